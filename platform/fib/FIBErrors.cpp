@@ -1,0 +1,51 @@
+#include "platform/fib/FIBErrors.h"
+
+#include <ibase.h>
+
+EFIBError::EFIBError(int sqlCode, const QString &msg, const QString &raiserName)
+    : EDatabaseError(msg), FSQLCode(sqlCode), FIBMessage(msg), FRaiserName(raiserName) {}
+
+EFIBError EFIBError::FromStatus(const intptr_t *status, const QString &raiserName) {
+    const ISC_STATUS *sv = reinterpret_cast<const ISC_STATUS *>(status);
+    EFIBError e;
+    e.FRaiserName = raiserName;
+    e.FSQLCode = static_cast<int>(isc_sqlcode(sv));
+    e.FIBErrorCode = (sv[0] == isc_arg_gds) ? static_cast<int>(sv[1]) : 0;
+
+    // Codes and string arguments, walked by the vector's own layout.
+    for (const ISC_STATUS *p = sv; *p != isc_arg_end;) {
+        const ISC_STATUS kind = *p++;
+        if (kind == isc_arg_cstring) {
+            const ISC_STATUS len = *p++;
+            e.FStringArgs << QString::fromUtf8(reinterpret_cast<const char *>(*p++), static_cast<qsizetype>(len));
+        } else if (kind == isc_arg_string || kind == isc_arg_interpreted || kind == isc_arg_sql_state) {
+            const char *s = reinterpret_cast<const char *>(*p++);
+            if (kind == isc_arg_string)
+                e.FStringArgs << QString::fromUtf8(s);
+        } else {
+            const ISC_STATUS value = *p++;
+            if (kind == isc_arg_gds)
+                e.FErrorCodes << static_cast<qint64>(value);
+        }
+    }
+
+    QStringList lines;
+    char buf[1024];
+    const ISC_STATUS *pv = sv;
+    while (fb_interpret(buf, sizeof buf, &pv) > 0)
+        lines << QString::fromUtf8(buf);
+    e.FIBMessage = lines.join(QLatin1Char('\n'));
+
+    char sqlBuf[512] = {};
+    isc_sql_interprete(static_cast<short>(e.FSQLCode), sqlBuf, sizeof sqlBuf);
+    e.FSQLMessage = QString::fromUtf8(sqlBuf);
+    e.SetMessage(e.FIBMessage.isEmpty() ? e.FSQLMessage : e.FIBMessage);
+    return e;
+}
+
+namespace fb {
+void Check(const intptr_t *status, const QString &raiserName) {
+    if (status[0] == isc_arg_gds && status[1] != 0)
+        throw EFIBError::FromStatus(status, raiserName);
+}
+} // namespace fb
