@@ -26,6 +26,8 @@ EFIBError EFIBError::FromStatus(const intptr_t *status, const QString &raiserNam
             const ISC_STATUS value = *p++;
             if (kind == isc_arg_gds)
                 e.FErrorCodes << static_cast<qint64>(value);
+            else if (kind == isc_arg_number)
+                e.FNumberArgs << static_cast<qint64>(value);
         }
     }
 
@@ -41,6 +43,55 @@ EFIBError EFIBError::FromStatus(const intptr_t *status, const QString &raiserNam
     e.FSQLMessage = QString::fromUtf8(sqlBuf);
     e.SetMessage(e.FIBMessage.isEmpty() ? e.FSQLMessage : e.FIBMessage);
     return e;
+}
+
+TKindIBError ClassifyError(const EFIBError &e) {
+    if (e.IBErrorCode() == 0 && e.ErrorCodes().isEmpty())
+        return e.SQLCode() == 0 ? keNoError : keOther;
+    for (const qint64 code : e.ErrorCodes()) {
+        switch (code) {
+        case isc_except:
+        case isc_except2:
+            return keException;
+        case isc_foreign_key:
+            return keForeignKey;
+        case isc_network_error:
+        case isc_lost_db_connection:
+        case isc_conn_lost:
+        case isc_shutdown:
+        case isc_att_shutdown:
+            return keLostConnect;
+        case isc_no_priv:
+        case isc_login:
+            return keSecurity;
+        case isc_check_constraint:
+            return keCheck;
+        case isc_unique_key_violation:
+        case isc_no_dup:
+            return keUniqueViolation;
+        default:
+            break;
+        }
+    }
+    return keOther;
+}
+
+QString ErrorConstraintName(const EFIBError &e) {
+    switch (ClassifyError(e)) {
+    case keForeignKey:
+    case keCheck:
+    case keUniqueViolation:
+    case keException:
+        return e.StringArgs().value(0);
+    default:
+        return QString();
+    }
+}
+
+int ErrorExceptionNumber(const EFIBError &e) {
+    if (ClassifyError(e) != keException)
+        return 0;
+    return e.NumberArgs().isEmpty() ? 0 : static_cast<int>(e.NumberArgs().front());
 }
 
 namespace fb {

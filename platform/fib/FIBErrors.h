@@ -31,6 +31,7 @@ public:
     // came with them (constraint, table and field names).
     const QList<qint64> &ErrorCodes() const { return FErrorCodes; }
     const QStringList &StringArgs() const { return FStringArgs; }
+    const QList<qint64> &NumberArgs() const { return FNumberArgs; }
 
     // Builds the error from a failed call's status vector.
     static EFIBError FromStatus(const intptr_t *status, const QString &raiserName = QString());
@@ -49,7 +50,17 @@ private:
     QString FIBMessage, FSQLMessage, FCustomMessage, FRaiserName;
     QList<qint64> FErrorCodes;
     QStringList FStringArgs;
+    QList<qint64> FNumberArgs;
 };
+
+// The kinds of error the pack's error handler tells apart.
+enum TKindIBError { keNoError, keException, keForeignKey, keLostConnect, keSecurity, keCheck, keUniqueViolation, keOther };
+
+// The kind of an error from its codes; the constraint (or exception) name it names; the number of a user
+// exception (0 for other errors).
+TKindIBError ClassifyError(const EFIBError &e);
+QString ErrorConstraintName(const EFIBError &e);
+int ErrorExceptionNumber(const EFIBError &e);
 
 namespace fb {
 // Throws EFIBError when the status vector reports an error.

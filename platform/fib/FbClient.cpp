@@ -27,6 +27,32 @@ void AddDpbInt(QByteArray &dpb, char item, quint32 value) {
 
 } // namespace
 
+ConnectParams ParseDBParams(const QStringList &lines, ConnectParams base) {
+    for (const QString &raw : lines) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty())
+            continue;
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        QString name = (eq < 0 ? line : line.left(eq)).trimmed().toLower();
+        const QString value = eq < 0 ? QString() : line.mid(eq + 1).trimmed();
+        if (name.startsWith(QLatin1String("isc_dpb_")))
+            name = name.mid(8);
+        if (name == QLatin1String("user_name") || name == QLatin1String("user"))
+            base.userName = value;
+        else if (name == QLatin1String("password"))
+            base.password = value;
+        else if (name == QLatin1String("lc_ctype"))
+            base.charSet = value;
+        else if (name == QLatin1String("sql_role_name"))
+            base.roleName = value;
+        else if (name == QLatin1String("sql_dialect"))
+            continue;
+        else // the value is left out: it may be a secret
+            throw EFIBError(QStringLiteral("Unknown connection parameter: %1").arg(name));
+    }
+    return base;
+}
+
 Attachment::~Attachment() {
     if (FHandle) {
         ISC_STATUS_ARRAY sv;

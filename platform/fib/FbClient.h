@@ -18,6 +18,11 @@ struct ConnectParams {
     int pageSize = 0; // creation only; 0 leaves the engine's default
 };
 
+// Connection parameters from the pack's DBParams lines ("user_name=SYSDBA", "password=…", "lc_ctype=WIN1251",
+// "sql_role_name=…", with or without the "isc_dpb_" prefix); an unknown name raises EFIBError. The dialect is
+// the database component's own property and is left as given.
+ConnectParams ParseDBParams(const QStringList &lines, ConnectParams base = ConnectParams());
+
 class Transaction;
 
 class Attachment {
