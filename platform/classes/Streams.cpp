@@ -1,0 +1,274 @@
+#include "platform/classes/Streams.h"
+
+#if __has_include("platform/rtl/Cp1251.h")
+#include "platform/rtl/Cp1251.h"
+#else
+// Until the run-time library's codec is in the tree: the same mapping, private to this file.
+namespace {
+const char16_t Cp1251High[64] = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039, 0x040A,
+    0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0xFFFD, 0x2122,
+    0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6,
+    0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456,
+    0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457};
+QByteArray Cp1251Encode(const QString &s) {
+    QByteArray b;
+    b.reserve(s.size());
+    for (QChar c : s) {
+        const char16_t u = c.unicode();
+        int code = '?';
+        if (u < 0x80)
+            code = u;
+        else if (u >= 0x410 && u <= 0x44F)
+            code = u - 0x410 + 0xC0;
+        else
+            for (int i = 0; i < 64; ++i)
+                if (Cp1251High[i] == u)
+                    code = 0x80 + i;
+        b.append(static_cast<char>(code));
+    }
+    return b;
+}
+QString Cp1251Decode(const QByteArray &b) {
+    QString s;
+    s.reserve(b.size());
+    for (char ch : b) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        s.append(QChar(c < 0x80 ? char16_t(c) : c >= 0xC0 ? char16_t(0x410 + c - 0xC0) : Cp1251High[c - 0x80]));
+    }
+    return s;
+}
+} // namespace
+#endif
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+// ---- TStream ----
+
+Int64 TStream::Size() {
+    const Int64 pos = Seek(0, soCurrent);
+    const Int64 size = Seek(0, soEnd);
+    Seek(pos, soBeginning);
+    return size;
+}
+
+void TStream::SetSize(Int64) {}
+
+void TStream::ReadBuffer(void *Buffer, Int64 Count) {
+    if (Count < 0 || (Count != 0 && Read(Buffer, Count) != Count))
+        throw EReadError(QStringLiteral("Stream read error"));
+}
+
+void TStream::WriteBuffer(const void *Buffer, Int64 Count) {
+    if (Count < 0 || (Count != 0 && Write(Buffer, Count) != Count))
+        throw EWriteError(QStringLiteral("Stream write error"));
+}
+
+Int64 TStream::CopyFrom(TStream *Source, Int64 Count) {
+    if (Count == 0) {
+        Source->SetPosition(0);
+        Count = Source->Size();
+    }
+    const Int64 result = Count;
+    constexpr Int64 chunk = 64 * 1024;
+    QByteArray buf(static_cast<qsizetype>(std::min(Count, chunk)), Qt::Uninitialized);
+    while (Count > 0) {
+        const Int64 n = std::min(Count, chunk);
+        Source->ReadBuffer(buf.data(), n);
+        WriteBuffer(buf.constData(), n);
+        Count -= n;
+    }
+    return result;
+}
+
+// ---- TMemoryStream ----
+
+TMemoryStream::TMemoryStream(const QByteArray &Data) : FData(Data), FSize(Data.size()) {}
+
+Int64 TMemoryStream::Read(void *Buffer, Int64 Count) {
+    if (Count <= 0 || FPosition >= FSize)
+        return 0;
+    const Int64 n = std::min(Count, FSize - FPosition);
+    std::memcpy(Buffer, FData.constData() + FPosition, static_cast<size_t>(n));
+    FPosition += n;
+    return n;
+}
+
+Int64 TMemoryStream::Write(const void *Buffer, Int64 Count) {
+    if (Count <= 0)
+        return 0;
+    const Int64 end = FPosition + Count;
+    if (end > FData.size())
+        Grow(end);
+    if (FPosition > FSize) // the gap left by a seek past the end reads as zeros
+        std::memset(FData.data() + FSize, 0, static_cast<size_t>(FPosition - FSize));
+    std::memcpy(FData.data() + FPosition, Buffer, static_cast<size_t>(Count));
+    FPosition = end;
+    if (end > FSize)
+        FSize = end;
+    return Count;
+}
+
+Int64 TMemoryStream::Seek(Int64 Offset, TSeekOrigin Origin) {
+    Int64 base = 0;
+    switch (Origin) {
+    case soBeginning:
+        base = 0;
+        break;
+    case soCurrent:
+        base = FPosition;
+        break;
+    case soEnd:
+        base = FSize;
+        break;
+    }
+    const Int64 pos = base + Offset;
+    if (pos >= 0)
+        FPosition = pos;
+    return FPosition;
+}
+
+void TMemoryStream::SetSize(Int64 NewSize) {
+    if (NewSize < 0)
+        NewSize = 0;
+    if (NewSize > FData.size())
+        Grow(NewSize);
+    if (NewSize > FSize)
+        std::memset(FData.data() + FSize, 0, static_cast<size_t>(NewSize - FSize));
+    FSize = NewSize;
+    if (FPosition > FSize)
+        FPosition = FSize;
+}
+
+void TMemoryStream::Clear() {
+    FData.clear();
+    FSize = 0;
+    FPosition = 0;
+}
+
+void TMemoryStream::SetCapacity(Int64 Capacity) {
+    if (Capacity > FData.size())
+        Grow(Capacity);
+}
+
+void TMemoryStream::Grow(Int64 Needed) {
+    if (Needed > std::numeric_limits<qsizetype>::max() / 2)
+        throw EOutOfMemory(QStringLiteral("Out of memory"));
+    Int64 cap = std::max<Int64>(FData.size(), 256);
+    while (cap < Needed)
+        cap += cap / 2 + 64;
+    FData.resize(static_cast<qsizetype>(cap));
+}
+
+void TMemoryStream::LoadFromStream(TStream *Stream) {
+    Stream->SetPosition(0);
+    const Int64 n = Stream->Size();
+    SetSize(n);
+    if (n != 0)
+        Stream->ReadBuffer(FData.data(), n);
+    FPosition = 0;
+}
+
+void TMemoryStream::SaveToStream(TStream *Stream) {
+    if (FSize != 0)
+        Stream->WriteBuffer(FData.constData(), FSize);
+}
+
+void TMemoryStream::LoadFromFile(const QString &FileName) {
+    TFileStream f(FileName, fmOpenRead | fmShareDenyWrite);
+    LoadFromStream(&f);
+}
+
+void TMemoryStream::SaveToFile(const QString &FileName) {
+    TFileStream f(FileName, fmCreate);
+    SaveToStream(&f);
+}
+
+// ---- TStringStream ----
+
+TStringStream::TStringStream(const QString &Text) : TMemoryStream(Cp1251Encode(Text)) {}
+
+QString TStringStream::DataString() const { return Cp1251Decode(Bytes()); }
+
+QString TStringStream::ReadString(Int64 Count) {
+    const Int64 avail = Size() - Position();
+    const Int64 n = std::max<Int64>(0, std::min(Count, avail));
+    QByteArray bytes(static_cast<qsizetype>(n), Qt::Uninitialized);
+    if (n != 0)
+        Read(bytes.data(), n);
+    return Cp1251Decode(bytes);
+}
+
+void TStringStream::WriteString(const QString &Text) {
+    const QByteArray bytes = Cp1251Encode(Text);
+    WriteBuffer(bytes.constData(), bytes.size());
+}
+
+// ---- TFileStream ----
+
+TFileStream::TFileStream(const QString &FileName, Word Mode) : FFileName(FileName), FFile(FileName) {
+    if ((Mode & fmCreate) == fmCreate) {
+        if (!FFile.open(QIODevice::ReadWrite | QIODevice::Truncate))
+            throw EFCreateError(QStringLiteral("Cannot create file \"%1\"").arg(FileName));
+        return;
+    }
+    QIODevice::OpenMode mode;
+    switch (Mode & 0x0003) {
+    case fmOpenWrite:
+    case fmOpenReadWrite:
+        // Opening for writing keeps the contents: plain write-only would truncate.
+        mode = QIODevice::ReadWrite | QIODevice::ExistingOnly;
+        break;
+    default:
+        mode = QIODevice::ReadOnly;
+        break;
+    }
+    if (!FFile.open(mode))
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\"").arg(FileName));
+}
+
+TFileStream::~TFileStream() = default;
+
+Int64 TFileStream::Read(void *Buffer, Int64 Count) {
+    if (Count <= 0)
+        return 0;
+    const qint64 n = FFile.read(static_cast<char *>(Buffer), Count);
+    return n < 0 ? 0 : n;
+}
+
+Int64 TFileStream::Write(const void *Buffer, Int64 Count) {
+    if (Count <= 0)
+        return 0;
+    const qint64 n = FFile.write(static_cast<const char *>(Buffer), Count);
+    return n < 0 ? 0 : n;
+}
+
+Int64 TFileStream::Seek(Int64 Offset, TSeekOrigin Origin) {
+    Int64 base = 0;
+    switch (Origin) {
+    case soBeginning:
+        base = 0;
+        break;
+    case soCurrent:
+        base = FFile.pos();
+        break;
+    case soEnd:
+        base = FFile.size();
+        break;
+    }
+    const Int64 pos = base + Offset;
+    if (pos >= 0)
+        FFile.seek(pos);
+    return FFile.pos();
+}
+
+Int64 TFileStream::Size() { return FFile.size(); }
+
+void TFileStream::SetSize(Int64 NewSize) {
+    if (NewSize < 0 || !FFile.resize(NewSize))
+        throw EWriteError(QStringLiteral("Stream write error"));
+    if (FFile.pos() > NewSize)
+        FFile.seek(NewSize);
+}

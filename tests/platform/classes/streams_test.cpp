@@ -1,0 +1,122 @@
+#include "platform/classes/Streams.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace {
+
+TEST(MemoryStream, WriteSeekReadAndGapsReadAsZeros) {
+    TMemoryStream s;
+    s.WriteBuffer("abc", 3);
+    EXPECT_EQ(s.Size(), 3);
+    EXPECT_EQ(s.Seek(5, soBeginning), 5);
+    s.WriteBuffer("z", 1);
+    EXPECT_EQ(s.Size(), 6);
+    EXPECT_EQ(s.Bytes(), QByteArray("abc\0\0z", 6));
+
+    s.SetPosition(1);
+    char buf[8] = {};
+    EXPECT_EQ(s.Read(buf, 8), 5); // short read at the end, no error
+    EXPECT_EQ(QByteArray(buf, 2), QByteArray("bc"));
+    EXPECT_EQ(s.Read(buf, 1), 0);
+    EXPECT_EQ(s.Seek(-2, soEnd), 4);
+    EXPECT_EQ(s.Seek(-100, soCurrent), 4) << "a negative position is refused";
+
+    s.SetSize(2);
+    EXPECT_EQ(s.Position(), 2);
+    EXPECT_EQ(s.Bytes(), QByteArray("ab"));
+    s.Clear();
+    EXPECT_EQ(s.Size(), 0);
+    EXPECT_EQ(s.Position(), 0);
+}
+
+TEST(MemoryStream, ReadBufferAndWriteBufferRaiseOnShortTransfers) {
+    TMemoryStream s(QByteArray("xy"));
+    char buf[4];
+    try {
+        s.ReadBuffer(buf, 3);
+        FAIL() << "no exception";
+    } catch (const EReadError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Stream read error"));
+    }
+    s.SetPosition(0);
+    EXPECT_NO_THROW(s.ReadBuffer(buf, 2));
+    EXPECT_THROW(s.WriteBuffer(buf, -1), EWriteError);
+}
+
+TEST(MemoryStream, CopyFromZeroCopiesTheWholeSource) {
+    TMemoryStream src(QByteArray(100000, 'q'));
+    src.SetPosition(500);
+    TMemoryStream dst;
+    EXPECT_EQ(dst.CopyFrom(&src, 0), 100000);
+    EXPECT_EQ(dst.Bytes(), src.Bytes());
+    src.SetPosition(10);
+    TMemoryStream part;
+    EXPECT_EQ(part.CopyFrom(&src, 5), 5);
+    EXPECT_EQ(part.Size(), 5);
+    EXPECT_THROW(part.CopyFrom(&src, 1000000), EReadError);
+}
+
+TEST(StringStream, KeepsTextAsCp1251Bytes) {
+    TStringStream s(QStringLiteral("Иван"));
+    EXPECT_EQ(s.Size(), 4);
+    EXPECT_EQ(static_cast<const unsigned char *>(s.Memory())[0], 0xC8);
+    EXPECT_EQ(s.DataString(), QStringLiteral("Иван"));
+    s.SetPosition(4);
+    s.WriteString(QStringLiteral(" ё"));
+    EXPECT_EQ(s.DataString(), QStringLiteral("Иван ё"));
+    s.SetPosition(1);
+    EXPECT_EQ(s.ReadString(2), QStringLiteral("ва"));
+    EXPECT_EQ(s.ReadString(100), QStringLiteral("н ё"));
+}
+
+TEST(FileStream, CreateOpenAndErrors) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString name = dir.filePath(QStringLiteral("a.bin"));
+    {
+        TFileStream f(name, fmCreate);
+        f.WriteBuffer("hello", 5);
+        EXPECT_EQ(f.Size(), 5);
+    }
+    {
+        TFileStream f(name, fmOpenWrite | fmShareDenyNone); // keeps the contents
+        f.Seek(0, soEnd);
+        f.WriteBuffer("!", 1);
+    }
+    {
+        TFileStream f(name, fmOpenRead | fmShareDenyWrite);
+        char buf[6];
+        f.ReadBuffer(buf, 6);
+        EXPECT_EQ(QByteArray(buf, 6), QByteArray("hello!"));
+        EXPECT_EQ(f.Position(), 6);
+        EXPECT_EQ(f.Seek(-1, soEnd), 5);
+    }
+    TMemoryStream m;
+    m.LoadFromFile(name);
+    EXPECT_EQ(m.Bytes(), QByteArray("hello!"));
+    m.SaveToFile(dir.filePath(QStringLiteral("b.bin")));
+    TMemoryStream back;
+    back.LoadFromFile(dir.filePath(QStringLiteral("b.bin")));
+    EXPECT_EQ(back.Bytes(), QByteArray("hello!"));
+
+    const QString missing = dir.filePath(QStringLiteral("none/x.bin"));
+    try {
+        TFileStream f(missing, fmOpenRead);
+        FAIL() << "no exception";
+    } catch (const EFOpenError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Cannot open file \"%1\"").arg(missing));
+    }
+    try {
+        TFileStream f(missing, fmCreate);
+        FAIL() << "no exception";
+    } catch (const EFCreateError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Cannot create file \"%1\"").arg(missing));
+    }
+    EXPECT_THROW(TFileStream(dir.filePath(QStringLiteral("nofile")), fmOpenWrite), EFOpenError)
+        << "opening for writing does not create";
+}
+
+} // namespace
