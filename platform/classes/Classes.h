@@ -197,9 +197,11 @@ enum TCollectionNotification { cnAdded = 0, cnExtracting = 1, cnDeleting = 2 };
 class TCollectionItem : public TPersistent {
     QV_OBJECT(TCollectionItem, TPersistent)
 public:
-    // Adds itself to Collection (when given).
+    // Adds itself to Collection (when given). The collection's notices (Notify cnAdded, Update) follow in
+    // AfterConstruction: create items with Collection->Add(), Construct<T>(Collection) or the class's NewItemFn.
     explicit TCollectionItem(TCollection *Collection);
     ~TCollectionItem() override;
+    void AfterConstruction() override;
 
     TCollection *Collection() const { return FCollection; }
     void SetCollection(TCollection *Value);
@@ -221,6 +223,7 @@ private:
     friend class TCollection;
     TCollection *FCollection = nullptr;
     Integer FID = 0;
+    bool FAddNotified = false;
 };
 
 using TCollectionItemClass = TClass;
@@ -269,7 +272,8 @@ protected:
 
 private:
     friend class TCollectionItem;
-    void InsertItem(TCollectionItem *Item);
+    void LinkItem(TCollectionItem *Item);
+    void NotifyInserted(TCollectionItem *Item);
     void RemoveItem(TCollectionItem *Item);
     void CheckIndex(Integer Index) const;
 

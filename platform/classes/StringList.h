@@ -123,6 +123,7 @@ public:
     void Delete(Integer Index) override;
     void Clear() override;
     void Exchange(Integer Index1, Integer Index2) override;
+    void Move(Integer CurIndex, Integer NewIndex) override;
     Integer IndexOf(const QString &S) const override;
 
     // Binary search of a sorted list; Index gets the match or the insertion point.
@@ -136,7 +137,7 @@ public:
     void SetDuplicates(TDuplicates Value) { FDuplicates = Value; }
     bool CaseSensitive() const { return FCaseSensitive; }
     void SetCaseSensitive(bool Value);
-    // When set, the list frees its objects on Delete, Clear, replacement and destruction.
+    // When set, the list frees its objects on Delete, Clear and destruction.
     bool OwnsObjects() const { return FOwnsObjects; }
     void SetOwnsObjects(bool Value) { FOwnsObjects = Value; }
 

@@ -1,0 +1,577 @@
+#include "platform/classes/Classes.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+
+namespace {
+
+bool SameAsciiText(const QString &a, const QString &b) { return ComparePropNames(a, b) == 0; }
+
+bool IsIdent(const QString &s) {
+    if (s.isEmpty())
+        return false;
+    auto alpha = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_';
+    };
+    if (!alpha(s.at(0)))
+        return false;
+    for (QChar c : s)
+        if (!alpha(c) && !(c.unicode() >= '0' && c.unicode() <= '9'))
+            return false;
+    return true;
+}
+
+template <class T> void EraseOne(std::vector<T *> &v, T *item) {
+    auto it = std::find(v.begin(), v.end(), item);
+    if (it != v.end())
+        v.erase(it);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// TPersistent.
+
+QV_CLASS_IMPL(TPersistent)
+
+TPersistent::~TPersistent() { SendDestroyNotices(); }
+
+void RaiseAssignError(const TPersistent *Source, const TPersistent *Dest) {
+    const QString src = Source ? Source->ClassName() : QStringLiteral("nil");
+    throw EConvertError(QStringLiteral("Cannot assign a %1 to a %2").arg(src, Dest->ClassName()));
+}
+
+void TPersistent::Assign(TPersistent *Source) {
+    if (Source)
+        Source->AssignTo(this);
+    else
+        RaiseAssignError(nullptr, this);
+}
+
+void TPersistent::AssignTo(TPersistent *Dest) { RaiseAssignError(this, Dest); }
+
+QString TPersistent::GetNamePath() const {
+    QString result = ClassName();
+    if (TPersistent *owner = GetOwner()) {
+        const QString s = owner->GetNamePath();
+        if (!s.isEmpty())
+            result = s + QLatin1Char('.') + result;
+    }
+    return result;
+}
+
+void TPersistent::AddDestroyNotice(const void *Key, TDestroyNotice Notice) {
+    RemoveDestroyNotice(Key);
+    FDestroyNotices.push_back({Key, std::move(Notice)});
+}
+
+void TPersistent::RemoveDestroyNotice(const void *Key) {
+    FDestroyNotices.erase(std::remove_if(FDestroyNotices.begin(), FDestroyNotices.end(),
+                                         [Key](const Notice &n) { return n.Key == Key; }),
+                          FDestroyNotices.end());
+}
+
+void TPersistent::BeforeDestruction() { SendDestroyNotices(); }
+
+void TPersistent::SendDestroyNotices() {
+    if (FNoticesSent)
+        return;
+    FNoticesSent = true;
+    // A subscriber may unsubscribe others while being told; take the list first.
+    std::vector<Notice> notices;
+    notices.swap(FDestroyNotices);
+    for (auto &n : notices)
+        if (n.Fn)
+            n.Fn(this);
+}
+
+void TPersistent::DefineProperties(TFiler *) {}
+
+// ---------------------------------------------------------------------------------------------------------------
+// TComponent.
+
+QV_PUBLISHED(TComponent) {
+    P.Str("Name", &TComponent::Name, &TComponent::SetName, TypeInfo_TComponentName()).Stored(false);
+    P.Int("Tag", &TComponent::Tag, &TComponent::SetTag, 0);
+}
+
+TComponent::TComponent(TComponent *AOwner) {
+    if (AOwner) {
+        AOwner->Insert(this);
+        if (AOwner->FComponentState.Contains(csDesigning))
+            SetDesigning(true);
+    }
+}
+
+TComponent::~TComponent() {
+    Destroying();
+    SendFreeNotifications();
+    DestroyComponents();
+    if (FOwner)
+        FOwner->RemoveComponent(this);
+}
+
+void TComponent::AfterConstruction() {
+    TPersistent::AfterConstruction();
+    if (FOwner && !FInsertNotified) {
+        FInsertNotified = true;
+        FOwner->Notification(this, opInsert);
+    }
+}
+
+void TComponent::BeforeDestruction() {
+    if (!FComponentState.Contains(csDestroying))
+        Destroying();
+    TPersistent::BeforeDestruction();
+    SendFreeNotifications();
+}
+
+void TComponent::SendFreeNotifications() {
+    if (FFreeNotificationsSent)
+        return;
+    FFreeNotificationsSent = true;
+    // Each Notification(opRemove) takes the listener out of our list (RemoveFreeNotification); guard anyway.
+    while (!FFreeNotifies.empty()) {
+        TComponent *listener = FFreeNotifies.back();
+        FFreeNotifies.pop_back();
+        listener->RemoveNotification(this);
+        listener->Notification(this, opRemove);
+    }
+}
+
+TComponent *TComponent::Components(Integer Index) const {
+    if (Index < 0 || Index >= ComponentCount())
+        TList::Error(QStringLiteral("List index out of bounds (%d)"), Index);
+    return FComponents[size_t(Index)];
+}
+
+Integer TComponent::ComponentIndex() const {
+    if (!FOwner)
+        return -1;
+    auto &list = FOwner->FComponents;
+    auto it = std::find(list.begin(), list.end(), this);
+    return it == list.end() ? -1 : Integer(it - list.begin());
+}
+
+void TComponent::SetComponentIndex(Integer Value) {
+    if (!FOwner)
+        return;
+    const Integer cur = ComponentIndex();
+    if (cur < 0)
+        return;
+    auto &list = FOwner->FComponents;
+    Value = std::clamp(Value, 0, Integer(list.size()) - 1);
+    if (Value == cur)
+        return;
+    list.erase(list.begin() + cur);
+    list.insert(list.begin() + Value, this);
+}
+
+void TComponent::SetName(const QString &NewName) {
+    if (FName == NewName)
+        return;
+    if (!NewName.isEmpty() && !IsIdent(NewName))
+        throw EComponentError(QStringLiteral("Component name \"%1\" is not a valid identifier").arg(NewName));
+    if (FOwner)
+        FOwner->ValidateRename(this, FName, NewName);
+    else
+        ValidateRename(nullptr, FName, NewName);
+    ChangeName(NewName);
+}
+
+void TComponent::ChangeName(const QString &NewName) { FName = NewName; }
+
+void TComponent::ValidateRename(TComponent *AComponent, const QString &CurName, const QString &NewName) {
+    if (AComponent && !SameAsciiText(CurName, NewName) && AComponent->FOwner == this) {
+        TComponent *other = FindComponent(NewName);
+        if (other && other != AComponent)
+            throw EComponentError(QStringLiteral("A component named %1 already exists").arg(NewName));
+    }
+    if (FComponentState.Contains(csDesigning) && FOwner)
+        FOwner->ValidateRename(AComponent, CurName, NewName);
+}
+
+void TComponent::ValidateInsert(TComponent *) {}
+
+void TComponent::ValidateContainer(TComponent *AComponent) { AComponent->ValidateInsert(this); }
+
+TComponent *TComponent::FindComponent(const QString &AName) const {
+    if (AName.isEmpty())
+        return nullptr;
+    for (TComponent *c : FComponents)
+        if (SameAsciiText(c->FName, AName))
+            return c;
+    return nullptr;
+}
+
+void TComponent::Insert(TComponent *AComponent) {
+    FComponents.push_back(AComponent);
+    AComponent->FOwner = this;
+}
+
+void TComponent::Remove(TComponent *AComponent) {
+    EraseOne(FComponents, AComponent);
+    AComponent->FOwner = nullptr;
+}
+
+void TComponent::InsertComponent(TComponent *AComponent) {
+    if (!AComponent || AComponent->FOwner == this)
+        return;
+    AComponent->ValidateContainer(this);
+    ValidateRename(AComponent, QString(), AComponent->FName);
+    if (AComponent->FOwner)
+        AComponent->FOwner->RemoveComponent(AComponent);
+    Insert(AComponent);
+    if (FComponentState.Contains(csDesigning))
+        AComponent->SetDesigning(true);
+    AComponent->FInsertNotified = true;
+    Notification(AComponent, opInsert);
+}
+
+void TComponent::RemoveComponent(TComponent *AComponent) {
+    if (!AComponent || AComponent->FOwner != this)
+        return;
+    ValidateRename(AComponent, AComponent->FName, QString());
+    Notification(AComponent, opRemove);
+    Remove(AComponent);
+}
+
+void TComponent::DestroyComponents() {
+    while (!FComponents.empty()) {
+        TComponent *instance = FComponents.back();
+        Remove(instance);
+        instance->Free();
+    }
+}
+
+void TComponent::Destroying() {
+    if (FComponentState.Contains(csDestroying))
+        return;
+    FComponentState.Include(csDestroying);
+    for (TComponent *c : FComponents)
+        c->Destroying();
+}
+
+void TComponent::Notification(TComponent *AComponent, TOperation Operation) {
+    if (Operation == opRemove && AComponent)
+        RemoveFreeNotification(AComponent);
+    // Every owned component hears of it too; the list may shrink while they are told.
+    Integer i = ComponentCount() - 1;
+    while (i >= 0) {
+        FComponents[size_t(i)]->Notification(AComponent, Operation);
+        --i;
+        if (i >= ComponentCount())
+            i = ComponentCount() - 1;
+    }
+}
+
+void TComponent::FreeNotification(TComponent *AComponent) {
+    if (!AComponent || AComponent == this)
+        return;
+    // Components of one owner hear of each other through the owner.
+    if (!FOwner || AComponent->FOwner != FOwner) {
+        if (std::find(FFreeNotifies.begin(), FFreeNotifies.end(), AComponent) == FFreeNotifies.end()) {
+            FFreeNotifies.push_back(AComponent);
+            AComponent->FreeNotification(this);
+        }
+    }
+    FComponentState.Include(csFreeNotification);
+}
+
+void TComponent::RemoveFreeNotification(TComponent *AComponent) {
+    if (!AComponent)
+        return;
+    RemoveNotification(AComponent);
+    AComponent->RemoveNotification(this);
+}
+
+void TComponent::RemoveNotification(TComponent *AComponent) {
+    EraseOne(FFreeNotifies, AComponent);
+    if (FFreeNotifies.empty())
+        FComponentState.Exclude(csFreeNotification);
+}
+
+void TComponent::GetChildren(const TGetChildProc &, TComponent *) {}
+
+TComponent *TComponent::GetChildOwner() { return nullptr; }
+
+TComponent *TComponent::GetChildParent() { return this; }
+
+void TComponent::SetParentComponent(TComponent *) {}
+
+void TComponent::SetChildOrder(TComponent *, Integer) {}
+
+void TComponent::Loaded() { FComponentState.Exclude(csLoading); }
+
+void TComponent::Updating() { FComponentState.Include(csUpdating); }
+
+void TComponent::Updated() { FComponentState.Exclude(csUpdating); }
+
+void TComponent::SetDesigning(bool Value, bool SetChildren) {
+    if (Value)
+        FComponentState.Include(csDesigning);
+    else
+        FComponentState.Exclude(csDesigning);
+    if (SetChildren)
+        for (TComponent *c : FComponents)
+            c->SetDesigning(Value, true);
+}
+
+void TComponent::SetDesignInstance(bool Value) {
+    if (Value)
+        FComponentState.Include(csDesignInstance);
+    else
+        FComponentState.Exclude(csDesignInstance);
+}
+
+void TComponent::SetInline(bool Value) {
+    if (Value)
+        FComponentState.Include(csInline);
+    else
+        FComponentState.Exclude(csInline);
+}
+
+void TComponent::SetAncestor(bool Value) {
+    if (Value)
+        FComponentState.Include(csAncestor);
+    else
+        FComponentState.Exclude(csAncestor);
+    for (TComponent *c : FComponents)
+        c->SetAncestor(Value);
+}
+
+void TComponent::SetSubComponent(bool Value) {
+    if (Value)
+        FComponentStyle.Include(csSubComponent);
+    else
+        FComponentStyle.Exclude(csSubComponent);
+}
+
+QString TComponent::GetNamePath() const { return FName; }
+
+TComponent *TComponent::NewComponent(TClass AClass, TComponent *AOwner) { return ::NewComponent(AClass, AOwner); }
+
+TComponent *NewComponent(TClass AClass, TComponent *AOwner) {
+    if (!AClass)
+        throw EInvalidOperation(QStringLiteral("Cannot create a component of no class"));
+    auto fn = AClass->NewComponentFn();
+    if (!fn)
+        throw EInvalidOperation(QStringLiteral("Cannot create an instance of %1").arg(AClass->ClassName()));
+    TComponent *c = fn(AOwner);
+    try {
+        c->AfterConstruction();
+    } catch (...) {
+        c->Free();
+        throw;
+    }
+    return c;
+}
+
+TObject *NewObject(TClass AClass) {
+    if (!AClass)
+        throw EInvalidOperation(QStringLiteral("Cannot create an object of no class"));
+    return AClass->NewInstance();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Class registry.
+
+namespace {
+
+struct Registry {
+    std::mutex Mutex;
+    std::vector<std::pair<QString, TClass>> Classes; // name (or alias), class
+};
+
+Registry &Reg() {
+    static Registry r;
+    return r;
+}
+
+} // namespace
+
+void RegisterClass(TClass AClass) {
+    if (!AClass)
+        return;
+    auto &r = Reg();
+    std::lock_guard<std::mutex> lock(r.Mutex);
+    for (auto &e : r.Classes)
+        if (SameAsciiText(e.first, AClass->ClassName())) {
+            if (e.second == AClass)
+                return;
+            // Another class of that name: the later registration wins (a unit re-registering its class).
+            e.second = AClass;
+            return;
+        }
+    r.Classes.emplace_back(AClass->ClassName(), AClass);
+}
+
+void RegisterClasses(std::initializer_list<TClass> AClasses) {
+    for (TClass c : AClasses)
+        RegisterClass(c);
+}
+
+void RegisterClassAlias(TClass AClass, const QString &Alias) {
+    if (!AClass)
+        return;
+    auto &r = Reg();
+    std::lock_guard<std::mutex> lock(r.Mutex);
+    for (auto &e : r.Classes)
+        if (SameAsciiText(e.first, Alias)) {
+            e.second = AClass;
+            return;
+        }
+    r.Classes.emplace_back(Alias, AClass);
+}
+
+void UnRegisterClass(TClass AClass) {
+    auto &r = Reg();
+    std::lock_guard<std::mutex> lock(r.Mutex);
+    r.Classes.erase(std::remove_if(r.Classes.begin(), r.Classes.end(),
+                                   [AClass](const auto &e) { return e.second == AClass; }),
+                    r.Classes.end());
+}
+
+void UnRegisterClasses(std::initializer_list<TClass> AClasses) {
+    for (TClass c : AClasses)
+        UnRegisterClass(c);
+}
+
+TClass GetClass(const QString &AClassName) {
+    auto &r = Reg();
+    std::lock_guard<std::mutex> lock(r.Mutex);
+    for (auto &e : r.Classes)
+        if (SameAsciiText(e.first, AClassName))
+            return e.second;
+    return nullptr;
+}
+
+TClass FindClass(const QString &ClassName) {
+    TClass c = GetClass(ClassName);
+    if (!c)
+        throw EClassNotFound(QStringLiteral("Class %1 not found").arg(ClassName));
+    return c;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Global roots.
+
+namespace {
+std::vector<TComponent *> &Roots() {
+    static std::vector<TComponent *> roots;
+    return roots;
+}
+} // namespace
+
+void AddRootComponent(TComponent *Root) {
+    if (Root && std::find(Roots().begin(), Roots().end(), Root) == Roots().end())
+        Roots().push_back(Root);
+}
+
+void RemoveRootComponent(TComponent *Root) { EraseOne(Roots(), Root); }
+
+Integer RootComponentCount() { return Integer(Roots().size()); }
+
+TComponent *RootComponent(Integer Index) {
+    if (Index < 0 || Index >= RootComponentCount())
+        TList::Error(QStringLiteral("List index out of bounds (%d)"), Index);
+    return Roots()[size_t(Index)];
+}
+
+TComponent *FindGlobalComponent(const QString &Name) {
+    if (Name.isEmpty())
+        return nullptr;
+    for (TComponent *r : Roots())
+        if (SameAsciiText(r->Name(), Name))
+            return r;
+    return nullptr;
+}
+
+QString UniqueRootName(const QString &Name, const TComponent *Except) {
+    auto taken = [Except](const QString &n) {
+        for (TComponent *r : Roots())
+            if (r != Except && SameAsciiText(r->Name(), n))
+                return true;
+        return false;
+    };
+    if (!taken(Name))
+        return Name;
+    for (int i = 1;; ++i) {
+        const QString candidate = Name + QLatin1Char('_') + QString::number(i);
+        if (!taken(candidate))
+            return candidate;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Integer-identifier maps.
+
+bool IdentToInt(const QString &Ident, Integer &Int, const TIdentMapEntry *Map, int MapCount) {
+    for (int i = 0; i < MapCount; ++i)
+        if (SameAsciiText(QString::fromLatin1(Map[i].Name), Ident)) {
+            Int = Map[i].Value;
+            return true;
+        }
+    return false;
+}
+
+bool IntToIdent(Integer Int, QString &Ident, const TIdentMapEntry *Map, int MapCount) {
+    for (int i = 0; i < MapCount; ++i)
+        if (Map[i].Value == Int) {
+            Ident = QString::fromLatin1(Map[i].Name);
+            return true;
+        }
+    return false;
+}
+
+namespace {
+struct IntConstEntry {
+    PTypeInfo Type;
+    TIdentToInt ToInt;
+    TIntToIdent ToIdent;
+};
+std::mutex &IntConstMutex() {
+    static std::mutex m;
+    return m;
+}
+std::vector<IntConstEntry> &IntConsts() {
+    static std::vector<IntConstEntry> list;
+    return list;
+}
+} // namespace
+
+// The maps of Colors.cpp register themselves on first lookup.
+void RegisterBuiltinIntegerConsts();
+
+void RegisterIntegerConsts(PTypeInfo IntegerType, TIdentToInt IdentToIntFn, TIntToIdent IntToIdentFn) {
+    std::lock_guard<std::mutex> lock(IntConstMutex());
+    IntConsts().push_back({IntegerType, IdentToIntFn, IntToIdentFn});
+}
+
+namespace {
+void EnsureBuiltins() {
+    static std::once_flag once;
+    std::call_once(once, [] { RegisterBuiltinIntegerConsts(); });
+}
+} // namespace
+
+TIdentToInt FindIdentToInt(PTypeInfo IntegerType) {
+    EnsureBuiltins();
+    std::lock_guard<std::mutex> lock(IntConstMutex());
+    // The latest registration for a type wins.
+    for (auto it = IntConsts().rbegin(); it != IntConsts().rend(); ++it)
+        if (it->Type == IntegerType)
+            return it->ToInt;
+    return nullptr;
+}
+
+TIntToIdent FindIntToIdent(PTypeInfo IntegerType) {
+    EnsureBuiltins();
+    std::lock_guard<std::mutex> lock(IntConstMutex());
+    for (auto it = IntConsts().rbegin(); it != IntConsts().rend(); ++it)
+        if (it->Type == IntegerType)
+            return it->ToIdent;
+    return nullptr;
+}
