@@ -1,0 +1,729 @@
+#include "platform/script/ScriptNodes.h"
+
+void fsRaiseDivByZero() { throw EDivByZero(QStringLiteral("Division by zero")); }
+void fsRaiseNil() { throw EAccessViolation(QStringLiteral("Access violation: the object is nil")); }
+void fsRaiseRange(Int64 index, Int64 low, Int64 high) {
+    throw ERangeError(QStringLiteral("Index %1 out of range %2..%3").arg(index).arg(low).arg(high));
+}
+
+QString fsPosText(int Row, int Col) { return QString::number(Row) + QLatin1Char(':') + QString::number(Col); }
+
+void fsBeforeStatement(TfsRunContext &c, TfsStmt *s) {
+    c.Cur = s;
+    if (c.Terminated)
+        throw TfsTerminated{};
+    if (c.HasHook) {
+        const TfsRunLineEvent h = c.Script->OnRunLine();
+        if (h)
+            h(c.Script, s->Unit ? s->Unit->Name : QString(), fsPosText(s->Row, s->Col));
+        if (c.Terminated)
+            throw TfsTerminated{};
+    }
+}
+
+TfsValue fsDefaultValue(const TfsTypeRef &t) {
+    switch (t.Kind) {
+    case TfsKind::Int: return TfsValue(Int64(0));
+    case TfsKind::Float: return TfsValue(0.0);
+    case TfsKind::String: return TfsValue(QString());
+    case TfsKind::Bool: return TfsValue(false);
+    case TfsKind::Object: return TfsValue::Object(nullptr, t.Class);
+    case TfsKind::Set: return TfsValue::Set(std::make_shared<TfsSetData>());
+    case TfsKind::Array: {
+        auto d = std::make_shared<TfsArrayData>();
+        if (t.Array && !t.Array->Dynamic) {
+            d->Low = t.Array->Low;
+            const Int64 n = t.Array->High - t.Array->Low + 1;
+            d->Items.reserve(static_cast<size_t>(std::max<Int64>(n, 0)));
+            for (Int64 i = 0; i < n; ++i)
+                d->Items.push_back(fsDefaultValue(t.Array->Element));
+        }
+        return TfsValue::Array(std::move(d));
+    }
+    default: return TfsValue();
+    }
+}
+
+void fsAssignTyped(TfsValue &d, const TfsTypeRef &t, TfsValue &&v) {
+    if (v.Type() == TfsVarType::Ref)
+        v = *v.RefTarget();
+    switch (t.Kind) {
+    case TfsKind::Int: d.SetInt(v.AsInt64()); break;
+    case TfsKind::Float: d.SetFloat(v.AsFloat()); break;
+    case TfsKind::Bool: d.SetBool(v.AsBoolean()); break;
+    case TfsKind::String:
+        if (t.IsChar && v.Type() == TfsVarType::Int)
+            d.SetString(QString(fsCodeChar(static_cast<int>(v.IntData()))));
+        else
+            d.SetString(v.AsString());
+        break;
+    case TfsKind::Object:
+        if (v.Type() == TfsVarType::Object)
+            d = TfsValue::Object(v.PtrData(), v.ObjectClass() ? v.ObjectClass() : t.Class);
+        else
+            d = TfsValue::Object(v.AsObject(), t.Class);
+        break;
+    default: d = std::move(v);
+    }
+}
+
+static int compareValues(const TfsValue &a, const TfsValue &b) {
+    if (a.IsString() || b.IsString()) {
+        if (a.IsNumber() && b.IsString()) {
+            const double x = a.AsFloat(), y = b.AsFloat();
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        if (b.IsNumber() && a.IsString()) {
+            const double x = a.AsFloat(), y = b.AsFloat();
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        return QString::compare(a.AsString(), b.AsString(), Qt::CaseSensitive);
+    }
+    if (a.Type() == TfsVarType::Object || b.Type() == TfsVarType::Object) {
+        const quintptr x = reinterpret_cast<quintptr>(a.AsObject()), y = reinterpret_cast<quintptr>(b.AsObject());
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    if (a.Type() == TfsVarType::Float || b.Type() == TfsVarType::Float) {
+        const double x = a.AsFloat(), y = b.AsFloat();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    const Int64 x = a.AsInt64(), y = b.AsInt64();
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+TfsValue fsVariantOp(TfsOp op, const TfsValue &a, const TfsValue &b) {
+    if (op >= TfsOp::Eq) {
+        if (a.IsNull() || b.IsNull()) {
+            const bool both = a.IsNull() && b.IsNull();
+            return TfsValue(op == TfsOp::Eq ? both : (op == TfsOp::Ne ? !both : false));
+        }
+        if (a.SetData() && b.SetData()) {
+            const bool eq = a.SetData()->Bits == b.SetData()->Bits;
+            return TfsValue(op == TfsOp::Ne ? !eq : eq);
+        }
+        return TfsValue(TfsCmpInt::Do(op, compareValues(a, b), 0));
+    }
+    if (a.IsNull() || b.IsNull())
+        return TfsValue::Null();
+    const bool isFloat = a.Type() == TfsVarType::Float || b.Type() == TfsVarType::Float;
+    const bool isBool = a.Type() == TfsVarType::Bool && b.Type() == TfsVarType::Bool;
+    switch (op) {
+    case TfsOp::Add:
+        if (a.IsString() && b.IsString())
+            return TfsValue(a.StrData() + b.StrData());
+        if ((a.IsString() && !b.IsNumber()) || (b.IsString() && !a.IsNumber()) ||
+            (a.IsEmpty() && b.IsString()) || (b.IsEmpty() && a.IsString()))
+            return TfsValue(a.AsString() + b.AsString());
+        if (a.SetData() && b.SetData()) {
+            auto d = std::make_shared<TfsSetData>();
+            d->Bits = a.SetData()->Bits | b.SetData()->Bits;
+            return TfsValue::Set(std::move(d));
+        }
+        if (a.IsString() || b.IsString()) {
+            // A number and a numeric string add as numbers, as the class library's variants do.
+            const TfsValue &s = a.IsString() ? a : b;
+            bool ok = false;
+            s.StrData().trimmed().toDouble(&ok);
+            if (!ok)
+                return TfsValue(a.AsString() + b.AsString());
+            return TfsValue(a.AsFloat() + b.AsFloat());
+        }
+        if (isFloat)
+            return TfsValue(a.AsFloat() + b.AsFloat());
+        return TfsValue(TfsOpAdd::Do(a.AsInt64(), b.AsInt64()));
+    case TfsOp::Sub:
+        if (isFloat || a.IsString() || b.IsString())
+            return TfsValue(a.AsFloat() - b.AsFloat());
+        return TfsValue(TfsOpSub::Do(a.AsInt64(), b.AsInt64()));
+    case TfsOp::Mul:
+        if (isFloat || a.IsString() || b.IsString())
+            return TfsValue(a.AsFloat() * b.AsFloat());
+        return TfsValue(TfsOpMul::Do(a.AsInt64(), b.AsInt64()));
+    case TfsOp::Div: return TfsValue(TfsFDiv::Do(a.AsFloat(), b.AsFloat()));
+    case TfsOp::IntDiv: return TfsValue(TfsOpIDiv::Do(a.AsInt64(), b.AsInt64()));
+    case TfsOp::Mod: return TfsValue(TfsOpMod::Do(a.AsInt64(), b.AsInt64()));
+    case TfsOp::And:
+        if (isBool)
+            return TfsValue(a.AsBoolean() && b.AsBoolean());
+        return TfsValue(a.AsInt64() & b.AsInt64());
+    case TfsOp::Or:
+        if (isBool)
+            return TfsValue(a.AsBoolean() || b.AsBoolean());
+        return TfsValue(a.AsInt64() | b.AsInt64());
+    case TfsOp::Xor:
+        if (isBool)
+            return TfsValue(a.AsBoolean() != b.AsBoolean());
+        return TfsValue(a.AsInt64() ^ b.AsInt64());
+    case TfsOp::Shl: return TfsValue(TfsOpShl::Do(a.AsInt64(), b.AsInt64()));
+    case TfsOp::Shr: return TfsValue(TfsOpShr::Do(a.AsInt64(), b.AsInt64()));
+    default: return TfsValue();
+    }
+}
+
+TfsValue fsVariantNeg(const TfsValue &a) {
+    if (a.IsNull())
+        return a;
+    if (a.Type() == TfsVarType::Float || a.IsString())
+        return TfsValue(-a.AsFloat());
+    return TfsValue(TfsOpSub::Do(0, a.AsInt64()));
+}
+
+TfsValue fsVariantNot(const TfsValue &a) {
+    if (a.IsNull())
+        return a;
+    if (a.Type() == TfsVarType::Bool)
+        return TfsValue(!a.AsBoolean());
+    return TfsValue(~a.AsInt64());
+}
+
+// ---- calls ----
+
+TfsValue fsInvokeRoutine(TfsRunContext &c, TfsRoutine *r) {
+    // The arguments are in place at c.Sp; the caller clears them. Locals are cleared here.
+    TfsValue *f = c.Sp;
+    fsCheckStack(c, r->FrameSize);
+    struct Guard {
+        TfsRunContext &C;
+        TfsValue *F, *SavedBp;
+        int From, To;
+        ~Guard() {
+            for (int i = From; i < To; ++i)
+                F[i].Clear();
+            C.Sp = F;
+            C.Bp = SavedBp;
+            --C.Depth;
+        }
+    } g{c, f, c.Bp, static_cast<int>(r->Params.size()), r->FrameSize};
+    ++c.Depth;
+    for (auto &l : r->Locals)
+        f[l.first] = fsDefaultValue(l.second);
+    c.Sp = f + r->FrameSize;
+    c.Bp = f;
+    if (!r->Body)
+        throw Exception(QStringLiteral("Unsatisfied forward declaration: '%1'").arg(r->Name));
+    r->Body->Exec(c);
+    c.FlowState = TfsRunContext::None;
+    return r->IsFunction ? std::move(f[r->ResultSlot]) : TfsValue();
+}
+
+TfsValue TfsCallRoutine::Eval(TfsRunContext &c) {
+    TfsValue *f = c.Sp;
+    const int np = static_cast<int>(R->Params.size());
+    fsCheckStack(c, R->FrameSize + 1);
+    bool writeBack = false;
+    {
+        TfsFrameGuard g(c, f);
+        const TfsStmt *cur = c.Cur;
+        for (int i = 0; i < np; ++i) {
+            const TfsParamInfo &p = R->Params[static_cast<size_t>(i)];
+            if (i < static_cast<int>(Args.size())) {
+                TfsExpr *a = Args[static_cast<size_t>(i)];
+                if (p.IsVar) {
+                    if (TfsValue *ref = a->Ref(c)) {
+                        f[i] = TfsValue::Ref(ref);
+                    } else {
+                        f[i] = a->Eval(c);
+                        writeBack = true;
+                    }
+                } else {
+                    switch (R->ParamTypes[static_cast<size_t>(i)].Kind) {
+                    case TfsKind::Int: f[i].SetInt(a->EvalInt(c)); break;
+                    case TfsKind::Float: f[i].SetFloat(a->EvalFloat(c)); break;
+                    case TfsKind::String: f[i].SetString(a->EvalStr(c)); break;
+                    default: fsAssignTyped(f[i], R->ParamTypes[static_cast<size_t>(i)], a->Eval(c));
+                    }
+                }
+            } else {
+                f[i] = p.Default;
+            }
+            g.Count = i + 1;
+            c.Sp = f + i + 1;
+        }
+        c.Sp = f;
+        TfsValue result = fsInvokeRoutine(c, R);
+        if (writeBack) {
+            for (int i = 0; i < np && i < static_cast<int>(Args.size()); ++i)
+                if (R->Params[static_cast<size_t>(i)].IsVar && f[i].Type() != TfsVarType::Ref)
+                    Args[static_cast<size_t>(i)]->Assign(c, std::move(f[i]));
+        }
+        c.Cur = cur;
+        g.Count = np;
+        return result;
+    }
+}
+
+// Arguments of a handler call, pushed on the value stack; var ones written back after the call.
+static TfsValue callHandler(TfsRunContext &c, const TfsDeclaration &d, std::vector<TfsExpr *> &args, TfsValue *extra,
+                            int nextra, const std::function<TfsValue(TfsParams &)> &call) {
+    TfsValue *f = c.Sp;
+    const int given = static_cast<int>(args.size());
+    int n = std::max<int>(given, static_cast<int>(d.Params.size()));
+    fsCheckStack(c, n + nextra);
+    TfsFrameGuard g(c, f);
+    for (int i = 0; i < n; ++i) {
+        if (i < given) {
+            f[i] = args[static_cast<size_t>(i)]->Eval(c);
+            if (f[i].Type() == TfsVarType::Ref)
+                f[i] = TfsValue(*f[i].RefTarget());
+        } else if (d.Params[static_cast<size_t>(i)].HasDefault) {
+            f[i] = d.Params[static_cast<size_t>(i)].Default;
+        } else {
+            n = i; // fewer arguments than declared: the handler sees what was given
+            break;
+        }
+        g.Count = i + 1;
+        c.Sp = f + i + 1;
+    }
+    for (int i = 0; i < nextra; ++i) {
+        f[n + i] = std::move(extra[i]);
+        g.Count = n + i + 1;
+        c.Sp = f + n + i + 1;
+    }
+    TfsParams params(f, n + nextra);
+    TfsValue r = call(params);
+    for (int i = 0; i < given && i < static_cast<int>(d.Params.size()); ++i)
+        if (d.Params[static_cast<size_t>(i)].IsVar && args[static_cast<size_t>(i)]->CanAssign())
+            args[static_cast<size_t>(i)]->Assign(c, std::move(f[i]));
+    return r;
+}
+
+TfsValue TfsCallMethod::Eval(TfsRunContext &c) {
+    const TfsStmt *cur = c.Cur;
+    TfsValue r = callHandler(c, M->Decl, Args, nullptr, 0, [this](TfsParams &p) {
+        return M->Handler(nullptr, nullptr, M->Upper, p);
+    });
+    c.Cur = cur;
+    if (Type.Kind == TfsKind::Object && r.Type() != TfsVarType::Object)
+        return TfsValue::Object(r.AsObject(), Type.Class);
+    return r;
+}
+
+TfsValue fsWrapResult(TfsScript *script, const QString &typeName, TfsValue &&v) {
+    if (v.Type() == TfsVarType::Object || typeName.isEmpty())
+        return std::move(v);
+    if (TfsClassVariable *cls = script->FindClass(typeName))
+        return TfsValue::Object(v.AsObject(), cls);
+    return std::move(v);
+}
+
+TfsValue fsCallMember(TfsRunContext &c, void *inst, const TfsClassMember *m, const QString &name,
+                      std::vector<TfsExpr *> &args, TfsValue *extra, bool) {
+    const TfsClassId cls = m->Owner ? m->Owner->ClassRef() : nullptr;
+    switch (m->MemberKind) {
+    case TfsClassMember::Property:
+        if (!m->OnGet)
+            throw Exception(QStringLiteral("Property '%1' cannot be read").arg(m->Name));
+        return fsWrapResult(c.Script, m->TypeName, m->OnGet(inst, cls, m->Upper));
+    case TfsClassMember::IndexProperty: {
+        TfsDeclaration none;
+        return fsWrapResult(c.Script, m->TypeName, callHandler(c, none, args, nullptr, 0, [&](TfsParams &p) {
+                                return m->OnCall(inst, cls, m->GetName, p);
+                            }));
+    }
+    default:
+        (void)extra;
+        (void)name;
+        return fsWrapResult(c.Script, m->Decl.ResultType, callHandler(c, m->Decl, args, nullptr, 0, [&](TfsParams &p) {
+                                return m->OnCall(inst, cls, m->Upper, p);
+                            }));
+    }
+}
+
+TfsValue TfsMemberExpr::Eval(TfsRunContext &c) {
+    const TfsStmt *cur = c.Cur;
+    if (M->MemberKind == TfsClassMember::Constructor) {
+        TfsValue r = callHandler(c, M->Decl, Args, nullptr, 0, [this](TfsParams &p) {
+            return M->OnCall(nullptr, NewClass->ClassRef(), M->Upper, p);
+        });
+        c.Cur = cur;
+        return TfsValue::Object(r.AsObject(), NewClass);
+    }
+    const TfsValue o = Obj->Eval(c);
+    void *inst = o.AsObject();
+    if (!inst)
+        fsRaiseNil();
+    TfsValue r = fsCallMember(c, inst, M, M->Upper, Args, nullptr, false);
+    c.Cur = cur;
+    return r;
+}
+
+void TfsMemberExpr::Assign(TfsRunContext &c, TfsValue &&v) {
+    const TfsValue o = Obj->Eval(c);
+    void *inst = o.AsObject();
+    if (!inst)
+        fsRaiseNil();
+    const TfsClassId cls = M->Owner ? M->Owner->ClassRef() : nullptr;
+    if (M->MemberKind == TfsClassMember::Property) {
+        if (!M->OnSet)
+            throw Exception(QStringLiteral("Property '%1' is read-only").arg(M->Name));
+        M->OnSet(inst, cls, M->Upper, v);
+        return;
+    }
+    if (M->MemberKind == TfsClassMember::IndexProperty) {
+        if (M->ReadOnly)
+            throw Exception(QStringLiteral("Property '%1' is read-only").arg(M->Name));
+        TfsDeclaration none;
+        callHandler(c, none, Args, &v, 1, [&](TfsParams &p) { return M->OnCall(inst, cls, M->SetName, p); });
+        return;
+    }
+    throw Exception(QStringLiteral("Left side cannot be assigned to"));
+}
+
+TfsClassVariable *fsRuntimeClass(TfsScript *script, const TfsValue &obj) {
+    TfsClassVariable *stat = obj.ObjectClass();
+    if (stat && stat->IsExceptionClass) {
+        const Exception *e = static_cast<const Exception *>(obj.PtrData());
+        if (TfsClassVariable *k = script->FindClass(e->ClassName()))
+            return k;
+        return stat;
+    }
+    if (TfsObjectModel *m = fsObjectModel()) {
+        if (void *inst = obj.AsObject())
+            if (TfsClassVariable *k = script->FindClass(m->ClassNameOf(inst)))
+                return k;
+    }
+    return stat;
+}
+
+TfsValue fsLateGet(TfsRunContext &c, const TfsValue &obj, const QString &upper, const QString &name,
+                   std::vector<TfsExpr *> *args, std::vector<TfsExpr *> *index) {
+    void *inst = obj.AsObject();
+    if (!inst)
+        fsRaiseNil();
+    TfsClassVariable *cls = fsRuntimeClass(c.Script, obj);
+    const TfsStmt *cur = c.Cur;
+    std::vector<TfsExpr *> none;
+    if (cls) {
+        if (const TfsClassMember *m = cls->FindMember(upper)) {
+            if (m->MemberKind == TfsClassMember::IndexProperty)
+                return fsCallMember(c, inst, m, upper, index ? *index : none, nullptr, false);
+            TfsValue v = fsCallMember(c, inst, m, upper, args ? *args : none, nullptr, false);
+            c.Cur = cur;
+            if (index) {
+                TfsValue idx[8];
+                const int n = static_cast<int>(std::min<size_t>(index->size(), 8));
+                for (int i = 0; i < n; ++i)
+                    idx[i] = (*index)[static_cast<size_t>(i)]->Eval(c);
+                return fsIndexValue(c, v, idx, n);
+            }
+            return v;
+        }
+    }
+    TfsValue v;
+    bool found = false;
+    if (cls && cls->IsExceptionClass) {
+        const Exception *e = static_cast<const Exception *>(inst);
+        if (upper == QLatin1String("CLASSNAME")) {
+            v = TfsValue(e->ClassName());
+            found = true;
+        } else if (upper == QLatin1String("FREE")) {
+            delete e;
+            return TfsValue();
+        }
+    }
+    TfsObjectModel *model = fsObjectModel();
+    if (!found && model) {
+        if (upper == QLatin1String("FREE")) {
+            model->Free(inst);
+            return TfsValue();
+        }
+        if (upper == QLatin1String("CLASSNAME")) {
+            v = TfsValue(model->ClassNameOf(inst));
+            found = true;
+        } else if (model->GetProperty(inst, name, v)) {
+            found = true;
+        } else if (void *comp = model->FindComponent(inst, name)) {
+            v = TfsValue::Object(comp, c.Script->FindClass(model->ClassNameOf(comp)));
+            found = true;
+        }
+    }
+    if (!found) {
+        if (cls && upper == QLatin1String("CLASSNAME"))
+            return TfsValue(cls->Name());
+        throw Exception(QStringLiteral("Unknown member '%1'").arg(name));
+    }
+    if (index) {
+        TfsValue idx[8];
+        const int n = static_cast<int>(std::min<size_t>(index->size(), 8));
+        for (int i = 0; i < n; ++i)
+            idx[i] = (*index)[static_cast<size_t>(i)]->Eval(c);
+        return fsIndexValue(c, v, idx, n);
+    }
+    return v;
+}
+
+void fsLateSet(TfsRunContext &c, const TfsValue &obj, const QString &upper, const QString &name,
+               std::vector<TfsExpr *> *index, TfsValue &&v) {
+    void *inst = obj.AsObject();
+    if (!inst)
+        fsRaiseNil();
+    TfsClassVariable *cls = fsRuntimeClass(c.Script, obj);
+    if (cls) {
+        if (const TfsClassMember *m = cls->FindMember(upper)) {
+            const TfsClassId id = m->Owner ? m->Owner->ClassRef() : nullptr;
+            if (m->MemberKind == TfsClassMember::Property) {
+                if (!m->OnSet)
+                    throw Exception(QStringLiteral("Property '%1' is read-only").arg(m->Name));
+                m->OnSet(inst, id, m->Upper, v);
+                return;
+            }
+            if (m->MemberKind == TfsClassMember::IndexProperty && index) {
+                if (m->ReadOnly)
+                    throw Exception(QStringLiteral("Property '%1' is read-only").arg(m->Name));
+                TfsDeclaration none;
+                callHandler(c, none, *index, &v, 1, [&](TfsParams &p) { return m->OnCall(inst, id, m->SetName, p); });
+                return;
+            }
+            if (index) {
+                std::vector<TfsExpr *> none;
+                TfsValue base = fsCallMember(c, inst, m, upper, none, nullptr, false);
+                TfsValue idx[8];
+                const int n = static_cast<int>(std::min<size_t>(index->size(), 8));
+                for (int i = 0; i < n; ++i)
+                    idx[i] = (*index)[static_cast<size_t>(i)]->Eval(c);
+                fsIndexAssign(c, base, idx, n, std::move(v));
+                return;
+            }
+            throw Exception(QStringLiteral("Left side cannot be assigned to"));
+        }
+    }
+    if (cls && cls->IsExceptionClass && upper == QLatin1String("MESSAGE")) {
+        static_cast<Exception *>(inst)->SetMessage(v.AsString());
+        return;
+    }
+    TfsObjectModel *model = fsObjectModel();
+    if (model && !index && model->SetProperty(inst, name, v))
+        return;
+    if (index) {
+        TfsValue base = fsLateGet(c, obj, upper, name, nullptr, nullptr);
+        TfsValue idx[8];
+        const int n = static_cast<int>(std::min<size_t>(index->size(), 8));
+        for (int i = 0; i < n; ++i)
+            idx[i] = (*index)[static_cast<size_t>(i)]->Eval(c);
+        fsIndexAssign(c, base, idx, n, std::move(v));
+        return;
+    }
+    throw Exception(QStringLiteral("Unknown member '%1'").arg(name));
+}
+
+// Wraps already evaluated values as argument expressions for a handler call.
+struct TfsValueArg : TfsExpr {
+    TfsValue V;
+    TfsValue Eval(TfsRunContext &) override { return V; }
+};
+
+TfsValue fsIndexValue(TfsRunContext &c, const TfsValue &base, TfsValue *idx, int n) {
+    if (n <= 0)
+        return base;
+    const TfsValue *b = &base;
+    if (b->Type() == TfsVarType::Ref)
+        b = b->RefTarget();
+    if (TfsArrayData *d = b->ArrayData()) {
+        TfsValue e = *TfsArrayIndex::Element(d, idx[0].AsInt64());
+        return fsIndexValue(c, e, idx + 1, n - 1);
+    }
+    if (b->IsString()) {
+        const QString &s = b->StrData();
+        const Int64 i = idx[0].AsInt64();
+        if (i < 1 || i > s.size())
+            fsRaiseRange(i, 1, s.size());
+        return TfsValue(QString(s[static_cast<qsizetype>(i - 1)]));
+    }
+    if (b->IsObject()) {
+        void *inst = b->AsObject();
+        if (!inst)
+            fsRaiseNil();
+        TfsClassVariable *cls = fsRuntimeClass(c.Script, *b);
+        const TfsClassMember *m = cls ? cls->DefaultProperty() : nullptr;
+        if (!m)
+            throw Exception(QStringLiteral("The object has no default property"));
+        std::vector<TfsValueArg> vals(static_cast<size_t>(n));
+        std::vector<TfsExpr *> args;
+        for (int i = 0; i < n; ++i) {
+            vals[static_cast<size_t>(i)].V = idx[i];
+            args.push_back(&vals[static_cast<size_t>(i)]);
+        }
+        return fsCallMember(c, inst, m, m->Upper, args, nullptr, false);
+    }
+    throw EVariantError(QStringLiteral("Array expected"));
+}
+
+void fsIndexAssign(TfsRunContext &c, TfsValue &base, TfsValue *idx, int n, TfsValue &&v) {
+    TfsValue *b = &base;
+    if (b->Type() == TfsVarType::Ref)
+        b = b->RefTarget();
+    if (TfsArrayData *d = b->ArrayData()) {
+        TfsValue *e = TfsArrayIndex::Element(d, idx[0].AsInt64());
+        if (n == 1)
+            *e = std::move(v);
+        else
+            fsIndexAssign(c, *e, idx + 1, n - 1, std::move(v));
+        return;
+    }
+    if (b->IsString() && n == 1) {
+        QString &s = b->StrRef();
+        const Int64 i = idx[0].AsInt64();
+        if (i < 1 || i > s.size())
+            fsRaiseRange(i, 1, s.size());
+        const QString ch = v.AsString();
+        s[static_cast<qsizetype>(i - 1)] = ch.isEmpty() ? QChar() : ch[0];
+        return;
+    }
+    if (b->IsObject()) {
+        void *inst = b->AsObject();
+        if (!inst)
+            fsRaiseNil();
+        TfsClassVariable *cls = fsRuntimeClass(c.Script, *b);
+        const TfsClassMember *m = cls ? cls->DefaultProperty() : nullptr;
+        if (!m)
+            throw Exception(QStringLiteral("The object has no default property"));
+        if (m->ReadOnly)
+            throw Exception(QStringLiteral("Property '%1' is read-only").arg(m->Name));
+        std::vector<TfsValueArg> vals(static_cast<size_t>(n));
+        std::vector<TfsExpr *> args;
+        for (int i = 0; i < n; ++i) {
+            vals[static_cast<size_t>(i)].V = idx[i];
+            args.push_back(&vals[static_cast<size_t>(i)]);
+        }
+        const TfsClassId id = m->Owner ? m->Owner->ClassRef() : nullptr;
+        TfsDeclaration none;
+        callHandler(c, none, args, &v, 1, [&](TfsParams &p) { return m->OnCall(inst, id, m->SetName, p); });
+        return;
+    }
+    throw EVariantError(QStringLiteral("Array expected"));
+}
+
+bool TfsIsExpr::Test(TfsRunContext &c, const TfsValue &v) {
+    void *inst = v.AsObject();
+    if (!inst)
+        return false;
+    const QString up = Class->Name().toUpper();
+    TfsClassVariable *stat = v.ObjectClass();
+    if (stat && stat->IsExceptionClass)
+        return static_cast<const Exception *>(inst)->InheritsFrom(Class->Name());
+    if (TfsObjectModel *m = fsObjectModel())
+        return m->InheritsFrom(inst, Class->Name());
+    TfsClassVariable *k = fsRuntimeClass(c.Script, v);
+    return k && k->InheritsFrom(up);
+}
+
+TfsValue TfsIsExpr::Eval(TfsRunContext &c) {
+    TfsValue v = Obj->Eval(c);
+    if (!AsCast)
+        return TfsValue(Test(c, v));
+    if (v.AsObject() && !Test(c, v))
+        throw EInvalidCast(QStringLiteral("Invalid class typecast"));
+    return TfsValue::Object(v.AsObject(), Class);
+}
+
+// ---- exceptions ----
+
+void TfsTryFinally::Exec(TfsRunContext &c) {
+    try {
+        fsRunStmt(c, Body);
+    } catch (...) {
+        const TfsStmt *at = c.Cur;
+        const auto flow = c.FlowState;
+        c.FlowState = TfsRunContext::None;
+        fsRunStmt(c, Finally);
+        c.FlowState = flow;
+        c.Cur = at;
+        throw;
+    }
+    // break/continue/exit leave through the finally block too.
+    const auto flow = c.FlowState;
+    c.FlowState = TfsRunContext::None;
+    fsRunStmt(c, Finally);
+    if (!c.FlowState)
+        c.FlowState = flow;
+}
+
+static std::vector<const Exception *> &handlingStack() {
+    static thread_local std::vector<const Exception *> stack;
+    return stack;
+}
+
+const Exception *fsCurrentException() { return handlingStack().empty() ? nullptr : handlingStack().back(); }
+
+static void runHandler(TfsRunContext &c, TfsTryExcept &t, const Exception &e) {
+    struct Pop {
+        TfsRunContext &C;
+        ~Pop() {
+            C.Handling.pop_back();
+            handlingStack().pop_back();
+        }
+    };
+    c.Handling.push_back(&e);
+    handlingStack().push_back(&e);
+    Pop pop{c};
+    if (!t.HasOn) {
+        for (auto &h : t.Handlers)
+            if (h.Body)
+                fsRunStmt(c, h.Body);
+        return;
+    }
+    for (auto &h : t.Handlers) {
+        if (e.InheritsFrom(h.ClassUpper)) {
+            if (h.Var) {
+                TfsValue *slot = h.Var->Ref(c);
+                *slot = TfsValue::Object(const_cast<Exception *>(&e), h.Var->Type.Class);
+            }
+            if (h.Body)
+                fsRunStmt(c, h.Body);
+            if (h.Var)
+                h.Var->Ref(c)->Clear();
+            return;
+        }
+    }
+    if (t.Else) {
+        fsRunStmt(c, t.Else);
+        return;
+    }
+    e.Raise();
+}
+
+void TfsTryExcept::Exec(TfsRunContext &c) {
+    TfsValue *sp = c.Sp;
+    TfsValue *bp = c.Bp;
+    const int depth = c.Depth;
+    try {
+        fsRunStmt(c, Body);
+    } catch (const TfsTerminated &) {
+        throw;
+    } catch (const Exception &e) {
+        c.Sp = sp;
+        c.Bp = bp;
+        c.Depth = depth;
+        runHandler(c, *this, e);
+    } catch (const std::bad_alloc &) {
+        c.Sp = sp;
+        c.Bp = bp;
+        c.Depth = depth;
+        runHandler(c, *this, EOutOfMemory(QStringLiteral("Out of memory")));
+    } catch (const std::exception &e) {
+        c.Sp = sp;
+        c.Bp = bp;
+        c.Depth = depth;
+        runHandler(c, *this, Exception(QString::fromUtf8(e.what())));
+    }
+}
+
+void TfsRaise::Exec(TfsRunContext &c) {
+    if (!E) {
+        if (c.Handling.empty())
+            throw Exception(QStringLiteral("Re-raising outside an exception handler"));
+        c.Handling.back()->Raise();
+    }
+    TfsValue v = E->Eval(c);
+    TfsClassVariable *cls = v.ObjectClass();
+    if (v.IsObject() && cls && cls->IsExceptionClass && v.PtrData()) {
+        std::unique_ptr<Exception> e(static_cast<Exception *>(v.PtrData()));
+        for (const Exception *h : c.Handling)
+            if (h == e.get()) {
+                e.release(); // the exception being handled: not ours to free
+                h->Raise();
+            }
+        e->Raise();
+    }
+    throw Exception(v.AsString());
+}

@@ -1,0 +1,205 @@
+// The language: each program prints through Print; the joined output is compared.
+#include "ScriptTestUtil.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct LangCase {
+    const char *Name;
+    const char *Program;
+    const char *Expected;
+};
+
+const LangCase kLangCases[] = {
+    {"Literals", "begin Print('it''s'); Print(#65#66'C'); Print($FF); Print(1.5e3); Print(Length(#13#10)) end.",
+     "it's|ABC|255|1500|2"},
+    {"CommentsAndCase",
+     "{ brace } (* paren *) // line\nvar X: Integer; begin x := 2; PRINT(X * 3) end.", "6"},
+    {"ProgramHeaderAndConsts",
+     "program Test; const A = 10; B = A * 2 + 1; S = 'ab' + 'c'; var v: Integer = 5; begin Print(B); Print(S); "
+     "Print(v) end.",
+     "21|abc|5"},
+    {"IntegerArithmetic",
+     "begin Print(7 div 2); Print(-7 div 2); Print(7 mod 3); Print(-7 mod 3); Print(1 shl 10); Print(1024 shr 3); "
+     "Print(6 and 3); Print(6 or 3); Print(6 xor 3); Print(not 0) end.",
+     "3|-3|1|-1|1024|128|2|7|5|-1"},
+    {"FloatsAndDivision",
+     "var d: Double; begin d := 7 / 2; Print(d); Print(1 / 4 + 0.25); Print(Round(2.5)); Print(Round(3.5)); "
+     "Print(Trunc(-2.7)); Print(Int(2.7)) end.",
+     "3,5|0,5|2|4|-2|2"},
+    {"Int64Values", "var a: Int64; begin a := 3000000000; a := a * 4; Print(a) end.", "12000000000"},
+    {"BooleanLogic",
+     "var b: Boolean; begin b := (1 < 2) and not (3 > 4); Print(b); Print(True xor True); Print(False or (2 = 2)); "
+     "Print(1 <> 1) end.",
+     "True|False|True|False"},
+    {"ShortCircuit",
+     "function Boom: Boolean; begin Print('called'); Result := True end; "
+     "begin if False and Boom then Print('no'); if True or Boom then Print('yes') end.",
+     "yes"},
+    {"Strings",
+     "var s: string; begin s := 'Hello'; s := s + ', ' + 'world'; Print(s); Print(s[1]); s[1] := 'J'; Print(s); "
+     "Print(Copy(s, 2, 3)); Print(Pos('world', s)); Print(UpperCase(s)); Print(Length(s)) end.",
+     "Hello, world|H|Jello, world|ell|8|JELLO, WORLD|12"},
+    {"StringCompare", "begin Print('abc' < 'abd'); Print('b' > 'abc'); Print('A' = 'a') end.", "True|True|False"},
+    {"RussianText",
+     "var s: string; begin s := 'Привет'; Print(AnsiUpperCase(s)); Print(Length(s)); Print(Ord('Я')); "
+     "Print(Chr(192)) end.",
+     "ПРИВЕТ|6|223|А"},
+    {"IfElse",
+     "var i: Integer; begin for i := 1 to 3 do if i = 1 then Print('one') else if i = 2 then Print('two') else "
+     "Print('many') end.",
+     "one|two|many"},
+    {"CaseStatement",
+     "var i: Integer; begin for i := 0 to 6 do case i of 0: Print('zero'); 1, 2: Print('small'); 3..4: "
+     "Print('mid') else Print('big') end end.",
+     "zero|small|small|mid|mid|big|big"},
+    {"CaseOnStrings",
+     "procedure T(s: string); begin case s of 'a': Print(1); 'b', 'c': Print(2); else Print(0); end; end; "
+     "begin T('a'); T('c'); T('z') end.",
+     "1|2|0"},
+    {"CaseOnChar", "var c: Char; begin c := 'x'; case c of 'a'..'m': Print('low'); 'n'..'z': Print('high') end end.",
+     "high"},
+    {"Loops",
+     "var i, s: Integer; begin s := 0; for i := 1 to 10 do s := s + i; Print(s); for i := 3 downto 1 do Print(i); "
+     "i := 0; while i < 3 do i := i + 1; Print(i); repeat i := i - 1 until i = 0; Print(i) end.",
+     "55|3|2|1|3|0"},
+    {"BreakContinue",
+     "var i: Integer; begin for i := 1 to 10 do begin if i mod 2 = 0 then Continue; if i > 7 then Break; Print(i) "
+     "end; while True do Break; Print('done') end.",
+     "1|3|5|7|done"},
+    {"EmptyLoopBodies", "var i: Integer; begin for i := 1 to 3 do ; while False do ; Print(i) end.", "3"},
+    {"ProceduresAndFunctions",
+     "function Add(a, b: Integer): Integer; begin Result := a + b end; "
+     "function Twice(x: Integer): Integer; begin Twice := x * 2 end; "
+     "procedure Show(const s: string; n: Integer = 3); begin Print(s + IntToStr(n)) end; "
+     "begin Print(Add(2, 3)); Print(Twice(21)); Show('n='); Show('n=', 7) end.",
+     "5|42|n=3|n=7"},
+    {"VarParameters",
+     "procedure Swap(var a, b: Integer); var t: Integer; begin t := a; a := b; b := t end; "
+     "procedure Bump(var s: string); begin s := s + '!' end; "
+     "var x, y: Integer; s: string; arr: array[0..1] of Integer; "
+     "begin x := 1; y := 2; Swap(x, y); Print(x); Print(y); s := 'hi'; Bump(s); Bump(s); Print(s); "
+     "arr[0] := 5; arr[1] := 6; Swap(arr[0], arr[1]); Print(arr[0]) end.",
+     "2|1|hi!!|6"},
+    {"ExitAndRecursion",
+     "function Fact(n: Integer): Integer; begin if n <= 1 then begin Result := 1; Exit end; Result := n * Fact(n - 1) "
+     "end; procedure P; begin Print('a'); Exit; Print('b') end; begin Print(Fact(10)); P end.",
+     "3628800|a"},
+    {"ForwardDeclaration",
+     "function IsEven(n: Integer): Boolean; forward; function IsOdd(n: Integer): Boolean; begin if n = 0 then Result "
+     ":= False else Result := IsEven(n - 1) end; function IsEven(n: Integer): Boolean; begin if n = 0 then Result := "
+     "True else Result := IsOdd(n - 1) end; begin Print(IsEven(10)); Print(IsOdd(7)) end.",
+     "True|True"},
+    {"LocalsAreFreshPerCall",
+     "procedure P; var n: Integer; s: string; begin n := n + 1; s := s + 'x'; Print(IntToStr(n) + s) end; begin P; "
+     "P end.",
+     "1x|1x"},
+    {"StaticArrays",
+     "var a: array[1..5] of Integer; m: array[0..2, 0..2] of Integer; i, j: Integer; "
+     "begin for i := 1 to 5 do a[i] := i * i; Print(a[5]); Print(Low(a)); Print(High(a)); "
+     "for i := 0 to 2 do for j := 0 to 2 do m[i, j] := i * 10 + j; Print(m[2, 1]); Print(m[1][2]) end.",
+     "25|1|5|21|12"},
+    {"DynamicArrays",
+     "var a: array of Integer; s: array of string; i: Integer; begin SetLength(a, 3); for i := 0 to High(a) do a[i] "
+     ":= i + 10; Print(Length(a)); Print(a[2]); SetLength(s, 2); s[1] := 'z'; Print(s[1] + s[0] + '.') end.",
+     "3|12|z."},
+    {"VariantArrays",
+     "var v: Variant; begin v := VarArrayCreate([0, 2], varVariant); v[0] := 1; v[1] := 'two'; v[2] := 3.5; "
+     "Print(v[1]); Print(VarArrayHighBound(v, 1)); Print(v[0] + v[2]) end.",
+     "two|2|4,5"},
+    {"ArrayOfConstArgument",
+     "begin Print(Format('%d-%s-%.2f', [7, 'x', 1.5])); Print(Format('%5d|%-4s|', [42, 'ab'])) end.",
+     "7-x-1,50|   42|ab  |"},
+    {"Sets",
+     "var c: Char; n: Integer; begin c := 'k'; Print(c in ['a'..'z']); Print('5' in ['a'..'z']); n := 3; Print(n in "
+     "[1, 3, 5]); Print(n in [1..2, 4]); Print(2 in ([1, 2] + [5]) * [2, 5]) end.",
+     "True|False|True|False|True"},
+    {"Variants",
+     "var v: Variant; begin Print(VarType(v)); v := 5; v := v + 1; Print(v); v := 'a'; v := v + 'b'; Print(v); v := "
+     "Null; Print(VarIsNull(v)); v := '12'; Print(v + 1); v := 2.5; Print(v * 2) end.",
+     "0|6|ab|True|13|5"},
+    {"Typecasts",
+     "var i: Integer; s: string; begin i := Integer('7') + 1; Print(i); s := string(12); Print(s + '!'); Print(Ord(True)); "
+     "Print(Chr(65) + Char(66)) end.",
+     "8|12!|1|AB"},
+    {"IncDec", "var i: Integer; begin i := 5; Inc(i); Inc(i, 10); Dec(i, 2); Dec(i); Print(i) end.", "13"},
+    {"StringFunctions",
+     "var s: string; begin s := '  ab  '; Print('[' + Trim(s) + ']'); Print('[' + TrimLeft(s) + ']'); "
+     "Print(StringReplace('a-b-c', '-', '+', rfReplaceAll)); Print(QuotedStr('it''s')); s := 'abcdef'; Delete(s, 2, "
+     "3); Print(s); Insert('XY', s, 2); Print(s); Print(CompareText('ABC', 'abc')); Print(LowerCase('AbC')) end.",
+     "[ab]|[ab  ]|a+b+c|'it''s'|aef|aXYef|0|abc"},
+    {"Conversions",
+     "begin Print(StrToInt('42') + 1); Print(StrToIntDef('x', -1)); Print(StrToFloat('2,5') * 2); Print(IntToStr(-5)); "
+     "Print(FloatToStr(0.1)); Print(ValidInt('12a')); Print(ValidFloat('1,25')); Print(IntToHex(255, 4)) end.",
+     "43|-1|5|-5|0,1|False|True|00FF"},
+    {"DatesAndTimes",
+     "var d: TDateTime; y, m, dd: Word; begin d := EncodeDate(2024, 2, 29); Print(DateToStr(d)); DecodeDate(d + 1, "
+     "y, m, dd); Print(IntToStr(dd) + '.' + IntToStr(m)); Print(DayOfWeek(d)); Print(IsLeapYear(1900)); "
+     "Print(DaysInMonth(2023, 2)); Print(FormatDateTime('yyyy-mm-dd hh:nn', d + EncodeTime(13, 5, 0, 0))); "
+     "Print(TimeToStr(EncodeTime(9, 3, 7, 0))); Print(DateToStr(StrToDate('01.12.2020'))) end.",
+     "29.02.2024|1.3|5|False|28|2024-02-29 13:05|9:03:07|01.12.2020"},
+    {"FormatFloat",
+     "begin Print(FormatFloat('0.00', 3.14159)); Print(FormatFloat('#,##0.00', 1234567.891)); Print(FormatFloat('0', "
+     "-2.5)); Print(FormatFloat('000', 7)) end.",
+     "3,14|1\u00A0234\u00A0567,89|-3|007"},
+    {"MathFunctions",
+     "begin Print(Abs(-3)); Print(Sqrt(16)); Print(Round(Sin(0) + Cos(0))); Print(Round(Exp(Ln(10)))); "
+     "Print(Round(Pi * 100)); Print(Frac(1.25)); Print(Round(ArcTan(1) * 4 * 1000)) end.",
+     "3|4|1|10|314|0,25|3142"},
+    {"TryExcept",
+     "begin try Print('in'); raise Exception.Create('boom'); Print('not here') except on E: Exception do "
+     "Print('caught ' + E.Message) end; Print('after') end.",
+     "in|caught boom|after"},
+    {"ExceptionClassMatching",
+     "procedure T(n: Integer); begin try if n = 1 then StrToInt('x') else if n = 2 then raise "
+     "EAbort.Create('stop') else Print(10 div (n - 3)) except on E: EConvertError do Print('convert: ' + "
+     "E.ClassName); on E: EDivByZero do Print('div: ' + E.Message); else Print('other: ' + ExceptionClassName) end "
+     "end; begin T(1); T(2); T(3) end.",
+     "convert: EConvertError|other: EAbort|div: Division by zero"},
+    {"PlainExceptAndReraise",
+     "begin try try raise EConvertError.Create('inner') except Print('handler ' + ExceptionMessage); raise end "
+     "except on E: EConvertError do Print('outer ' + E.Message) end end.",
+     "handler inner|outer inner"},
+    {"TryFinally",
+     "procedure P; begin try Print('body'); Exit finally Print('finally') end; Print('unreached') end; "
+     "begin P; try try raise Exception.Create('x') finally Print('cleanup') end except Print('caught') end end.",
+     "body|finally|cleanup|caught"},
+    {"FinallyInLoop",
+     "var i: Integer; begin for i := 1 to 3 do try if i = 2 then Continue; Print(i) finally Print('f') end end.",
+     "1|f|f|3|f"},
+    {"RuntimeErrorCaught",
+     "var a: array[0..1] of Integer; z: Double; begin try a[5] := 1 except on E: ERangeError do Print('range') end; "
+     "try Print(1 / z) except on E: EZeroDivide do Print('zero') end end.",
+     "range|zero"},
+    {"WithStatement",
+     "var e: Exception; begin e := Exception.Create('m'); with e do begin Print(Message); Message := 'n' end; "
+     "Print(e.Message); e.Free end.",
+     "m|n"},
+    {"IsAs",
+     "var e: Exception; begin e := EConvertError.Create('c'); Print(e is Exception); Print(e is EAbort); "
+     "Print((e as Exception).Message); e.Free end.",
+     "True|False|c"},
+    {"NilAndAssigned",
+     "var e: Exception; begin Print(Assigned(e)); Print(e = nil); e := Exception.Create(''); Print(Assigned(e)); "
+     "e.Free end.",
+     "False|True|True"},
+    {"NestedStringAppends",
+     "var s: string; i: Integer; begin for i := 1 to 5 do s := s + IntToStr(i) + ','; Print(s); Print(Length(s)) "
+     "end.",
+     "1,2,3,4,5,|10"},
+    {"ExitFromMainBlock", "begin Print(1); Exit; Print(2) end.", "1"},
+    {"DeclarationsOnly", "var x: Integer; procedure P; begin end;", ""},
+};
+
+class LanguageTest : public ::testing::TestWithParam<LangCase> {};
+
+TEST_P(LanguageTest, PrintsExpectedOutput) {
+    ScriptRun run(QString::fromUtf8(GetParam().Program));
+    EXPECT_EQ(run.Run().toStdString(), GetParam().Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, LanguageTest, ::testing::ValuesIn(kLangCases),
+                         [](const auto &info) { return std::string(info.param.Name); });
+
+} // namespace
