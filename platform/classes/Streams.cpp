@@ -3,41 +3,11 @@
 #if __has_include("platform/rtl/Cp1251.h")
 #include "platform/rtl/Cp1251.h"
 #else
-// Until the run-time library's codec is in the tree: the same mapping, private to this file.
+// Until the run-time library's codec is in the tree, the component units' own one does the same mapping.
+#include "platform/classes/ClassesText.h"
 namespace {
-const char16_t Cp1251High[64] = {
-    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039, 0x040A,
-    0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0xFFFD, 0x2122,
-    0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6,
-    0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456,
-    0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457};
-QByteArray Cp1251Encode(const QString &s) {
-    QByteArray b;
-    b.reserve(s.size());
-    for (QChar c : s) {
-        const char16_t u = c.unicode();
-        int code = '?';
-        if (u < 0x80)
-            code = u;
-        else if (u >= 0x410 && u <= 0x44F)
-            code = u - 0x410 + 0xC0;
-        else
-            for (int i = 0; i < 64; ++i)
-                if (Cp1251High[i] == u)
-                    code = 0x80 + i;
-        b.append(static_cast<char>(code));
-    }
-    return b;
-}
-QString Cp1251Decode(const QByteArray &b) {
-    QString s;
-    s.reserve(b.size());
-    for (char ch : b) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        s.append(QChar(c < 0x80 ? char16_t(c) : c >= 0xC0 ? char16_t(0x410 + c - 0xC0) : Cp1251High[c - 0x80]));
-    }
-    return s;
-}
+inline QByteArray Cp1251Encode(const QString &s) { return qv_text::ToCp1251(s); }
+inline QString Cp1251Decode(const QByteArray &b) { return qv_text::FromCp1251(b); }
 } // namespace
 #endif
 
