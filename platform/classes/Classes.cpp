@@ -220,6 +220,13 @@ void TComponent::InsertComponent(TComponent *AComponent) {
     if (!AComponent || AComponent->FOwner == this)
         return;
     AComponent->ValidateContainer(this);
+    // A name already taken here is refused even though the newcomer is not ours yet: two components of one name
+    // in an owner would make references and form text ambiguous.
+    if (!AComponent->FName.isEmpty()) {
+        TComponent *other = FindComponent(AComponent->FName);
+        if (other && other != AComponent)
+            throw EComponentError(QStringLiteral("A component named %1 already exists").arg(AComponent->FName));
+    }
     ValidateRename(AComponent, QString(), AComponent->FName);
     if (AComponent->FOwner)
         AComponent->FOwner->RemoveComponent(AComponent);

@@ -61,6 +61,15 @@ private:
 [[noreturn]] void RaiseAssignError(const TPersistent *Source, const TPersistent *Dest);
 
 // ---------------------------------------------------------------------------------------------------------------
+// Shift state of keys and mouse buttons.
+QV_ENUM(TShiftStateItem, ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble)
+QV_SET(TShiftState, TShiftStateItem)
+
+// Shortcut values from a key and shift state (see Colors.h for the text forms).
+Word ShortCut(Word Key, TShiftState Shift);
+void ShortCutToKey(Word ShortCut, Word &Key, TShiftState &Shift);
+
+// ---------------------------------------------------------------------------------------------------------------
 // TComponent.
 
 enum TOperation { opInsert = 0, opRemove = 1 };

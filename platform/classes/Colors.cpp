@@ -365,3 +365,11 @@ TShortCut TextToShortCut(const QString &Text) {
     }
     return 0;
 }
+
+Word ShortCut(Word Key, TShiftState Shift) { return ShortCut(Key, Byte(Shift.Bits() & 7u)); }
+
+void ShortCutToKey(Word ShortCut, Word &Key, TShiftState &Shift) {
+    Byte bits = 0;
+    ShortCutToKey(TShortCut(ShortCut), Key, bits);
+    Shift = TShiftState::FromBits(bits);
+}

@@ -413,7 +413,7 @@ QStringList TStrings::ToStringList() const {
     return out;
 }
 
-void TStrings::DefineProperties(TFiler *Filer) { TPersistent::DefineProperties(Filer); }
+// DefineProperties (the "Strings" list) lives with the filer in Filer.cpp.
 
 // ---------------------------------------------------------------------------------------------------------------
 // TStringList.

@@ -1,0 +1,323 @@
+#include "test_components.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+namespace {
+
+// Logs its own destruction and every notification it receives into a shared log.
+class TLogComponent : public TComponent {
+    QV_OBJECT(TLogComponent, TComponent)
+public:
+    explicit TLogComponent(TComponent *AOwner = nullptr) : TComponent(AOwner) {}
+    ~TLogComponent() override { Log() << QStringLiteral("free ") + Name(); }
+    static QStringList &Log() {
+        static QStringList log;
+        return log;
+    }
+    using TComponent::FreeNotification;
+
+protected:
+    void Notification(TComponent *AComponent, TOperation Operation) override {
+        TComponent::Notification(AComponent, Operation);
+        Log() << QStringLiteral("%1: %2 %3")
+                     .arg(Name(), Operation == opInsert ? QStringLiteral("insert") : QStringLiteral("remove"),
+                          AComponent->Name());
+    }
+};
+
+} // namespace
+
+QV_CLASS_IMPL(TLogComponent)
+
+namespace {
+
+TLogComponent *Make(TComponent *owner, const char *name) {
+    auto *c = Construct<TLogComponent>(owner);
+    c->SetName(QString::fromLatin1(name));
+    return c;
+}
+
+TEST(Component, OwnerFreesOwnedInReverseOrderAndLeavesOwner) {
+    TLogComponent::Log().clear();
+    auto *owner = Make(nullptr, "Owner");
+    auto *a = Make(owner, "A");
+    Make(owner, "B");
+    Make(owner, "C");
+    EXPECT_EQ(owner->ComponentCount(), 3);
+    EXPECT_EQ(a->Owner(), owner);
+    EXPECT_EQ(owner->Components(2)->Name(), QStringLiteral("C"));
+    EXPECT_EQ(a->ComponentIndex(), 0);
+
+    a->Free();
+    EXPECT_EQ(owner->ComponentCount(), 2);
+    EXPECT_EQ(owner->Components(0)->Name(), QStringLiteral("B"));
+
+    TLogComponent::Log().clear();
+    owner->Free();
+    // The owner's own destructor body runs first, then its components go, last first.
+    const QStringList expected = {"free Owner", "free C", "free B"};
+    EXPECT_EQ(TLogComponent::Log(), expected);
+}
+
+TEST(Component, InsertAndRemoveAreBroadcastToOwnedComponents) {
+    auto *owner = Make(nullptr, "Owner");
+    Make(owner, "A");
+    TLogComponent::Log().clear();
+    auto *b = Make(owner, "B");
+    // The insert notice comes after construction, through the owner, to every owned component (last first).
+    EXPECT_EQ(TLogComponent::Log(), QStringList({": insert ", "A: insert ", "Owner: insert "}));
+    TLogComponent::Log().clear();
+    b->Free();
+    EXPECT_EQ(TLogComponent::Log(), QStringList({"free B", "A: remove B", "Owner: remove B"}));
+    owner->Free();
+}
+
+TEST(Component, FreeNotificationReachesListenersOfOtherOwners) {
+    auto *form1 = Make(nullptr, "Form1");
+    auto *form2 = Make(nullptr, "Form2");
+    auto *src = Make(form1, "Src");
+    auto *listener = Make(form2, "Listener");
+    src->FreeNotification(listener);
+    EXPECT_TRUE(src->ComponentState().Contains(csFreeNotification));
+
+    TLogComponent::Log().clear();
+    src->Free();
+    EXPECT_TRUE(TLogComponent::Log().contains(QStringLiteral("Listener: remove Src")));
+    EXPECT_FALSE(listener->ComponentState().Contains(csFreeNotification));
+
+    // Removed subscription: no notice.
+    auto *src2 = Make(form1, "Src2");
+    src2->FreeNotification(listener);
+    src2->RemoveFreeNotification(listener);
+    TLogComponent::Log().clear();
+    src2->Free();
+    EXPECT_FALSE(TLogComponent::Log().contains(QStringLiteral("Listener: remove Src2")));
+
+    // Freeing the listener first unsubscribes it both ways (no dangling notice later).
+    auto *src3 = Make(form1, "Src3");
+    src3->FreeNotification(listener);
+    listener->Free();
+    TLogComponent::Log().clear();
+    src3->Free();
+    form1->Free();
+    form2->Free();
+}
+
+TEST(Component, ReferenceClearedWhenTargetFreedWithBareDelete) {
+    auto *root1 = new TTestRoot();
+    auto *root2 = new TTestRoot();
+    auto *a = Construct<TTestComponent>(root1);
+    auto *b = Construct<TTestComponent>(root2);
+    a->SetLink(b);
+    delete b;
+    EXPECT_EQ(a->Link(), nullptr);
+    delete root1;
+    delete root2;
+}
+
+struct RenameCase {
+    const char *name;
+    bool ok;
+    const char *error;
+};
+
+TEST(Component, RenameValidation) {
+    const RenameCase cases[] = {
+        {"Button1", true, ""},
+        {"_x9", true, ""},
+        {"", true, ""},
+        {"1abc", false, "Component name \"1abc\" is not a valid identifier"},
+        {"a b", false, "Component name \"a b\" is not a valid identifier"},
+        {"Ёж", false, "Component name \"Ёж\" is not a valid identifier"},
+        {"edit1", false, "A component named edit1 already exists"},
+        {"EDIT1", false, "A component named EDIT1 already exists"},
+        {"RefusedName", false, "Rename refused"},
+    };
+    TTestRoot root;
+    auto *edit = Construct<TTestComponent>(&root);
+    edit->SetName(QStringLiteral("Edit1"));
+    for (const auto &c : cases) {
+        auto *x = Construct<TTestComponent>(&root);
+        x->SetName(QStringLiteral("Old"));
+        const QString name = QString::fromUtf8(c.name);
+        try {
+            x->SetName(name);
+            EXPECT_TRUE(c.ok) << c.name;
+            EXPECT_EQ(x->Name(), name);
+        } catch (const EComponentError &e) {
+            EXPECT_FALSE(c.ok) << c.name;
+            EXPECT_EQ(e.Message(), QString::fromUtf8(c.error));
+            EXPECT_EQ(x->Name(), QStringLiteral("Old"));
+        }
+        x->Free();
+    }
+    // A case-only change of one's own name is no clash; the owner was asked.
+    root.Renames.clear();
+    edit->SetName(QStringLiteral("EDIT1"));
+    EXPECT_EQ(edit->Name(), QStringLiteral("EDIT1"));
+    EXPECT_EQ(root.Renames, std::vector<QString>({QStringLiteral("Edit1->EDIT1")}));
+}
+
+TEST(Component, FindComponentAndIndex) {
+    TTestRoot root;
+    auto *a = Construct<TTestComponent>(&root);
+    auto *b = Construct<TTestComponent>(&root);
+    a->SetName(QStringLiteral("Alpha"));
+    b->SetName(QStringLiteral("Beta"));
+    EXPECT_EQ(root.FindComponent(QStringLiteral("alpha")), a);
+    EXPECT_EQ(root.FindComponent(QStringLiteral("BETA")), b);
+    EXPECT_EQ(root.FindComponent(QString()), nullptr);
+    EXPECT_EQ(root.FindComponent(QStringLiteral("Gamma")), nullptr);
+    b->SetComponentIndex(0);
+    EXPECT_EQ(root.Components(0), b);
+    EXPECT_EQ(a->ComponentIndex(), 1);
+    EXPECT_THROW(root.Components(5), EListError);
+}
+
+TEST(Component, DesigningIsInheritedAndMoves) {
+    TTestRoot root;
+    auto *a = Construct<TTestComponent>(&root);
+    root.SetDesigning(true);
+    EXPECT_TRUE(a->ComponentState().Contains(csDesigning));
+    auto *b = Construct<TTestComponent>(&root);
+    EXPECT_TRUE(b->ComponentState().Contains(csDesigning));
+    root.SetDesigning(false, false);
+    EXPECT_FALSE(root.ComponentState().Contains(csDesigning));
+    EXPECT_TRUE(a->ComponentState().Contains(csDesigning));
+
+    TTestRoot other;
+    other.InsertComponent(a);
+    EXPECT_EQ(a->Owner(), &other);
+    EXPECT_EQ(root.ComponentCount(), 1);
+    EXPECT_EQ(other.ComponentCount(), 1);
+}
+
+TEST(Component, InsertComponentRefusesDuplicateName) {
+    TTestRoot root, other;
+    auto *a = Construct<TTestComponent>(&root);
+    a->SetName(QStringLiteral("Same"));
+    auto *b = Construct<TTestComponent>(&other);
+    b->SetName(QStringLiteral("same"));
+    EXPECT_THROW(root.InsertComponent(b), EComponentError);
+    EXPECT_EQ(b->Owner(), &other);
+}
+
+TEST(Component, DesignInfoHoldsLeftAndTopUnsigned) {
+    const Integer info = TComponent::MakeDesignInfo(40000, 12);
+    EXPECT_EQ(TComponent::DesignLeft(info), 40000);
+    EXPECT_EQ(TComponent::DesignTop(info), 12);
+    TTestComponent c;
+    c.SetDesignInfo(info);
+    EXPECT_EQ(c.DesignInfo(), info);
+}
+
+TEST(Component, VirtualConstructorAndRegistry) {
+    RegisterTestClasses();
+    EXPECT_EQ(GetClass(QStringLiteral("ttestcomponent")), TTestComponent::ClassInfo());
+    EXPECT_EQ(GetClass(QStringLiteral("TNoSuchClass")), nullptr);
+    try {
+        FindClass(QStringLiteral("TNoSuchClass"));
+        FAIL();
+    } catch (const EClassNotFound &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Class TNoSuchClass not found"));
+    }
+    TTestRoot root;
+    TComponent *c = NewComponent(FindClass(QStringLiteral("TTestControl")), &root);
+    EXPECT_EQ(c->ClassType(), TTestControl::ClassInfo());
+    EXPECT_NE(c->ClassType(), TTestComponent::ClassInfo());
+    EXPECT_TRUE(c->InheritsFrom(TTestComponent::ClassInfo()));
+    EXPECT_TRUE(c->Is<TComponent>());
+    EXPECT_FALSE(c->InheritsFrom(TCollection::ClassInfo()));
+    EXPECT_EQ(c->ClassName(), QStringLiteral("TTestControl"));
+    EXPECT_EQ(c->ClassParent(), TTestComponent::ClassInfo());
+    EXPECT_EQ(c->Owner(), &root);
+    EXPECT_EQ(static_cast<TTestControl *>(c)->IntValue, 5);
+
+    // Not a component class: no component constructor.
+    EXPECT_THROW(NewComponent(TTestSub::ClassInfo(), nullptr), EInvalidOperation);
+    std::unique_ptr<TObject> sub(NewObject(TTestSub::ClassInfo()));
+    EXPECT_EQ(sub->ClassType(), TTestSub::ClassInfo());
+
+    UnRegisterClass(TTestRoot::ClassInfo());
+    EXPECT_EQ(GetClass(QStringLiteral("TTestRoot")), nullptr);
+    RegisterClass(TTestRoot::ClassInfo());
+    EXPECT_EQ(GetClass(QStringLiteral("TTestRoot")), TTestRoot::ClassInfo());
+}
+
+TEST(Component, GlobalRootsAndUniqueNames) {
+    TTestRoot dm, form;
+    dm.SetName(QStringLiteral("DataModule1"));
+    form.SetName(QStringLiteral("Form1"));
+    AddRootComponent(&dm);
+    AddRootComponent(&form);
+    EXPECT_EQ(FindGlobalComponent(QStringLiteral("datamodule1")), &dm);
+    EXPECT_EQ(FindGlobalComponent(QStringLiteral("Nothing")), nullptr);
+    EXPECT_EQ(UniqueRootName(QStringLiteral("Form2")), QStringLiteral("Form2"));
+    EXPECT_EQ(UniqueRootName(QStringLiteral("Form1")), QStringLiteral("Form1_1"));
+    TTestRoot second;
+    second.SetName(QStringLiteral("Form1_1"));
+    AddRootComponent(&second);
+    EXPECT_EQ(UniqueRootName(QStringLiteral("FORM1")), QStringLiteral("FORM1_2"));
+    EXPECT_EQ(UniqueRootName(QStringLiteral("Form1"), &form), QStringLiteral("Form1"));
+    RemoveRootComponent(&second);
+    RemoveRootComponent(&form);
+    RemoveRootComponent(&dm);
+    EXPECT_EQ(RootComponentCount(), 0);
+}
+
+TEST(Persistent, AssignErrorAndNamePath) {
+    TTestSub sub;
+    TStringList list;
+    try {
+        sub.Assign(&list);
+        FAIL();
+    } catch (const EConvertError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Cannot assign a TStringList to a TTestSub"));
+    }
+    try {
+        sub.Assign(nullptr);
+        FAIL();
+    } catch (const EConvertError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Cannot assign a nil to a TTestSub"));
+    }
+    TTestRoot root;
+    root.SetName(QStringLiteral("Form1"));
+    auto *c = Construct<TTestComponent>(&root);
+    c->SetName(QStringLiteral("Grid"));
+    EXPECT_EQ(c->GetNamePath(), QStringLiteral("Grid"));
+    auto *item = static_cast<TTestItem *>(c->Items()->Add());
+    c->Items()->Add();
+    EXPECT_EQ(c->Items()->GetNamePath(), QStringLiteral("Grid.Items"));
+    EXPECT_EQ(c->Items()->Items(1)->GetNamePath(), QStringLiteral("Grid.Items[1]"));
+    EXPECT_EQ(item->DisplayName(), QStringLiteral("TTestItem"));
+}
+
+TEST(Persistent, DestroyNoticesComeOnceBeforeTheObjectGoes) {
+    TTestComponent c;
+    auto *item = c.Items()->Add();
+    int told = 0;
+    Integer countWhenTold = -1;
+    item->AddDestroyNotice(&told, [&](TPersistent *p) {
+        ++told;
+        EXPECT_EQ(p, item);
+        countWhenTold = c.Items()->Count();
+    });
+    int other = 0;
+    item->AddDestroyNotice(&other, [&](TPersistent *) { ++other; });
+    item->RemoveDestroyNotice(&other);
+    c.Items()->Delete(0);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(other, 0);
+    EXPECT_EQ(countWhenTold, 1);
+
+    int subTold = 0;
+    {
+        TTestSub sub;
+        sub.AddDestroyNotice(&subTold, [&](TPersistent *) { ++subTold; });
+    }
+    EXPECT_EQ(subTold, 1);
+}
+
+} // namespace
