@@ -890,6 +890,7 @@ TfsStmt *TfsCompiler::ParseTry() {
             if (IsSym(":")) {
                 Next();
                 varName = cls;
+                vt = Tok();
                 cls = ExpectIdent();
             }
             TfsClassVariable *k = FScript->FindClass(cls);
@@ -1403,7 +1404,9 @@ std::vector<TfsExpr *> TfsCompiler::ParseArgs(const char *close, const std::func
         Next();
         return args;
     }
+    std::vector<std::pair<int, int>> pos;
     while (true) {
+        pos.push_back({Tok().Row, Tok().Col});
         if (openArray && IsSym("[") && openArray(args.size())) {
             TfsExpr *a = ParseArrayLiteral();
             if (IsSym(",") || IsSym(close)) {
@@ -1420,6 +1423,7 @@ std::vector<TfsExpr *> TfsCompiler::ParseArgs(const char *close, const std::func
         break;
     }
     Expect(close);
+    FArgPos = pos;
     return args;
 }
 
@@ -1438,8 +1442,8 @@ TfsExpr *TfsCompiler::MakeCall(TfsRoutine *r, const TfsToken &at) {
             if (!r->Params[i].HasDefault)
                 Error(QStringLiteral("Not enough actual parameters"), at);
         } else if (r->Params[i].IsVar && !c->Args[i]->CanAssign()) {
-            Error(QStringLiteral("Variable required"), TfsToken{TfsTok::End, {}, {}, 0, 0, c->Args[i]->Row,
-                                                                 c->Args[i]->Col});
+            Error(QStringLiteral("Variable required"),
+                  TfsToken{TfsTok::End, {}, {}, 0, 0, FArgPos[i].first, FArgPos[i].second});
         }
     }
     c->Type = r->IsFunction ? r->ResultType : kindType(TfsKind::Void);

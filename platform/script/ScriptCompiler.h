@@ -121,4 +121,5 @@ private:
     std::vector<WithEntry> FWith;
     int FDepth = 0;
     int FUnitDepth = 0;
+    std::vector<std::pair<int, int>> FArgPos; // where each argument of the last argument list starts
 };
