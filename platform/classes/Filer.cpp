@@ -1472,8 +1472,10 @@ void TWriter::WriteProperty(TPersistent *Instance, PPropInfo PropInfo) {
             break;
         }
         case tkChar:
-        case tkWChar:
             WriteChar(QChar(static_cast<char16_t>(value)));
+            break;
+        case tkWChar:
+            WriteWideString(QString(QChar(static_cast<char16_t>(value))));
             break;
         case tkEnumeration:
             WriteIdent(GetEnumName(PropInfo->PropType, static_cast<Integer>(value)));
@@ -1585,14 +1587,32 @@ void TWriter::WriteProperty(TPersistent *Instance, PPropInfo PropInfo) {
         FAncestor = oldAncestor;
         FPropPath = savePath;
         if (auto *collection = dynamic_cast<TCollection *>(persistent)) {
-            WritePropPath(name);
-            WriteCollection(collection);
+            auto *same = ancestor ? dynamic_cast<TCollection *>(GetObjectProp(ancestor, PropInfo)) : nullptr;
+            if (!same || !CollectionsEqual(collection, same)) {
+                WritePropPath(name);
+                WriteCollection(collection);
+            }
         }
         return;
     }
     default:
         return;
     }
+}
+
+bool TWriter::CollectionsEqual(TCollection *A, TCollection *B) {
+    // Equal when both write the same bytes.
+    auto bytes = [this](TCollection *C) {
+        TMemoryStream s;
+        TWriter w(&s, 4096);
+        w.FRoot = FRoot;
+        w.FLookupRoot = FLookupRoot;
+        w.OnFindMethodName = OnFindMethodName;
+        w.WriteCollection(C);
+        w.FlushBuffer();
+        return s.Bytes();
+    };
+    return A->Count() == B->Count() && bytes(A) == bytes(B);
 }
 
 void TWriter::WriteCollection(TCollection *Value) {

@@ -295,6 +295,7 @@ protected:
 
 private:
     void WritePropPath(const QString &Name);
+    bool CollectionsEqual(TCollection *A, TCollection *B);
     // How a component is named from the current lookup root ("" when it cannot be named).
     QString ComponentReference(TComponent *Component) const;
 
