@@ -1671,7 +1671,7 @@ TfsExpr *TfsCompiler::ParseDesignator() {
     // An object of a "with" whose members are known only at run time.
     for (size_t i = FWith.size(); i-- > 0;) {
         const WithEntry &w = FWith[i];
-        if (w.Type.Kind == TfsKind::Variant || (w.Type.Kind == TfsKind::Object && !w.Type.Class)) {
+        if (w.Type.Kind == TfsKind::Variant || w.Type.Kind == TfsKind::Object) {
             auto *l = Node<TfsLateMember>(at);
             l->Obj = w.Var;
             l->Name = name;

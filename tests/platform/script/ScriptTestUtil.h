@@ -5,6 +5,10 @@
 
 #include <QStringList>
 #include <memory>
+#include <ostream>
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 struct ScriptRun {
     std::unique_ptr<TfsScript> Script;
