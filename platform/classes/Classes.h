@@ -257,6 +257,7 @@ public:
     TCollectionItem *Items(Integer Index) const;
     void SetItems(Integer Index, TCollectionItem *Value);
     TCollectionItemClass ItemClass() const { return FItemClass; }
+    TPersistent *Owner() const { return GetOwner(); }
     Integer UpdateCount() const { return FUpdateCount; }
     Integer NextID() const { return FNextID; }
 

@@ -98,11 +98,14 @@ QString FromCp1251(const QByteArray &Bytes) {
 
 QByteArray ToCp1251(const QString &Text) {
     QByteArray out;
-    out.resize(Text.size());
-    char *d = out.data();
+    out.reserve(Text.size());
     for (qsizetype i = 0; i < Text.size(); ++i) {
-        const int b = Cp1251Byte(Text.at(i).unicode());
-        d[i] = b < 0 ? '?' : char(b);
+        const QChar c = Text.at(i);
+        // A character outside the basic plane is one "?", not two.
+        if (c.isHighSurrogate() && i + 1 < Text.size() && Text.at(i + 1).isLowSurrogate())
+            ++i;
+        const int b = Cp1251Byte(c.unicode());
+        out.append(b < 0 ? '?' : char(b));
     }
     return out;
 }

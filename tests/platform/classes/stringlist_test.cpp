@@ -256,17 +256,17 @@ TEST(StringList, FilesAndStreamsAreCp1251) {
     const QString path = dir.filePath(QStringLiteral("list.txt"));
     TStringList s;
     s.Add(QStringLiteral("Привет, Ёжик №1"));
-    s.Add(QStringLiteral("snow ☃"));
+    s.Add(QStringLiteral("snow ☃ 😀"));
     s.SaveToFile(path);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
     EXPECT_EQ(bytes, QByteArray("\xCF\xF0\xE8\xE2\xE5\xF2, \xA8\xE6\xE8\xEA \xB9"
-                                "1\r\nsnow ?\r\n"));
+                                "1\r\nsnow ? ?\r\n"));
     TStringList back;
     back.LoadFromFile(path);
     EXPECT_EQ(back.Strings(0), QStringLiteral("Привет, Ёжик №1"));
-    EXPECT_EQ(back.Strings(1), QStringLiteral("snow ?"));
+    EXPECT_EQ(back.Strings(1), QStringLiteral("snow ? ?"));
     EXPECT_THROW(back.LoadFromFile(dir.filePath(QStringLiteral("missing.txt"))), EFOpenError);
 
     TMemoryStream ms;
