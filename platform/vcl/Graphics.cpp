@@ -1,0 +1,2447 @@
+#include "platform/vcl/Graphics.h"
+
+#include "platform/classes/Filer.h"
+#include "platform/classes/Streams.h"
+#include "platform/vcl/Jpeg.h"
+
+#include <QFontMetrics>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+
+// ---------------------------------------------------------------------------------------------------------------
+// Graphics objects.
+
+QV_CLASS_IMPL(TGraphicsObject)
+
+void TGraphicsObject::Changed() { OnChange(this); }
+
+QV_PUBLISHED(TFont) {
+    P.Ord("Charset", TypeInfo_TFontCharset(), &TFont::Charset, &TFont::SetCharset);
+    P.Ord("Color", TypeInfo_TColor(), &TFont::Color, &TFont::SetColor);
+    P.Int("Height", &TFont::Height, &TFont::SetHeight);
+    P.Str("Name", &TFont::Name, &TFont::SetName, TypeInfo_TFontName());
+    P.Enum("Pitch", &TFont::Pitch, &TFont::SetPitch, fpDefault);
+    P.Int("Size", &TFont::Size, &TFont::SetSize).Stored(false);
+    P.Set("Style", &TFont::Style, &TFont::SetStyle);
+}
+
+TFont::TFont() : FName(QStringLiteral("MS Sans Serif")), FHeight(FontSizeToHeight(8)) {}
+
+void TFont::Assign(TPersistent *Source) {
+    if (auto *f = dynamic_cast<TFont *>(Source)) {
+        if (SameAs(f) && FPixelsPerInch == f->FPixelsPerInch)
+            return;
+        FName = f->FName;
+        FHeight = f->FHeight;
+        FStyle = f->FStyle;
+        FColor = f->FColor;
+        FCharset = f->FCharset;
+        FPitch = f->FPitch;
+        FPixelsPerInch = f->FPixelsPerInch;
+        Changed();
+        return;
+    }
+    TGraphicsObject::Assign(Source);
+}
+
+void TFont::SetName(const QString &Value) {
+    if (Value.isEmpty() || Value == FName)
+        return;
+    FName = Value;
+    Changed();
+}
+
+Integer TFont::Size() const { return FontHeightToSize(FHeight, FPixelsPerInch); }
+void TFont::SetSize(Integer Value) { SetHeight(FontSizeToHeight(Value, FPixelsPerInch)); }
+
+void TFont::SetHeight(Integer Value) {
+    if (Value == FHeight)
+        return;
+    FHeight = Value;
+    Changed();
+}
+
+void TFont::SetStyle(TFontStyles Value) {
+    if (Value == FStyle)
+        return;
+    FStyle = Value;
+    Changed();
+}
+
+void TFont::SetColor(TColor Value) {
+    if (Value == FColor)
+        return;
+    FColor = Value;
+    Changed();
+}
+
+void TFont::SetCharset(TFontCharset Value) {
+    if (Value == FCharset)
+        return;
+    FCharset = Value;
+    Changed();
+}
+
+void TFont::SetPitch(TFontPitch Value) {
+    if (Value == FPitch)
+        return;
+    FPitch = Value;
+    Changed();
+}
+
+bool TFont::SameAs(const TFont *Other) const {
+    return Other && FName.compare(Other->FName, Qt::CaseInsensitive) == 0 && FHeight == Other->FHeight &&
+           FStyle == Other->FStyle && FColor == Other->FColor && FCharset == Other->FCharset &&
+           FPitch == Other->FPitch;
+}
+
+void TFont::Changed() {
+    FQtFontValid = false;
+    TGraphicsObject::Changed();
+}
+
+const QFont &TFont::QtFont() const {
+    if (FQtFontValid)
+        return FQtFont;
+    QFont f;
+    f.setFamilies(MapFontFace(FName));
+    if (FPitch == fpFixed) {
+        f.setStyleHint(QFont::TypeWriter);
+        f.setFixedPitch(true);
+    }
+    f.setBold(FStyle.Contains(fsBold));
+    f.setItalic(FStyle.Contains(fsItalic));
+    f.setUnderline(FStyle.Contains(fsUnderline));
+    f.setStrikeOut(FStyle.Contains(fsStrikeOut));
+    // The Windows text calls place glyphs by their advances only.
+    f.setKerning(false);
+    if (FHeight < 0) {
+        f.setPixelSize(-FHeight);
+    } else if (FHeight > 0) {
+        // A positive height is the cell height: scale the em size so ascent + descent match it.
+        f.setPixelSize(FHeight);
+        const int cell = QFontMetrics(f).height();
+        if (cell > 0 && cell != FHeight)
+            f.setPixelSize(std::max(1, int(std::lround(double(FHeight) * FHeight / cell))));
+    } else {
+        f.setPixelSize(-FontSizeToHeight(8, FPixelsPerInch));
+    }
+    FQtFont = f;
+    FQtFontValid = true;
+    return FQtFont;
+}
+
+QV_PUBLISHED(TPen) {
+    P.Ord("Color", TypeInfo_TColor(), &TPen::Color, &TPen::SetColor, clBlack);
+    P.Enum("Mode", &TPen::Mode, &TPen::SetMode, pmCopy);
+    P.Enum("Style", &TPen::Style, &TPen::SetStyle, psSolid);
+    P.Int("Width", &TPen::Width, &TPen::SetWidth, 1);
+}
+
+void TPen::Assign(TPersistent *Source) {
+    if (auto *p = dynamic_cast<TPen *>(Source)) {
+        if (p->FColor == FColor && p->FWidth == FWidth && p->FStyle == FStyle && p->FMode == FMode)
+            return;
+        FColor = p->FColor;
+        FWidth = p->FWidth;
+        FStyle = p->FStyle;
+        FMode = p->FMode;
+        Changed();
+        return;
+    }
+    TGraphicsObject::Assign(Source);
+}
+
+void TPen::SetColor(TColor Value) {
+    if (Value == FColor)
+        return;
+    FColor = Value;
+    Changed();
+}
+
+void TPen::SetWidth(Integer Value) {
+    if (Value < 0 || Value == FWidth)
+        return;
+    FWidth = Value;
+    Changed();
+}
+
+void TPen::SetStyle(TPenStyle Value) {
+    if (Value == FStyle)
+        return;
+    FStyle = Value;
+    Changed();
+}
+
+void TPen::SetMode(TPenMode Value) {
+    if (Value == FMode)
+        return;
+    FMode = Value;
+    Changed();
+}
+
+QV_PUBLISHED(TBrush) {
+    P.Ord("Color", TypeInfo_TColor(), &TBrush::Color, &TBrush::SetColor, clWhite);
+    P.Enum("Style", &TBrush::Style, &TBrush::SetStyle, bsSolid);
+}
+
+TBrush::TBrush() = default;
+TBrush::~TBrush() = default;
+
+void TBrush::Assign(TPersistent *Source) {
+    if (auto *b = dynamic_cast<TBrush *>(Source)) {
+        FColor = b->FColor;
+        FStyle = b->FStyle;
+        if (b->FBitmap) {
+            if (!FBitmap)
+                FBitmap = std::make_unique<TBitmap>();
+            FBitmap->Assign(b->FBitmap.get());
+        } else {
+            FBitmap.reset();
+        }
+        Changed();
+        return;
+    }
+    TGraphicsObject::Assign(Source);
+}
+
+void TBrush::SetColor(TColor Value) {
+    if (Value == FColor && FStyle != bsClear)
+        return;
+    FColor = Value;
+    if (FStyle == bsClear)
+        FStyle = bsSolid;
+    Changed();
+}
+
+void TBrush::SetStyle(TBrushStyle Value) {
+    if (Value == FStyle && !FBitmap)
+        return;
+    FStyle = Value;
+    FBitmap.reset();
+    Changed();
+}
+
+void TBrush::SetBitmap(TBitmap *Value) {
+    if (Value && !Value->Empty()) {
+        if (!FBitmap)
+            FBitmap = std::make_unique<TBitmap>();
+        FBitmap->Assign(Value);
+        FStyle = bsSolid;
+    } else {
+        FBitmap.reset();
+    }
+    Changed();
+}
+
+QBrush TBrush::QtBrush(QPoint Origin) const {
+    if (FBitmap && !FBitmap->Empty()) {
+        QBrush b(FBitmap->Image());
+        b.setTransform(QTransform::fromTranslate(Origin.x(), Origin.y()));
+        return b;
+    }
+    const QColor c = ColorToQColor(FColor);
+    switch (FStyle) {
+    case bsSolid:
+        return QBrush(c);
+    case bsClear:
+        return QBrush(Qt::NoBrush);
+    case bsHorizontal:
+        return QBrush(c, Qt::HorPattern);
+    case bsVertical:
+        return QBrush(c, Qt::VerPattern);
+    case bsFDiagonal:
+        return QBrush(c, Qt::FDiagPattern);
+    case bsBDiagonal:
+        return QBrush(c, Qt::BDiagPattern);
+    case bsCross:
+        return QBrush(c, Qt::CrossPattern);
+    case bsDiagCross:
+        return QBrush(c, Qt::DiagCrossPattern);
+    }
+    return QBrush(c);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The exclusive-or overlay: black is "no change"; every other value is xor-ed into the control's pixels.
+
+void TXorOverlay::Resize(QSize Size) {
+    if (Size == FImage.size())
+        return;
+    QImage img(Size, QImage::Format_RGB32);
+    img.fill(0xFF000000u);
+    if (!FImage.isNull()) {
+        QPainter p(&img);
+        p.drawImage(0, 0, FImage);
+    }
+    FImage = img;
+}
+
+bool TXorOverlay::Empty() const {
+    for (int y = 0; y < FImage.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(FImage.constScanLine(y));
+        for (int x = 0; x < FImage.width(); ++x)
+            if ((line[x] & 0xFFFFFF) != 0)
+                return false;
+    }
+    return true;
+}
+
+void TXorOverlay::Clear() {
+    if (!FImage.isNull())
+        FImage.fill(0xFF000000u);
+}
+
+void TXorOverlay::Compose(QPainter *Painter, const QRect &Clip) const {
+    if (!Painter || FImage.isNull() || Empty())
+        return;
+    Painter->save();
+    Painter->resetTransform();
+    if (Clip.isValid())
+        Painter->setClipRect(Clip);
+    Painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    Painter->drawImage(0, 0, FImage);
+    Painter->restore();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The canvas.
+
+QV_CLASS_IMPL(TCanvas)
+
+TCanvas::TCanvas() : FFont(std::make_unique<TFont>()), FPen(std::make_unique<TPen>()), FBrush(std::make_unique<TBrush>()) {
+    FFont->OnChange.Bind<&TCanvas::FontChanged>(this);
+    FBrush->OnChange.Bind<&TCanvas::BrushChanged>(this);
+    FTextColor = FFont->Color();
+    FBkColor = FBrush->Color();
+}
+
+TCanvas::~TCanvas() {
+    FFont->OnChange.Clear();
+    FBrush->OnChange.Clear();
+    EndPaint();
+}
+
+void TCanvas::FontChanged(TObject *) { FTextColor = FFont->Color(); }
+
+void TCanvas::BrushChanged(TObject *) {
+    FBkColor = FBrush->Color();
+    FBkMode = FBrush->Style() == bsClear ? TRANSPARENT : OPAQUE;
+}
+
+void TCanvas::Refresh() {
+    FontChanged(nullptr);
+    BrushChanged(nullptr);
+}
+
+void TCanvas::BeginPaint(QPainter *Painter, const QRect &Clip) {
+    EndPaint();
+    if (!Painter)
+        return;
+    FPainter = Painter;
+    FPainter->save();
+    FSavedState = true;
+    if (Clip.isValid())
+        FPainter->setClipRect(Clip, Qt::IntersectClip);
+}
+
+void TCanvas::BeginOverlay(TXorOverlay *Overlay) {
+    EndPaint();
+    if (!Overlay || Overlay->Image().isNull())
+        return;
+    OpenOwnPainter(&Overlay->Image());
+    FOverlay = Overlay;
+}
+
+void TCanvas::OpenOwnPainter(QPaintDevice *Device) {
+    FreeHandle();
+    FOwnPainter = std::make_unique<QPainter>();
+    if (!FOwnPainter->begin(Device)) {
+        FOwnPainter.reset();
+        return;
+    }
+    FPainter = FOwnPainter.get();
+    FSavedState = false;
+}
+
+void TCanvas::EndPaint() {
+    if (FOwnPainter) {
+        FOwnPainter->end();
+        FOwnPainter.reset();
+    } else if (FPainter && FSavedState) {
+        FPainter->restore();
+    }
+    FPainter = nullptr;
+    FSavedState = false;
+    FOverlay = nullptr;
+    FMirrorWidth = -1;
+}
+
+void TCanvas::FreeHandle() {
+    if (FOwnPainter)
+        EndPaint();
+}
+
+void TCanvas::CreateHandle() {}
+
+HDC TCanvas::Handle() {
+    Painter();
+    return this;
+}
+
+QPainter *TCanvas::Painter() {
+    if (!FPainter)
+        CreateHandle();
+    return FPainter;
+}
+
+void TCanvas::Changing() { OnChanging(this); }
+void TCanvas::Changed() { OnChange(this); }
+
+void TCanvas::Lock() { ++FLockCount; }
+bool TCanvas::TryLock() {
+    ++FLockCount;
+    return true;
+}
+void TCanvas::Unlock() {
+    if (FLockCount > 0)
+        --FLockCount;
+}
+
+QSize TCanvas::DeviceSize() {
+    QPainter *p = Painter();
+    if (!p || !p->device())
+        return QSize();
+    return QSize(p->device()->width(), p->device()->height());
+}
+
+void TCanvas::SetMirrored(bool Value, Integer Width) {
+    QPainter *p = Painter();
+    if (!p)
+        return;
+    if (Mirrored()) {
+        // Undo the mirror first.
+        p->setWorldTransform(QTransform(-1, 0, 0, 1, FMirrorWidth, 0) * p->worldTransform());
+        FMirrorWidth = -1;
+    }
+    if (Value) {
+        FMirrorWidth = Width;
+        p->setWorldTransform(QTransform(-1, 0, 0, 1, Width, 0) * p->worldTransform());
+    }
+}
+
+QRect TCanvas::MirrorRect(const QRect &R) const {
+    if (!Mirrored())
+        return R;
+    return QRect(FMirrorWidth - (R.left() + R.width()), R.top(), R.width(), R.height());
+}
+
+void TCanvas::ApplyPenMode(QPainter *P, TPenMode Mode) const {
+    if (FOverlay) {
+        P->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        return;
+    }
+    QPainter::CompositionMode m = QPainter::CompositionMode_SourceOver;
+    switch (Mode) {
+    case pmBlack:
+    case pmWhite:
+    case pmCopy:
+    case pmNop:
+        m = QPainter::CompositionMode_SourceOver;
+        break;
+    case pmNot:
+        m = QPainter::RasterOp_NotDestination;
+        break;
+    case pmNotCopy:
+        m = QPainter::RasterOp_NotSource;
+        break;
+    case pmMergePenNot:
+        m = QPainter::RasterOp_SourceOrNotDestination;
+        break;
+    case pmMaskPenNot:
+        m = QPainter::RasterOp_SourceAndNotDestination;
+        break;
+    case pmMergeNotPen:
+        m = QPainter::RasterOp_NotSourceOrDestination;
+        break;
+    case pmMaskNotPen:
+        m = QPainter::RasterOp_NotSourceAndDestination;
+        break;
+    case pmMerge:
+        m = QPainter::RasterOp_SourceOrDestination;
+        break;
+    case pmNotMerge:
+        m = QPainter::RasterOp_NotSourceAndNotDestination;
+        break;
+    case pmMask:
+        m = QPainter::RasterOp_SourceAndDestination;
+        break;
+    case pmNotMask:
+        m = QPainter::RasterOp_NotSourceOrNotDestination;
+        break;
+    case pmXor:
+        m = QPainter::RasterOp_SourceXorDestination;
+        break;
+    case pmNotXor:
+        m = QPainter::RasterOp_NotSourceXorDestination;
+        break;
+    }
+    P->setCompositionMode(m);
+}
+
+namespace {
+
+// The colour a pen mode actually draws with (the overlay stores masks: see TXorOverlay).
+QColor ModeColor(TPenMode Mode, const QColor &C, bool Overlay) {
+    if (Overlay) {
+        switch (Mode) {
+        case pmNotXor:
+            return QColor(255 - C.red(), 255 - C.green(), 255 - C.blue());
+        case pmNot:
+            return QColor(255, 255, 255);
+        default:
+            return C;
+        }
+    }
+    if (Mode == pmBlack)
+        return QColor(0, 0, 0);
+    if (Mode == pmWhite)
+        return QColor(255, 255, 255);
+    return C;
+}
+
+// Dash patterns of one-pixel pens, in pixels on / off.
+const std::vector<int> &DashPattern(TPenStyle Style) {
+    static const std::vector<int> none;
+    static const std::vector<int> dash{18, 6};
+    static const std::vector<int> dot{3, 3};
+    static const std::vector<int> dashDot{9, 6, 3, 6};
+    static const std::vector<int> dashDotDot{9, 3, 3, 3, 3, 3};
+    switch (Style) {
+    case psDash:
+        return dash;
+    case psDot:
+        return dot;
+    case psDashDot:
+        return dashDot;
+    case psDashDotDot:
+        return dashDotDot;
+    default:
+        return none;
+    }
+}
+
+Qt::PenStyle QtPenStyle(TPenStyle Style) {
+    switch (Style) {
+    case psDash:
+        return Qt::DashLine;
+    case psDot:
+        return Qt::DotLine;
+    case psDashDot:
+        return Qt::DashDotLine;
+    case psDashDotDot:
+        return Qt::DashDotDotLine;
+    case psClear:
+        return Qt::NoPen;
+    default:
+        return Qt::SolidLine;
+    }
+}
+
+} // namespace
+
+void TCanvas::FillQRect(const QRect &R, const QBrush &Brush, TPenMode Mode) {
+    QPainter *p = Painter();
+    if (!p || R.isEmpty() || Mode == pmNop)
+        return;
+    p->save();
+    ApplyPenMode(p, Mode);
+    QBrush b = Brush;
+    if (b.style() == Qt::SolidPattern)
+        b.setColor(ModeColor(Mode, b.color(), FOverlay));
+    else if (b.style() >= Qt::HorPattern && b.style() <= Qt::DiagCrossPattern && FBkMode == OPAQUE)
+        p->fillRect(R, ModeColor(Mode, ColorToQColor(FBkColor), FOverlay));
+    if (Mode == pmNot)
+        b = QBrush(QColor(255, 255, 255));
+    p->setBrushOrigin(FBrushOrigin);
+    p->fillRect(R, b);
+    p->restore();
+}
+
+void TCanvas::DrawThinLine(QPoint From, QPoint To, const QColor &Color, TPenStyle Style, TPenMode Mode, int &Phase) {
+    QPainter *p = Painter();
+    if (!p || Mode == pmNop || From == To)
+        return;
+    const std::vector<int> &pattern = DashPattern(Style);
+    int total = 0;
+    for (int n : pattern)
+        total += n;
+    const bool gapsFilled = FBkMode == OPAQUE;
+    const QColor on = Mode == pmNot ? QColor(255, 255, 255) : ModeColor(Mode, Color, FOverlay);
+    const QColor off = Mode == pmNot ? QColor(255, 255, 255) : ModeColor(Mode, ColorToQColor(FBkColor), FOverlay);
+    p->save();
+    ApplyPenMode(p, Mode);
+    p->setPen(Qt::NoPen);
+    auto isOn = [&](int phase) {
+        if (total == 0)
+            return true;
+        int k = phase % total;
+        for (size_t i = 0; i < pattern.size(); ++i) {
+            if (k < pattern[i])
+                return i % 2 == 0;
+            k -= pattern[i];
+        }
+        return true;
+    };
+    // Bresenham from From towards To, To itself left out; runs of one kind on a straight row or column are filled
+    // as one rectangle.
+    int x = From.x(), y = From.y();
+    const int dx = std::abs(To.x() - x), dy = std::abs(To.y() - y);
+    const int sx = To.x() > x ? 1 : -1, sy = To.y() > y ? 1 : -1;
+    int err = dx - dy;
+    QRect run;
+    int runKind = -1; // 1 on, 0 off
+    auto flush = [&] {
+        if (runKind == 1)
+            p->fillRect(run, on);
+        else if (runKind == 0 && gapsFilled)
+            p->fillRect(run, off);
+        runKind = -1;
+    };
+    while (x != To.x() || y != To.y()) {
+        const int kind = isOn(Phase) ? 1 : 0;
+        ++Phase;
+        const QRect px(x, y, 1, 1);
+        if (runKind == kind && (dx == 0 || dy == 0))
+            run = run.united(px);
+        else {
+            flush();
+            run = px;
+            runKind = kind;
+        }
+        const int e2 = 2 * err;
+        if (e2 > -dy) {
+            err -= dy;
+            x += sx;
+        }
+        if (e2 < dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+    flush();
+    p->restore();
+}
+
+void TCanvas::StrokeQPath(QPainter *P, const QPainterPath &Path) {
+    if (!PenVisible())
+        return;
+    QPen pen(ModeColor(FPen->Mode(), ColorToQColor(FPen->Color()), FOverlay));
+    pen.setWidth(std::max(1, FPen->Width()));
+    pen.setStyle(FPen->Width() > 1 && FPen->Style() != psInsideFrame ? QtPenStyle(FPen->Style())
+                                                                     : (FPen->Style() == psClear ? Qt::NoPen
+                                                                                                : Qt::SolidLine));
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    P->save();
+    ApplyPenMode(P, FPen->Mode());
+    P->setPen(pen);
+    P->setBrush(Qt::NoBrush);
+    P->drawPath(Path);
+    P->restore();
+}
+
+void TCanvas::PrepareBrush(QPainter *P) {
+    ApplyPenMode(P, FPen->Mode());
+    QBrush b = FBrush->QtBrush();
+    if (b.style() == Qt::SolidPattern)
+        b.setColor(ModeColor(FPen->Mode(), b.color(), FOverlay));
+    P->setBrushOrigin(FBrushOrigin);
+    P->setBrush(b);
+}
+
+void TCanvas::MoveTo(Integer X, Integer Y) { FPenPos = TPoint{X, Y}; }
+
+void TCanvas::LineTo(Integer X, Integer Y) {
+    QPainter *p = Painter();
+    const TPoint from = FPenPos;
+    FPenPos = TPoint{X, Y};
+    if (!p || !PenVisible())
+        return;
+    Changing();
+    if (FPen->Width() <= 1) {
+        int phase = 0;
+        DrawThinLine(QPoint(from.X, from.Y), QPoint(X, Y), ColorToQColor(FPen->Color()), FPen->Style(), FPen->Mode(),
+                     phase);
+    } else {
+        QPainterPath path(QPointF(from.X + 0.5, from.Y + 0.5));
+        path.lineTo(X + 0.5, Y + 0.5);
+        StrokeQPath(p, path);
+    }
+    Changed();
+}
+
+void TCanvas::Polyline(const std::vector<TPoint> &Points) {
+    QPainter *p = Painter();
+    if (!p || Points.size() < 2 || !PenVisible())
+        return;
+    Changing();
+    if (FPen->Width() <= 1) {
+        int phase = 0;
+        for (size_t i = 1; i < Points.size(); ++i)
+            DrawThinLine(QPoint(Points[i - 1].X, Points[i - 1].Y), QPoint(Points[i].X, Points[i].Y),
+                         ColorToQColor(FPen->Color()), FPen->Style(), FPen->Mode(), phase);
+    } else {
+        QPainterPath path(QPointF(Points[0].X + 0.5, Points[0].Y + 0.5));
+        for (size_t i = 1; i < Points.size(); ++i)
+            path.lineTo(Points[i].X + 0.5, Points[i].Y + 0.5);
+        StrokeQPath(p, path);
+    }
+    Changed();
+}
+
+void TCanvas::Polygon(const std::vector<TPoint> &Points) {
+    QPainter *p = Painter();
+    if (!p || Points.size() < 2)
+        return;
+    Changing();
+    QPolygon poly;
+    for (const TPoint &pt : Points)
+        poly << QPoint(pt.X, pt.Y);
+    if (FBrush->Style() != bsClear && FPen->Mode() != pmNop) {
+        p->save();
+        PrepareBrush(p);
+        p->setPen(Qt::NoPen);
+        p->drawPolygon(poly);
+        p->restore();
+    }
+    if (PenVisible()) {
+        if (FPen->Width() <= 1) {
+            int phase = 0;
+            for (int i = 0; i < poly.size(); ++i)
+                DrawThinLine(poly[i], poly[(i + 1) % poly.size()], ColorToQColor(FPen->Color()), FPen->Style(),
+                             FPen->Mode(), phase);
+        } else {
+            QPainterPath path;
+            path.addPolygon(QPolygonF(poly).translated(0.5, 0.5));
+            path.closeSubpath();
+            StrokeQPath(p, path);
+        }
+    }
+    Changed();
+}
+
+void TCanvas::FillRect(const TRect &R) {
+    if (!Painter())
+        return;
+    Changing();
+    FillQRect(RectToQRect(R).normalized(), FBrush->QtBrush(), pmCopy);
+    Changed();
+}
+
+void TCanvas::FrameRect(const TRect &R) {
+    QPainter *p = Painter();
+    if (!p || R.Right <= R.Left || R.Bottom <= R.Top)
+        return;
+    Changing();
+    const QBrush b = FBrush->QtBrush();
+    const int w = R.Right - R.Left, h = R.Bottom - R.Top;
+    FillQRect(QRect(R.Left, R.Top, w, 1), b);
+    if (h > 1)
+        FillQRect(QRect(R.Left, R.Bottom - 1, w, 1), b);
+    if (h > 2) {
+        FillQRect(QRect(R.Left, R.Top + 1, 1, h - 2), b);
+        if (w > 1)
+            FillQRect(QRect(R.Right - 1, R.Top + 1, 1, h - 2), b);
+    }
+    Changed();
+}
+
+void TCanvas::Rectangle(Integer X1, Integer Y1, Integer X2, Integer Y2) {
+    QPainter *p = Painter();
+    if (!p)
+        return;
+    if (X1 > X2)
+        std::swap(X1, X2);
+    if (Y1 > Y2)
+        std::swap(Y1, Y2);
+    if (X2 - X1 < 1 || Y2 - Y1 < 1)
+        return;
+    Changing();
+    const bool pen = PenVisible();
+    const int pw = std::max(1, FPen->Width());
+    if (pen && FPen->Style() == psInsideFrame && pw > 1) {
+        // The frame lies inside the bounds.
+        X1 += pw / 2;
+        Y1 += pw / 2;
+        X2 -= (pw - 1) / 2;
+        Y2 -= (pw - 1) / 2;
+    }
+    if (FBrush->Style() != bsClear && FPen->Mode() != pmNop) {
+        // Without a pen the fill covers the bounds less the last column and row; with one, the inside of the frame.
+        const QRect fill = pen && pw == 1 ? QRect(X1 + 1, Y1 + 1, X2 - X1 - 2, Y2 - Y1 - 2)
+                                          : QRect(X1, Y1, X2 - X1 - 1, Y2 - Y1 - 1);
+        if (!fill.isEmpty()) {
+            p->save();
+            PrepareBrush(p);
+            p->setPen(Qt::NoPen);
+            p->drawRect(fill);
+            p->restore();
+        }
+    }
+    if (pen) {
+        if (pw == 1) {
+            int phase = 0;
+            const QColor c = ColorToQColor(FPen->Color());
+            const QPoint a(X1, Y1), b(X2 - 1, Y1), cc(X2 - 1, Y2 - 1), d(X1, Y2 - 1);
+            if (X2 - X1 == 1 || Y2 - Y1 == 1) {
+                // A degenerate frame is a line, each pixel once.
+                DrawThinLine(a, cc + QPoint(X2 - X1 == 1 ? 0 : 1, Y2 - Y1 == 1 ? 0 : 1), c, FPen->Style(),
+                             FPen->Mode(), phase);
+            } else {
+                DrawThinLine(a, b, c, FPen->Style(), FPen->Mode(), phase);
+                DrawThinLine(b, cc, c, FPen->Style(), FPen->Mode(), phase);
+                DrawThinLine(cc, d, c, FPen->Style(), FPen->Mode(), phase);
+                DrawThinLine(d, a, c, FPen->Style(), FPen->Mode(), phase);
+            }
+        } else {
+            QPainterPath path;
+            path.addRect(QRectF(X1 + 0.5, Y1 + 0.5, X2 - X1 - 1, Y2 - Y1 - 1));
+            StrokeQPath(p, path);
+        }
+    }
+    Changed();
+}
+
+void TCanvas::RoundRect(Integer X1, Integer Y1, Integer X2, Integer Y2, Integer X3, Integer Y3) {
+    QPainter *p = Painter();
+    if (!p)
+        return;
+    Changing();
+    const QRectF r = QRectF(QPointF(X1, Y1), QPointF(X2 - 1, Y2 - 1)).normalized().translated(0.5, 0.5);
+    QPainterPath path;
+    path.addRoundedRect(r, X3 / 2.0, Y3 / 2.0);
+    if (FBrush->Style() != bsClear && FPen->Mode() != pmNop) {
+        p->save();
+        PrepareBrush(p);
+        p->setPen(Qt::NoPen);
+        p->drawPath(path);
+        p->restore();
+    }
+    StrokeQPath(p, path);
+    Changed();
+}
+
+void TCanvas::Ellipse(Integer X1, Integer Y1, Integer X2, Integer Y2) {
+    QPainter *p = Painter();
+    if (!p)
+        return;
+    Changing();
+    const QRectF r = QRectF(QPointF(X1, Y1), QPointF(X2 - 1, Y2 - 1)).normalized().translated(0.5, 0.5);
+    QPainterPath path;
+    path.addEllipse(r);
+    if (FBrush->Style() != bsClear && FPen->Mode() != pmNop) {
+        p->save();
+        PrepareBrush(p);
+        p->setPen(Qt::NoPen);
+        p->drawPath(path);
+        p->restore();
+    }
+    StrokeQPath(p, path);
+    Changed();
+}
+
+namespace {
+// Angle in degrees (counter-clockwise from 3 o'clock) of a point seen from the centre of R.
+double PointAngle(const QRectF &R, double X, double Y) {
+    const QPointF c = R.center();
+    return std::atan2(-(Y - c.y()) * R.width() / std::max(1.0, R.height()), X - c.x()) * 180.0 / M_PI;
+}
+
+QPainterPath ArcPath(Integer X1, Integer Y1, Integer X2, Integer Y2, Integer X3, Integer Y3, Integer X4, Integer Y4,
+                     int Kind) {
+    const QRectF r = QRectF(QPointF(X1, Y1), QPointF(X2 - 1, Y2 - 1)).normalized().translated(0.5, 0.5);
+    const double a1 = PointAngle(r, X3, Y3), a2 = PointAngle(r, X4, Y4);
+    double span = a2 - a1;
+    if (span <= 0)
+        span += 360;
+    QPainterPath path;
+    if (Kind == 2) { // pie
+        path.moveTo(r.center());
+        path.arcTo(r, a1, span);
+        path.closeSubpath();
+    } else {
+        path.arcMoveTo(r, a1);
+        path.arcTo(r, a1, span);
+        if (Kind == 1) // chord
+            path.closeSubpath();
+    }
+    return path;
+}
+} // namespace
+
+void TCanvas::Arc(Integer X1, Integer Y1, Integer X2, Integer Y2, Integer X3, Integer Y3, Integer X4, Integer Y4) {
+    QPainter *p = Painter();
+    if (!p)
+        return;
+    Changing();
+    StrokeQPath(p, ArcPath(X1, Y1, X2, Y2, X3, Y3, X4, Y4, 0));
+    Changed();
+}
+
+void TCanvas::Chord(Integer X1, Integer Y1, Integer X2, Integer Y2, Integer X3, Integer Y3, Integer X4, Integer Y4) {
+    QPainter *p = Painter();
+    if (!p)
+        return;
+    Changing();
+    const QPainterPath path = ArcPath(X1, Y1, X2, Y2, X3, Y3, X4, Y4, 1);
+    if (FBrush->Style() != bsClear) {
+        p->save();
+        PrepareBrush(p);
+        p->setPen(Qt::NoPen);
+        p->drawPath(path);
+        p->restore();
+    }
+    StrokeQPath(p, path);
+    Changed();
+}
+
+void TCanvas::Pie(Integer X1, Integer Y1, Integer X2, Integer Y2, Integer X3, Integer Y3, Integer X4, Integer Y4) {
+    QPainter *p = Painter();
+    if (!p)
+        return;
+    Changing();
+    const QPainterPath path = ArcPath(X1, Y1, X2, Y2, X3, Y3, X4, Y4, 2);
+    if (FBrush->Style() != bsClear) {
+        p->save();
+        PrepareBrush(p);
+        p->setPen(Qt::NoPen);
+        p->drawPath(path);
+        p->restore();
+    }
+    StrokeQPath(p, path);
+    Changed();
+}
+
+void TCanvas::DrawTextAt(int X, int Y, const QString &Text, const QRect *Clip, bool Opaque) {
+    QPainter *p = Painter();
+    if (!p)
+        return;
+    const QFont &font = FFont->QtFont();
+    const QFontMetrics fm(font);
+    QRect cell(X, Y, fm.horizontalAdvance(Text), fm.height());
+    QRect clip = Clip ? *Clip : QRect();
+    p->save();
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (Mirrored()) {
+        // Readable text at the mirrored place of its cell.
+        cell = MirrorRect(cell);
+        if (Clip)
+            clip = MirrorRect(clip);
+        p->setWorldTransform(QTransform(-1, 0, 0, 1, FMirrorWidth, 0) * p->worldTransform());
+    }
+    if (Clip)
+        p->setClipRect(clip, Qt::IntersectClip);
+    if (FOverlay) {
+        // Text on the overlay toggles like everything else there.
+        p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    }
+    if (Opaque)
+        p->fillRect(cell, ColorToQColor(FBkColor));
+    p->setFont(font);
+    p->setPen(ColorToQColor(FTextColor));
+    p->drawText(QPoint(cell.left(), cell.top() + fm.ascent()), Text);
+    p->restore();
+}
+
+void TCanvas::TextOut(Integer X, Integer Y, const QString &Text) {
+    if (Painter()) {
+        Changing();
+        DrawTextAt(X, Y, Text, nullptr, FBkMode == OPAQUE);
+        Changed();
+    }
+    FPenPos = TPoint{X + TextWidth(Text), Y};
+}
+
+void TCanvas::TextRect(const TRect &Rect, Integer X, Integer Y, const QString &Text) {
+    QPainter *p = Painter();
+    if (!p)
+        return;
+    Changing();
+    const QRect r = RectToQRect(Rect);
+    if (FBrush->Style() != bsClear) {
+        p->save();
+        p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p->fillRect(r, ColorToQColor(FBkColor));
+        p->restore();
+    }
+    DrawTextAt(X, Y, Text, &r, false);
+    Changed();
+}
+
+Integer TCanvas::TextWidth(const QString &Text) { return QFontMetrics(FFont->QtFont()).horizontalAdvance(Text); }
+
+Integer TCanvas::TextHeight(const QString &Text) { return TextExtent(Text).cy; }
+
+TSize TCanvas::TextExtent(const QString &Text) {
+    const QFontMetrics fm(FFont->QtFont());
+    return TSize{fm.horizontalAdvance(Text), fm.height()};
+}
+
+void TCanvas::Draw(Integer X, Integer Y, TGraphic *Graphic) {
+    if (!Graphic || Graphic->Empty() || !Painter())
+        return;
+    Changing();
+    Graphic->Draw(this, TRect{X, Y, X + Graphic->Width(), Y + Graphic->Height()});
+    Changed();
+}
+
+void TCanvas::StretchDraw(const TRect &Rect, TGraphic *Graphic) {
+    if (!Graphic || Graphic->Empty() || !Painter())
+        return;
+    Changing();
+    Graphic->Draw(this, Rect);
+    Changed();
+}
+
+namespace {
+// Composition for a source copy mode; Fill is set for the modes that do not read the source.
+QPainter::CompositionMode CopyModeComposition(TCopyMode Mode, int &Fill) {
+    Fill = 0;
+    switch (Mode) {
+    case cmSrcInvert:
+        return QPainter::RasterOp_SourceXorDestination;
+    case cmSrcAnd:
+        return QPainter::RasterOp_SourceAndDestination;
+    case cmSrcPaint:
+        return QPainter::RasterOp_SourceOrDestination;
+    case cmNotSrcCopy:
+        return QPainter::RasterOp_NotSource;
+    case cmMergePaint:
+        return QPainter::RasterOp_NotSourceOrDestination;
+    case cmSrcErase:
+        return QPainter::RasterOp_SourceAndNotDestination;
+    case cmNotSrcErase:
+        return QPainter::RasterOp_NotSourceAndNotDestination;
+    case cmDstInvert:
+        Fill = 1;
+        return QPainter::RasterOp_NotDestination;
+    case cmBlackness:
+        Fill = 2;
+        return QPainter::CompositionMode_Source;
+    case cmWhiteness:
+        Fill = 3;
+        return QPainter::CompositionMode_Source;
+    case cmPatCopy:
+        Fill = 4;
+        return QPainter::CompositionMode_Source;
+    case cmPatInvert:
+        Fill = 4;
+        return QPainter::RasterOp_SourceXorDestination;
+    default:
+        return QPainter::CompositionMode_Source;
+    }
+}
+} // namespace
+
+void TCanvas::CopyRect(const TRect &Dest, TCanvas *Canvas, const TRect &Source) {
+    QPainter *p = Painter();
+    if (!p || !Canvas)
+        return;
+    int fill = 0;
+    const QPainter::CompositionMode mode = CopyModeComposition(FCopyMode, fill);
+    const QRect dst = RectToQRect(Dest);
+    Changing();
+    p->save();
+    p->setCompositionMode(mode);
+    if (fill == 1)
+        p->fillRect(dst, Qt::white);
+    else if (fill == 2)
+        p->fillRect(dst, Qt::black);
+    else if (fill == 3)
+        p->fillRect(dst, Qt::white);
+    else if (fill == 4)
+        p->fillRect(dst, FBrush->QtBrush());
+    else {
+        // The source must be an image device: read its pixels in device coordinates.
+        QImage src;
+        if (QPainter *sp = Canvas->Painter()) {
+            if (sp->device() && sp->device()->devType() == QInternal::Image) {
+                const QImage *img = static_cast<const QImage *>(sp->device());
+                const QRect srcDev = sp->deviceTransform().mapRect(RectToQRect(Source).normalized());
+                src = img->copy(srcDev);
+                if (Source.Right < Source.Left || Source.Bottom < Source.Top)
+                    src = src.mirrored(Source.Right < Source.Left, Source.Bottom < Source.Top);
+            }
+        }
+        if (!src.isNull())
+            p->drawImage(dst.normalized(), src.mirrored(dst.width() < 0, dst.height() < 0));
+    }
+    p->restore();
+    Changed();
+}
+
+void TCanvas::BrushCopy(const TRect &Dest, TBitmap *Bitmap, const TRect &Source, TColor Color) {
+    QPainter *p = Painter();
+    if (!p || !Bitmap || Bitmap->Empty())
+        return;
+    QImage img = Bitmap->Image().copy(RectToQRect(Source)).convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = ColorToQColor(Color).rgb() & 0xFFFFFF;
+    for (int y = 0; y < img.height(); ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if ((line[x] & 0xFFFFFF) == key)
+                line[x] = 0;
+    }
+    Changing();
+    // The left-out pixels show the brush.
+    FillQRect(RectToQRect(Dest), FBrush->QtBrush());
+    p->save();
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p->drawImage(RectToQRect(Dest), img);
+    p->restore();
+    Changed();
+}
+
+void TCanvas::DrawFocusRect(const TRect &Rect) {
+    QPainter *p = Painter();
+    if (!p || Rect.Right <= Rect.Left || Rect.Bottom <= Rect.Top)
+        return;
+    Changing();
+    // Every other pixel of the one-pixel frame inverted, the checkerboard anchored at the device origin, each pixel
+    // once, so a second call restores the frame.
+    const QTransform dt = p->deviceTransform();
+    auto devParity = [&](int x, int y) {
+        const QPoint d = dt.mapRect(QRect(x, y, 1, 1)).topLeft();
+        return ((d.x() + d.y()) & 1) == 0;
+    };
+    p->save();
+    p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    const QColor white(255, 255, 255);
+    auto dot = [&](int x, int y) {
+        if (devParity(x, y))
+            p->fillRect(QRect(x, y, 1, 1), white);
+    };
+    const int l = Rect.Left, t = Rect.Top, r = Rect.Right - 1, b = Rect.Bottom - 1;
+    for (int x = l; x <= r; ++x) {
+        dot(x, t);
+        if (b != t)
+            dot(x, b);
+    }
+    for (int y = t + 1; y < b; ++y) {
+        dot(l, y);
+        if (r != l)
+            dot(r, y);
+    }
+    p->restore();
+    Changed();
+}
+
+void TCanvas::FloodFill(Integer X, Integer Y, TColor Color, TFillStyle FillStyle) {
+    QPainter *p = Painter();
+    if (!p || !p->device() || p->device()->devType() != QInternal::Image)
+        return;
+    QImage *img = static_cast<QImage *>(p->device());
+    const QPoint start = p->deviceTransform().map(QPoint(X, Y));
+    if (!img->rect().contains(start))
+        return;
+    const QRgb key = ColorToQColor(Color).rgb() & 0xFFFFFF;
+    const QRgb fillRgb = ColorToQColor(FBrush->Color()).rgb();
+    auto matches = [&](QRgb c) {
+        const bool same = (c & 0xFFFFFF) == key;
+        return FillStyle == fsSurface ? same : !same;
+    };
+    if (!matches(img->pixel(start)) || (img->pixel(start) & 0xFFFFFF) == (fillRgb & 0xFFFFFF))
+        return;
+    Changing();
+    std::vector<bool> seen(size_t(img->width()) * img->height(), false);
+    std::deque<QPoint> todo{start};
+    std::vector<QPoint> area;
+    while (!todo.empty()) {
+        const QPoint q = todo.front();
+        todo.pop_front();
+        if (!img->rect().contains(q))
+            continue;
+        const size_t k = size_t(q.y()) * img->width() + q.x();
+        if (seen[k] || !matches(img->pixel(q)))
+            continue;
+        seen[k] = true;
+        area.push_back(q);
+        todo.push_back(q + QPoint(1, 0));
+        todo.push_back(q + QPoint(-1, 0));
+        todo.push_back(q + QPoint(0, 1));
+        todo.push_back(q + QPoint(0, -1));
+    }
+    p->save();
+    p->resetTransform();
+    p->setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QPoint &q : area)
+        p->fillRect(QRect(q, QSize(1, 1)), QColor::fromRgb(fillRgb));
+    p->restore();
+    Changed();
+}
+
+TColor TCanvas::Pixels(Integer X, Integer Y) {
+    QPainter *p = Painter();
+    if (!p || !p->device() || p->device()->devType() != QInternal::Image)
+        return -1;
+    const QImage *img = static_cast<const QImage *>(p->device());
+    const QPoint d = p->deviceTransform().mapRect(QRect(X, Y, 1, 1)).topLeft();
+    if (!img->rect().contains(d))
+        return -1;
+    return QColorToColor(QColor::fromRgb(img->pixel(d)));
+}
+
+void TCanvas::SetPixels(Integer X, Integer Y, TColor Value) {
+    QPainter *p = Painter();
+    if (!p)
+        return;
+    Changing();
+    p->save();
+    p->setCompositionMode(QPainter::CompositionMode_Source);
+    p->fillRect(QRect(X, Y, 1, 1), ColorToQColor(Value));
+    p->restore();
+    Changed();
+}
+
+TRect TCanvas::ClipRect() {
+    QPainter *p = Painter();
+    if (!p || !p->device())
+        return TRect{0, 0, 0, 0};
+    QRect r;
+    if (p->hasClipping())
+        r = p->clipBoundingRect().toAlignedRect();
+    else
+        r = p->deviceTransform().inverted().mapRect(QRect(0, 0, p->device()->width(), p->device()->height()));
+    return QRectToRect(r);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Bitmap file codec.
+
+namespace {
+
+[[noreturn]] void InvalidBitmap() { throw EInvalidGraphic(QStringLiteral("Bitmap image is not valid")); }
+
+quint32 U32(const uchar *p) { return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24); }
+quint16 U16(const uchar *p) { return quint16(p[0] | (p[1] << 8)); }
+void PutU32(QByteArray &b, quint32 v) {
+    for (int i = 0; i < 4; ++i)
+        b.append(char((v >> (8 * i)) & 0xFF));
+}
+void PutU16(QByteArray &b, quint16 v) {
+    b.append(char(v & 0xFF));
+    b.append(char(v >> 8));
+}
+
+// The largest picture we agree to decode; beyond it the data is taken as malformed.
+constexpr qint64 MaxPixels = qint64(1) << 26;
+
+int MaskShift(quint32 m) {
+    if (!m)
+        return 0;
+    int s = 0;
+    while (!(m & 1)) {
+        m >>= 1;
+        ++s;
+    }
+    return s;
+}
+int MaskBits(quint32 m) {
+    m >>= MaskShift(m);
+    int n = 0;
+    while (m & 1) {
+        m >>= 1;
+        ++n;
+    }
+    return n;
+}
+int Scale(quint32 v, quint32 mask) {
+    if (!mask)
+        return 0;
+    const int bits = MaskBits(mask);
+    const quint32 x = (v & mask) >> MaskShift(mask);
+    if (bits >= 8)
+        return int(x >> (bits - 8));
+    const quint32 max = (1u << bits) - 1;
+    return int((x * 255 + max / 2) / max);
+}
+
+TPixelFormat FormatOfBits(int Bits) {
+    switch (Bits) {
+    case 1:
+        return pf1bit;
+    case 4:
+        return pf4bit;
+    case 8:
+        return pf8bit;
+    case 16:
+        return pf16bit;
+    case 24:
+        return pf24bit;
+    case 32:
+        return pf32bit;
+    default:
+        return pfCustom;
+    }
+}
+
+QImage DecodeDibImpl(const uchar *d, qint64 len, qint64 bitsOffset, int heightOverride, TPixelFormat *Format,
+                     std::vector<QRgb> *Palette, int *BitsOffsetOut) {
+    if (len < 12)
+        InvalidBitmap();
+    const quint32 hdrSize = U32(d);
+    qint64 w, h;
+    int bpp, planes;
+    quint32 compression = 0, clrUsed = 0;
+    quint32 masks[4] = {0, 0, 0, 0};
+    bool core = false;
+    if (hdrSize == 12) {
+        core = true;
+        w = U16(d + 4);
+        h = qint16(U16(d + 6));
+        planes = U16(d + 8);
+        bpp = U16(d + 10);
+    } else if (hdrSize >= 40 && hdrSize <= 124 && len >= hdrSize) {
+        w = qint32(U32(d + 4));
+        h = qint32(U32(d + 8));
+        planes = U16(d + 12);
+        bpp = U16(d + 14);
+        compression = U32(d + 16);
+        clrUsed = U32(d + 32);
+        if (hdrSize >= 52) {
+            masks[0] = U32(d + 40);
+            masks[1] = U32(d + 44);
+            masks[2] = U32(d + 48);
+        }
+        if (hdrSize >= 56)
+            masks[3] = U32(d + 52);
+    } else {
+        InvalidBitmap();
+    }
+    Q_UNUSED(planes);
+    if (heightOverride > 0)
+        h = h < 0 ? -heightOverride : heightOverride;
+    const bool topDown = h < 0;
+    if (topDown)
+        h = -h;
+    if (w <= 0 || h <= 0 || w * h > MaxPixels)
+        InvalidBitmap();
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
+        InvalidBitmap();
+    if (compression > 3 || (compression == 1 && bpp != 8) || (compression == 2 && bpp != 4) ||
+        (compression == 3 && bpp != 16 && bpp != 32))
+        InvalidBitmap();
+    qint64 pos = hdrSize;
+    if (compression == 3 && hdrSize == 40) {
+        if (len < pos + 12)
+            InvalidBitmap();
+        masks[0] = U32(d + pos);
+        masks[1] = U32(d + pos + 4);
+        masks[2] = U32(d + pos + 8);
+        pos += 12;
+    }
+    if (compression != 3) {
+        if (bpp == 16) {
+            masks[0] = 0x7C00;
+            masks[1] = 0x03E0;
+            masks[2] = 0x001F;
+            masks[3] = 0;
+        } else if (bpp == 32) {
+            masks[0] = 0xFF0000;
+            masks[1] = 0xFF00;
+            masks[2] = 0xFF;
+            masks[3] = 0;
+        }
+    }
+    std::vector<QRgb> pal;
+    if (bpp <= 8) {
+        qint64 n = clrUsed ? clrUsed : (qint64(1) << bpp);
+        if (n > 256)
+            InvalidBitmap();
+        const int entry = core ? 3 : 4;
+        if (len < pos + n * entry)
+            InvalidBitmap();
+        for (qint64 i = 0; i < n; ++i) {
+            const uchar *e = d + pos + i * entry;
+            pal.push_back(qRgb(e[2], e[1], e[0]));
+        }
+        pos += n * entry;
+    }
+    if (bitsOffset >= 0)
+        pos = bitsOffset;
+    if (BitsOffsetOut)
+        *BitsOffsetOut = int(pos);
+    if (pos > len)
+        InvalidBitmap();
+    const uchar *bits = d + pos;
+    const qint64 avail = len - pos;
+    QImage img(int(w), int(h), QImage::Format_RGB32);
+    if (img.isNull())
+        InvalidBitmap();
+    auto palColor = [&](int i) -> QRgb { return i < int(pal.size()) ? pal[size_t(i)] : qRgb(0, 0, 0); };
+    if (compression == 1 || compression == 2) {
+        img.fill(palColor(0));
+        qint64 x = 0, y = 0, i = 0;
+        auto put = [&](int idx) {
+            if (x < w && y < h)
+                img.setPixel(int(x), int(topDown ? y : h - 1 - y), palColor(idx));
+            ++x;
+        };
+        while (i + 1 < avail) {
+            const int n = bits[i], v = bits[i + 1];
+            i += 2;
+            if (n > 0) {
+                for (int k = 0; k < n; ++k)
+                    put(compression == 1 ? v : (k % 2 == 0 ? v >> 4 : v & 0xF));
+            } else if (v == 0) {
+                x = 0;
+                ++y;
+            } else if (v == 1) {
+                break;
+            } else if (v == 2) {
+                if (i + 1 >= avail)
+                    break;
+                x += bits[i];
+                y += bits[i + 1];
+                i += 2;
+            } else {
+                const qint64 bytes = compression == 1 ? v : (v + 1) / 2;
+                if (i + bytes > avail)
+                    InvalidBitmap();
+                for (int k = 0; k < v; ++k)
+                    put(compression == 1 ? bits[i + k] : (k % 2 == 0 ? bits[i + k / 2] >> 4 : bits[i + k / 2] & 0xF));
+                i += bytes + (bytes & 1);
+            }
+            if (y >= h)
+                break;
+        }
+    } else {
+        const qint64 stride = ((w * bpp + 31) / 32) * 4;
+        if (avail < stride * h)
+            InvalidBitmap();
+        const bool alpha = bpp == 32 && masks[3] != 0;
+        if (alpha)
+            img = QImage(int(w), int(h), QImage::Format_ARGB32);
+        for (qint64 row = 0; row < h; ++row) {
+            const uchar *s = bits + stride * row;
+            QRgb *out = reinterpret_cast<QRgb *>(img.scanLine(int(topDown ? row : h - 1 - row)));
+            for (qint64 x = 0; x < w; ++x) {
+                switch (bpp) {
+                case 1:
+                    out[x] = palColor((s[x >> 3] >> (7 - (x & 7))) & 1);
+                    break;
+                case 4:
+                    out[x] = palColor((x & 1) ? (s[x >> 1] & 0xF) : (s[x >> 1] >> 4));
+                    break;
+                case 8:
+                    out[x] = palColor(s[x]);
+                    break;
+                case 16: {
+                    const quint32 v = U16(s + 2 * x);
+                    out[x] = qRgb(Scale(v, masks[0]), Scale(v, masks[1]), Scale(v, masks[2]));
+                    break;
+                }
+                case 24:
+                    out[x] = qRgb(s[3 * x + 2], s[3 * x + 1], s[3 * x]);
+                    break;
+                case 32: {
+                    const quint32 v = U32(s + 4 * x);
+                    if (compression == 3 || alpha)
+                        out[x] = qRgba(Scale(v, masks[0]), Scale(v, masks[1]), Scale(v, masks[2]),
+                                       alpha ? Scale(v, masks[3]) : 255);
+                    else
+                        out[x] = qRgb(s[4 * x + 2], s[4 * x + 1], s[4 * x]);
+                    break;
+                }
+                }
+            }
+        }
+    }
+    if (Format)
+        *Format = FormatOfBits(bpp == 16 && masks[1] == 0x07E0 ? 16 : bpp);
+    if (Format && bpp == 16 && masks[1] != 0x07E0)
+        *Format = pf15bit;
+    if (Palette)
+        *Palette = pal;
+    return img;
+}
+
+// The standard palettes used when a picture with more colours is written in an indexed format.
+std::vector<QRgb> StandardPalette(int Bits) {
+    std::vector<QRgb> pal;
+    if (Bits == 1) {
+        pal = {qRgb(0, 0, 0), qRgb(255, 255, 255)};
+    } else if (Bits == 4) {
+        const int v[16][3] = {{0, 0, 0},     {128, 0, 0},   {0, 128, 0},   {128, 128, 0}, {0, 0, 128},   {128, 0, 128},
+                              {0, 128, 128}, {128, 128, 128}, {192, 192, 192}, {255, 0, 0}, {0, 255, 0},   {255, 255, 0},
+                              {0, 0, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+        for (auto &c : v)
+            pal.push_back(qRgb(c[0], c[1], c[2]));
+    } else {
+        for (int r = 0; r < 6; ++r)
+            for (int g = 0; g < 6; ++g)
+                for (int b = 0; b < 6; ++b)
+                    pal.push_back(qRgb(r * 51, g * 51, b * 51));
+        for (int i = 0; pal.size() < 256; ++i)
+            pal.push_back(qRgb(8 + i * 6, 8 + i * 6, 8 + i * 6));
+    }
+    return pal;
+}
+
+int NearestIndex(const std::vector<QRgb> &Pal, QRgb C) {
+    int best = 0;
+    long bestD = -1;
+    for (size_t i = 0; i < Pal.size(); ++i) {
+        const long dr = qRed(Pal[i]) - qRed(C), dg = qGreen(Pal[i]) - qGreen(C), db = qBlue(Pal[i]) - qBlue(C);
+        const long dd = dr * dr + dg * dg + db * db;
+        if (bestD < 0 || dd < bestD) {
+            bestD = dd;
+            best = int(i);
+            if (dd == 0)
+                break;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+QImage DecodeDib(const QByteArray &Dib, int HeightOverride, TPixelFormat *Format, std::vector<QRgb> *Palette,
+                 int *BitsOffset) {
+    return DecodeDibImpl(reinterpret_cast<const uchar *>(Dib.constData()), Dib.size(), -1, HeightOverride, Format,
+                         Palette, BitsOffset);
+}
+
+QImage DecodeBmp(const QByteArray &Data, TPixelFormat *Format, std::vector<QRgb> *Palette) {
+    const uchar *d = reinterpret_cast<const uchar *>(Data.constData());
+    if (Data.size() < 14 + 12 || d[0] != 'B' || d[1] != 'M')
+        InvalidBitmap();
+    const qint64 off = U32(d + 10);
+    if (off < 14 + 12 || off > Data.size())
+        InvalidBitmap();
+    return DecodeDibImpl(d + 14, Data.size() - 14, off - 14, 0, Format, Palette, nullptr);
+}
+
+QByteArray EncodeBmp(const QImage &Image, TPixelFormat Format, const std::vector<QRgb> &Palette) {
+    const QImage img = Image.convertToFormat(Format == pf32bit && Image.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                                                           : QImage::Format_RGB32);
+    int bpp;
+    switch (Format) {
+    case pf1bit:
+        bpp = 1;
+        break;
+    case pf4bit:
+        bpp = 4;
+        break;
+    case pf8bit:
+        bpp = 8;
+        break;
+    case pf15bit:
+    case pf16bit:
+        bpp = 16;
+        break;
+    case pf32bit:
+        bpp = 32;
+        break;
+    default:
+        bpp = 24;
+        break;
+    }
+    const int w = img.width(), h = img.height();
+    std::vector<QRgb> pal;
+    if (bpp <= 8) {
+        const size_t max = size_t(1) << bpp;
+        if (!Palette.empty() && Palette.size() <= max) {
+            pal = Palette;
+        } else {
+            // The picture's own colours when they fit, else the standard palette of the depth.
+            for (int y = 0; y < h && pal.size() <= max; ++y)
+                for (int x = 0; x < w && pal.size() <= max; ++x) {
+                    const QRgb c = img.pixel(x, y) | 0xFF000000u;
+                    if (std::find(pal.begin(), pal.end(), c) == pal.end())
+                        pal.push_back(c);
+                }
+            if (pal.size() > max)
+                pal = StandardPalette(bpp);
+        }
+    }
+    const int stride = ((w * bpp + 31) / 32) * 4;
+    QByteArray out;
+    const quint32 palBytes = quint32(pal.size() * 4);
+    const quint32 off = 14 + 40 + palBytes;
+    const quint32 imageSize = quint32(stride) * quint32(h);
+    out.reserve(int(off + imageSize));
+    out.append('B');
+    out.append('M');
+    PutU32(out, off + imageSize);
+    PutU32(out, 0);
+    PutU32(out, off);
+    PutU32(out, 40);
+    PutU32(out, quint32(w));
+    PutU32(out, quint32(h));
+    PutU16(out, 1);
+    PutU16(out, quint16(bpp));
+    PutU32(out, 0); // BI_RGB
+    PutU32(out, imageSize);
+    PutU32(out, 3780); // 96 dpi in pixels per metre
+    PutU32(out, 3780);
+    PutU32(out, quint32(pal.size()));
+    PutU32(out, 0);
+    for (QRgb c : pal) {
+        out.append(char(qBlue(c)));
+        out.append(char(qGreen(c)));
+        out.append(char(qRed(c)));
+        out.append(char(0));
+    }
+    QByteArray row(stride, '\0');
+    std::vector<int> cacheKey;
+    for (int y = h - 1; y >= 0; --y) {
+        row.fill('\0');
+        uchar *r = reinterpret_cast<uchar *>(row.data());
+        const QRgb *s = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const QRgb c = s[x];
+            switch (bpp) {
+            case 1:
+                if (NearestIndex(pal, c))
+                    r[x >> 3] |= uchar(0x80 >> (x & 7));
+                break;
+            case 4:
+                r[x >> 1] |= uchar((x & 1) ? NearestIndex(pal, c) : NearestIndex(pal, c) << 4);
+                break;
+            case 8:
+                r[x] = uchar(NearestIndex(pal, c));
+                break;
+            case 16: {
+                const quint16 v = quint16(((qRed(c) >> 3) << 10) | ((qGreen(c) >> 3) << 5) | (qBlue(c) >> 3));
+                r[2 * x] = uchar(v & 0xFF);
+                r[2 * x + 1] = uchar(v >> 8);
+                break;
+            }
+            case 24:
+                r[3 * x] = uchar(qBlue(c));
+                r[3 * x + 1] = uchar(qGreen(c));
+                r[3 * x + 2] = uchar(qRed(c));
+                break;
+            case 32:
+                r[4 * x] = uchar(qBlue(c));
+                r[4 * x + 1] = uchar(qGreen(c));
+                r[4 * x + 2] = uchar(qRed(c));
+                r[4 * x + 3] = uchar(img.hasAlphaChannel() ? qAlpha(c) : 0);
+                break;
+            }
+        }
+        out.append(row);
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// TGraphic.
+
+QV_CLASS_IMPL(TGraphic)
+
+namespace {
+QByteArray ReadRest(TStream *Stream) {
+    const Int64 n = Stream->Size() - Stream->Position();
+    QByteArray b;
+    if (n > 0) {
+        b.resize(qsizetype(n));
+        Stream->ReadBuffer(b.data(), n);
+    }
+    return b;
+}
+void WriteBytes(TStream *Stream, const QByteArray &B) {
+    if (!B.isEmpty())
+        Stream->WriteBuffer(B.constData(), B.size());
+}
+} // namespace
+
+void TGraphic::SetTransparent(bool Value) {
+    if (Value == FTransparent)
+        return;
+    FTransparent = Value;
+    Changed(this);
+}
+
+void TGraphic::SetModified(bool Value) {
+    if (Value)
+        Changed(this);
+    else
+        FModified = false;
+}
+
+void TGraphic::Changed(TObject *) {
+    FModified = true;
+    OnChange(this);
+}
+
+void TGraphic::LoadFromFile(const QString &FileName) {
+    TFileStream s(FileName, fmOpenRead | fmShareDenyWrite);
+    LoadFromStream(&s);
+}
+
+void TGraphic::SaveToFile(const QString &FileName) {
+    TFileStream s(FileName, fmCreate);
+    SaveToStream(&s);
+}
+
+void TGraphic::ReadData(TStream *Stream) { LoadFromStream(Stream); }
+void TGraphic::WriteData(TStream *Stream) { SaveToStream(Stream); }
+
+bool TGraphic::Equals(TGraphic *Graphic) {
+    if (!Graphic || Graphic->ClassType() != ClassType())
+        return false;
+    if (Empty() || Graphic->Empty())
+        return Empty() == Graphic->Empty();
+    TMemoryStream a, b;
+    WriteData(&a);
+    Graphic->WriteData(&b);
+    return a.Bytes() == b.Bytes();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// TBitmap.
+
+QV_CLASS_IMPL(TBitmapCanvas)
+
+void TBitmapCanvas::CreateHandle() {
+    if (FBitmap && !FBitmap->FImage.isNull())
+        OpenOwnPainter(&FBitmap->MutableImage());
+}
+
+void TBitmapCanvas::Changed() {
+    TCanvas::Changed();
+    if (FBitmap)
+        FBitmap->Changed(this);
+}
+
+QV_CLASS_IMPL(TBitmap)
+
+TBitmap::TBitmap() = default;
+TBitmap::~TBitmap() {
+    if (FCanvas)
+        FCanvas->Release();
+}
+
+void TBitmap::ReleaseCanvas() const {
+    if (FCanvas)
+        FCanvas->Release();
+}
+
+QImage &TBitmap::MutableImage() {
+    FOriginal.clear();
+    return FImage;
+}
+
+const QImage &TBitmap::Image() const {
+    ReleaseCanvas();
+    return FImage;
+}
+
+void TBitmap::Assign(TPersistent *Source) {
+    if (auto *b = dynamic_cast<TBitmap *>(Source)) {
+        if (b == this)
+            return;
+        ReleaseCanvas();
+        FImage = b->Image();
+        FPixelFormat = b->FPixelFormat;
+        FPalette = b->FPalette;
+        FTransparentColor = b->FTransparentColor;
+        FTransparentMode = b->FTransparentMode;
+        FOriginal = b->FOriginal;
+        SetTransparent(b->Transparent());
+        Changed(this);
+        return;
+    }
+    if (auto *g = dynamic_cast<TGraphic *>(Source)) {
+        ReleaseCanvas();
+        const QImage img = g->ToImage();
+        FImage = img.isNull() ? QImage() : img.convertToFormat(QImage::Format_RGB32);
+        FOriginal.clear();
+        Changed(this);
+        return;
+    }
+    if (!Source) {
+        SetSize(0, 0);
+        return;
+    }
+    TGraphic::Assign(Source);
+}
+
+bool TBitmap::Empty() const { return FImage.isNull() || FImage.width() == 0 || FImage.height() == 0; }
+Integer TBitmap::Width() const { return FImage.isNull() ? 0 : FImage.width(); }
+Integer TBitmap::Height() const { return FImage.isNull() ? 0 : FImage.height(); }
+void TBitmap::SetWidth(Integer Value) { SetSize(Value, Height()); }
+void TBitmap::SetHeight(Integer Value) { SetSize(Width(), Value); }
+
+void TBitmap::SetSize(Integer AWidth, Integer AHeight) {
+    AWidth = std::max(0, AWidth);
+    AHeight = std::max(0, AHeight);
+    if (AWidth == Width() && AHeight == Height())
+        return;
+    ReleaseCanvas();
+    if (AWidth == 0 || AHeight == 0) {
+        FImage = QImage();
+    } else {
+        // Kept pixels stay; new ones are white, as a new bitmap's are.
+        QImage img(AWidth, AHeight, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        if (!FImage.isNull()) {
+            QPainter p(&img);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(0, 0, FImage);
+        }
+        FImage = img;
+    }
+    FOriginal.clear();
+    Changed(this);
+}
+
+void TBitmap::SetPixelFormat(TPixelFormat Value) {
+    if (Value == FPixelFormat)
+        return;
+    FPixelFormat = Value;
+    FOriginal.clear();
+    Changed(this);
+}
+
+void TBitmap::SetMonochrome(bool Value) {
+    if (Value == Monochrome())
+        return;
+    SetPixelFormat(Value ? pf1bit : pfDevice);
+}
+
+TColor TBitmap::TransparentColor() const {
+    if (FTransparentMode == tmFixed && FTransparentColor != clDefault)
+        return FTransparentColor;
+    if (Empty())
+        return clDefault;
+    return QColorToColor(QColor::fromRgb(Image().pixel(0, Height() - 1)));
+}
+
+void TBitmap::SetTransparentColor(TColor Value) {
+    if (Value == FTransparentColor)
+        return;
+    FTransparentColor = Value;
+    FTransparentMode = Value == clDefault ? tmAuto : tmFixed;
+    Changed(this);
+}
+
+void TBitmap::SetTransparentMode(TTransparentMode Value) {
+    if (Value == FTransparentMode)
+        return;
+    if (Value == tmAuto)
+        SetTransparentColor(clDefault);
+    else
+        SetTransparentColor(TransparentColor());
+}
+
+TCanvas *TBitmap::Canvas() {
+    if (!FCanvas)
+        FCanvas = std::make_unique<TBitmapCanvas>(this);
+    return FCanvas.get();
+}
+
+void TBitmap::Changed(TObject *Sender) { TGraphic::Changed(Sender); }
+
+QImage TBitmap::MaskedImage() const {
+    QImage img = Image().convertToFormat(QImage::Format_ARGB32);
+    if (!Transparent() || img.isNull())
+        return img;
+    const QRgb key = ColorToQColor(TransparentColor()).rgb() & 0xFFFFFF;
+    for (int y = 0; y < img.height(); ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if ((line[x] & 0xFFFFFF) == key)
+                line[x] = 0;
+    }
+    return img;
+}
+
+QImage TBitmap::ToImage() const { return Transparent() ? MaskedImage() : Image(); }
+
+void TBitmap::SetImage(const QImage &Image) {
+    ReleaseCanvas();
+    FImage = Image.isNull() ? QImage() : Image.convertToFormat(QImage::Format_RGB32);
+    if (Image.depth() == 1)
+        FPixelFormat = pf1bit;
+    else if (Image.depth() == 8 && Image.format() == QImage::Format_Indexed8)
+        FPixelFormat = pf8bit;
+    FOriginal.clear();
+    Changed(this);
+}
+
+void TBitmap::Draw(TCanvas *ACanvas, const TRect &Rect) {
+    if (!ACanvas || Empty() || ACanvas == FCanvas.get())
+        return;
+    QPainter *p = ACanvas->Painter();
+    if (!p)
+        return;
+    p->save();
+    if (Transparent()) {
+        p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p->drawImage(RectToQRect(Rect), MaskedImage());
+    } else {
+        int fill = 0;
+        p->setCompositionMode(CopyModeComposition(ACanvas->CopyMode(), fill));
+        p->drawImage(RectToQRect(Rect), Image());
+    }
+    p->restore();
+}
+
+void TBitmap::LoadFromStream(TStream *Stream) {
+    const QByteArray data = ReadRest(Stream);
+    TPixelFormat fmt = pfDevice;
+    std::vector<QRgb> pal;
+    QImage img = DecodeBmp(data, &fmt, &pal);
+    ReleaseCanvas();
+    FImage = img.convertToFormat(QImage::Format_RGB32);
+    FPixelFormat = fmt;
+    FPalette = pal;
+    FOriginal = data;
+    Changed(this);
+    FOriginal = data;
+}
+
+void TBitmap::SaveToStream(TStream *Stream) {
+    if (Empty())
+        return;
+    ReleaseCanvas();
+    if (!FOriginal.isEmpty()) {
+        WriteBytes(Stream, FOriginal);
+        return;
+    }
+    WriteBytes(Stream, EncodeBmp(FImage, FPixelFormat, FPalette));
+}
+
+void TBitmap::ReadData(TStream *Stream) {
+    quint32 size = 0;
+    Stream->ReadBuffer(&size, 4);
+    if (size == 0) {
+        SetSize(0, 0);
+        return;
+    }
+    if (Int64(size) > Stream->Size() - Stream->Position())
+        InvalidBitmap();
+    TMemoryStream part;
+    part.CopyFrom(Stream, size);
+    part.SetPosition(0);
+    LoadFromStream(&part);
+}
+
+void TBitmap::WriteData(TStream *Stream) {
+    TMemoryStream part;
+    SaveToStream(&part);
+    const quint32 size = quint32(part.Size());
+    Stream->WriteBuffer(&size, 4);
+    WriteBytes(Stream, part.Bytes());
+}
+
+bool TBitmap::Equals(TGraphic *Graphic) {
+    auto *b = dynamic_cast<TBitmap *>(Graphic);
+    if (!b)
+        return false;
+    return Image() == b->Image();
+}
+
+namespace {
+struct ResourceTable {
+    std::vector<std::pair<QString, TBitmap::TBitmapPainter>> Items;
+    const TBitmap::TBitmapPainter *Find(const QString &Name) const {
+        for (const auto &e : Items)
+            if (e.first.compare(Name, Qt::CaseInsensitive) == 0)
+                return &e.second;
+        return nullptr;
+    }
+};
+ResourceTable &Resources() {
+    static ResourceTable t;
+    return t;
+}
+} // namespace
+
+void TBitmap::RegisterResource(const QString &ResName, TBitmapPainter Painter) {
+    auto &items = Resources().Items;
+    for (auto &e : items)
+        if (e.first.compare(ResName, Qt::CaseInsensitive) == 0) {
+            e.second = std::move(Painter);
+            return;
+        }
+    items.emplace_back(ResName, std::move(Painter));
+}
+
+bool TBitmap::ResourceExists(const QString &ResName) { return Resources().Find(ResName) != nullptr; }
+
+void TBitmap::LoadFromResourceName(const QString &ResName) {
+    const TBitmapPainter *painter = Resources().Find(ResName);
+    if (!painter || !*painter)
+        throw EResNotFound(QStringLiteral("Resource %1 not found").arg(ResName));
+    SetImage((*painter)());
+    FPixelFormat = pfDevice;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// TIcon.
+
+QV_CLASS_IMPL(TIcon)
+
+namespace {
+[[noreturn]] void InvalidIcon() { throw EInvalidGraphic(QStringLiteral("Icon image is not valid")); }
+} // namespace
+
+void TIcon::Assign(TPersistent *Source) {
+    if (auto *i = dynamic_cast<TIcon *>(Source)) {
+        FImage = i->FImage;
+        FOriginal = i->FOriginal;
+        Changed(this);
+        return;
+    }
+    if (auto *g = dynamic_cast<TGraphic *>(Source)) {
+        SetImage(g->ToImage());
+        return;
+    }
+    TGraphic::Assign(Source);
+}
+
+void TIcon::SetImage(const QImage &Image) {
+    FImage = Image.isNull() ? QImage() : Image.convertToFormat(QImage::Format_ARGB32);
+    FOriginal.clear();
+    Changed(this);
+}
+
+void TIcon::Draw(TCanvas *ACanvas, const TRect &Rect) {
+    QPainter *p = ACanvas ? ACanvas->Painter() : nullptr;
+    if (!p || FImage.isNull())
+        return;
+    p->save();
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p->drawImage(RectToQRect(Rect), FImage);
+    p->restore();
+}
+
+void TIcon::LoadFromStream(TStream *Stream) {
+    const QByteArray data = ReadRest(Stream);
+    const uchar *d = reinterpret_cast<const uchar *>(data.constData());
+    if (data.size() < 6 || U16(d) != 0 || (U16(d + 2) != 1 && U16(d + 2) != 2))
+        InvalidIcon();
+    const int count = U16(d + 4);
+    if (count == 0 || data.size() < 6 + 16 * count)
+        InvalidIcon();
+    // The entry nearest to 32 x 32, the deepest of those.
+    int best = -1;
+    long bestScore = 0;
+    for (int i = 0; i < count; ++i) {
+        const uchar *e = d + 6 + 16 * i;
+        const int w = e[0] ? e[0] : 256, h = e[1] ? e[1] : 256;
+        const int bpp = U16(e + 6);
+        const long score = -long(std::abs(w - 32) + std::abs(h - 32)) * 1000 + bpp;
+        if (best < 0 || score > bestScore) {
+            best = i;
+            bestScore = score;
+        }
+    }
+    const uchar *e = d + 6 + 16 * best;
+    const quint32 size = U32(e + 8), off = U32(e + 12);
+    if (off >= quint32(data.size()) || size > quint32(data.size()) - off)
+        InvalidIcon();
+    const QByteArray img = data.mid(int(off), int(size));
+    QImage out;
+    if (img.startsWith("\x89PNG")) {
+        out = QImage::fromData(img, "PNG");
+        if (out.isNull())
+            InvalidIcon();
+    } else {
+        if (img.size() < 40)
+            InvalidIcon();
+        const uchar *h = reinterpret_cast<const uchar *>(img.constData());
+        const int fullH = qint32(U32(h + 8));
+        const int w = qint32(U32(h + 4));
+        const int bpp = U16(h + 14);
+        int bitsOff = 0;
+        QImage colour;
+        try {
+            colour = DecodeDib(img, std::abs(fullH) / 2, nullptr, nullptr, &bitsOff);
+        } catch (const EInvalidGraphic &) {
+            InvalidIcon();
+        }
+        out = colour.convertToFormat(QImage::Format_ARGB32);
+        const int ih = out.height();
+        bool hasAlpha = false;
+        if (bpp == 32)
+            for (int y = 0; y < ih && !hasAlpha; ++y)
+                for (int x = 0; x < w; ++x)
+                    if (qAlpha(out.pixel(x, y)) != 0 && qAlpha(out.pixel(x, y)) != 255) {
+                        hasAlpha = true;
+                        break;
+                    }
+        if (bpp == 32 && !hasAlpha) {
+            // Alpha all 0 or all 255: the mask decides below.
+            for (int y = 0; y < ih; ++y)
+                for (int x = 0; x < w; ++x)
+                    out.setPixel(x, y, out.pixel(x, y) | 0xFF000000u);
+        }
+        if (!hasAlpha) {
+            const int xorStride = ((w * bpp + 31) / 32) * 4;
+            const int andStride = ((w + 31) / 32) * 4;
+            const qint64 andOff = qint64(bitsOff) + qint64(xorStride) * ih;
+            if (andOff + qint64(andStride) * ih <= img.size()) {
+                for (int y = 0; y < ih; ++y) {
+                    const uchar *m = h + andOff + qint64(andStride) * (ih - 1 - y);
+                    for (int x = 0; x < w; ++x)
+                        if ((m[x >> 3] >> (7 - (x & 7))) & 1)
+                            out.setPixel(x, y, 0);
+                }
+            }
+        }
+    }
+    FImage = out;
+    Changed(this);
+    FOriginal = data;
+}
+
+void TIcon::SaveToStream(TStream *Stream) {
+    if (!FOriginal.isEmpty()) {
+        WriteBytes(Stream, FOriginal);
+        return;
+    }
+    if (FImage.isNull())
+        return;
+    const int w = FImage.width(), h = FImage.height();
+    QByteArray dib;
+    PutU32(dib, 40);
+    PutU32(dib, quint32(w));
+    PutU32(dib, quint32(h * 2));
+    PutU16(dib, 1);
+    PutU16(dib, 32);
+    PutU32(dib, 0);
+    const int andStride = ((w + 31) / 32) * 4;
+    PutU32(dib, quint32(w * 4 * h + andStride * h));
+    PutU32(dib, 0);
+    PutU32(dib, 0);
+    PutU32(dib, 0);
+    PutU32(dib, 0);
+    for (int y = h - 1; y >= 0; --y)
+        for (int x = 0; x < w; ++x) {
+            const QRgb c = FImage.pixel(x, y);
+            dib.append(char(qBlue(c)));
+            dib.append(char(qGreen(c)));
+            dib.append(char(qRed(c)));
+            dib.append(char(qAlpha(c)));
+        }
+    for (int y = h - 1; y >= 0; --y) {
+        QByteArray row(andStride, '\0');
+        for (int x = 0; x < w; ++x)
+            if (qAlpha(FImage.pixel(x, y)) == 0)
+                row[x >> 3] = char(uchar(row[x >> 3]) | (0x80 >> (x & 7)));
+        dib.append(row);
+    }
+    QByteArray out;
+    PutU16(out, 0);
+    PutU16(out, 1);
+    PutU16(out, 1);
+    out.append(char(w >= 256 ? 0 : w));
+    out.append(char(h >= 256 ? 0 : h));
+    out.append(char(0));
+    out.append(char(0));
+    PutU16(out, 1);
+    PutU16(out, 32);
+    PutU32(out, quint32(dib.size()));
+    PutU32(out, 22);
+    out.append(dib);
+    WriteBytes(Stream, out);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// TMetafile.
+
+QV_CLASS_IMPL(TMetafile)
+
+void TMetafile::Assign(TPersistent *Source) {
+    if (auto *m = dynamic_cast<TMetafile *>(Source)) {
+        FData = m->FData;
+        FWidth = m->FWidth;
+        FHeight = m->FHeight;
+        FEnhanced = m->FEnhanced;
+        Changed(this);
+        return;
+    }
+    TGraphic::Assign(Source);
+}
+
+void TMetafile::SetWidth(Integer Value) {
+    if (Value == FWidth)
+        return;
+    FWidth = Value;
+    Changed(this);
+}
+
+void TMetafile::SetHeight(Integer Value) {
+    if (Value == FHeight)
+        return;
+    FHeight = Value;
+    Changed(this);
+}
+
+void TMetafile::Draw(TCanvas *ACanvas, const TRect &Rect) {
+    QPainter *p = ACanvas ? ACanvas->Painter() : nullptr;
+    if (!p || FData.isEmpty())
+        return;
+    // Metafile records are not played; a frame with a cross marks the place.
+    const QRect r = RectToQRect(Rect);
+    p->save();
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p->setPen(QPen(QColor(128, 128, 128), 0));
+    p->setBrush(Qt::NoBrush);
+    p->drawRect(r.adjusted(0, 0, -1, -1));
+    p->drawLine(r.topLeft(), r.bottomRight());
+    p->drawLine(r.topRight(), r.bottomLeft());
+    p->restore();
+}
+
+void TMetafile::LoadFromStream(TStream *Stream) {
+    const QByteArray data = ReadRest(Stream);
+    const uchar *d = reinterpret_cast<const uchar *>(data.constData());
+    if (data.size() >= 40 && U32(d) == 1 && U32(d + 40) == 0x464D4520u) {
+        // Enhanced: the bounds in device pixels.
+        FEnhanced = true;
+        FWidth = qint32(U32(d + 16)) - qint32(U32(d + 8)) + 1;
+        FHeight = qint32(U32(d + 20)) - qint32(U32(d + 12)) + 1;
+    } else if (data.size() >= 22 && U32(d) == 0x9AC6CDD7u) {
+        // Placeable: the bounding box in units of 1/inch.
+        FEnhanced = false;
+        const int inch = U16(d + 14) ? U16(d + 14) : 1440;
+        FWidth = (qint16(U16(d + 10)) - qint16(U16(d + 6))) * ScreenPixelsPerInch / inch;
+        FHeight = (qint16(U16(d + 12)) - qint16(U16(d + 8))) * ScreenPixelsPerInch / inch;
+    } else if (data.size() >= 18 && (U16(d) == 1 || U16(d) == 2) && U16(d + 2) == 9) {
+        FEnhanced = false;
+        FWidth = FHeight = 0;
+    } else {
+        throw EInvalidGraphic(QStringLiteral("Metafile is not valid"));
+    }
+    FData = data;
+    Changed(this);
+}
+
+void TMetafile::SaveToStream(TStream *Stream) { WriteBytes(Stream, FData); }
+
+QImage TMetafile::ToImage() const {
+    if (FData.isEmpty() || FWidth <= 0 || FHeight <= 0)
+        return QImage();
+    QImage img(FWidth, FHeight, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    return img;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// TPicture and the registry of graphic classes.
+
+namespace {
+struct FileFormat {
+    QString Extension;
+    QString Description;
+    TGraphicClass Class;
+};
+
+std::vector<FileFormat> &FileFormats() {
+    static std::vector<FileFormat> formats = [] {
+        std::vector<FileFormat> f;
+        f.push_back({QStringLiteral("ico"), QStringLiteral("Icons"), TIcon::ClassInfo()});
+        f.push_back({QStringLiteral("bmp"), QStringLiteral("Bitmaps"), TBitmap::ClassInfo()});
+        f.push_back({QStringLiteral("emf"), QStringLiteral("Enhanced Metafiles"), TMetafile::ClassInfo()});
+        f.push_back({QStringLiteral("wmf"), QStringLiteral("Metafiles"), TMetafile::ClassInfo()});
+        f.push_back({QStringLiteral("jpg"), QStringLiteral("JPEG Image File"), TJPEGImage::ClassInfo()});
+        f.push_back({QStringLiteral("jpeg"), QStringLiteral("JPEG Image File"), TJPEGImage::ClassInfo()});
+        return f;
+    }();
+    return formats;
+}
+
+TGraphicClass FindGraphicClassName(const QString &Name) {
+    for (auto it = FileFormats().rbegin(); it != FileFormats().rend(); ++it)
+        if (it->Class->ClassName().compare(Name, Qt::CaseInsensitive) == 0)
+            return it->Class;
+    return nullptr;
+}
+} // namespace
+
+std::unique_ptr<TGraphic> NewGraphic(TGraphicClass GraphicClass) {
+    if (!GraphicClass || !GraphicClass->InheritsFrom(TGraphic::ClassInfo()) || !GraphicClass->NewFn())
+        throw EInvalidGraphic(QStringLiteral("Invalid graphic format"));
+    std::unique_ptr<TObject> obj(GraphicClass->NewInstance());
+    auto *g = dynamic_cast<TGraphic *>(obj.get());
+    if (!g)
+        throw EInvalidGraphic(QStringLiteral("Invalid graphic format"));
+    obj.release();
+    return std::unique_ptr<TGraphic>(g);
+}
+
+QV_CLASS_IMPL(TPicture)
+
+TPicture::TPicture() = default;
+TPicture::~TPicture() = default;
+
+void TPicture::RegisterFileFormat(const QString &Extension, const QString &Description, TGraphicClass GraphicClass) {
+    QString ext = Extension;
+    if (ext.startsWith(QLatin1Char('.')))
+        ext.remove(0, 1);
+    FileFormats().push_back({ext.toLower(), Description, GraphicClass});
+}
+
+void TPicture::UnregisterGraphicClass(TGraphicClass GraphicClass) {
+    auto &f = FileFormats();
+    f.erase(std::remove_if(f.begin(), f.end(), [&](const FileFormat &e) { return e.Class == GraphicClass; }),
+            f.end());
+}
+
+TGraphicClass TPicture::FileFormatClass(const QString &Extension) {
+    QString ext = Extension;
+    if (ext.startsWith(QLatin1Char('.')))
+        ext.remove(0, 1);
+    for (auto it = FileFormats().rbegin(); it != FileFormats().rend(); ++it)
+        if (it->Extension.compare(ext, Qt::CaseInsensitive) == 0)
+            return it->Class;
+    return nullptr;
+}
+
+QString TPicture::GraphicFilter(TGraphicClass GraphicClass) {
+    QStringList all, parts;
+    for (const FileFormat &f : FileFormats()) {
+        if (GraphicClass && !f.Class->InheritsFrom(GraphicClass))
+            continue;
+        const QString mask = QStringLiteral("*.") + f.Extension;
+        all << mask;
+        parts << QStringLiteral("%1 (%2)|%2").arg(f.Description, mask);
+    }
+    if (all.size() > 1)
+        parts.prepend(QStringLiteral("All (%1)|%1").arg(all.join(QLatin1Char(';'))));
+    return parts.join(QLatin1Char('|'));
+}
+
+QString TPicture::GraphicExtension(TGraphicClass GraphicClass) {
+    for (const FileFormat &f : FileFormats())
+        if (f.Class == GraphicClass)
+            return f.Extension;
+    return QString();
+}
+
+void TPicture::Changed(TObject *) { OnChange(this); }
+
+void TPicture::SetOwnedGraphic(std::unique_ptr<TGraphic> Graphic) {
+    FGraphic = std::move(Graphic);
+    if (FGraphic)
+        FGraphic->OnChange.Bind<&TPicture::Changed>(this);
+    Changed(this);
+}
+
+void TPicture::SetGraphic(TGraphic *Value) {
+    if (Value == FGraphic.get())
+        return;
+    if (!Value) {
+        SetOwnedGraphic(nullptr);
+        return;
+    }
+    std::unique_ptr<TGraphic> copy = NewGraphic(Value->ClassType());
+    copy->Assign(Value);
+    SetOwnedGraphic(std::move(copy));
+}
+
+void TPicture::Assign(TPersistent *Source) {
+    if (!Source) {
+        SetGraphic(nullptr);
+    } else if (auto *pic = dynamic_cast<TPicture *>(Source)) {
+        SetGraphic(pic->Graphic());
+    } else if (auto *g = dynamic_cast<TGraphic *>(Source)) {
+        SetGraphic(g);
+    } else {
+        TPersistent::Assign(Source);
+    }
+}
+
+void TPicture::AssignTo(TPersistent *Dest) {
+    if (auto *g = dynamic_cast<TGraphic *>(Dest)) {
+        g->Assign(FGraphic.get());
+        return;
+    }
+    TPersistent::AssignTo(Dest);
+}
+
+TBitmap *TPicture::Bitmap() {
+    if (!dynamic_cast<TBitmap *>(FGraphic.get()))
+        SetOwnedGraphic(std::make_unique<TBitmap>());
+    return static_cast<TBitmap *>(FGraphic.get());
+}
+
+TIcon *TPicture::Icon() {
+    if (!dynamic_cast<TIcon *>(FGraphic.get()))
+        SetOwnedGraphic(std::make_unique<TIcon>());
+    return static_cast<TIcon *>(FGraphic.get());
+}
+
+TMetafile *TPicture::Metafile() {
+    if (!dynamic_cast<TMetafile *>(FGraphic.get()))
+        SetOwnedGraphic(std::make_unique<TMetafile>());
+    return static_cast<TMetafile *>(FGraphic.get());
+}
+
+void TPicture::LoadFromFile(const QString &FileName) {
+    const int dot = FileName.lastIndexOf(QLatin1Char('.'));
+    const int slash = FileName.lastIndexOf(QLatin1Char('/'));
+    const QString ext = dot > slash ? FileName.mid(dot + 1) : QString();
+    TGraphicClass cls = FileFormatClass(ext);
+    if (!cls)
+        throw EInvalidGraphic(QStringLiteral("Unknown picture file extension (.%1)").arg(ext));
+    std::unique_ptr<TGraphic> g = NewGraphic(cls);
+    g->LoadFromFile(FileName);
+    SetOwnedGraphic(std::move(g));
+}
+
+void TPicture::SaveToFile(const QString &FileName) {
+    if (FGraphic)
+        FGraphic->SaveToFile(FileName);
+}
+
+void TPicture::ReadData(TStream *Stream) {
+    Byte len = 0;
+    Stream->ReadBuffer(&len, 1);
+    QByteArray name(len, '\0');
+    if (len)
+        Stream->ReadBuffer(name.data(), len);
+    const QString className = QString::fromLatin1(name);
+    TGraphicClass cls = FindGraphicClassName(className);
+    if (!cls) {
+        FGraphic.reset();
+        Changed(this);
+        return;
+    }
+    std::unique_ptr<TGraphic> g = NewGraphic(cls);
+    g->ReadData(Stream);
+    SetOwnedGraphic(std::move(g));
+}
+
+void TPicture::WriteData(TStream *Stream) {
+    const QByteArray name = FGraphic ? FGraphic->ClassName().toLatin1().left(255) : QByteArray();
+    const Byte len = Byte(name.size());
+    Stream->WriteBuffer(&len, 1);
+    if (len)
+        Stream->WriteBuffer(name.constData(), len);
+    if (FGraphic)
+        FGraphic->WriteData(Stream);
+}
+
+void TPicture::DefineProperties(TFiler *Filer) {
+    TPersistent::DefineProperties(Filer);
+    bool hasData = FGraphic != nullptr;
+    if (auto *a = dynamic_cast<TPicture *>(Filer->Ancestor())) {
+        if (!a->FGraphic)
+            hasData = FGraphic != nullptr;
+        else
+            hasData = !FGraphic || !a->FGraphic->Equals(FGraphic.get());
+    }
+    Filer->DefineBinaryProperty(
+        QStringLiteral("Data"), [this](TStream &S) { ReadData(&S); }, [this](TStream &S) { WriteData(&S); }, hasData);
+}
