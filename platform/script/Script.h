@@ -96,6 +96,9 @@ struct TfsClassMember {
     TfsSetPropertyEvent OnSet;
     TfsClassVariable *Owner = nullptr;
     QString GetName, SetName; // "NAME.GET", "NAME.SET"
+    // The registered class of the result type, found on first use (0: not looked up, 1: a class, 2: none).
+    mutable int ResultState = 0;
+    mutable TfsClassVariable *ResultClass = nullptr;
 };
 
 class TfsClassVariable {

@@ -576,7 +576,7 @@ void TfsCompiler::ParseRoutine(bool isFunction) {
         body->List.insert(body->List.begin(), inits.begin(), inits.end());
     body->Row = bt.Row;
     body->Col = bt.Col;
-    r->Body = body;
+    r->Body = body->List.size() == 1 ? body->List[0] : body;
     r->FrameSize = scope.NextSlot;
     FScope = nullptr;
 }
@@ -615,6 +615,8 @@ TfsStmt *TfsCompiler::ParseStatement() {
             b->Row = at.Row;
             b->Col = at.Col;
             ExpectWord("END");
+            if (b->List.size() == 1)
+                return b->List[0];
             return b;
         }
         if (w == QLatin1String("END") || w == QLatin1String("UNTIL") || w == QLatin1String("ELSE") ||

@@ -179,9 +179,9 @@ TfsValue fsVariantNot(const TfsValue &a) {
 // ---- calls ----
 
 TfsValue fsInvokeRoutine(TfsRunContext &c, TfsRoutine *r) {
-    // The arguments are in place at c.Sp; the caller clears them. Locals are cleared here.
+    // The arguments are in place at c.Sp; the caller clears them and has checked the stack. Locals are cleared
+    // here.
     TfsValue *f = c.Sp;
-    fsCheckStack(c, r->FrameSize);
     struct Guard {
         TfsRunContext &C;
         TfsValue *F, *SavedBp;
@@ -195,61 +195,106 @@ TfsValue fsInvokeRoutine(TfsRunContext &c, TfsRoutine *r) {
         }
     } g{c, f, c.Bp, static_cast<int>(r->Params.size()), r->FrameSize};
     ++c.Depth;
-    for (auto &l : r->Locals)
-        f[l.first] = fsDefaultValue(l.second);
+    for (auto &l : r->Locals) {
+        switch (l.second.Kind) {
+        case TfsKind::Int: f[l.first].SetInt(0); break;
+        case TfsKind::Float: f[l.first].SetFloat(0); break;
+        case TfsKind::Bool: f[l.first].SetBool(false); break;
+        case TfsKind::String: f[l.first].SetString(QString()); break;
+        default: f[l.first] = fsDefaultValue(l.second);
+        }
+    }
     c.Sp = f + r->FrameSize;
     c.Bp = f;
     if (!r->Body)
         throw Exception(QStringLiteral("Unsatisfied forward declaration: '%1'").arg(r->Name));
-    r->Body->Exec(c);
+    fsRunStmt(c, r->Body);
     c.FlowState = TfsRunContext::None;
     return r->IsFunction ? std::move(f[r->ResultSlot]) : TfsValue();
 }
 
-TfsValue TfsCallRoutine::Eval(TfsRunContext &c) {
+// One frame for arguments, Result and locals; the result is taken out by Get before the frame is cleared.
+template <class T, class Get> T TfsCallRoutine::Call(TfsRunContext &c, Get get) {
     TfsValue *f = c.Sp;
     const int np = static_cast<int>(R->Params.size());
     fsCheckStack(c, R->FrameSize + 1);
+    struct Guard {
+        TfsRunContext &C;
+        TfsValue *F, *SavedBp;
+        int Count = 0;
+        bool Entered = false;
+        ~Guard() {
+            for (int i = 0; i < Count; ++i)
+                F[i].Clear();
+            C.Sp = F;
+            C.Bp = SavedBp;
+            if (Entered)
+                --C.Depth;
+        }
+    } g{c, f, c.Bp};
     bool writeBack = false;
-    {
-        TfsFrameGuard g(c, f);
-        const TfsStmt *cur = c.Cur;
-        for (int i = 0; i < np; ++i) {
-            const TfsParamInfo &p = R->Params[static_cast<size_t>(i)];
-            if (i < static_cast<int>(Args.size())) {
-                TfsExpr *a = Args[static_cast<size_t>(i)];
-                if (p.IsVar) {
-                    if (TfsValue *ref = a->Ref(c)) {
-                        f[i] = TfsValue::Ref(ref);
-                    } else {
-                        f[i] = a->Eval(c);
-                        writeBack = true;
-                    }
+    const TfsStmt *cur = c.Cur;
+    for (int i = 0; i < np; ++i) {
+        const TfsParamInfo &p = R->Params[static_cast<size_t>(i)];
+        if (i < static_cast<int>(Args.size())) {
+            TfsExpr *a = Args[static_cast<size_t>(i)];
+            if (p.IsVar) {
+                if (TfsValue *ref = a->Ref(c)) {
+                    f[i] = TfsValue::Ref(ref);
                 } else {
-                    switch (R->ParamTypes[static_cast<size_t>(i)].Kind) {
-                    case TfsKind::Int: f[i].SetInt(a->EvalInt(c)); break;
-                    case TfsKind::Float: f[i].SetFloat(a->EvalFloat(c)); break;
-                    case TfsKind::String: f[i].SetString(a->EvalStr(c)); break;
-                    default: fsAssignTyped(f[i], R->ParamTypes[static_cast<size_t>(i)], a->Eval(c));
-                    }
+                    f[i] = a->Eval(c);
+                    writeBack = true;
                 }
             } else {
-                f[i] = p.Default;
+                switch (R->ParamTypes[static_cast<size_t>(i)].Kind) {
+                case TfsKind::Int: f[i].SetInt(a->EvalInt(c)); break;
+                case TfsKind::Float: f[i].SetFloat(a->EvalFloat(c)); break;
+                case TfsKind::String: f[i].SetString(a->EvalStr(c)); break;
+                default: fsAssignTyped(f[i], R->ParamTypes[static_cast<size_t>(i)], a->Eval(c));
+                }
             }
-            g.Count = i + 1;
-            c.Sp = f + i + 1;
+        } else {
+            f[i] = p.Default;
         }
-        c.Sp = f;
-        TfsValue result = fsInvokeRoutine(c, R);
-        if (writeBack) {
-            for (int i = 0; i < np && i < static_cast<int>(Args.size()); ++i)
-                if (R->Params[static_cast<size_t>(i)].IsVar && f[i].Type() != TfsVarType::Ref)
-                    Args[static_cast<size_t>(i)]->Assign(c, std::move(f[i]));
-        }
-        c.Cur = cur;
-        g.Count = np;
-        return result;
+        g.Count = i + 1;
+        c.Sp = f + i + 1;
     }
+    for (auto &l : R->Locals) {
+        switch (l.second.Kind) {
+        case TfsKind::Int: f[l.first].SetInt(0); break;
+        case TfsKind::Float: f[l.first].SetFloat(0); break;
+        case TfsKind::Bool: f[l.first].SetBool(false); break;
+        case TfsKind::String: f[l.first].SetString(QString()); break;
+        default: f[l.first] = fsDefaultValue(l.second);
+        }
+    }
+    g.Count = R->FrameSize;
+    c.Sp = f + R->FrameSize;
+    c.Bp = f;
+    ++c.Depth;
+    g.Entered = true;
+    if (!R->Body)
+        throw Exception(QStringLiteral("Unsatisfied forward declaration: '%1'").arg(R->Name));
+    fsRunStmt(c, R->Body);
+    c.FlowState = TfsRunContext::None;
+    c.Bp = g.SavedBp;
+    if (writeBack) {
+        for (int i = 0; i < np && i < static_cast<int>(Args.size()); ++i)
+            if (R->Params[static_cast<size_t>(i)].IsVar && f[i].Type() != TfsVarType::Ref)
+                Args[static_cast<size_t>(i)]->Assign(c, std::move(f[i]));
+    }
+    c.Cur = cur;
+    return get(f[R->ResultSlot]);
+}
+
+TfsValue TfsCallRoutine::Eval(TfsRunContext &c) {
+    if (!R->IsFunction)
+        return Call<TfsValue>(c, [](TfsValue &) { return TfsValue(); });
+    return Call<TfsValue>(c, [](TfsValue &v) { return std::move(v); });
+}
+
+Int64 TfsCallRoutine::EvalInt(TfsRunContext &c) {
+    return Call<Int64>(c, [](TfsValue &v) { return v.Type() == TfsVarType::Int ? v.IntData() : v.AsInt64(); });
 }
 
 // Arguments of a handler call, pushed on the value stack; var ones written back after the call.
@@ -306,6 +351,18 @@ TfsValue fsWrapResult(TfsScript *script, const QString &typeName, TfsValue &&v) 
     return std::move(v);
 }
 
+// Class-typed results come back as objects of that class.
+static TfsValue wrapMember(TfsRunContext &c, const TfsClassMember *m, TfsValue &&v) {
+    if (m->ResultState == 0) {
+        const QString &t = m->MemberKind == TfsClassMember::Method ? m->Decl.ResultType : m->TypeName;
+        m->ResultClass = t.isEmpty() ? nullptr : c.Script->FindClass(t);
+        m->ResultState = m->ResultClass ? 1 : 2;
+    }
+    if (m->ResultState == 2 || v.Type() == TfsVarType::Object)
+        return std::move(v);
+    return TfsValue::Object(v.AsObject(), m->ResultClass);
+}
+
 TfsValue fsCallMember(TfsRunContext &c, void *inst, const TfsClassMember *m, const QString &name,
                       std::vector<TfsExpr *> &args, TfsValue *extra, bool) {
     const TfsClassId cls = m->Owner ? m->Owner->ClassRef() : nullptr;
@@ -313,23 +370,31 @@ TfsValue fsCallMember(TfsRunContext &c, void *inst, const TfsClassMember *m, con
     case TfsClassMember::Property:
         if (!m->OnGet)
             throw Exception(QStringLiteral("Property '%1' cannot be read").arg(m->Name));
-        return fsWrapResult(c.Script, m->TypeName, m->OnGet(inst, cls, m->Upper));
+        return wrapMember(c, m, m->OnGet(inst, cls, m->Upper));
     case TfsClassMember::IndexProperty: {
         TfsDeclaration none;
-        return fsWrapResult(c.Script, m->TypeName, callHandler(c, none, args, nullptr, 0, [&](TfsParams &p) {
-                                return m->OnCall(inst, cls, m->GetName, p);
-                            }));
+        return wrapMember(c, m, callHandler(c, none, args, nullptr, 0, [&](TfsParams &p) {
+                              return m->OnCall(inst, cls, m->GetName, p);
+                          }));
     }
     default:
         (void)extra;
         (void)name;
-        return fsWrapResult(c.Script, m->Decl.ResultType, callHandler(c, m->Decl, args, nullptr, 0, [&](TfsParams &p) {
-                                return m->OnCall(inst, cls, m->Upper, p);
-                            }));
+        return wrapMember(c, m, callHandler(c, m->Decl, args, nullptr, 0, [&](TfsParams &p) {
+                              return m->OnCall(inst, cls, m->Upper, p);
+                          }));
     }
 }
 
 TfsValue TfsMemberExpr::Eval(TfsRunContext &c) {
+    if (M->MemberKind == TfsClassMember::Property && M->OnGet && M->ResultState == 2) {
+        // The common case of a plain property read: no argument frame, no result wrapping.
+        TfsValue *r = Obj->Ref(c);
+        void *inst = r ? r->AsObject() : Obj->Eval(c).AsObject();
+        if (!inst)
+            fsRaiseNil();
+        return M->OnGet(inst, M->Owner ? M->Owner->ClassRef() : nullptr, M->Upper);
+    }
     const TfsStmt *cur = c.Cur;
     if (M->MemberKind == TfsClassMember::Constructor) {
         TfsValue r = callHandler(c, M->Decl, Args, nullptr, 0, [this](TfsParams &p) {

@@ -504,10 +504,10 @@ struct TfsCallRoutine : TfsExpr {
     TfsRoutine *R = nullptr;
     std::vector<TfsExpr *> Args;
     TfsValue Eval(TfsRunContext &c) override;
-    Int64 EvalInt(TfsRunContext &c) override {
-        TfsValue v = Eval(c);
-        return v.Type() == TfsVarType::Int ? v.IntData() : v.AsInt64();
-    }
+    Int64 EvalInt(TfsRunContext &c) override;
+
+private:
+    template <class T, class Get> T Call(TfsRunContext &c, Get get);
 };
 
 struct TfsCallMethod : TfsExpr {

@@ -44,6 +44,51 @@ public:
     TfsValue(const char *v) : FType(TfsVarType::String), FStr(QString::fromUtf8(v)) {}
     TfsValue(const QChar &c) : FType(TfsVarType::String), FStr(c) {}
 
+    // Numbers and references copy without touching the string or heap parts.
+    TfsValue(const TfsValue &o) : FType(o.FType), FClass(o.FClass) {
+        FInt = o.FInt;
+        if (o.FType >= TfsVarType::String) {
+            FStr = o.FStr;
+            FHeap = o.FHeap;
+        }
+    }
+    TfsValue(TfsValue &&o) noexcept : FType(o.FType), FClass(o.FClass) {
+        FInt = o.FInt;
+        if (o.FType >= TfsVarType::String) {
+            FStr.swap(o.FStr);
+            FHeap.swap(o.FHeap);
+        }
+    }
+    TfsValue &operator=(const TfsValue &o) {
+        if (this == &o)
+            return *this;
+        if (o.FType >= TfsVarType::String) {
+            FStr = o.FStr;
+            FHeap = o.FHeap;
+        } else if (FType >= TfsVarType::String) {
+            Release();
+        }
+        FType = o.FType;
+        FClass = o.FClass;
+        FInt = o.FInt;
+        return *this;
+    }
+    TfsValue &operator=(TfsValue &&o) noexcept {
+        if (this == &o)
+            return *this;
+        if (o.FType >= TfsVarType::String) {
+            FStr.swap(o.FStr);
+            FHeap.swap(o.FHeap);
+        } else if (FType >= TfsVarType::String) {
+            Release();
+        }
+        FType = o.FType;
+        FClass = o.FClass;
+        FInt = o.FInt;
+        return *this;
+    }
+    ~TfsValue() = default;
+
     static TfsValue Null() {
         TfsValue v;
         v.FType = TfsVarType::Null;
@@ -144,7 +189,8 @@ public:
     double FloatData() const { return FFloat; }
     void *PtrData() const { return FPtr; }
     void Clear() {
-        Release();
+        if (FType >= TfsVarType::String)
+            Release();
         FType = TfsVarType::Empty;
     }
 
