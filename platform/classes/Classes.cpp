@@ -82,9 +82,15 @@ void TPersistent::SendDestroyNotices() {
     // A subscriber may unsubscribe others while being told; take the list first.
     std::vector<Notice> notices;
     notices.swap(FDestroyNotices);
+    // A notice is information for the subscriber; one that raises must not keep the others from being told or
+    // abort a destruction.
     for (auto &n : notices)
-        if (n.Fn)
-            n.Fn(this);
+        if (n.Fn) {
+            try {
+                n.Fn(this);
+            } catch (...) {
+            }
+        }
 }
 
 void TPersistent::DefineProperties(TFiler *) {}
@@ -107,10 +113,21 @@ TComponent::TComponent(TComponent *AOwner) {
 
 TComponent::~TComponent() {
     Destroying();
-    SendFreeNotifications();
+    // A destructor must not throw: a listener or an owner that raises while being told is not allowed to abort
+    // the destruction halfway (the rest would leak or dangle).
+    try {
+        SendFreeNotifications();
+    } catch (...) {
+    }
     DestroyComponents();
-    if (FOwner)
-        FOwner->RemoveComponent(this);
+    if (FOwner) {
+        try {
+            FOwner->RemoveComponent(this);
+        } catch (...) {
+            if (FOwner)
+                FOwner->Remove(this);
+        }
+    }
 }
 
 void TComponent::AfterConstruction() {

@@ -23,7 +23,18 @@ void TCollectionItem::AfterConstruction() {
 TCollectionItem::~TCollectionItem() {
     // Notices first, while the item is still in its collection (the inspector drops its row).
     SendDestroyNotices();
-    SetCollection(nullptr);
+    if (FCollection) {
+        try {
+            FCollection->RemoveItem(this);
+        } catch (...) {
+            // An Update or Notify override that raises must not abort the destruction; the item leaves anyway.
+            if (FCollection) {
+                auto &items = FCollection->FItems;
+                items.erase(std::remove(items.begin(), items.end(), this), items.end());
+                FCollection = nullptr;
+            }
+        }
+    }
 }
 
 void TCollectionItem::SetCollection(TCollection *Value) {

@@ -321,3 +321,35 @@ TEST(Persistent, DestroyNoticesComeOnceBeforeTheObjectGoes) {
 }
 
 } // namespace
+
+namespace {
+
+// An owner whose rename check raises when a component leaves, and a listener that raises when told.
+class TGrumpyRoot : public TTestRoot {
+public:
+    bool grumpy = false;
+
+protected:
+    void ValidateRename(TComponent *AComponent, const QString &CurName, const QString &NewName) override {
+        if (grumpy && NewName.isEmpty())
+            throw EComponentError(QStringLiteral("no"));
+        TTestRoot::ValidateRename(AComponent, CurName, NewName);
+    }
+};
+
+TEST(Component, RaisingOwnersAndListenersDoNotAbortDestruction) {
+    TGrumpyRoot root;
+    auto *a = Construct<TTestComponent>(&root);
+    root.grumpy = true;
+    delete a; // a destructor that threw would end the program
+    EXPECT_EQ(root.ComponentCount(), 0);
+
+    auto *sub = new TTestSub();
+    int told = 0;
+    sub->AddDestroyNotice(sub, [](TPersistent *) { throw Exception(QStringLiteral("boom")); });
+    sub->AddDestroyNotice(&told, [&told](TPersistent *) { ++told; });
+    sub->Free();
+    EXPECT_EQ(told, 1);
+}
+
+} // namespace
