@@ -1,0 +1,519 @@
+#include "platform/vcl/Menus.h"
+
+#include "platform/vcl/ActnList.h"
+#include "platform/vcl/Forms.h"
+#if __has_include("platform/vcl/ImgList.h")
+#include "platform/vcl/ImgList.h"
+#define QV_HAVE_IMGLIST 1
+#endif
+#include "platform/vcl/QtBridge.h"
+#include "platform/vcl/WinApi.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+
+TShortCut ShortCutFromMessage(const TMessage &Message) {
+    TShiftState s = KeyDataToShiftState(LongInt(Message.LParam));
+    return ShortCut(Message.CharCode(), s);
+}
+
+QString StripHotkey(const QString &Text) {
+    QString r;
+    for (int i = 0; i < Text.size(); ++i) {
+        if (Text[i] == QLatin1Char('&')) {
+            if (i + 1 < Text.size() && Text[i + 1] == QLatin1Char('&')) {
+                r += QLatin1Char('&');
+                ++i;
+            }
+            continue;
+        }
+        r += Text[i];
+    }
+    return r;
+}
+
+QChar GetHotkey(const QString &Text) {
+    for (int i = 0; i + 1 < Text.size(); ++i) {
+        if (Text[i] == QLatin1Char('&')) {
+            if (Text[i + 1] == QLatin1Char('&')) {
+                ++i;
+                continue;
+            }
+            return Text[i + 1].toUpper();
+        }
+    }
+    return QChar();
+}
+
+bool IsAccel(Word VK, const QString &Str) {
+    QChar h = GetHotkey(Str);
+    return !h.isNull() && QChar(char16_t(VK)).toUpper() == h;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// TMenuItem.
+
+QV_PUBLISHED(TMenuItem) {
+    P.Bool("AutoCheck", &TMenuItem::AutoCheck, &TMenuItem::SetAutoCheck, false);
+    P.Enum("Break", &TMenuItem::Break, &TMenuItem::SetBreak, mbNone);
+    P.Str("Caption", &TMenuItem::Caption, &TMenuItem::SetCaption, TypeInfo_TCaption());
+    P.Bool("Checked", &TMenuItem::Checked, &TMenuItem::SetChecked, false);
+    P.Bool("Default", &TMenuItem::Default, &TMenuItem::SetDefault, false);
+    P.Bool("Enabled", &TMenuItem::Enabled, &TMenuItem::SetEnabled, true);
+    P.Ord("GroupIndex", TypeInfo_Byte(), &TMenuItem::GroupIndex, &TMenuItem::SetGroupIndex, 0);
+    P.Int("HelpContext", &TMenuItem::HelpContext, &TMenuItem::SetHelpContext, 0);
+    P.Str("Hint", &TMenuItem::Hint, &TMenuItem::SetHint);
+    P.Ord("ImageIndex", TypeInfo_TImageIndex(), &TMenuItem::ImageIndex, &TMenuItem::SetImageIndex, -1);
+    P.Bool("RadioItem", &TMenuItem::RadioItem, &TMenuItem::SetRadioItem, false);
+    P.Ord("ShortCut", TypeInfo_TShortCut(), &TMenuItem::ShortCut, &TMenuItem::SetShortCut, 0);
+    P.Bool("Visible", &TMenuItem::Visible, &TMenuItem::SetVisible, true);
+    P.Event("OnClick", &TMenuItem::OnClick);
+}
+
+TMenuItem::TMenuItem(TComponent *AOwner) : TComponent(AOwner) {}
+
+TMenuItem::~TMenuItem() {
+    if (FAction)
+        FAction->UnRegisterChanges(this);
+    if (FParent)
+        FParent->Remove(this);
+    while (!FItems.empty()) {
+        TMenuItem *i = FItems.back();
+        FItems.pop_back();
+        i->FParent = nullptr;
+        delete i;
+    }
+}
+
+TMenuItem *TMenuItem::Items(Integer Index) const {
+    if (Index < 0 || Index >= Count())
+        throw EMenuError(QStringLiteral("Menu index out of range"));
+    return FItems[size_t(Index)];
+}
+
+void TMenuItem::Add(TMenuItem *Item) { Insert(Count(), Item); }
+
+void TMenuItem::Insert(Integer Index, TMenuItem *Item) {
+    if (Item->FParent)
+        throw EMenuError(QStringLiteral("Menu inserted twice"));
+    if (Index < 0 || Index > Count())
+        throw EMenuError(QStringLiteral("Menu index out of range"));
+    FItems.insert(FItems.begin() + Index, Item);
+    Item->FParent = this;
+    Changed();
+}
+
+void TMenuItem::Delete(Integer Index) {
+    TMenuItem *i = Items(Index);
+    FItems.erase(FItems.begin() + Index);
+    i->FParent = nullptr;
+    Changed();
+}
+
+void TMenuItem::Remove(TMenuItem *Item) {
+    Integer i = IndexOf(Item);
+    if (i < 0)
+        throw EMenuError(QStringLiteral("Sub-menu is not in menu"));
+    Delete(i);
+}
+
+void TMenuItem::Clear() {
+    while (!FItems.empty()) {
+        TMenuItem *i = FItems.back();
+        FItems.pop_back();
+        i->FParent = nullptr;
+        i->Free();
+    }
+    Changed();
+}
+
+Integer TMenuItem::IndexOf(const TMenuItem *Item) const {
+    for (size_t i = 0; i < FItems.size(); ++i)
+        if (FItems[i] == Item)
+            return Integer(i);
+    return -1;
+}
+
+TMenuItem *TMenuItem::Find(const QString &ACaption) const {
+    const QString c = StripHotkey(ACaption);
+    for (TMenuItem *i : FItems)
+        if (StripHotkey(i->Caption()).compare(c, Qt::CaseInsensitive) == 0)
+            return i;
+    return nullptr;
+}
+
+TMenu *TMenuItem::GetParentMenu() const {
+    const TMenuItem *i = this;
+    while (i->FParent)
+        i = i->FParent;
+    return i->FMenu;
+}
+
+Integer TMenuItem::MenuIndex() const { return FParent ? FParent->IndexOf(this) : -1; }
+
+void TMenuItem::SetMenuIndex(Integer Value) {
+    if (!FParent)
+        return;
+    TMenuItem *p = FParent;
+    Integer cur = MenuIndex();
+    Value = std::clamp(Value, 0, p->Count() - 1);
+    if (Value == cur)
+        return;
+    p->FItems.erase(p->FItems.begin() + cur);
+    p->FItems.insert(p->FItems.begin() + Value, this);
+    p->Changed();
+}
+
+void TMenuItem::Changed() {
+    if (TMenu *m = GetParentMenu())
+        m->MenuChanged(this);
+}
+
+void TMenuItem::SetCaption(const QString &v) {
+    if (v == FCaption)
+        return;
+    FCaption = v;
+    Changed();
+}
+void TMenuItem::SetShortCut(TShortCut v) {
+    FShortCut = v;
+    Changed();
+}
+void TMenuItem::SetChecked(bool v) {
+    if (v == FChecked)
+        return;
+    FChecked = v;
+    // A radio item checked unchecks the others of its group.
+    if (v && FRadioItem && FParent)
+        for (TMenuItem *i : FParent->FItems)
+            if (i != this && i->FRadioItem && i->FGroupIndex == FGroupIndex)
+                i->FChecked = false;
+    Changed();
+}
+void TMenuItem::SetRadioItem(bool v) {
+    FRadioItem = v;
+    Changed();
+}
+void TMenuItem::SetGroupIndex(Byte v) {
+    FGroupIndex = v;
+    Changed();
+}
+void TMenuItem::SetImageIndex(Integer v) {
+    FImageIndex = v;
+    Changed();
+}
+void TMenuItem::SetVisible(bool v) {
+    FVisible = v;
+    Changed();
+}
+void TMenuItem::SetEnabled(bool v) {
+    FEnabled = v;
+    Changed();
+}
+void TMenuItem::SetDefault(bool v) {
+    FDefault = v;
+    Changed();
+}
+
+void TMenuItem::SetAction(TBasicAction *v) {
+    if (v == FAction)
+        return;
+    if (FAction)
+        FAction->UnRegisterChanges(this);
+    FAction = v;
+    if (v) {
+        v->FreeNotification(this);
+        v->RegisterChanges(this, [this] { ActionChanged(); });
+        ActionChanged();
+    }
+}
+
+void TMenuItem::ActionChanged() {
+    auto *a = dynamic_cast<TCustomAction *>(FAction);
+    if (!a)
+        return;
+    FCaption = a->Caption();
+    FChecked = a->Checked();
+    FEnabled = a->Enabled();
+    FVisible = a->Visible();
+    FHint = a->Hint();
+    FImageIndex = a->ImageIndex();
+    FShortCut = a->ShortCut();
+    FHelpContext = a->HelpContext();
+    Changed();
+}
+
+void TMenuItem::Notification(TComponent *AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FAction)
+        FAction = nullptr;
+}
+
+void TMenuItem::InitiateAction() {
+    if (FAction)
+        FAction->Update();
+}
+
+void TMenuItem::Click() {
+    if (!FEnabled || ComponentState().Contains(csDesigning))
+        return;
+    if (FAutoCheck && !(FAction && dynamic_cast<TCustomAction *>(FAction) &&
+                        static_cast<TCustomAction *>(FAction)->AutoCheck()))
+        SetChecked(!FChecked);
+    if (OnClick.Callable() && !(FAction && OnClick.Method() == FAction->OnExecute.Method()))
+        OnClick(this);
+    else if (FAction) {
+        FAction->SetActionComponent(this);
+        FAction->Execute();
+        if (FAction)
+            FAction->SetActionComponent(nullptr);
+    }
+}
+
+void TMenuItem::GetChildren(const TGetChildProc &Proc, TComponent *Root) {
+    for (TMenuItem *i : FItems)
+        if (i->Owner() == Root)
+            Proc(i);
+}
+
+void TMenuItem::SetChildOrder(TComponent *Child, Integer Order) {
+    if (auto *i = dynamic_cast<TMenuItem *>(Child))
+        i->SetMenuIndex(Order);
+}
+
+TComponent *TMenuItem::GetParentComponent() const {
+    if (FParent && FParent->FMenu)
+        return FParent->FMenu;
+    return FParent;
+}
+
+void TMenuItem::SetParentComponent(TComponent *Value) {
+    if (FParent)
+        FParent->Remove(this);
+    if (auto *m = dynamic_cast<TMenu *>(Value))
+        m->Items()->Add(this);
+    else if (auto *i = dynamic_cast<TMenuItem *>(Value))
+        i->Add(this);
+}
+
+void TMenuItem::FillQtMenu(QMenu *Menu) {
+    QActionGroup *group = nullptr;
+    Integer groupIndex = -1;
+    for (TMenuItem *item : FItems) {
+        if (!item->Visible())
+            continue;
+        if (item->IsLine()) {
+            Menu->addSeparator();
+            continue;
+        }
+        QAction *a;
+        if (item->Count() > 0) {
+            QMenu *sub = Menu->addMenu(item->Caption());
+            item->FillQtMenu(sub);
+            a = sub->menuAction();
+        } else {
+            a = Menu->addAction(item->Caption());
+            QPointer<QObject> guard(Menu);
+            TMenuItem *target = item;
+            QObject::connect(a, &QAction::triggered, Menu, [target] { QtBridge::Guard([target] { target->Click(); }); });
+        }
+        a->setEnabled(item->Enabled());
+        if (item->Checked() || item->RadioItem() || item->AutoCheck()) {
+            a->setCheckable(true);
+            a->setChecked(item->Checked());
+        }
+        if (item->RadioItem()) {
+            if (!group || groupIndex != item->GroupIndex()) {
+                group = new QActionGroup(Menu);
+                groupIndex = item->GroupIndex();
+            }
+            group->addAction(a);
+        }
+        if (item->ShortCut()) {
+            // Shown as text only; the form runs shortcuts itself (IsShortCut).
+            a->setShortcutVisibleInContextMenu(true);
+            a->setText(item->Caption() + QLatin1Char('\t') + ShortCutToText(item->ShortCut()));
+        }
+        QFont f = a->font();
+        f.setBold(item->Default());
+        a->setFont(f);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// TMenu.
+
+QV_PUBLISHED(TMenu) {}
+
+TMenu::TMenu(TComponent *AOwner) : TComponent(AOwner), FItems(std::make_unique<TMenuItem>(nullptr)) {
+    FItems->FMenu = this;
+}
+TMenu::~TMenu() {
+    // The items owned by the form are freed by it; the root only lets go of them.
+    FItems->FMenu = nullptr;
+}
+
+void TMenu::SetImages(TCustomImageList *v) {
+    FImages = v;
+#ifdef QV_HAVE_IMGLIST
+    if (v)
+        v->FreeNotification(this);
+#endif
+}
+
+void TMenu::Notification(TComponent *AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && static_cast<void *>(AComponent) == static_cast<void *>(FImages))
+        FImages = nullptr;
+}
+
+void TMenu::GetChildren(const TGetChildProc &Proc, TComponent *Root) { FItems->GetChildren(Proc, Root); }
+
+void TMenu::MenuChanged(TMenuItem *) {}
+
+namespace {
+TMenuItem *FindShortCut(TMenuItem *Item, TShortCut SC) {
+    for (Integer i = 0; i < Item->Count(); ++i) {
+        TMenuItem *c = Item->Items(i);
+        if (c->ShortCut() == SC && c->Visible())
+            return c;
+        if (TMenuItem *r = FindShortCut(c, SC))
+            return r;
+    }
+    return nullptr;
+}
+void UpdateItem(TMenuItem *Item) {
+    for (Integer i = 0; i < Item->Count(); ++i) {
+        Item->Items(i)->InitiateAction();
+        UpdateItem(Item->Items(i));
+    }
+}
+} // namespace
+
+TMenuItem *TMenu::FindItem(TShortCut Value) const { return Value ? FindShortCut(FItems.get(), Value) : nullptr; }
+
+bool TMenu::IsShortCut(TMessage &Message) {
+    TShortCut sc = ShortCutFromMessage(Message);
+    TMenuItem *item = FindItem(sc);
+    if (!item)
+        return false;
+    item->InitiateAction();
+    if (!item->Enabled())
+        return false;
+    item->Click();
+    return true;
+}
+
+void TMenu::UpdateItems() { UpdateItem(FItems.get()); }
+
+// ---------------------------------------------------------------------------------------------------------------
+// TMainMenu.
+
+QV_PUBLISHED(TMainMenu) {
+    P.Bool("AutoMerge", &TMainMenu::AutoMerge, &TMainMenu::SetAutoMerge, false);
+#ifdef QV_HAVE_IMGLIST
+    P.Object("Images", &TMenu::Images, &TMenu::SetImages);
+#endif
+    P.Bool("OwnerDraw", &TMenu::OwnerDraw, &TMenu::SetOwnerDraw, false);
+    P.Bool("ParentBiDiMode", &TMenu::ParentBiDiMode, &TMenu::SetParentBiDiMode, true);
+}
+
+TMainMenu::TMainMenu(TComponent *AOwner) : TMenu(AOwner) {}
+TMainMenu::~TMainMenu() { Detach(); }
+
+void TMainMenu::AttachTo(QWidget *FormWindow) {
+    Detach();
+    if (!FormWindow)
+        return;
+    FBar = new QMenuBar(FormWindow);
+    FBar->setNativeMenuBar(false);
+    MenuChanged(nullptr);
+}
+
+void TMainMenu::Detach() {
+    if (FBar) {
+        FBar->hide();
+        FBar->deleteLater();
+        FBar = nullptr;
+    }
+}
+
+void TMainMenu::MenuChanged(TMenuItem *) {
+    if (!FBar)
+        return;
+    FBar->clear();
+    for (Integer i = 0; i < FItems->Count(); ++i) {
+        TMenuItem *top = FItems->Items(i);
+        if (!top->Visible())
+            continue;
+        if (top->Count() > 0) {
+            QMenu *m = FBar->addMenu(top->Caption());
+            top->FillQtMenu(m);
+            m->menuAction()->setEnabled(top->Enabled());
+        } else {
+            QAction *a = FBar->addAction(top->Caption());
+            a->setEnabled(top->Enabled());
+            QObject::connect(a, &QAction::triggered, FBar, [top] { QtBridge::Guard([top] { top->Click(); }); });
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// TPopupMenu.
+
+QV_PUBLISHED(TPopupMenu) {
+    P.Enum("Alignment", &TPopupMenu::Alignment, &TPopupMenu::SetAlignment, paLeft);
+    P.Bool("AutoPopup", &TPopupMenu::AutoPopup, &TPopupMenu::SetAutoPopup, true);
+    P.Int("HelpContext", &TPopupMenu::HelpContext, &TPopupMenu::SetHelpContext, 0);
+#ifdef QV_HAVE_IMGLIST
+    P.Object("Images", &TMenu::Images, &TMenu::SetImages);
+#endif
+    P.Bool("OwnerDraw", &TMenu::OwnerDraw, &TMenu::SetOwnerDraw, false);
+    P.Enum("TrackButton", &TPopupMenu::TrackButton, &TPopupMenu::SetTrackButton, tbRightButton);
+    P.Event("OnPopup", &TPopupMenu::OnPopup);
+}
+
+TPopupMenu::TPopupMenu(TComponent *AOwner) : TMenu(AOwner) {}
+TPopupMenu::~TPopupMenu() {
+    if (FOpen) {
+        FOpen->hide();
+        FOpen->deleteLater();
+    }
+}
+
+QMenu *TPopupMenu::OpenMenu() const { return FOpen; }
+
+void TPopupMenu::Popup(Integer X, Integer Y) {
+    FPopupPoint = Point(X, Y);
+    if (TControl *cap = GetCaptureControl())
+        cap->Perform(WM_CANCELMODE);
+    if (!ComponentState().Contains(csDesigning))
+        OnPopup(this);
+    UpdateItems();
+    if (FOpen) {
+        FOpen->hide();
+        FOpen->deleteLater();
+        FOpen = nullptr;
+    }
+    auto *menu = new QMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    FItems->FillQtMenu(menu);
+    FOpen = menu;
+    QPointer<QMenu> guard(menu);
+    QObject::connect(menu, &QMenu::aboutToHide, menu, [this, guard] {
+        if (FOpen == guard)
+            FOpen = nullptr;
+    });
+    QPoint at(X, Y);
+    if (FAlignment == paRight)
+        at.rx() -= menu->sizeHint().width();
+    else if (FAlignment == paCenter)
+        at.rx() -= menu->sizeHint().width() / 2;
+    if (QtApplicationIsHeadless())
+        menu->popup(at); // nobody can choose: the menu stays open without blocking
+    else
+        menu->exec(at);
+}

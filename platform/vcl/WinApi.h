@@ -1,0 +1,116 @@
+#pragma once
+// The window functions of the platform the system's code calls by handle: messages and queues, window scroll bars,
+// the caret, timers, invalidation and scrolling, capture, focus, key state and window placement.
+#include "platform/rtl/Types.h"
+#include "platform/vcl/Messages.h"
+
+class QWidget;
+class QCursor;
+
+// A queued message as PeekMessage returns it.
+struct TMsg {
+    HWND hwnd = nullptr;
+    Cardinal message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    Cardinal time = 0;
+    TPoint pt;
+};
+using MSG = TMsg;
+
+LRESULT SendMessage(HWND Wnd, Cardinal Msg, WPARAM WParam, LPARAM LParam);
+// Queues the message for the window; it is delivered from the event loop, in order.
+bool PostMessage(HWND Wnd, Cardinal Msg, WPARAM WParam, LPARAM LParam);
+// Looks at (and with PM_REMOVE takes) the first queued message of the window in MsgMin..MsgMax (0, 0: any).
+bool PeekMessage(TMsg &Msg, HWND Wnd, Cardinal MsgMin, Cardinal MsgMax, Cardinal RemoveMsg);
+// Removes one queued message of that number; a WM_QUIT taken on the way is posted again.
+void KillMessage(HWND Wnd, Cardinal Msg);
+void PostQuitMessage(Integer ExitCode);
+
+// Window scroll bars (SB_HORZ, SB_VERT); a range with min = max, or a page larger than the range, hides the bar.
+Integer SetScrollInfo(HWND Wnd, Integer Bar, const TScrollInfo &Info, bool Redraw);
+bool GetScrollInfo(HWND Wnd, Integer Bar, TScrollInfo &Info);
+Integer SetScrollPos(HWND Wnd, Integer Bar, Integer Pos, bool Redraw);
+Integer GetScrollPos(HWND Wnd, Integer Bar);
+bool SetScrollRange(HWND Wnd, Integer Bar, Integer MinPos, Integer MaxPos, bool Redraw);
+bool GetScrollRange(HWND Wnd, Integer Bar, Integer &MinPos, Integer &MaxPos);
+bool ShowScrollBar(HWND Wnd, Integer Bar, bool Show);
+bool EnableScrollBar(HWND Wnd, Cardinal Bar, Cardinal Arrows);
+
+// The caret: one for the program, owned by a window, hidden after creation until ShowCaret; blinks.
+bool CreateCaret(HWND Wnd, void *Bitmap, Integer Width, Integer Height);
+bool DestroyCaret();
+bool SetCaretPos(Integer X, Integer Y);
+bool GetCaretPos(TPoint &Point);
+bool ShowCaret(HWND Wnd);
+bool HideCaret(HWND Wnd);
+Cardinal GetCaretBlinkTime();
+// Caret state for tests and painting.
+HWND CaretOwner();
+bool CaretVisible();
+TRect CaretRect();
+
+// Timers: WM_TIMER with the id in WParam.
+std::uintptr_t SetTimer(HWND Wnd, std::uintptr_t IDEvent, Cardinal Elapse, void *TimerFunc = nullptr);
+bool KillTimer(HWND Wnd, std::uintptr_t IDEvent);
+
+// Invalidation and painting (client coordinates; nil rectangle = the whole client area).
+bool InvalidateRect(HWND Wnd, const TRect *Rect, bool Erase);
+bool ValidateRect(HWND Wnd, const TRect *Rect);
+bool UpdateWindow(HWND Wnd);
+bool RedrawWindow(HWND Wnd, const TRect *Update, void *Region, Cardinal Flags);
+Integer ScrollWindowEx(HWND Wnd, Integer DX, Integer DY, const TRect *Scroll, const TRect *Clip, void *RgnUpdate,
+                       TRect *Update, Cardinal Flags);
+bool ScrollWindow(HWND Wnd, Integer DX, Integer DY, const TRect *Scroll, const TRect *Clip);
+
+// Capture and focus.
+HWND SetCapture(HWND Wnd);
+HWND GetCapture();
+bool ReleaseCapture();
+HWND GetFocus();
+HWND SetFocus(HWND Wnd);
+HWND GetActiveWindow();
+HWND GetParent(HWND Wnd);
+bool IsWindow(HWND Wnd);
+bool IsWindowVisible(HWND Wnd);
+bool IsWindowEnabled(HWND Wnd);
+bool EnableWindow(HWND Wnd, bool Enable);
+bool IsChild(HWND Parent, HWND Wnd);
+
+// Key and mouse state as the messages being handled saw it (negative = down).
+SmallInt GetKeyState(Integer VirtKey);
+SmallInt GetAsyncKeyState(Integer VirtKey);
+bool GetCursorPos(TPoint &Point);
+bool SetCursorPos(Integer X, Integer Y);
+Cardinal GetMessageTime();
+Cardinal GetDoubleClickTime();
+bool MessageBeep(Cardinal Type);
+
+// Placement.
+constexpr Integer SW_HIDE = 0;
+constexpr Integer SW_SHOWNORMAL = 1;
+constexpr Integer SW_SHOWMINIMIZED = 2;
+constexpr Integer SW_SHOWMAXIMIZED = 3;
+constexpr Integer SW_SHOWNOACTIVATE = 4;
+constexpr Integer SW_SHOW = 5;
+constexpr Integer SW_MINIMIZE = 6;
+constexpr Integer SW_SHOWNA = 8;
+constexpr Integer SW_RESTORE = 9;
+bool ShowWindow(HWND Wnd, Integer CmdShow);
+bool SetWindowPos(HWND Wnd, HWND InsertAfter, Integer X, Integer Y, Integer CX, Integer CY, Cardinal Flags);
+bool MoveWindow(HWND Wnd, Integer X, Integer Y, Integer Width, Integer Height, bool Repaint);
+bool GetClientRect(HWND Wnd, TRect &Rect);
+bool GetWindowRect(HWND Wnd, TRect &Rect);
+bool ClientToScreen(HWND Wnd, TPoint &Point);
+bool ScreenToClient(HWND Wnd, TPoint &Point);
+bool SetForegroundWindow(HWND Wnd);
+bool BringWindowToTop(HWND Wnd);
+
+// The Qt cursor of a class-library cursor code.
+QCursor CursorOf(SmallInt Cursor);
+
+// Internal: the layer records key state and drops timers and the caret of a window going away.
+void SetKeyDown(Word VirtKey, bool Down);
+void SetEventModifiers(int QtModifiers, int QtButtons);
+void DestroyCaretOf(QWidget *W);
+void KillTimersOf(QWidget *W);
