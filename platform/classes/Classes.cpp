@@ -1,5 +1,7 @@
 #include "platform/classes/Classes.h"
 
+#include "platform/rtl/SysUtils.h"
+
 #include <algorithm>
 #include <map>
 #include <mutex>
@@ -7,21 +9,6 @@
 namespace {
 
 bool SameAsciiText(const QString &a, const QString &b) { return ComparePropNames(a, b) == 0; }
-
-bool IsIdent(const QString &s) {
-    if (s.isEmpty())
-        return false;
-    auto alpha = [](QChar c) {
-        const char16_t u = c.unicode();
-        return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_';
-    };
-    if (!alpha(s.at(0)))
-        return false;
-    for (QChar c : s)
-        if (!alpha(c) && !(c.unicode() >= '0' && c.unicode() <= '9'))
-            return false;
-    return true;
-}
 
 template <class T> void EraseOne(std::vector<T *> &v, T *item) {
     auto it = std::find(v.begin(), v.end(), item);
@@ -189,7 +176,7 @@ void TComponent::SetComponentIndex(Integer Value) {
 void TComponent::SetName(const QString &NewName) {
     if (FName == NewName)
         return;
-    if (!NewName.isEmpty() && !IsIdent(NewName))
+    if (!NewName.isEmpty() && !IsValidIdent(NewName))
         throw EComponentError(QStringLiteral("Component name \"%1\" is not a valid identifier").arg(NewName));
     if (FOwner)
         FOwner->ValidateRename(this, FName, NewName);

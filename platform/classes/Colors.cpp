@@ -1,6 +1,7 @@
 #include "platform/classes/Colors.h"
 
 #include "platform/classes/Classes.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <cstdint>
 
@@ -93,57 +94,6 @@ const TIdentMapEntry kCharsets[] = {
     {EASTEUROPE_CHARSET, "EASTEUROPE_CHARSET"},
     {OEM_CHARSET, "OEM_CHARSET"},
 };
-
-// Integer text as the class library reads it: decimal, or hex after "$" / "0x", optional sign; hex may use all
-// 32 bits. False when the text is not such a number or is out of range.
-bool ParseInteger(const QString &text, Integer &out) {
-    QString s = text.trimmed();
-    if (s.isEmpty())
-        return false;
-    bool neg = false;
-    if (s.startsWith(QLatin1Char('-')) || s.startsWith(QLatin1Char('+'))) {
-        neg = s.at(0) == QLatin1Char('-');
-        s = s.mid(1);
-    }
-    bool ok = false;
-    qint64 v;
-    if (s.startsWith(QLatin1Char('$'))) {
-        const QString h = s.mid(1);
-        if (h.isEmpty() || h.size() > 8)
-            return false;
-        v = qint64(h.toUInt(&ok, 16));
-        if (!ok)
-            return false;
-        v = qint64(Integer(quint32(v)));
-    } else if (s.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
-        const QString h = s.mid(2);
-        if (h.isEmpty() || h.size() > 8)
-            return false;
-        v = qint64(h.toUInt(&ok, 16));
-        if (!ok)
-            return false;
-        v = qint64(Integer(quint32(v)));
-    } else {
-        for (QChar c : s)
-            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-                return false;
-        v = s.toLongLong(&ok);
-        if (!ok)
-            return false;
-        if (neg)
-            v = -v;
-        if (v < INT32_MIN || v > INT32_MAX)
-            return false;
-        out = Integer(v);
-        return true;
-    }
-    out = neg ? Integer(-v) : Integer(v);
-    return true;
-}
-
-[[noreturn]] void NotInteger(const QString &s) {
-    throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(s));
-}
 
 bool ColorToIdentFn(Integer Int, QString &Ident) { return IntToIdent(Int, Ident, kColors); }
 bool IdentToColorFn(const QString &Ident, Integer &Int) { return IdentToInt(Ident, Int, kColors); }
@@ -241,9 +191,7 @@ TColor StringToColor(const QString &S) {
     Integer v;
     if (IdentToColor(S, v))
         return v;
-    if (!ParseInteger(S, v))
-        NotInteger(S);
-    return v;
+    return StrToInt(S);
 }
 
 bool ColorToIdent(Integer Color, QString &Ident) { return ColorToIdentFn(Color, Ident); }
@@ -268,9 +216,7 @@ TCursor StringToCursor(const QString &S) {
     Integer v;
     if (IdentToCursor(S, v))
         return TCursor(v);
-    if (!ParseInteger(S, v))
-        NotInteger(S);
-    return TCursor(v);
+    return TCursor(StrToInt(S));
 }
 
 bool CursorToIdent(Integer Cursor, QString &Ident) { return CursorToIdentFn(Cursor, Ident); }

@@ -1,7 +1,8 @@
 #include "platform/classes/StringList.h"
 
-#include "platform/classes/ClassesText.h"
 #include "platform/classes/Streams.h"
+#include "platform/rtl/Cp1251.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <QFile>
 
@@ -111,7 +112,7 @@ void TStrings::Move(Integer CurIndex, Integer NewIndex) {
     EndUpdate();
 }
 
-int TStrings::CompareStrings(const QString &S1, const QString &S2) const { return qv_text::AnsiCompareText(S1, S2); }
+int TStrings::CompareStrings(const QString &S1, const QString &S2) const { return AnsiCompareText(S1, S2); }
 
 Integer TStrings::IndexOf(const QString &S) const {
     const Integer n = Count();
@@ -270,7 +271,7 @@ QString TStrings::DelimitedText() const {
             }
         }
         if (quote)
-            s = qv_text::QuotedStr(s, FQuoteChar);
+            s = AnsiQuotedStr(s, FQuoteChar);
         if (i > 0)
             result += FDelimiter;
         result += s;
@@ -372,14 +373,14 @@ void TStrings::LoadFromFile(const QString &FileName) {
     if (!f.open(QIODevice::ReadOnly))
         throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, f.errorString()));
     const QByteArray bytes = f.readAll();
-    SetText(qv_text::FromCp1251(bytes));
+    SetText(Cp1251Decode(bytes));
 }
 
 void TStrings::SaveToFile(const QString &FileName) const {
     QFile f(FileName);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, f.errorString()));
-    const QByteArray bytes = qv_text::ToCp1251(Text());
+    const QByteArray bytes = Cp1251Encode(Text());
     if (f.write(bytes) != bytes.size())
         throw EWriteError(QStringLiteral("Stream write error"));
 }
@@ -394,13 +395,13 @@ void TStrings::LoadFromStream(TStream *Stream) {
         const Int64 got = Stream->Read(bytes.data(), size);
         bytes.resize(qsizetype(std::max<Int64>(got, 0)));
     }
-    SetText(qv_text::FromCp1251(bytes));
+    SetText(Cp1251Decode(bytes));
 }
 
 void TStrings::SaveToStream(TStream *Stream) const {
     if (!Stream)
         return;
-    const QByteArray bytes = qv_text::ToCp1251(Text());
+    const QByteArray bytes = Cp1251Encode(Text());
     Stream->WriteBuffer(bytes.constData(), bytes.size());
 }
 
@@ -545,7 +546,7 @@ void TStringList::Move(Integer CurIndex, Integer NewIndex) {
 void TStringList::ExchangeItems(Integer Index1, Integer Index2) { std::swap(FList[size_t(Index1)], FList[size_t(Index2)]); }
 
 int TStringList::CompareStrings(const QString &S1, const QString &S2) const {
-    return FCaseSensitive ? qv_text::AnsiCompareStr(S1, S2) : qv_text::AnsiCompareText(S1, S2);
+    return FCaseSensitive ? AnsiCompareStr(S1, S2) : AnsiCompareText(S1, S2);
 }
 
 Integer TStringList::IndexOf(const QString &S) const {
