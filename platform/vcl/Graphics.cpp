@@ -342,6 +342,7 @@ void TCanvas::BeginPaint(QPainter *Painter, const QRect &Clip) {
     if (!Painter)
         return;
     FPainter = Painter;
+    ++FPainterGeneration;
     FPainter->save();
     FSavedState = true;
     if (Clip.isValid())
@@ -364,6 +365,7 @@ void TCanvas::OpenOwnPainter(QPaintDevice *Device) {
         return;
     }
     FPainter = FOwnPainter.get();
+    ++FPainterGeneration;
     FSavedState = false;
 }
 

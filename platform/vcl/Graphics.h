@@ -199,6 +199,8 @@ public:
     void BeginOverlay(TXorOverlay *Overlay);
     void EndPaint();
     bool Painting() const { return FPainter != nullptr; }
+    // Changes whenever the canvas starts on another painter (state saved on an earlier one cannot be restored).
+    Integer PainterGeneration() const { return FPainterGeneration; }
 
     TFont *Font() const { return FFont.get(); }
     void SetFont(TFont *Value) { FFont->Assign(Value); }
@@ -326,6 +328,7 @@ private:
     int FBkMode = OPAQUE;
     QPoint FBrushOrigin;
     Integer FMirrorWidth = -1;
+    Integer FPainterGeneration = 0;
 };
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -181,6 +181,7 @@ struct SavedState {
     int BkMode;
     QPoint BrushOrigin;
     TPenMode Mode;
+    Integer Generation;
 };
 std::vector<SavedState> &SavedStates() {
     static std::vector<SavedState> s;
@@ -193,7 +194,8 @@ Integer SaveDC(HDC DC) {
     if (!p)
         return 0;
     p->save();
-    SavedStates().push_back({DC, DC->TextColor(), DC->BkColor(), DC->BkMode(), DC->BrushOrigin(), DC->Pen()->Mode()});
+    SavedStates().push_back({DC, DC->TextColor(), DC->BkColor(), DC->BkMode(), DC->BrushOrigin(), DC->Pen()->Mode(),
+                            DC->PainterGeneration()});
     int n = 0;
     for (const SavedState &s : SavedStates())
         if (s.DC == DC)
@@ -219,7 +221,8 @@ bool RestoreDC(HDC DC, Integer SavedDC) {
     for (size_t k = mine.size(); k-- > keep;) {
         const SavedState s = all[mine[k]];
         all.erase(all.begin() + std::ptrdiff_t(mine[k]));
-        p->restore();
+        if (s.Generation == DC->PainterGeneration())
+            p->restore();
         DC->SetTextColor(s.TextColor);
         DC->SetBkColor(s.BkColor);
         DC->SetBkMode(s.BkMode);
