@@ -19,16 +19,8 @@ struct TfsHeapData {
     virtual ~TfsHeapData() = default;
 };
 
-class TfsValue;
-
-struct TfsArrayData : TfsHeapData {
-    std::vector<TfsValue> Items;
-    Int64 Low = 0;
-};
-
-struct TfsSetData : TfsHeapData {
-    std::bitset<256> Bits;
-};
+struct TfsArrayData;
+struct TfsSetData;
 
 class TfsValue {
 public:
@@ -101,18 +93,8 @@ public:
         v.FClass = cls;
         return v;
     }
-    static TfsValue Array(std::shared_ptr<TfsArrayData> a) {
-        TfsValue v;
-        v.FType = TfsVarType::Array;
-        v.FHeap = std::move(a);
-        return v;
-    }
-    static TfsValue Set(std::shared_ptr<TfsSetData> s) {
-        TfsValue v;
-        v.FType = TfsVarType::Set;
-        v.FHeap = std::move(s);
-        return v;
-    }
+    static inline TfsValue Array(std::shared_ptr<TfsArrayData> a);
+    static inline TfsValue Set(std::shared_ptr<TfsSetData> s);
     // A reference to another value (a var parameter); never seen outside the interpreter.
     static TfsValue Ref(TfsValue *target) {
         TfsValue v;
@@ -137,10 +119,8 @@ public:
     QString AsString() const;
     void *AsObject() const;
     TfsClassVariable *ObjectClass() const { return FType == TfsVarType::Object ? FClass : nullptr; }
-    TfsArrayData *ArrayData() const {
-        return FType == TfsVarType::Array ? static_cast<TfsArrayData *>(FHeap.get()) : nullptr;
-    }
-    TfsSetData *SetData() const { return FType == TfsVarType::Set ? static_cast<TfsSetData *>(FHeap.get()) : nullptr; }
+    inline TfsArrayData *ArrayData() const;
+    inline TfsSetData *SetData() const;
     TfsValue *RefTarget() const { return static_cast<TfsValue *>(FPtr); }
     // The name the variant type reports ("Integer", "String", …).
     QString TypeName() const;
@@ -210,6 +190,34 @@ private:
     QString FStr;
     std::shared_ptr<TfsHeapData> FHeap;
 };
+
+struct TfsArrayData : TfsHeapData {
+    std::vector<TfsValue> Items;
+    Int64 Low = 0;
+};
+
+struct TfsSetData : TfsHeapData {
+    std::bitset<256> Bits;
+};
+
+inline TfsValue TfsValue::Array(std::shared_ptr<TfsArrayData> a) {
+    TfsValue v;
+    v.FType = TfsVarType::Array;
+    v.FHeap = std::move(a);
+    return v;
+}
+inline TfsValue TfsValue::Set(std::shared_ptr<TfsSetData> s) {
+    TfsValue v;
+    v.FType = TfsVarType::Set;
+    v.FHeap = std::move(s);
+    return v;
+}
+inline TfsArrayData *TfsValue::ArrayData() const {
+    return FType == TfsVarType::Array ? static_cast<TfsArrayData *>(FHeap.get()) : nullptr;
+}
+inline TfsSetData *TfsValue::SetData() const {
+    return FType == TfsVarType::Set ? static_cast<TfsSetData *>(FHeap.get()) : nullptr;
+}
 
 // The decimal separator of float-to-text conversions (Russian default: ',').
 extern QChar fsDecimalSeparator;
