@@ -1,16 +1,7 @@
 #include "platform/classes/Filer.h"
 
 #include "platform/classes/ObjectText.h"
-#if __has_include("platform/rtl/Cp1251.h")
 #include "platform/rtl/Cp1251.h"
-#else
-// Until the run-time library's codec is in the tree, the component units' own one does the same mapping.
-#include "platform/classes/ClassesText.h"
-namespace {
-inline QByteArray Cp1251Encode(const QString &s) { return qv_text::ToCp1251(s); }
-inline QString Cp1251Decode(const QByteArray &b) { return qv_text::FromCp1251(b); }
-} // namespace
-#endif
 
 #include <algorithm>
 #include <bit>
@@ -590,7 +581,25 @@ void TWriter::WriteStrBytes(const char *Data, Integer Len) {
     Write(Data, Len);
 }
 
+bool TWriter::WriteAsciiStr(const QString &A, const QString &B) {
+    const qsizetype n = A.size() + B.size();
+    if (n > 255)
+        return false;
+    for (const QString *s : {&A, &B})
+        for (QChar c : *s)
+            if (c.unicode() >= 0x80)
+                return false;
+    WriteByte(static_cast<Byte>(n));
+    for (const QString *s : {&A, &B})
+        for (QChar c : *s)
+            WriteByte(static_cast<Byte>(c.unicode()));
+    return true;
+}
+
 void TWriter::WriteStr(const QString &Value) {
+    // Names are almost always plain ASCII: no conversion buffer for them.
+    if (WriteAsciiStr(Value, QString()))
+        return;
     const QByteArray b = Cp1251Encode(Value);
     WriteStrBytes(b.constData(), static_cast<Integer>(std::min<qsizetype>(b.size(), 1 << 20)));
 }
@@ -610,6 +619,22 @@ void TWriter::WriteStringBytes(const char *Data, Int64 Len) {
 }
 
 void TWriter::WriteString(const QString &Value) {
+    const qsizetype n = Value.size();
+    if (n <= 255) {
+        bool ascii = true;
+        for (QChar c : Value)
+            if (c.unicode() >= 0x80) {
+                ascii = false;
+                break;
+            }
+        if (ascii) {
+            WriteByte(vaString);
+            WriteByte(static_cast<Byte>(n));
+            for (QChar c : Value)
+                WriteByte(static_cast<Byte>(c.unicode()));
+            return;
+        }
+    }
     const QByteArray b = Cp1251Encode(Value);
     if (!Cp1251Exact(Value, b)) { // keep characters CP1251 lacks instead of writing "?"
         WriteWideString(Value);
@@ -1097,11 +1122,32 @@ void TReader::SkipComponent(bool SkipHeader) {
 void TReader::ReadProperty(TPersistent *AInstance) {
     QString path;
     try {
-        path = ReadStr();
+        PPropInfo guessed = nullptr;
+        {
+            // The name is matched in the buffer against the expected property; only a miss builds a string.
+            const Byte len = ReadByte();
+            char tmp[256];
+            const char *name = tmp;
+            if (FBufEnd - FBufPos >= len) {
+                name = FBuffer.constData() + FBufPos;
+                FBufPos += len;
+            } else {
+                Read(tmp, len);
+            }
+            if (!std::memchr(name, '.', len))
+                guessed = GuessProperty(AInstance->ClassType(), name, len);
+            path = guessed ? guessed->Name : DecodeAnsi(name, len);
+        }
         try {
             FCanHandleExcepts = true;
+            if (guessed) {
+                FPropName = path;
+                ReadPropValue(AInstance, guessed);
+                return;
+            }
             TPersistent *instance = AInstance;
-            const QStringList parts = path.split(QLatin1Char('.'));
+            const QStringList parts =
+                path.contains(QLatin1Char('.')) ? path.split(QLatin1Char('.')) : QStringList();
             for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
                 FPropName = parts[i];
                 PPropInfo info = GetPropInfo(instance, FPropName);
@@ -1118,8 +1164,8 @@ void TReader::ReadProperty(TPersistent *AInstance) {
                 }
                 instance = sub;
             }
-            FPropName = parts.back();
-            PPropInfo info = GetPropInfo(instance, FPropName);
+            FPropName = parts.isEmpty() ? path : parts.back();
+            PPropInfo info = LookupProperty(instance->ClassType(), FPropName);
             if (info) {
                 ReadPropValue(instance, info);
             } else {
@@ -1144,6 +1190,50 @@ void TReader::ReadProperty(TPersistent *AInstance) {
         if (!FCanHandleExcepts || !Error(e.Message()))
             throw;
     }
+}
+
+PPropInfo TReader::GuessProperty(TClass AClass, const char *Name, int Len) {
+    if (AClass != FGuessClass) {
+        FGuessClass = AClass;
+        FGuessOrder = &WriteOrder(AClass);
+        FGuessIndex = 0;
+    }
+    const std::vector<PPropInfo> &order = *FGuessOrder;
+    for (size_t i = FGuessIndex, n = 0; i < order.size() && n < 4; ++i, ++n) {
+        const QString &candidate = order[i]->Name;
+        if (candidate.size() != Len)
+            continue;
+        int j = 0;
+        while (j < Len && candidate.at(j).unicode() == static_cast<unsigned char>(Name[j]))
+            ++j;
+        if (j == Len) {
+            FGuessIndex = i + 1;
+            return order[i];
+        }
+    }
+    return nullptr;
+}
+
+PPropInfo TReader::LookupProperty(TClass AClass, const QString &Name) {
+    // Streams list properties in the order they are written: the one after the last match is the first guess.
+    if (AClass != FGuessClass) {
+        FGuessClass = AClass;
+        FGuessOrder = &WriteOrder(AClass);
+        FGuessIndex = 0;
+    }
+    const std::vector<PPropInfo> &order = *FGuessOrder;
+    for (size_t i = FGuessIndex, n = 0; i < order.size() && n < 4; ++i, ++n)
+        if (order[i]->Name == Name) {
+            FGuessIndex = i + 1;
+            return order[i];
+        }
+    PPropInfo info = GetPropInfo(AClass, Name);
+    if (info) {
+        const auto it = std::find(order.begin(), order.end(), info);
+        if (it != order.end())
+            FGuessIndex = static_cast<size_t>(it - order.begin()) + 1;
+    }
+    return info;
 }
 
 Integer TReader::ReadSet(PTypeInfo SetType) {
@@ -1419,7 +1509,10 @@ void TWriter::WriteProperties(TPersistent *Instance) {
     Instance->DefineProperties(this);
 }
 
-void TWriter::WritePropPath(const QString &Name) { WriteStr(FPropPath + Name); }
+void TWriter::WritePropPath(const QString &Name) {
+    if (!WriteAsciiStr(FPropPath, Name))
+        WriteStr(FPropPath + Name);
+}
 
 QString TWriter::FindMethodName(const TMethod &Method) {
     QString name;

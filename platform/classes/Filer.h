@@ -202,6 +202,8 @@ private:
         QString Name; // "Component", "Owner", "Module.Component" or a deeper path
     };
     void ReadDataInner(TComponent *Instance);
+    PPropInfo LookupProperty(TClass AClass, const QString &Name);
+    PPropInfo GuessProperty(TClass AClass, const char *Name, int Len);
     void TrackLoaded(TComponent *Component);
     std::vector<TComponent *> TakeLoaded();
     void SkipComponent(bool SkipHeader);
@@ -220,6 +222,9 @@ private:
     std::vector<Fixup> FFixups;
     std::vector<TComponent *> FLoaded;
     std::vector<TComponent *> *FCreated = nullptr;
+    TClass FGuessClass = nullptr;
+    const std::vector<PPropInfo> *FGuessOrder = nullptr;
+    size_t FGuessIndex = 0;
 };
 
 // Writes the values of the binary component format through a buffer; the buffer goes to the stream on destruction
@@ -295,6 +300,8 @@ protected:
 
 private:
     void WritePropPath(const QString &Name);
+    // A + B as a short string when both are plain ASCII and fit; false (nothing written) otherwise.
+    bool WriteAsciiStr(const QString &A, const QString &B);
     bool CollectionsEqual(TCollection *A, TCollection *B);
     // How a component is named from the current lookup root ("" when it cannot be named).
     QString ComponentReference(TComponent *Component) const;

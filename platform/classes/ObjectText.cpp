@@ -1,16 +1,7 @@
 #include "platform/classes/ObjectText.h"
 
 #include "platform/classes/Filer.h"
-#if __has_include("platform/rtl/Cp1251.h")
 #include "platform/rtl/Cp1251.h"
-#else
-// Until the run-time library's codec is in the tree, the component units' own one does the same mapping.
-#include "platform/classes/ClassesText.h"
-namespace {
-inline QByteArray Cp1251Encode(const QString &s) { return qv_text::ToCp1251(s); }
-inline QString Cp1251Decode(const QByteArray &b) { return qv_text::FromCp1251(b); }
-} // namespace
-#endif
 
 #include <charconv>
 #include <cmath>
@@ -485,9 +476,13 @@ private:
     void WriteFloatToken() {
         switch (FFloatType) {
         case 's': {
-            if (!(std::fabs(FTokFloat) <= std::numeric_limits<float>::max()))
+            // Values that round to the largest single are taken as it (the text of one may read slightly above it).
+            const double a = std::fabs(FTokFloat);
+            if (!(a < 3.4028235677973366e38))
                 Error(QStringLiteral("Number out of range"));
-            FW.WriteSingle(static_cast<float>(FTokFloat));
+            constexpr float top = std::numeric_limits<float>::max();
+            const float f = a > top ? (FTokFloat > 0 ? top : -top) : static_cast<float>(FTokFloat);
+            FW.WriteSingle(f);
             return;
         }
         case 'c': {
@@ -839,7 +834,7 @@ private:
             Put("0.000000000000000000");
             return;
         }
-        char digits[17];
+        char digits[18];
         int exp, k;
         Decompose(v, 16, digits, exp, k);
         if (v < 0)
@@ -879,7 +874,7 @@ private:
             FOut.push_back('0');
             return;
         }
-        char digits[17];
+        char digits[18];
         int exp, k;
         Decompose(v, 15, digits, exp, k);
         if (v < 0)
@@ -916,7 +911,14 @@ private:
     // count of digits left after trailing zeros are dropped.
     static void Decompose(double v, int precision, char *digits, int &exp, int &k) {
         char buf[40];
-        const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, precision - 1);
+        auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, precision - 1);
+        // Near the top of the double range rounding can step past it; more digits keep the text readable back.
+        double back;
+        while (precision < 17 && std::from_chars(buf, r.ptr, back).ec == std::errc::result_out_of_range)
+        {
+            ++precision;
+            r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, precision - 1);
+        }
         const char *p = buf;
         int n = 0;
         for (; p < r.ptr && *p != 'e'; ++p)
@@ -961,32 +963,44 @@ InputSpan SpanOf(TStream &Input) {
 
 } // namespace
 
+// The conversions build their result in a buffer kept between calls (a sequence of objects converts without new
+// allocations); a buffer grown past this is given back after use.
+constexpr Int64 KeptScratch = 4 << 20;
+
 void ObjectTextToBinary(TStream &Input, TStream &Output) {
     const InputSpan in = SpanOf(Input);
-    TMemoryStream result;
-    result.SetCapacity(in.Size / 2 + 64);
+    thread_local TMemoryStream result;
+    result.SetSize(0);
     qsizetype consumed;
-    {
+    try {
         TWriter writer(&result, 64 * 1024);
         TextToBinary conv(in.Data, in.Data + in.Size, writer);
         consumed = conv.Run();
         writer.FlushBuffer();
+    } catch (...) {
+        result.Clear();
+        throw;
     }
     Output.WriteBuffer(result.Memory(), result.Size());
+    if (result.Size() > KeptScratch)
+        result.Clear();
     Input.SetPosition(in.Start + consumed);
 }
 
 void ObjectBinaryToText(TStream &Input, TStream &Output) {
-    std::string text;
-    {
-        const Int64 rest = Input.Size() - Input.Position();
-        if (rest > 0)
-            text.reserve(static_cast<size_t>(std::min<Int64>(rest * 2, Int64(1) << 30)));
+    thread_local std::string text;
+    text.clear();
+    try {
         TReader reader(&Input, 64 * 1024);
         BinaryToText conv(reader, text);
         conv.Run();
+    } catch (...) {
+        std::string().swap(text);
+        throw;
     }
     Output.WriteBuffer(text.data(), static_cast<Int64>(text.size()));
+    if (static_cast<Int64>(text.capacity()) > KeptScratch)
+        std::string().swap(text);
 }
 
 QByteArray ObjectTextToBinary(const QByteArray &Text) {

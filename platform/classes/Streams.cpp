@@ -1,15 +1,6 @@
 #include "platform/classes/Streams.h"
 
-#if __has_include("platform/rtl/Cp1251.h")
 #include "platform/rtl/Cp1251.h"
-#else
-// Until the run-time library's codec is in the tree, the component units' own one does the same mapping.
-#include "platform/classes/ClassesText.h"
-namespace {
-inline QByteArray Cp1251Encode(const QString &s) { return qv_text::ToCp1251(s); }
-inline QString Cp1251Decode(const QByteArray &b) { return qv_text::FromCp1251(b); }
-} // namespace
-#endif
 
 #include <algorithm>
 #include <cstring>
