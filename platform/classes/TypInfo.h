@@ -18,6 +18,7 @@
 #include <vector>
 
 class TObject;
+class Variant;
 class TMetaClass;
 class TComponent;
 class TCollection;
@@ -723,6 +724,19 @@ void SetMethodProp(TObject *Instance, const QString &PropName, const TMethod &Va
 IInterface *GetInterfaceProp(TObject *Instance, PPropInfo PropInfo);
 IInterface *GetInterfaceProp(TObject *Instance, const QString &PropName);
 void SetInterfaceProp(TObject *Instance, PPropInfo PropInfo, IInterface *Value);
+
+// Variant-typed properties, and any property through a Variant (Variants.h has the type). GetPropValue answers
+// enumerations and sets as their names when PreferStrings, a method property as its type name, an object as
+// varObject; SetPropValue takes names or numbers for enumerations and sets and raises ERangeError "Range check
+// error" for an ordinal outside the property type's range.
+Variant GetVariantProp(TObject *Instance, PPropInfo PropInfo);
+Variant GetVariantProp(TObject *Instance, const QString &PropName);
+void SetVariantProp(TObject *Instance, PPropInfo PropInfo, const Variant &Value);
+void SetVariantProp(TObject *Instance, const QString &PropName, const Variant &Value);
+Variant GetPropValue(TObject *Instance, PPropInfo PropInfo, bool PreferStrings = true);
+Variant GetPropValue(TObject *Instance, const QString &PropName, bool PreferStrings = true);
+void SetPropValue(TObject *Instance, PPropInfo PropInfo, const Variant &Value);
+void SetPropValue(TObject *Instance, const QString &PropName, const Variant &Value);
 
 // Enumerations and sets as text.
 QString GetEnumName(PTypeInfo TypeInfo, Integer Value); // out of range: the number as text; never fails
