@@ -2334,6 +2334,7 @@ QString TPicture::GraphicExtension(TGraphicClass GraphicClass) {
 void TPicture::Changed(TObject *) { OnChange(this); }
 
 void TPicture::SetOwnedGraphic(std::unique_ptr<TGraphic> Graphic) {
+    FUnknownData.clear();
     FGraphic = std::move(Graphic);
     if (FGraphic)
         FGraphic->OnChange.Bind<&TPicture::Changed>(this);
@@ -2357,6 +2358,7 @@ void TPicture::Assign(TPersistent *Source) {
         SetGraphic(nullptr);
     } else if (auto *pic = dynamic_cast<TPicture *>(Source)) {
         SetGraphic(pic->Graphic());
+        FUnknownData = pic->FUnknownData;
     } else if (auto *g = dynamic_cast<TGraphic *>(Source)) {
         SetGraphic(g);
     } else {
@@ -2417,6 +2419,13 @@ void TPicture::ReadData(TStream *Stream) {
     TGraphicClass cls = FindGraphicClassName(className);
     if (!cls) {
         FGraphic.reset();
+        FUnknownData = QByteArray(1, char(len)) + name;
+        const Int64 rest = Stream->Size() - Stream->Position();
+        if (rest > 0) {
+            QByteArray tail(qsizetype(rest), '\0');
+            Stream->ReadBuffer(tail.data(), rest);
+            FUnknownData += tail;
+        }
         Changed(this);
         return;
     }
@@ -2426,6 +2435,10 @@ void TPicture::ReadData(TStream *Stream) {
 }
 
 void TPicture::WriteData(TStream *Stream) {
+    if (!FGraphic && !FUnknownData.isEmpty()) {
+        Stream->WriteBuffer(FUnknownData.constData(), FUnknownData.size());
+        return;
+    }
     const QByteArray name = FGraphic ? FGraphic->ClassName().toLatin1().left(255) : QByteArray();
     const Byte len = Byte(name.size());
     Stream->WriteBuffer(&len, 1);
@@ -2437,7 +2450,7 @@ void TPicture::WriteData(TStream *Stream) {
 
 void TPicture::DefineProperties(TFiler *Filer) {
     TPersistent::DefineProperties(Filer);
-    bool hasData = FGraphic != nullptr;
+    bool hasData = FGraphic != nullptr || !FUnknownData.isEmpty();
     if (auto *a = dynamic_cast<TPicture *>(Filer->Ancestor())) {
         if (!a->FGraphic)
             hasData = FGraphic != nullptr;

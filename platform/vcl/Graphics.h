@@ -560,6 +560,8 @@ protected:
 private:
     void SetOwnedGraphic(std::unique_ptr<TGraphic> Graphic);
     std::unique_ptr<TGraphic> FGraphic;
+    // "Data" of a graphic class this program does not know: written back unchanged until a graphic is set.
+    QByteArray FUnknownData;
 };
 
 QV_DECLARE_EXCEPTION(EInvalidGraphic, Exception)
