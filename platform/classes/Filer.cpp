@@ -366,6 +366,46 @@ QString TReader::ReadIdent() {
     }
 }
 
+Variant TReader::ReadVariant() {
+    const TValueType t = NextValue();
+    switch (t) {
+    case vaNil:
+        ReadValue();
+        return Variant();
+    case vaNull:
+        ReadValue();
+        return Null();
+    case vaInt8:
+        return Variant(static_cast<signed char>(ReadInt64()));
+    case vaInt16:
+        return Variant(static_cast<short>(ReadInt64()));
+    case vaInt32:
+        return Variant(static_cast<int>(ReadInt64()));
+    case vaInt64:
+        return Variant(static_cast<long long>(ReadInt64()));
+    case vaExtended:
+        return Variant(ReadFloat());
+    case vaSingle:
+        return Variant(ReadSingle());
+    case vaCurrency:
+        return Variant::FromCurrency(ReadCurrency());
+    case vaDate:
+        return Variant::FromDateTime(ReadDate());
+    case vaString:
+    case vaLString:
+    case vaUTF8String:
+        return Variant(ReadString());
+    case vaWString:
+        return VarAsType(Variant(ReadString()), varOleStr);
+    case vaFalse:
+    case vaTrue:
+        return Variant(ReadValue() == vaTrue);
+    default:
+        SkipValue();
+        InvalidValue(t);
+    }
+}
+
 void TReader::SkipValue() {
     // An explicit stack keeps hostile nesting from recursing.
     int depth = 0;
@@ -687,6 +727,49 @@ void TWriter::WriteIdentBytes(const char *Data, Integer Len) {
 void TWriter::WriteIdent(const QString &Ident) {
     const QByteArray b = Cp1251Encode(Ident);
     WriteIdentBytes(b.constData(), static_cast<Integer>(std::min<qsizetype>(b.size(), 1 << 20)));
+}
+
+void TWriter::WriteVariant(const Variant &Value) {
+    switch (Value.Type()) {
+    case varEmpty:
+        WriteValue(vaNil);
+        return;
+    case varNull:
+        WriteValue(vaNull);
+        return;
+    case varOleStr:
+        WriteWideString(Value.AsString());
+        return;
+    case varString:
+        WriteString(Value.AsString());
+        return;
+    case varShortInt:
+    case varByte:
+    case varSmallint:
+    case varWord:
+    case varInteger:
+    case varLongWord:
+    case varInt64:
+        WriteInteger(Value.AsInt64());
+        return;
+    case varSingle:
+        WriteSingle(static_cast<float>(Value.AsDouble()));
+        return;
+    case varDouble:
+        WriteFloat(Value.AsDouble());
+        return;
+    case varCurrency:
+        WriteCurrency(Value.AsCurrency());
+        return;
+    case varDate:
+        WriteDate(Value.AsDateTime());
+        return;
+    case varBoolean:
+        WriteBoolean(Value.AsBoolean());
+        return;
+    default:
+        throw EWriteError(QStringLiteral("Stream write error"));
+    }
 }
 
 void TWriter::WriteBinary(const char *Data, Int64 Len) {
@@ -1330,6 +1413,9 @@ void TReader::ReadPropValue(TPersistent *Instance, PPropInfo PropInfo) {
             mismatch();
         SetInt64Prop(Instance, PropInfo, ReadInt64());
         return;
+    case tkVariant:
+        SetVariantProp(Instance, PropInfo, ReadVariant());
+        return;
     case tkMethod:
         if (next == vaNil) {
             ReadValue();
@@ -1622,6 +1708,19 @@ void TWriter::WriteProperty(TPersistent *Instance, PPropInfo PropInfo) {
             return;
         WritePropPath(name);
         WriteInteger(value);
+        return;
+    }
+    case tkVariant: {
+        const Variant value = GetVariantProp(Instance, PropInfo);
+        if (ancestor) {
+            const Variant old = GetVariantProp(ancestor, PropInfo);
+            if (old.Type() == value.Type() && (value.IsEmpty() || value.IsNull() || old == value))
+                return;
+        } else if (value.IsEmpty()) {
+            return;
+        }
+        WritePropPath(name);
+        WriteVariant(value);
         return;
     }
     case tkMethod: {

@@ -3,6 +3,7 @@
 #include "platform/classes/Classes.h"
 #include "platform/classes/Streams.h"
 #include "platform/rtl/Types.h"
+#include "platform/rtl/Variants.h"
 
 #include <QByteArray>
 #include <QString>
@@ -133,6 +134,8 @@ public:
     QString ReadWideString();
     // vaIdent and the named constants: False, True, nil, Null.
     QString ReadIdent();
+    // nil: Unassigned, Null, integers, floats, strings (wide: varOleStr), booleans.
+    Variant ReadVariant();
     void SkipValue();
 
     // Raw forms for the text conversion: bytes without decoding.
@@ -258,6 +261,8 @@ public:
     void WriteWideString(const QString &Value);
     // False, True, nil and Null become their own tags.
     void WriteIdent(const QString &Ident);
+    // The value's tag by its type; arrays and objects raise EWriteError.
+    void WriteVariant(const Variant &Value);
 
     // Raw forms for the text conversion.
     void WriteStrBytes(const char *Data, Integer Len);

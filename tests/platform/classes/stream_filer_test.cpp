@@ -491,6 +491,44 @@ TEST_F(Filer, DefinedPropertiesRoundTrip) {
     EXPECT_EQ(Write(root), text);
 }
 
+// A variant property takes the value's own kind from the stream.
+class TVarHolder : public TComponent {
+    QV_OBJECT(TVarHolder, TComponent)
+public:
+    explicit TVarHolder(TComponent *AOwner) : TComponent(AOwner) {}
+    Variant Value;
+};
+
+QV_PUBLISHED(TVarHolder) { P.Var("Value", &TVarHolder::Value, &TVarHolder::Value); }
+
+TEST_F(Filer, VariantPropertiesKeepTheirKind) {
+    RegisterClass(TVarHolder::ClassInfo());
+    const struct {
+        const char *text;
+        TVarType type;
+    } cases[] = {
+        {"5", varShortInt},           {"100000", varInteger},    {"10000000000", varInt64},
+        {"'text'", varString},        {"#1046", varOleStr},      {"1.500000000000000000", varDouble},
+        {"2.5s", varSingle},          {"15000c", varCurrency},   {"45000.5d", varDate},
+        {"True", varBoolean},         {"Null", varNull},
+    };
+    for (const auto &c : cases) {
+        const QString text = Lines({"object R: TTestRoot", "  Small8 = 0", "  Byte8 = 0", "  Word16 = 0", "  Small16 = 0",
+                                    "  Card32 = 0", "  Ch = 'A'", "  WCh = 'W'", "  Sub.Name = 'Sans'", "  Items = <>",
+                                    "  object H: TVarHolder"}) +
+                             QStringLiteral("    Value = ") + QLatin1String(c.text) + QStringLiteral("\r\n  end\r\nend\r\n");
+        TTestRoot *root = NewRoot();
+        Read(text, root);
+        auto *h = static_cast<TVarHolder *>(root->FindComponent(QStringLiteral("H")));
+        ASSERT_TRUE(h);
+        EXPECT_EQ(h->Value.Type(), c.type) << c.text;
+        EXPECT_EQ(Write(root), text) << c.text;
+    }
+    TTestRoot *root = NewRoot(QStringLiteral("R"));
+    Construct<TVarHolder>(root)->SetName(QStringLiteral("Empty"));
+    EXPECT_FALSE(Write(root).contains(QStringLiteral("Value"))) << "an unassigned variant is the default";
+}
+
 TEST_F(Filer, AncestorValuesAreLeftOut) {
     TTestRoot *ancestor = NewRoot(QStringLiteral("Base"));
     Read(Lines({"object Base: TTestRoot", "  IntValue = 7", "  Text = 'same'", "  object A: TTestComponent",
