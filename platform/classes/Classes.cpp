@@ -412,9 +412,8 @@ void RegisterClass(TClass AClass) {
         if (SameAsciiText(e.first, AClass->ClassName())) {
             if (e.second == AClass)
                 return;
-            // Another class of that name: the later registration wins (a unit re-registering its class).
-            e.second = AClass;
-            return;
+            // Two classes of one name would make form text ambiguous.
+            throw EFilerError(QStringLiteral("A class named %1 already exists").arg(AClass->ClassName()));
         }
     r.Classes.emplace_back(AClass->ClassName(), AClass);
 }

@@ -307,7 +307,8 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------------------------------
-// Class registry (case-insensitive by class name).
+// Class registry (case-insensitive by class name). Registering a second class under a taken name raises
+// EFilerError "A class named %s already exists"; registering the same class again does nothing.
 void RegisterClass(TClass AClass);
 void RegisterClasses(std::initializer_list<TClass> AClasses);
 void UnRegisterClass(TClass AClass);

@@ -240,7 +240,19 @@ TEST(Component, VirtualConstructorAndRegistry) {
     std::unique_ptr<TObject> sub(NewObject(TTestSub::ClassInfo()));
     EXPECT_EQ(sub->ClassType(), TTestSub::ClassInfo());
 
+    try {
+        RegisterClassAlias(TTestRoot::ClassInfo(), QStringLiteral("TDupName"));
+        RegisterClass(TTestSub::ClassInfo()); // again: nothing happens
+        static const TMetaClass impostor("TTestSub", TObject::ClassInfo(), nullptr, nullptr, nullptr, nullptr,
+                                         nullptr);
+        RegisterClass(&impostor);
+        FAIL();
+    } catch (const EFilerError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("A class named TTestSub already exists"));
+    }
+    EXPECT_EQ(GetClass(QStringLiteral("tdupname")), TTestRoot::ClassInfo());
     UnRegisterClass(TTestRoot::ClassInfo());
+    EXPECT_EQ(GetClass(QStringLiteral("TDupName")), nullptr);
     EXPECT_EQ(GetClass(QStringLiteral("TTestRoot")), nullptr);
     RegisterClass(TTestRoot::ClassInfo());
     EXPECT_EQ(GetClass(QStringLiteral("TTestRoot")), TTestRoot::ClassInfo());
