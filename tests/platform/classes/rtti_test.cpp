@@ -397,3 +397,37 @@ TEST(Events, RelayGetsArgumentsAndWritesVarParameters) {
 }
 
 } // namespace
+
+namespace {
+
+class TTestIntf : public IInterface {};
+
+class TIntfHolder : public TComponent {
+    QV_OBJECT(TIntfHolder, TComponent)
+public:
+    explicit TIntfHolder(TComponent *AOwner = nullptr) : TComponent(AOwner) {}
+    TTestIntf *Link = nullptr;
+};
+
+} // namespace
+
+QV_PUBLISHED(TIntfHolder) { P.Intf("Link", TypeInfo_IInterface(), &TIntfHolder::Link, &TIntfHolder::Link); }
+
+namespace {
+
+TEST(Rtti, InterfacePropertiesAndDeclarationOrder) {
+    TIntfHolder h;
+    TTestIntf intf;
+    SetInterfaceProp(&h, GetPropInfo(&h, QStringLiteral("Link")), &intf);
+    EXPECT_EQ(h.Link, &intf);
+    EXPECT_EQ(GetInterfaceProp(&h, QStringLiteral("Link")), &intf);
+    EXPECT_EQ(PropType(&h, QStringLiteral("Link")), tkInterface);
+
+    // NameIndex counts the ancestors' declarations first.
+    EXPECT_EQ(GetPropInfo(&h, QStringLiteral("Name"))->NameIndex, 0);
+    EXPECT_EQ(GetPropInfo(&h, QStringLiteral("Tag"))->NameIndex, 1);
+    EXPECT_EQ(GetPropInfo(&h, QStringLiteral("Link"))->NameIndex, 2);
+    EXPECT_EQ(TIntfHolder::ClassInfo()->OwnProperties().size(), 1u);
+}
+
+} // namespace
