@@ -740,7 +740,7 @@ void TCanvas::FillRect(const TRect &R) {
     if (!Painter())
         return;
     Changing();
-    FillQRect(RectToQRect(R).normalized(), FBrush->QtBrush(), pmCopy);
+    FillQRect(NormalRectToQRect(R), FBrush->QtBrush(), pmCopy);
     Changed();
 }
 
@@ -1059,28 +1059,35 @@ void TCanvas::CopyRect(const TRect &Dest, TCanvas *Canvas, const TRect &Source) 
     Changing();
     p->save();
     p->setCompositionMode(mode);
+    const QRect area = NormalRectToQRect(Dest);
     if (fill == 1)
-        p->fillRect(dst, Qt::white);
+        p->fillRect(area, Qt::white);
     else if (fill == 2)
-        p->fillRect(dst, Qt::black);
+        p->fillRect(area, Qt::black);
     else if (fill == 3)
-        p->fillRect(dst, Qt::white);
+        p->fillRect(area, Qt::white);
     else if (fill == 4)
-        p->fillRect(dst, FBrush->QtBrush());
+        p->fillRect(area, FBrush->QtBrush());
     else {
         // The source must be an image device: read its pixels in device coordinates.
         QImage src;
-        if (QPainter *sp = Canvas->Painter()) {
+        auto *bc = dynamic_cast<TBitmapCanvas *>(Canvas);
+        if (bc && bc->Bitmap() && !Canvas->Painting() && Canvas != this) {
+            // A bitmap is read without opening its painter, so it stays unchanged.
+            src = bc->Bitmap()->Image().copy(NormalRectToQRect(Source));
+            if (Source.Right < Source.Left || Source.Bottom < Source.Top)
+                src = src.mirrored(Source.Right < Source.Left, Source.Bottom < Source.Top);
+        } else if (QPainter *sp = Canvas->Painter()) {
             if (sp->device() && sp->device()->devType() == QInternal::Image) {
                 const QImage *img = static_cast<const QImage *>(sp->device());
-                const QRect srcDev = sp->deviceTransform().mapRect(RectToQRect(Source).normalized());
+                const QRect srcDev = sp->deviceTransform().mapRect(NormalRectToQRect(Source));
                 src = img->copy(srcDev);
                 if (Source.Right < Source.Left || Source.Bottom < Source.Top)
                     src = src.mirrored(Source.Right < Source.Left, Source.Bottom < Source.Top);
             }
         }
         if (!src.isNull())
-            p->drawImage(dst.normalized(), src.mirrored(dst.width() < 0, dst.height() < 0));
+            p->drawImage(NormalRectToQRect(Dest), src.mirrored(dst.width() < 0, dst.height() < 0));
     }
     p->restore();
     Changed();

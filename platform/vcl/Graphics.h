@@ -14,6 +14,8 @@
 #include <QRegion>
 #include <QString>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -25,6 +27,11 @@ class TGraphic;
 using HDC = TCanvas *;
 
 inline QRect RectToQRect(const TRect &R) { return QRect(R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top); }
+// The same pixels whichever way round the corners are given.
+inline QRect NormalRectToQRect(const TRect &R) {
+    return QRect(std::min(R.Left, R.Right), std::min(R.Top, R.Bottom), std::abs(R.Right - R.Left),
+                 std::abs(R.Bottom - R.Top));
+}
 inline TRect QRectToRect(const QRect &R) { return TRect{R.left(), R.top(), R.left() + R.width(), R.top() + R.height()}; }
 
 QV_ENUM(TFontStyle, fsBold, fsItalic, fsUnderline, fsStrikeOut)
@@ -382,6 +389,7 @@ class TBitmapCanvas : public TCanvas {
     QV_OBJECT(TBitmapCanvas, TCanvas)
 public:
     explicit TBitmapCanvas(TBitmap *Bitmap = nullptr) : FBitmap(Bitmap) {}
+    TBitmap *Bitmap() const { return FBitmap; }
     // Ends the painter so the image can be read, resized or copied.
     void Release() { FreeHandle(); }
 

@@ -39,7 +39,8 @@ int DecodeInto(const QByteArray &Data, bool Grayscale, int ScaleDenom, bool Fast
     err.Pub.error_exit = ErrorExit;
     err.Pub.output_message = SilentMessage;
     err.Code = 0;
-    JSAMPLE *row = nullptr;
+    // Changed after setjmp and used after the jump back: volatile.
+    JSAMPLE *volatile row = nullptr;
     if (setjmp(err.Jump)) {
         std::free(row);
         jpeg_destroy_decompress(&cinfo);

@@ -58,7 +58,7 @@ Integer FrameRect(HDC DC, const TRect &Rect, const HBRUSH &Brush) {
 bool InvertRect(HDC DC, const TRect &Rect) {
     if (!DC || !DC->Painter())
         return false;
-    DC->FillQRect(RectToQRect(Rect).normalized(), QBrush(Qt::white), pmNot);
+    DC->FillQRect(NormalRectToQRect(Rect), QBrush(Qt::white), pmNot);
     return true;
 }
 
@@ -72,7 +72,7 @@ bool DrawFocusRect(HDC DC, const TRect &Rect) {
 bool PatBlt(HDC DC, Integer X, Integer Y, Integer Width, Integer Height, Cardinal Rop) {
     if (!DC || !DC->Painter())
         return false;
-    const QRect r = QRect(X, Y, Width, Height).normalized();
+    const QRect r = NormalRectToQRect(TRect{X, Y, X + Width, Y + Height});
     switch (Rop) {
     case PATCOPY:
         DC->FillQRect(r, DC->Brush()->QtBrush());
@@ -132,7 +132,7 @@ bool RectVisible(HDC DC, const TRect &Rect) {
     QPainter *p = DC ? DC->Painter() : nullptr;
     if (!p)
         return false;
-    return CurrentClip(p).intersects(RectToQRect(Rect).normalized());
+    return CurrentClip(p).intersects(NormalRectToQRect(Rect));
 }
 
 Integer ExcludeClipRect(HDC DC, Integer Left, Integer Top, Integer Right, Integer Bottom) {

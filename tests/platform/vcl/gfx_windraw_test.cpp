@@ -1,6 +1,7 @@
 // The Win32-style drawing calls on a rendered bitmap: edges, text layout and measurement, inversion, clipping.
 #include "gfx_util.h"
 
+#include "platform/classes/Streams.h"
 #include "platform/vcl/WinDraw.h"
 
 #include <gtest/gtest.h>
@@ -314,6 +315,54 @@ TEST_F(WinDrawTest, CheckBoxShowsTheMarkOnlyWhenChecked) {
     EXPECT_EQ(Px(off.get(), 6, 6), White);
     EXPECT_EQ(Px(on.get(), 4, 7), Black);
     EXPECT_EQ(Px(off.get(), 0, 0), Shadow);
+}
+
+TEST_F(WinDrawTest, BitBltCopiesAndCombinesWithoutTouchingTheSource) {
+    auto src = WhiteBitmap(8, 8);
+    src->Canvas()->Brush()->SetColor(clRed);
+    src->Canvas()->FillRect(TRect{0, 0, 4, 8});
+    TMemoryStream saved;
+    src->SaveToStream(&saved);
+    TBitmap loaded;
+    saved.SetPosition(0);
+    loaded.LoadFromStream(&saved);
+    auto dest = WhiteBitmap(8, 8);
+    ASSERT_TRUE(BitBlt(dest->Canvas(), 2, 0, 4, 4, loaded.Canvas(), 2, 0, SRCCOPY));
+    EXPECT_EQ(Px(dest.get(), 2, 0), 0xFF0000u);
+    EXPECT_EQ(Px(dest.get(), 3, 3), 0xFF0000u);
+    EXPECT_EQ(Px(dest.get(), 4, 0), White);
+    EXPECT_EQ(Px(dest.get(), 1, 0), White);
+    EXPECT_EQ(Px(dest.get(), 2, 4), White);
+    BitBlt(dest->Canvas(), 0, 0, 8, 8, loaded.Canvas(), 0, 0, SRCINVERT);
+    EXPECT_EQ(Px(dest.get(), 2, 0), Black);     // red xor red
+    EXPECT_EQ(Px(dest.get(), 0, 7), 0x00FFFFu); // red xor white
+    // The source was only read: it still saves its own bytes.
+    TMemoryStream again;
+    loaded.SaveToStream(&again);
+    EXPECT_EQ(again.Bytes(), saved.Bytes());
+    // Stretching doubles each pixel.
+    auto big = WhiteBitmap(16, 16);
+    StretchBlt(big->Canvas(), 0, 0, 16, 16, loaded.Canvas(), 0, 0, 8, 8, SRCCOPY);
+    EXPECT_EQ(Px(big.get(), 7, 15), 0xFF0000u);
+    EXPECT_EQ(Px(big.get(), 8, 0), White);
+}
+
+TEST_F(WinDrawTest, HatchBrushesDrawLinesOverTheBackgroundColour) {
+    auto b = WhiteBitmap(16, 16);
+    TCanvas *c = b->Canvas();
+    c->Brush()->SetColor(clBlack);
+    c->Brush()->SetStyle(bsHorizontal);
+    SetBkColor(c, 0x0000FF);
+    SetBkMode(c, OPAQUE);
+    c->FillRect(TRect{0, 0, 16, 16});
+    int black = 0, red = 0;
+    for (int y = 0; y < 16; ++y) {
+        black += Px(b.get(), 5, y) == Black;
+        red += Px(b.get(), 5, y) == 0xFF0000u;
+    }
+    EXPECT_EQ(black + red, 16);
+    EXPECT_GT(black, 0);
+    EXPECT_GT(red, black);
 }
 
 } // namespace
