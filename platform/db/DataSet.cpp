@@ -243,7 +243,7 @@ void TDataSet::CloseCursor() {
 void TDataSet::CreateFields() {
     for (Integer i = 0; i < FFieldDefs.Count(); ++i) {
         const TFieldDef &def = FFieldDefs.Items(i);
-        TClass cls = DefaultFieldClass(def.DataType());
+        TClass cls = FieldClassFor(def.DataType());
         if (!cls)
             continue;
         TComponent *c = TComponent::NewComponent(cls, this);
@@ -255,7 +255,7 @@ void TDataSet::CreateFields() {
         f->SetDataSet(this);
         if (auto *obj = dynamic_cast<TObjectField *>(f)) {
             for (const TFieldDef &child : def.ChildDefs()) {
-                TClass ccls = DefaultFieldClass(child.DataType());
+                TClass ccls = FieldClassFor(child.DataType());
                 if (!ccls)
                     continue;
                 auto *cf = static_cast<TField *>(TComponent::NewComponent(ccls, this));

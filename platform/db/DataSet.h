@@ -240,6 +240,8 @@ protected:
     virtual void InternalRefresh() {}
     virtual void InternalHandleException() { throw; }
     virtual void DoOnNewRecord() { OnNewRecord(this); }
+    // The field class made for a definition when the dataset has no persistent fields.
+    virtual TClass FieldClassFor(TFieldType t) const { return DefaultFieldClass(t); }
     // Called once fields exist, before the first fetch.
     virtual void OpenCursorComplete() {}
 

@@ -5,9 +5,7 @@
 #include <QDateTime>
 #include <algorithm>
 
-namespace {
-
-QVariant VarOf(const fb::SqlVar &v) {
+QVariant FIBVariantOf(const fb::SqlVar &v) {
     if (v.IsNull())
         return QVariant();
     switch (v.Kind()) {
@@ -29,7 +27,7 @@ QVariant VarOf(const fb::SqlVar &v) {
     }
 }
 
-void AssignVariant(fb::SqlVar &v, const QVariant &value) {
+void FIBAssignVariant(fb::SqlVar &v, const QVariant &value) {
     if (!value.isValid() || value.isNull()) {
         v.SetNull();
         return;
@@ -75,8 +73,6 @@ void AssignVariant(fb::SqlVar &v, const QVariant &value) {
     }
 }
 
-} // namespace
-
 // ---------------------------------------------------------------- TFIBXSQLVAR
 
 QV_CLASS_IMPL(TFIBXSQLVAR)
@@ -91,12 +87,12 @@ void TFIBXSQLVAR::Remember() {
     FModified = true;
 }
 
-QVariant TFIBXSQLVAR::Value() const { return FVar ? VarOf(*FVar) : QVariant(); }
+QVariant TFIBXSQLVAR::Value() const { return FVar ? FIBVariantOf(*FVar) : QVariant(); }
 
 void TFIBXSQLVAR::SetValue(const QVariant &v) {
     Check();
     Remember();
-    AssignVariant(*FVar, v);
+    FIBAssignVariant(*FVar, v);
 }
 
 void TFIBXSQLVAR::SetIsNull(bool v) {

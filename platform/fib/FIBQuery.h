@@ -150,6 +150,8 @@ public:
     TFIBXSQLVAR *FindParam(const QString &ParamName);
     bool FieldExist(const QString &FieldName, Integer &FieldIndex) const;
     bool ParamExist(const QString &ParamName, Integer &ParamIndex);
+    // The client-layer statement (null before the first prepare), for the dataset's fast fetch.
+    fb::Statement *StatementHandle() const { return FStatement.get(); }
     fb::StatementType SQLType() const { return FStatement ? FStatement->Type() : fb::StatementType::Unknown; }
 
     TNotifyEvent BeforeExecute, AfterExecute;
@@ -205,6 +207,11 @@ protected:
 private:
     QString FStoredProcName;
 };
+
+// A value as a variant (NULL invalid; exact integers as integers, scaled numbers and floats as doubles, dates as
+// TDateTime days, text blobs as text) and a variant into a parameter.
+QVariant FIBVariantOf(const fb::SqlVar &v);
+void FIBAssignVariant(fb::SqlVar &v, const QVariant &value);
 
 // The input parameter names of a stored procedure, in order.
 QStringList ProcedureInputParams(TFIBDatabase *db, TFIBTransaction *tr, const QString &procName);

@@ -60,6 +60,8 @@ public:
     bool AsBoolean() const;
     TDateTime AsDateTime() const;
     QByteArray AsBytes() const; // blob contents or the raw bytes of a text value
+    // The value's bytes as the engine wrote them (the layout of SqlType()).
+    const char *RawData() const { return FVar->sqldata; }
     // The value scaled by 10^-scale as stored (exact numerics), for callers that keep it exact.
     Int64 RawInt64() const;
 

@@ -1,0 +1,1236 @@
+#include "platform/fib/FIBDataSet.h"
+
+#include "platform/fib/FbSqlGen.h"
+#include "platform/fib/FbText.h"
+
+#include <QRegularExpression>
+#include <QtEndian>
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Follows the master's data source: a new master record reopens the detail.
+class TMasterLink : public TDataLink {
+public:
+    explicit TMasterLink(TFIBCustomDataSet *detail) : FDetail(detail) {}
+
+protected:
+    void ActiveChanged() override { FDetail->MasterChanged(); }
+    void DataSetChanged() override { FDetail->MasterChanged(); }
+    void DataSetScrolled(Integer) override { FDetail->MasterChanged(); }
+    void RecordChanged(TField *Field) override {
+        if (!Field)
+            FDetail->MasterChanged();
+    }
+    void LayoutChanged() override {}
+
+private:
+    TFIBCustomDataSet *FDetail;
+};
+
+TFieldType FieldTypeOf(const fb::SqlVar &v) {
+    switch (v.SqlType()) {
+    case SQL_TEXT:
+    case SQL_VARYING:
+        return v.SqlSubType() == 1 && v.SqlType() == SQL_TEXT && v.SqlLen() == 16 ? ftBytes : ftString;
+    case SQL_SHORT:
+        return v.SqlScale() < 0 ? ftBCD : ftSmallint;
+    case SQL_LONG:
+        return v.SqlScale() < 0 ? ftBCD : ftInteger;
+    case SQL_INT64:
+        return v.SqlScale() < 0 ? ftBCD : ftLargeint;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        return ftFloat;
+    case SQL_TYPE_DATE:
+        return ftDate;
+    case SQL_TYPE_TIME:
+        return ftTime;
+    case SQL_TIMESTAMP:
+        return ftDateTime;
+    case SQL_BOOLEAN:
+        return ftBoolean;
+    case SQL_BLOB:
+        return v.SqlSubType() == 1 ? ftMemo : ftBlob;
+    case SQL_ARRAY:
+        return ftArray;
+    default:
+        return ftUnknown;
+    }
+}
+
+TClass FIBFieldClass(TFieldType t) {
+    switch (t) {
+    case ftString:
+        return TFIBStringField::ClassInfo();
+    case ftSmallint:
+        return TFIBSmallIntField::ClassInfo();
+    case ftInteger:
+        return TFIBIntegerField::ClassInfo();
+    case ftLargeint:
+        return TFIBLargeIntField::ClassInfo();
+    case ftBCD:
+        return TFIBBCDField::ClassInfo();
+    case ftFloat:
+        return TFIBFloatField::ClassInfo();
+    case ftDate:
+        return TFIBDateField::ClassInfo();
+    case ftTime:
+        return TFIBTimeField::ClassInfo();
+    case ftDateTime:
+        return TFIBDateTimeField::ClassInfo();
+    case ftBoolean:
+        return TFIBBooleanField::ClassInfo();
+    case ftMemo:
+        return TFIBMemoField::ClassInfo();
+    case ftBlob:
+        return TFIBBlobField::ClassInfo();
+    case ftArray:
+        return TFIBArrayField::ClassInfo();
+    default:
+        return DefaultFieldClass(t);
+    }
+}
+
+size_t FixedSize(short type, short len) {
+    switch (type) {
+    case SQL_TEXT:
+        return size_t(len);
+    case SQL_SHORT:
+        return 2;
+    case SQL_LONG:
+    case SQL_FLOAT:
+    case SQL_TYPE_DATE:
+    case SQL_TYPE_TIME:
+        return 4;
+    case SQL_INT64:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+    case SQL_TIMESTAMP:
+        return 8;
+    case SQL_BOOLEAN:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+int CompareValues(const QVariant &a, const QVariant &b) {
+    const bool an = !a.isValid() || a.isNull(), bn = !b.isValid() || b.isNull();
+    if (an || bn)
+        return an == bn ? 0 : (an ? -1 : 1);
+    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
+        return a.toString().localeAwareCompare(b.toString());
+    const double x = a.toDouble(), y = b.toDouble();
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+} // namespace
+
+QV_CLASS_IMPL(TFIBStringField)
+QV_CLASS_IMPL(TFIBWideStringField)
+QV_CLASS_IMPL(TFIBGuidField)
+QV_CLASS_IMPL(TFIBSmallIntField)
+QV_CLASS_IMPL(TFIBIntegerField)
+QV_CLASS_IMPL(TFIBLargeIntField)
+QV_CLASS_IMPL(TFIBFloatField)
+QV_CLASS_IMPL(TFIBBCDField)
+QV_CLASS_IMPL(TFIBBooleanField)
+QV_CLASS_IMPL(TFIBDateField)
+QV_CLASS_IMPL(TFIBTimeField)
+QV_CLASS_IMPL(TFIBDateTimeField)
+QV_CLASS_IMPL(TFIBBlobField)
+QV_CLASS_IMPL(TFIBMemoField)
+QV_CLASS_IMPL(TFIBArrayField)
+
+QV_PUBLISHED(TAutoUpdateOptions) {
+    P.Bool("AutoReWriteSqls", &TAutoUpdateOptions::AutoReWriteSqls, &TAutoUpdateOptions::SetAutoReWriteSqls, false);
+    P.Bool("CanChangeSQLs", &TAutoUpdateOptions::CanChangeSQLs, &TAutoUpdateOptions::SetCanChangeSQLs, false);
+    P.Str("GeneratorName", &TAutoUpdateOptions::GeneratorName, &TAutoUpdateOptions::SetGeneratorName);
+    P.Int("GeneratorStep", &TAutoUpdateOptions::GeneratorStep, &TAutoUpdateOptions::SetGeneratorStep, 1);
+    P.Str("KeyFields", &TAutoUpdateOptions::KeyFields, &TAutoUpdateOptions::SetKeyFields);
+    P.Str("UpdateTableName", &TAutoUpdateOptions::UpdateTableName, &TAutoUpdateOptions::SetUpdateTableName);
+    P.Bool("UpdateOnlyModifiedFields", &TAutoUpdateOptions::UpdateOnlyModifiedFields,
+           &TAutoUpdateOptions::SetUpdateOnlyModifiedFields, false);
+    P.Enum("WhenGetGenID", &TAutoUpdateOptions::WhenGetGenID, &TAutoUpdateOptions::SetWhenGetGenID, wgNever);
+}
+
+// ---------------------------------------------------------------- TFIBCustomDataSet
+
+QV_PUBLISHED(TFIBCustomDataSet) {
+    P.Bool("AutoCommit", &TFIBCustomDataSet::AutoCommit, &TFIBCustomDataSet::SetAutoCommit, false);
+    P.Object("AutoUpdateOptions", &TFIBCustomDataSet::AutoUpdateOptions, &TFIBCustomDataSet::SetAutoUpdateOptions);
+    P.Object("DataSource", &TFIBCustomDataSet::DataSource, &TFIBCustomDataSet::SetDataSource);
+    P.Object("Database", &TFIBCustomDataSet::Database, &TFIBCustomDataSet::SetDatabase);
+    P.Object("DeleteSQL", &TFIBCustomDataSet::DeleteSQL, &TFIBCustomDataSet::SetDeleteSQL);
+    P.Set("DetailConditions", &TFIBCustomDataSet::DetailConditions, &TFIBCustomDataSet::SetDetailConditions,
+          TDetailConditions());
+    P.Object("InsertSQL", &TFIBCustomDataSet::InsertSQL, &TFIBCustomDataSet::SetInsertSQL);
+    P.Set("Options", &TFIBCustomDataSet::Options, &TFIBCustomDataSet::SetOptions,
+          TpFIBDsOptions{poTrimCharFields, poRefreshAfterPost, poStartTransaction, poAutoFormatFields});
+    P.Set("PrepareOptions", &TFIBCustomDataSet::PrepareOptions, &TFIBCustomDataSet::SetPrepareOptions,
+          TpPrepareOptions());
+    P.Object("RefreshSQL", &TFIBCustomDataSet::RefreshSQL, &TFIBCustomDataSet::SetRefreshSQL);
+    P.Object("SelectSQL", &TFIBCustomDataSet::SelectSQL, &TFIBCustomDataSet::SetSelectSQL);
+    P.Object("Transaction", &TFIBCustomDataSet::Transaction, &TFIBCustomDataSet::SetTransaction);
+    P.Bool("UniDirectional", &TFIBCustomDataSet::UniDirectional, &TFIBCustomDataSet::SetUniDirectional, false);
+    P.Object("UpdateSQL", &TFIBCustomDataSet::UpdateSQL, &TFIBCustomDataSet::SetUpdateSQL);
+    P.Object("UpdateTransaction", &TFIBCustomDataSet::UpdateTransaction, &TFIBCustomDataSet::SetUpdateTransaction);
+}
+
+QV_CLASS_IMPL(TFIBDataSet)
+QV_CLASS_IMPL(TpFIBDataSet)
+
+TFIBCustomDataSet::TFIBCustomDataSet(TComponent *AOwner)
+    : TDataSet(AOwner), FSelectSQL(std::make_unique<TStringList>()), FInsertSQL(std::make_unique<TStringList>()),
+      FUpdateSQL(std::make_unique<TStringList>()), FDeleteSQL(std::make_unique<TStringList>()),
+      FRefreshSQL(std::make_unique<TStringList>()), FAutoUpdateOptions(std::make_unique<TAutoUpdateOptions>()),
+      FMasterLink(std::make_unique<TMasterLink>(this)) {
+    // The statements are sub-objects, not components of the form.
+    FQSelect = new TFIBQuery(this);
+    FQInsert = new TFIBQuery(this);
+    FQUpdate = new TFIBQuery(this);
+    FQDelete = new TFIBQuery(this);
+    FQRefresh = new TFIBQuery(this);
+    for (TFIBQuery *q : {FQSelect, FQInsert, FQUpdate, FQDelete, FQRefresh})
+        q->SetSubComponent(true);
+    FSelectSQL->OnChange = [this](TObject *) {
+        if (Active())
+            Close();
+        FQSelect->SQL()->Clear();
+    };
+}
+
+TFIBCustomDataSet::~TFIBCustomDataSet() {
+    FSelectSQL->OnChange = nullptr;
+    FMasterLink->SetDataSource(nullptr);
+    if (FDatabase)
+        FDatabase->RemoveClient(this);
+    if (FTransaction)
+        FTransaction->RemoveClient(this);
+}
+
+void TFIBCustomDataSet::Notification(TComponent *AComponent, TOperation Operation) {
+    TDataSet::Notification(AComponent, Operation);
+    if (Operation != opRemove)
+        return;
+    if (AComponent == FDatabase)
+        DatabaseFreeing(FDatabase);
+    if (AComponent == FTransaction)
+        TransactionFreeing(FTransaction);
+    if (AComponent == FUpdateTransaction)
+        TransactionFreeing(FUpdateTransaction);
+    if (AComponent == FMasterLink->DataSource())
+        FMasterLink->SetDataSource(nullptr);
+}
+
+void TFIBCustomDataSet::SetDatabase(TFIBDatabase *v) {
+    if (v == FDatabase)
+        return;
+    if (Active())
+        Close();
+    if (FDatabase) {
+        FDatabase->RemoveClient(this);
+        FDatabase->RemoveFreeNotification(this);
+    }
+    FDatabase = v;
+    for (TFIBQuery *q : {FQSelect, FQInsert, FQUpdate, FQDelete, FQRefresh})
+        q->SetDatabase(v);
+    if (v) {
+        v->AddClient(this);
+        v->FreeNotification(this);
+        if (!FTransaction && v->DefaultTransaction())
+            SetTransaction(v->DefaultTransaction());
+        if (!FUpdateTransaction && v->DefaultUpdateTransaction())
+            SetUpdateTransaction(v->DefaultUpdateTransaction());
+    }
+}
+
+void TFIBCustomDataSet::SetTransaction(TFIBTransaction *v) {
+    if (v == FTransaction)
+        return;
+    if (Active())
+        Close();
+    if (FTransaction) {
+        FTransaction->RemoveClient(this);
+        FTransaction->RemoveFreeNotification(this);
+    }
+    FTransaction = v;
+    FQSelect->SetTransaction(v);
+    FQRefresh->SetTransaction(v);
+    for (TFIBQuery *q : {FQInsert, FQUpdate, FQDelete})
+        q->SetTransaction(UpdateTransaction());
+    if (v) {
+        v->AddClient(this);
+        v->FreeNotification(this);
+    }
+}
+
+void TFIBCustomDataSet::SetUpdateTransaction(TFIBTransaction *v) {
+    if (v == FUpdateTransaction)
+        return;
+    if (FUpdateTransaction)
+        FUpdateTransaction->RemoveFreeNotification(this);
+    FUpdateTransaction = v;
+    if (v)
+        v->FreeNotification(this);
+    for (TFIBQuery *q : {FQInsert, FQUpdate, FQDelete})
+        q->SetTransaction(UpdateTransaction());
+}
+
+void TFIBCustomDataSet::SetUniDirectional(bool v) {
+    CheckInactive();
+    SetUnidirectional(v);
+}
+
+void TFIBCustomDataSet::SetDataSource(TDataSource *v) {
+    if (v && v->DataSet() == this)
+        DatabaseError(QStringLiteral("Circular datalinks are not allowed"), Name());
+    if (FMasterLink->DataSource())
+        FMasterLink->DataSource()->RemoveFreeNotification(this);
+    FMasterLink->SetDataSource(v);
+    if (v)
+        v->FreeNotification(this);
+}
+
+void TFIBCustomDataSet::DatabaseClosing(TFIBDatabase *) {
+    if (Active())
+        Close();
+}
+
+void TFIBCustomDataSet::DatabaseFreeing(TFIBDatabase *db) {
+    if (db != FDatabase)
+        return;
+    if (Active())
+        Close();
+    FDatabase = nullptr;
+}
+
+void TFIBCustomDataSet::TransactionEnding(TFIBTransaction *tr, bool retaining) {
+    // The cursor dies with its transaction; the rows fetched would no longer match the server.
+    if (tr == FTransaction && !retaining && Active() && !ComponentState().Contains(csDestroying))
+        Close();
+}
+
+void TFIBCustomDataSet::TransactionFreeing(TFIBTransaction *tr) {
+    if (tr == FTransaction) {
+        if (Active())
+            Close();
+        FTransaction = nullptr;
+    }
+    if (tr == FUpdateTransaction)
+        FUpdateTransaction = nullptr;
+}
+
+void TFIBCustomDataSet::Prepare() {
+    if (!FDatabase)
+        DatabaseError(QStringLiteral("Database is not assigned"), Name());
+    if (!FTransaction)
+        DatabaseError(QStringLiteral("Transaction is not assigned"), Name());
+    if (!FTransaction->InTransaction() && FOptions.Contains(poStartTransaction))
+        FTransaction->StartTransaction();
+    const QString text = FSelectSQL->Text();
+    if (FQSelect->SQL()->Text() != text)
+        FQSelect->SQL()->SetText(text);
+    FQSelect->SetOptions(FOptions.Contains(poTrimCharFields) ? TpFIBQueryOptions{qoTrimCharFields}
+                                                             : TpFIBQueryOptions());
+    FQSelect->SetGoToFirstRecordOnExecute(false);
+    FQSelect->Prepare();
+}
+
+TFIBXSQLDA *TFIBCustomDataSet::Params() {
+    if (!FQSelect->Prepared() && FDatabase && FDatabase->Connected() && FTransaction)
+        Prepare();
+    return FQSelect->Params();
+}
+
+TFIBXSQLVAR *TFIBCustomDataSet::ParamByName(const QString &ParamName) {
+    TFIBXSQLVAR *v = Params()->FindParam(ParamName);
+    if (!v)
+        DatabaseErrorFmt(DBConsts::SParameterNotFound, {ParamName}, Name());
+    return v;
+}
+
+TField *TFIBCustomDataSet::FieldByFieldNo(Integer FieldNo) const {
+    TField *f = Fields().FieldByNumber(FieldNo);
+    if (!f)
+        DatabaseErrorFmt("Field number %1 not found", {QString::number(FieldNo)}, Name());
+    return f;
+}
+
+void TFIBCustomDataSet::AssignMasterParams() {
+    TDataSet *master = FMasterLink->DataSet();
+    if (!master || !master->Active())
+        return;
+    TFIBXSQLDA *params = FQSelect->Params();
+    for (Integer i = 0; i < params->Count(); ++i) {
+        TFIBXSQLVAR *p = params->Vars(i);
+        QString name = p->Name();
+        TField *f = master->FindField(name);
+        if (!f && name.startsWith(QLatin1String("MAS_"), Qt::CaseInsensitive))
+            f = master->FindField(name.mid(4));
+        if (f)
+            p->SetValue(f->Value());
+    }
+}
+
+void TFIBCustomDataSet::MasterChanged() {
+    TDataSet *master = FMasterLink->DataSet();
+    if (!master)
+        return;
+    if (!master->Active()) {
+        if (Active() && !FDetailConditions.Contains(dcIgnoreMasterClose))
+            Close();
+        return;
+    }
+    if (Active()) {
+        Close();
+        Open();
+    } else if (FDetailConditions.Contains(dcForceOpen)) {
+        Open();
+    }
+}
+
+void TFIBCustomDataSet::InternalOpen() {
+    Prepare();
+    AssignMasterParams();
+    FQSelect->ExecQuery();
+    FRows.clear();
+    FArena.clear();
+    InvalidateIndex();
+    FCursor = -1;
+    FAllFetched = false;
+    FUniRowValid = false;
+    FCursorOpen = true;
+    FTable.clear();
+    FKeys.clear();
+    FTableFields.clear();
+    FColumns.clear();
+    fb::SqlDa &f = FQSelect->StatementHandle()->Fields();
+    const bool trimAll = FOptions.Contains(poTrimCharFields);
+    for (Integer i = 0; i < f.Count(); ++i) {
+        const fb::SqlVar &v = f[i];
+        const bool system = v.RelationName().startsWith(QLatin1String("RDB$")) ||
+                            v.RelationName().startsWith(QLatin1String("MON$"));
+        FColumns.push_back(Column{v.SqlType(), v.SqlScale(), v.SqlSubType(), v.SqlLen(), trimAll || system});
+    }
+}
+
+TClass TFIBCustomDataSet::FieldClassFor(TFieldType t) const { return FIBFieldClass(t); }
+
+void TFIBCustomDataSet::OpenCursorComplete() {
+    if (FOptions.Contains(poFetchAll) && !IsUnidirectional())
+        FetchAll();
+}
+
+void TFIBCustomDataSet::InternalClose() {
+    FQSelect->Close();
+    FCursorOpen = false;
+    FRows.clear();
+    FArena.clear();
+    FArena.shrink_to_fit();
+    InvalidateIndex();
+    FCursor = -1;
+    FUniRowValid = false;
+}
+
+void TFIBCustomDataSet::InternalInitFieldDefs() {
+    FieldDefs().Clear();
+    fb::SqlDa &f = FQSelect->StatementHandle()->Fields();
+    const int bytesPerChar = FDatabase->Attachment().CharSetId() == 4 ? 4
+                             : FDatabase->Attachment().CharSetId() == 3 ? 3
+                                                                        : 1;
+    for (Integer i = 0; i < f.Count(); ++i) {
+        const fb::SqlVar &v = f[i];
+        const TFieldType t = FieldTypeOf(v);
+        Integer size = 0;
+        if (t == ftString)
+            size = v.SqlLen() / (v.SqlSubType() == 1 ? 1 : bytesPerChar);
+        else if (t == ftBCD)
+            size = -v.SqlScale();
+        QString name = v.Name();
+        if (FieldDefs().IndexOf(name) >= 0) // duplicate aliases get a suffix, as the class library does
+            for (int k = 1; FieldDefs().IndexOf(name = v.Name() + QLatin1Char('_') + QString::number(k)) >= 0; ++k) {
+            }
+        TFieldDef &d = FieldDefs().Add(name, t, size, !v.Nullable() && FPrepareOptions.Contains(pfSetRequiredFields));
+        d.SetPrecision(t == ftBCD ? 18 : 0);
+    }
+}
+
+// ---------------------------------------------------------------- rows
+
+bool TFIBCustomDataSet::FetchNext() {
+    if (FAllFetched || !FCursorOpen)
+        return false;
+    if (!FQSelect->StatementHandle()->Fetch()) {
+        FAllFetched = true;
+        return false;
+    }
+    EncodeCurrent();
+    return true;
+}
+
+void TFIBCustomDataSet::EncodeCurrent() {
+    fb::SqlDa &f = FQSelect->StatementHandle()->Fields();
+    const qint64 offset = qint64(FArena.size());
+    for (size_t i = 0; i < FColumns.size(); ++i) {
+        const fb::SqlVar &v = f[Integer(i)];
+        const Column &c = FColumns[i];
+        if (v.IsNull()) {
+            FArena.push_back(1);
+            continue;
+        }
+        FArena.push_back(0);
+        const char *d = v.RawData();
+        if (c.type == SQL_VARYING) {
+            unsigned short len;
+            std::memcpy(&len, d, 2);
+            FArena.insert(FArena.end(), d, d + 2 + len);
+        } else if (c.type == SQL_BLOB || c.type == SQL_QUAD || c.type == SQL_ARRAY) {
+            // Blobs are read with the row: the cached row must not depend on the transaction later.
+            const QByteArray bytes = c.type == SQL_ARRAY ? QByteArray() : v.AsBytes();
+            const quint32 len = quint32(bytes.size());
+            const char *lp = reinterpret_cast<const char *>(&len);
+            FArena.insert(FArena.end(), lp, lp + 4);
+            FArena.insert(FArena.end(), bytes.constData(), bytes.constData() + bytes.size());
+        } else {
+            const size_t n = FixedSize(c.type, c.len);
+            FArena.insert(FArena.end(), d, d + n);
+        }
+    }
+    FRows.push_back(Row{FNextId++, offset, nullptr});
+}
+
+std::vector<TFieldValue> TFIBCustomDataSet::DecodeValues(const Row &r) const {
+    if (r.Values)
+        return *r.Values;
+    std::vector<TFieldValue> out(FColumns.size());
+    const char *p = FArena.data() + r.Offset;
+    const int cs = FDatabase ? FDatabase->Attachment().CharSetId() : 52;
+    for (size_t i = 0; i < FColumns.size(); ++i) {
+        const Column &c = FColumns[i];
+        if (*p++ != 0)
+            continue;
+        switch (c.type) {
+        case SQL_TEXT:
+        case SQL_VARYING: {
+            qsizetype len = c.len;
+            if (c.type == SQL_VARYING) {
+                unsigned short l;
+                std::memcpy(&l, p, 2);
+                p += 2;
+                len = l;
+            }
+            if ((c.subType & 0xFF) == 1) {
+                out[i] = QString::fromLatin1(p, len);
+            } else {
+                QString s = fb::DecodeText(p, len, cs);
+                if (c.trim && c.type == SQL_TEXT) {
+                    qsizetype n = s.size();
+                    while (n > 0 && s[n - 1] == QLatin1Char(' '))
+                        --n;
+                    s.truncate(n);
+                }
+                out[i] = s;
+            }
+            p += len;
+            break;
+        }
+        case SQL_SHORT:
+        case SQL_LONG:
+        case SQL_INT64: {
+            qint64 raw = 0;
+            if (c.type == SQL_SHORT) {
+                qint16 x;
+                std::memcpy(&x, p, 2);
+                raw = x;
+                p += 2;
+            } else if (c.type == SQL_LONG) {
+                qint32 x;
+                std::memcpy(&x, p, 4);
+                raw = x;
+                p += 4;
+            } else {
+                std::memcpy(&raw, p, 8);
+                p += 8;
+            }
+            if (c.scale < 0) {
+                double d = double(raw);
+                for (int k = 0; k < -c.scale; ++k)
+                    d /= 10.0;
+                out[i] = d;
+            } else {
+                out[i] = static_cast<qlonglong>(raw);
+            }
+            break;
+        }
+        case SQL_FLOAT: {
+            float x;
+            std::memcpy(&x, p, 4);
+            p += 4;
+            out[i] = double(x);
+            break;
+        }
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT: {
+            double x;
+            std::memcpy(&x, p, 8);
+            p += 8;
+            out[i] = x;
+            break;
+        }
+        case SQL_TYPE_DATE: {
+            ISC_DATE x;
+            std::memcpy(&x, p, 4);
+            p += 4;
+            out[i] = fb::ToDateTime(x, 0);
+            break;
+        }
+        case SQL_TYPE_TIME: {
+            ISC_TIME x;
+            std::memcpy(&x, p, 4);
+            p += 4;
+            out[i] = x / 864000000.0;
+            break;
+        }
+        case SQL_TIMESTAMP: {
+            ISC_TIMESTAMP x;
+            std::memcpy(&x, p, 8);
+            p += 8;
+            out[i] = fb::ToDateTime(x.timestamp_date, x.timestamp_time);
+            break;
+        }
+        case SQL_BOOLEAN:
+            out[i] = *p != 0;
+            p += 1;
+            break;
+        default: {
+            quint32 len;
+            std::memcpy(&len, p, 4);
+            p += 4;
+            if (c.type == SQL_BLOB && c.subType == 1)
+                out[i] = fb::DecodeText(p, len, cs);
+            else
+                out[i] = QByteArray(p, len);
+            p += len;
+            break;
+        }
+        }
+    }
+    return out;
+}
+
+void TFIBCustomDataSet::Decode(const Row &r, TRecBuf &Buffer) const {
+    std::vector<TFieldValue> values = DecodeValues(r);
+    Buffer.Values.resize(size_t(SlotCount()));
+    for (size_t i = 0; i < values.size() && i < Buffer.Values.size(); ++i)
+        Buffer.Values[i] = std::move(values[i]);
+    for (size_t i = values.size(); i < Buffer.Values.size(); ++i)
+        Buffer.Values[i] = TFieldValue();
+    Buffer.Bookmark = MakeBookmark(r.Id);
+    Buffer.Flag = bfCurrent;
+}
+
+TBookmark TFIBCustomDataSet::MakeBookmark(qint64 id) {
+    TBookmark b(8, Qt::Uninitialized);
+    qToBigEndian(id, b.data());
+    return b;
+}
+
+qint64 TFIBCustomDataSet::BookmarkId(const TBookmark &b) {
+    return b.size() == 8 ? qFromBigEndian<qint64>(b.constData()) : -1;
+}
+
+Integer TFIBCustomDataSet::IndexOfId(qint64 id) const {
+    if (!FIndexValid) {
+        FIndex.clear();
+        for (size_t i = 0; i < FRows.size(); ++i)
+            FIndex.emplace(FRows[i].Id, Integer(i));
+        FIndexValid = true;
+    }
+    // Rows appended by fetching keep the index valid.
+    if (FIndex.size() < FRows.size())
+        for (size_t i = FIndex.size(); i < FRows.size(); ++i)
+            FIndex.emplace(FRows[i].Id, Integer(i));
+    const auto it = FIndex.find(id);
+    return it == FIndex.end() ? -1 : it->second;
+}
+
+void TFIBCustomDataSet::Fill(Integer index, TRecBuf &Buffer) { Decode(FRows[size_t(index)], Buffer); }
+
+TGetResult TFIBCustomDataSet::GetRecord(TRecBuf &Buffer, TGetMode GetMode, bool) {
+    if (IsUnidirectional()) {
+        // Nothing is cached: the row goes from the statement straight into the buffer.
+        switch (GetMode) {
+        case gmCurrent:
+            if (!FUniRowValid)
+                return grError;
+            Buffer = FUniRow;
+            return grOK;
+        case gmPrior:
+            return grBOF;
+        case gmNext:
+            for (;;) {
+                if (FAllFetched || !FCursorOpen || !FQSelect->StatementHandle()->Fetch()) {
+                    FAllFetched = true;
+                    FUniRowValid = false;
+                    return grEOF;
+                }
+                EncodeCurrent();
+                Decode(FRows.back(), Buffer);
+                FRows.clear();
+                FArena.clear();
+                FIndexValid = false;
+                if (FilterAccepts(Buffer)) {
+                    FUniRow = Buffer;
+                    FUniRowValid = true;
+                    return grOK;
+                }
+            }
+        }
+        return grError;
+    }
+    const Integer n = Integer(FRows.size());
+    switch (GetMode) {
+    case gmCurrent:
+        if (FCursor < 0 || FCursor >= Integer(FRows.size()))
+            return grError;
+        Fill(FCursor, Buffer);
+        return FilterAccepts(Buffer) ? grOK : grError;
+    case gmNext:
+        for (;;) {
+            if (FCursor < Integer(FRows.size()))
+                ++FCursor;
+            if (FCursor >= Integer(FRows.size()) && !FetchNext()) {
+                FCursor = Integer(FRows.size());
+                return grEOF;
+            }
+            Fill(FCursor, Buffer);
+            if (FilterAccepts(Buffer))
+                return grOK;
+        }
+    case gmPrior:
+        for (;;) {
+            if (FCursor > n)
+                FCursor = n;
+            if (FCursor >= 0)
+                --FCursor;
+            if (FCursor < 0) {
+                FCursor = -1;
+                return grBOF;
+            }
+            Fill(FCursor, Buffer);
+            if (FilterAccepts(Buffer))
+                return grOK;
+        }
+    }
+    return grError;
+}
+
+void TFIBCustomDataSet::FetchAll() {
+    if (IsUnidirectional())
+        return;
+    while (FetchNext()) {
+    }
+}
+
+void TFIBCustomDataSet::InternalLast() {
+    FetchAll();
+    FCursor = Integer(FRows.size());
+}
+
+void TFIBCustomDataSet::InternalSetToRecord(const TRecBuf &Buffer) {
+    if (IsUnidirectional())
+        return;
+    const Integer i = IndexOfId(BookmarkId(Buffer.Bookmark));
+    if (i >= 0)
+        FCursor = i;
+}
+
+void TFIBCustomDataSet::InternalGotoBookmark(const TBookmark &Bookmark) {
+    const Integer i = IndexOfId(BookmarkId(Bookmark));
+    if (i < 0)
+        DataSetError(this, QStringLiteral("Record not found"));
+    FCursor = i;
+}
+
+bool TFIBCustomDataSet::BookmarkValid(const TBookmark &Value) const { return IndexOfId(BookmarkId(Value)) >= 0; }
+
+Integer TFIBCustomDataSet::CompareBookmarks(const TBookmark &A, const TBookmark &B) const {
+    const Integer a = IndexOfId(BookmarkId(A)), b = IndexOfId(BookmarkId(B));
+    if (a < 0 || b < 0)
+        return TDataSet::CompareBookmarks(A, B);
+    return a < b ? -1 : (a == b ? 0 : 1);
+}
+
+Integer TFIBCustomDataSet::RecordCount() const {
+    if (!Active())
+        return 0;
+    return IsUnidirectional() ? (FUniRowValid ? 1 : 0) : Integer(FRows.size());
+}
+
+Integer TFIBCustomDataSet::RecNo() const {
+    if (!Active() || IsUnidirectional() || State() == dsInsert)
+        return -1;
+    const Integer i = IndexOfId(BookmarkId(Bookmark()));
+    return i < 0 ? -1 : i + 1;
+}
+
+void TFIBCustomDataSet::GotoIndex(Integer index) {
+    BeforeScroll(this);
+    FCursor = index;
+    CursorPosChanged();
+    Resync(TResyncMode{rmCenter});
+    AfterScroll(this);
+}
+
+void TFIBCustomDataSet::SetRecNo(Integer Value) {
+    CheckBrowseMode();
+    CheckBiDirectional();
+    while (Integer(FRows.size()) < Value && FetchNext()) {
+    }
+    if (Value < 1 || Value > Integer(FRows.size()) || Value == RecNo())
+        return;
+    GotoIndex(Value - 1);
+}
+
+qint64 TFIBCustomDataSet::CacheBytes() const {
+    qint64 n = qint64(FArena.capacity()) + qint64(FRows.capacity() * sizeof(Row));
+    for (const Row &r : FRows)
+        if (r.Values)
+            n += qint64(r.Values->capacity() * sizeof(TFieldValue));
+    return n;
+}
+
+Integer TFIBCustomDataSet::RecordCountFromSrv() {
+    CheckActive();
+    TFIBQuery q(nullptr);
+    q.SetDatabase(FDatabase);
+    q.SetTransaction(FTransaction);
+    q.SQL()->SetText(QStringLiteral("SELECT COUNT(*) FROM (") + FSelectSQL->Text() + QStringLiteral(")"));
+    TFIBXSQLDA *src = FQSelect->Params();
+    TFIBXSQLDA *dst = q.Params();
+    for (Integer i = 0; i < dst->Count() && i < src->Count(); ++i)
+        dst->Vars(i)->SetValue(src->Vars(i)->Value());
+    q.ExecQuery();
+    const Integer n = q.Fields()->Vars(0)->AsInteger();
+    q.Close();
+    return n;
+}
+
+// ---------------------------------------------------------------- modifying
+
+void TFIBCustomDataSet::EnsureModifySql() {
+    if (!FTable.isEmpty())
+        return;
+    fb::SqlDa &f = FQSelect->StatementHandle()->Fields();
+    FTable = FAutoUpdateOptions->UpdateTableName();
+    if (FTable.isEmpty()) {
+        for (Integer i = 0; i < f.Count(); ++i)
+            if (!f[i].RelationName().isEmpty()) {
+                FTable = f[i].RelationName();
+                break;
+            }
+    }
+    FTableFields.clear();
+    for (Integer i = 0; i < f.Count(); ++i)
+        if (f[i].RelationName() == FTable && !f[i].FieldName().isEmpty() && !FTableFields.contains(f[i].FieldName()))
+            FTableFields << f[i].FieldName();
+    if (!FAutoUpdateOptions->KeyFields().isEmpty()) {
+        FKeys.clear();
+        for (const QString &k : FAutoUpdateOptions->KeyFields().split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            FKeys << k.trimmed();
+    } else if (!FTable.isEmpty()) {
+        FKeys = fb::PrimaryKeyFields(FDatabase->Attachment(), FTransaction->Handle(), FTable);
+    }
+}
+
+void TFIBCustomDataSet::SetStatementParams(TFIBQuery *q, const TRecBuf &, const TRecBuf *) {
+    TFIBXSQLDA *params = q->Params();
+    for (Integer i = 0; i < params->Count(); ++i) {
+        TFIBXSQLVAR *p = params->Vars(i);
+        QString name = p->Name();
+        bool old = false;
+        if (name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive)) {
+            old = true;
+            name = name.mid(4);
+        } else if (name.startsWith(QLatin1String("NEW_"), Qt::CaseInsensitive)) {
+            name = name.mid(4);
+        }
+        TField *f = FindField(name);
+        if (!f) {
+            TDataSet *master = FMasterLink->DataSet();
+            TField *mf = master && master->Active() ? master->FindField(name) : nullptr;
+            if (!mf)
+                DatabaseErrorFmt(DBConsts::SFieldNotFound, {name}, Name());
+            p->SetValue(mf->Value());
+            continue;
+        }
+        p->SetValue(old ? f->OldValue() : f->Value());
+    }
+}
+
+void TFIBCustomDataSet::StartUpdateTransaction(bool &started) {
+    TFIBTransaction *tr = UpdateTransaction();
+    started = false;
+    if (!tr)
+        DatabaseError(QStringLiteral("Transaction is not assigned"), Name());
+    if (!tr->InTransaction()) {
+        tr->StartTransaction();
+        started = true;
+    }
+}
+
+void TFIBCustomDataSet::EndUpdateTransaction(bool started, bool ok) {
+    TFIBTransaction *tr = UpdateTransaction();
+    if (!tr || !tr->InTransaction())
+        return;
+    if (!ok) {
+        if (started)
+            tr->Rollback();
+        return;
+    }
+    if (FAutoCommit) {
+        // A hard commit of the reading transaction would close this dataset.
+        if (tr == FTransaction)
+            tr->CommitRetaining();
+        else
+            tr->Commit();
+    }
+}
+
+void TFIBCustomDataSet::ExecModify(TFIBQuery *q, const TRecBuf &buf, const TRecBuf *old) {
+    q->SetDatabase(FDatabase);
+    q->SetTransaction(UpdateTransaction());
+    SetStatementParams(q, buf, old);
+    q->ExecQuery();
+}
+
+void TFIBCustomDataSet::RefreshRow(Integer index, const TRecBuf &) {
+    QString text = FRefreshSQL->Text();
+    if (text.trimmed().isEmpty()) {
+        EnsureModifySql();
+        if (FTable.isEmpty() || FKeys.isEmpty())
+            return;
+        QStringList cols;
+        fb::SqlDa &f = FQSelect->StatementHandle()->Fields();
+        for (Integer i = 0; i < f.Count(); ++i)
+            if (f[i].RelationName() == FTable && !f[i].FieldName().isEmpty())
+                cols << f[i].FieldName();
+        text = fb::GenerateRefreshSql(FTable, cols, FKeys);
+    }
+    const TpFIBQueryOptions trim =
+        FOptions.Contains(poTrimCharFields) ? TpFIBQueryOptions{qoTrimCharFields} : TpFIBQueryOptions();
+    if (FQRefresh->SQL()->Text() != text || FQRefresh->Options() != trim) {
+        FQRefresh->SetOptions(trim);
+        FQRefresh->SQL()->SetText(text);
+    }
+    FQRefresh->SetDatabase(FDatabase);
+    FQRefresh->SetTransaction(UpdateTransaction());
+    // After a post the keys to look for are the new ones.
+    TFIBXSQLDA *params = FQRefresh->Params();
+    for (Integer i = 0; i < params->Count(); ++i) {
+        TFIBXSQLVAR *p = params->Vars(i);
+        QString name = p->Name();
+        if (name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive) ||
+            name.startsWith(QLatin1String("NEW_"), Qt::CaseInsensitive))
+            name = name.mid(4);
+        TField *fld = FindField(name);
+        p->SetValue(fld ? fld->Value() : QVariant());
+    }
+    FQRefresh->SetGoToFirstRecordOnExecute(true);
+    FQRefresh->ExecQuery();
+    if (FQRefresh->Eof()) {
+        FQRefresh->Close();
+        return;
+    }
+    Row &r = FRows[size_t(index)];
+    std::vector<TFieldValue> values = DecodeValues(r);
+    TFIBXSQLDA *rf = FQRefresh->Fields();
+    for (Integer i = 0; i < rf->Count(); ++i) {
+        TField *fld = FindField(rf->Vars(i)->Name());
+        if (fld && fld->FieldKind() == fkData && fld->Slot() >= 0 && size_t(fld->Slot()) < values.size())
+            values[size_t(fld->Slot())] = rf->Vars(i)->Value();
+    }
+    r.Values = std::make_unique<std::vector<TFieldValue>>(std::move(values));
+    r.Offset = -1;
+    FQRefresh->Close();
+}
+
+void TFIBCustomDataSet::DoOnNewRecord() {
+    if (FAutoUpdateOptions->WhenGetGenID() == wgOnNewRecord && !FAutoUpdateOptions->GeneratorName().isEmpty() &&
+        !FAutoUpdateOptions->KeyFields().isEmpty()) {
+        TField *key = FieldByName(FAutoUpdateOptions->KeyFields().split(QLatin1Char(';')).front().trimmed());
+        key->SetAsLargeInt(FDatabase->Gen_Id(FAutoUpdateOptions->GeneratorName(),
+                                             FAutoUpdateOptions->GeneratorStep(), UpdateTransaction()));
+    }
+    TDataSet::DoOnNewRecord();
+}
+
+void TFIBCustomDataSet::InternalPost() {
+    CheckBiDirectional();
+    EnsureModifySql();
+    TRecBuf *buf = ActiveBuffer();
+    const bool inserting = State() == dsInsert;
+    if (inserting && FAutoUpdateOptions->WhenGetGenID() == wgBeforePost &&
+        !FAutoUpdateOptions->GeneratorName().isEmpty() && !FAutoUpdateOptions->KeyFields().isEmpty()) {
+        TField *key = FieldByName(FAutoUpdateOptions->KeyFields().split(QLatin1Char(';')).front().trimmed());
+        if (key->IsNull())
+            key->SetAsLargeInt(FDatabase->Gen_Id(FAutoUpdateOptions->GeneratorName(),
+                                                 FAutoUpdateOptions->GeneratorStep(), UpdateTransaction()));
+    }
+    QString text = inserting ? FInsertSQL->Text() : FUpdateSQL->Text();
+    if (text.trimmed().isEmpty()) {
+        if (FTable.isEmpty() || (!inserting && FKeys.isEmpty()))
+            DatabaseError(inserting ? QStringLiteral("Cannot insert: InsertSQL is empty")
+                                    : QStringLiteral("Cannot update: UpdateSQL is empty"),
+                          Name());
+        text = inserting ? fb::GenerateInsertSql(FTable, FTableFields)
+                         : fb::GenerateUpdateSql(FTable, FTableFields, FKeys);
+    }
+    TFIBQuery *q = inserting ? FQInsert : FQUpdate;
+    if (q->SQL()->Text() != text)
+        q->SQL()->SetText(text);
+    bool started = false;
+    StartUpdateTransaction(started);
+    try {
+        ExecModify(q, *buf, nullptr);
+    } catch (...) {
+        EndUpdateTransaction(started, false);
+        throw;
+    }
+    // The posted values become the cached row.
+    std::vector<TFieldValue> values(buf->Values.begin(),
+                                    buf->Values.begin() + std::min<size_t>(buf->Values.size(), FColumns.size()));
+    Integer index;
+    if (inserting) {
+        index = FCursor < 0 ? 0 : std::min<Integer>(FCursor, Integer(FRows.size()));
+        FRows.insert(FRows.begin() + index,
+                     Row{FNextId++, -1, std::make_unique<std::vector<TFieldValue>>(std::move(values))});
+        InvalidateIndex();
+        FCursor = index;
+    } else {
+        index = FCursor;
+        if (index >= 0 && index < Integer(FRows.size())) {
+            FRows[size_t(index)].Values = std::make_unique<std::vector<TFieldValue>>(std::move(values));
+            FRows[size_t(index)].Offset = -1;
+        }
+    }
+    if (FOptions.Contains(poRefreshAfterPost) && index >= 0 && index < Integer(FRows.size()))
+        RefreshRow(index, *buf);
+    EndUpdateTransaction(started, true);
+}
+
+void TFIBCustomDataSet::InternalDelete() {
+    CheckBiDirectional();
+    EnsureModifySql();
+    QString text = FDeleteSQL->Text();
+    if (text.trimmed().isEmpty()) {
+        if (FTable.isEmpty() || FKeys.isEmpty())
+            DatabaseError(QStringLiteral("Cannot delete: DeleteSQL is empty"), Name());
+        text = fb::GenerateDeleteSql(FTable, FKeys);
+    }
+    if (FQDelete->SQL()->Text() != text)
+        FQDelete->SQL()->SetText(text);
+    bool started = false;
+    StartUpdateTransaction(started);
+    try {
+        ExecModify(FQDelete, *ActiveBuffer(), nullptr);
+    } catch (...) {
+        EndUpdateTransaction(started, false);
+        throw;
+    }
+    if (FCursor >= 0 && FCursor < Integer(FRows.size())) {
+        FRows.erase(FRows.begin() + FCursor);
+        InvalidateIndex();
+    }
+    EndUpdateTransaction(started, true);
+}
+
+// ---------------------------------------------------------------- refresh, sort, locate, clauses
+
+void TFIBCustomDataSet::Refresh() {
+    CheckBrowseMode();
+    if (IsEmpty() || IsUnidirectional())
+        return;
+    BeforeRefresh(this);
+    UpdateCursorPos();
+    const Integer i = IndexOfId(BookmarkId(Bookmark()));
+    if (i >= 0) {
+        FCursor = i;
+        RefreshRow(i, *ActiveBuffer());
+    }
+    Resync(TResyncMode());
+    AfterRefresh(this);
+}
+
+void TFIBCustomDataSet::FullRefresh() {
+    CheckActive();
+    const Integer rec = RecNo();
+    DisableControls();
+    try {
+        Close();
+        Open();
+        if (rec > 1)
+            MoveBy(rec - 1);
+    } catch (...) {
+        EnableControls();
+        throw;
+    }
+    EnableControls();
+}
+
+void TFIBCustomDataSet::RefreshClientFields(bool) {
+    if (Active() && !IsEmpty())
+        Resync(TResyncMode());
+}
+
+void TFIBCustomDataSet::DoSortEx(const QStringList &FieldNames, const QList<bool> &Orderings) {
+    CheckBrowseMode();
+    CheckBiDirectional();
+    FetchAll();
+    std::vector<Integer> slots;
+    for (const QString &n : FieldNames)
+        slots.push_back(FieldByName(n)->Slot());
+    std::vector<std::pair<std::vector<TFieldValue>, size_t>> keyed;
+    keyed.reserve(FRows.size());
+    for (size_t i = 0; i < FRows.size(); ++i) {
+        const std::vector<TFieldValue> all = DecodeValues(FRows[i]);
+        std::vector<TFieldValue> k;
+        for (Integer s : slots)
+            k.push_back(s >= 0 && size_t(s) < all.size() ? all[size_t(s)] : TFieldValue());
+        keyed.emplace_back(std::move(k), i);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [&](const auto &a, const auto &b) {
+        for (size_t k = 0; k < slots.size(); ++k) {
+            const int c = CompareValues(a.first[k], b.first[k]);
+            if (c != 0)
+                return Orderings.value(qsizetype(k), true) ? c < 0 : c > 0;
+        }
+        return false;
+    });
+    std::vector<Row> sorted;
+    sorted.reserve(FRows.size());
+    for (auto &k : keyed)
+        sorted.push_back(std::move(FRows[k.second]));
+    FRows = std::move(sorted);
+    InvalidateIndex();
+    First();
+}
+
+void TFIBCustomDataSet::SortByField(const QString &FieldName, bool Ordering) { DoSortEx({FieldName}, {Ordering}); }
+
+bool TFIBCustomDataSet::LocateFrom(Integer start, Integer step, const QString &KeyFields, const QVariant &KeyValues,
+                                   TLocateOptions Options) {
+    CheckBrowseMode();
+    CheckBiDirectional();
+    QStringList names;
+    for (const QString &n : KeyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        names << n.trimmed();
+    std::vector<TField *> fields;
+    for (const QString &n : names)
+        fields.push_back(FieldByName(n));
+    const QVariantList values = fields.size() == 1 && KeyValues.typeId() != QMetaType::QVariantList
+                                    ? QVariantList{KeyValues}
+                                    : KeyValues.toList();
+    TRecBuf probe;
+    for (Integer i = start;; i += step) {
+        if (i < 0)
+            return false;
+        if (i >= Integer(FRows.size()) && !FetchNext())
+            return false;
+        Fill(i, probe);
+        if (!FilterAccepts(probe))
+            continue;
+        bool match = true;
+        for (size_t k = 0; k < fields.size() && match; ++k) {
+            const Integer s = fields[k]->Slot();
+            const QVariant v = s >= 0 && size_t(s) < probe.Values.size() ? probe.Values[size_t(s)] : QVariant();
+            const QVariant key = qsizetype(k) < values.size() ? values[qsizetype(k)] : QVariant();
+            const bool vn = !v.isValid() || v.isNull(), kn = !key.isValid() || key.isNull();
+            if (vn || kn) {
+                match = vn == kn;
+                continue;
+            }
+            if (v.typeId() == QMetaType::QString || key.typeId() == QMetaType::QString) {
+                const QString a = v.toString(), b = key.toString();
+                const Qt::CaseSensitivity cs =
+                    Options.Contains(loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+                match = Options.Contains(loPartialKey) ? a.startsWith(b, cs) : a.compare(b, cs) == 0;
+            } else {
+                match = v.toDouble() == key.toDouble();
+            }
+        }
+        if (match) {
+            GotoIndex(i);
+            return true;
+        }
+    }
+}
+
+bool TFIBCustomDataSet::Locate(const QString &KeyFields, const QVariant &KeyValues, TLocateOptions Options) {
+    return LocateFrom(0, 1, KeyFields, KeyValues, Options);
+}
+
+bool TFIBCustomDataSet::LocateNext(const QString &KeyFields, const QVariant &KeyValues, TLocateOptions Options) {
+    const Integer cur = RecNo();
+    return LocateFrom(cur < 1 ? 0 : cur, 1, KeyFields, KeyValues, Options);
+}
+
+bool TFIBCustomDataSet::LocatePrior(const QString &KeyFields, const QVariant &KeyValues, TLocateOptions Options) {
+    const Integer cur = RecNo();
+    return cur > 1 && LocateFrom(cur - 2, -1, KeyFields, KeyValues, Options);
+}
+
+namespace {
+const QRegularExpression &FromRe() {
+    static const QRegularExpression re(QStringLiteral("\\bFROM\\b"), QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+const QRegularExpression &OrderRe() {
+    static const QRegularExpression re(QStringLiteral("\\bORDER\\s+BY\\b"), QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+} // namespace
+
+QString TFIBCustomDataSet::FieldsClause() const {
+    const QString sql = FSelectSQL->Text();
+    static const QRegularExpression sel(QStringLiteral("^\\s*SELECT\\b"), QRegularExpression::CaseInsensitiveOption);
+    const auto s = sel.match(sql);
+    const auto f = FromRe().match(sql);
+    if (!s.hasMatch() || !f.hasMatch())
+        return QString();
+    return sql.mid(s.capturedEnd(), f.capturedStart() - s.capturedEnd()).trimmed();
+}
+
+void TFIBCustomDataSet::SetFieldsClause(const QString &v) {
+    const QString sql = FSelectSQL->Text();
+    static const QRegularExpression sel(QStringLiteral("^\\s*SELECT\\b"), QRegularExpression::CaseInsensitiveOption);
+    const auto s = sel.match(sql);
+    const auto f = FromRe().match(sql);
+    if (!s.hasMatch() || !f.hasMatch())
+        return;
+    FSelectSQL->SetText(sql.left(s.capturedEnd()) + QLatin1Char(' ') + v + QLatin1Char('\n') +
+                        sql.mid(f.capturedStart()));
+}
+
+QString TFIBCustomDataSet::OrderClause() const {
+    const QString sql = FSelectSQL->Text();
+    QRegularExpressionMatch last;
+    auto it = OrderRe().globalMatch(sql);
+    while (it.hasNext())
+        last = it.next();
+    return last.hasMatch() ? sql.mid(last.capturedEnd()).trimmed() : QString();
+}
+
+void TFIBCustomDataSet::SetOrderClause(const QString &v) {
+    const QString sql = FSelectSQL->Text();
+    QRegularExpressionMatch last;
+    auto it = OrderRe().globalMatch(sql);
+    while (it.hasNext())
+        last = it.next();
+    const QString head = last.hasMatch() ? sql.left(last.capturedStart()).trimmed() : sql.trimmed();
+    FSelectSQL->SetText(v.trimmed().isEmpty() ? head : head + QStringLiteral("\nORDER BY ") + v.trimmed());
+}

@@ -1,0 +1,253 @@
+#pragma once
+// The pack's dataset: a TDataSet over SelectSQL with generated or given modifying statements and a compact
+// record cache fetched on demand.
+#include "platform/db/DataLinks.h"
+#include "platform/db/DataSet.h"
+#include "platform/fib/FIBQuery.h"
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class TFIBCustomDataSet;
+
+QV_ENUM(TpFIBDsOption, poTrimCharFields, poRefreshAfterPost, poRefreshDeletedRecord, poStartTransaction,
+        poAutoFormatFields, poProtectedEdit, poKeepSorting, poAllowChangeSqls, poPersistentSorting, poVisibleRecno,
+        poNoForceIsNull, poFetchAll, poFreeHandlesAfterClose)
+QV_SET(TpFIBDsOptions, TpFIBDsOption)
+QV_ENUM(TpPrepareOption, pfSetRequiredFields, pfSetReadOnlyFields, pfImportDefaultValues, psUseBooleanField,
+        psUseGuidField, psSQLINT64ToBCD, psApplyRepositary, psGetOrderInfo, psAskRecordCount,
+        psCanEditComputedFields, psSetEmptyStrToNull, psSupportUnicodeBlobs)
+QV_SET(TpPrepareOptions, TpPrepareOption)
+QV_ENUM(TDetailCondition, dcForceOpen, dcIgnoreMasterClose, dcForceMasterRefresh, dcWaitEndMasterScroll)
+QV_SET(TDetailConditions, TDetailCondition)
+QV_ENUM(TWhenGetGenID, wgNever, wgOnNewRecord, wgBeforePost)
+QV_ENUM(TFIBUpdateAction, uaFail, uaAbort, uaSkip, uaRetry, uaApply, uaApplied)
+
+// The pack's field classes: the standard ones under the pack's names.
+#define QV_FIB_FIELD(Name, Base)                                                                                     \
+    class Name : public Base {                                                                                       \
+        QV_OBJECT(Name, Base)                                                                                        \
+    public:                                                                                                          \
+        explicit Name(TComponent *AOwner = nullptr) : Base(AOwner) {}                                                \
+    };
+QV_FIB_FIELD(TFIBStringField, TStringField)
+QV_FIB_FIELD(TFIBWideStringField, TWideStringField)
+QV_FIB_FIELD(TFIBGuidField, TGuidField)
+QV_FIB_FIELD(TFIBSmallIntField, TSmallintField)
+QV_FIB_FIELD(TFIBIntegerField, TIntegerField)
+QV_FIB_FIELD(TFIBLargeIntField, TLargeintField)
+QV_FIB_FIELD(TFIBFloatField, TFloatField)
+QV_FIB_FIELD(TFIBBCDField, TBCDField)
+QV_FIB_FIELD(TFIBBooleanField, TBooleanField)
+QV_FIB_FIELD(TFIBDateField, TDateField)
+QV_FIB_FIELD(TFIBTimeField, TTimeField)
+QV_FIB_FIELD(TFIBDateTimeField, TDateTimeField)
+QV_FIB_FIELD(TFIBBlobField, TBlobField)
+QV_FIB_FIELD(TFIBMemoField, TMemoField)
+QV_FIB_FIELD(TFIBArrayField, TArrayField)
+#undef QV_FIB_FIELD
+
+// Generator-filled keys and the table the generated statements change.
+class TAutoUpdateOptions : public TPersistent {
+    QV_OBJECT(TAutoUpdateOptions, TPersistent)
+public:
+    TAutoUpdateOptions() = default;
+    const QString &UpdateTableName() const { return FUpdateTableName; }
+    void SetUpdateTableName(const QString &v) { FUpdateTableName = v; }
+    const QString &KeyFields() const { return FKeyFields; }
+    void SetKeyFields(const QString &v) { FKeyFields = v; }
+    const QString &GeneratorName() const { return FGeneratorName; }
+    void SetGeneratorName(const QString &v) { FGeneratorName = v; }
+    Integer GeneratorStep() const { return FGeneratorStep; }
+    void SetGeneratorStep(Integer v) { FGeneratorStep = v; }
+    TWhenGetGenID WhenGetGenID() const { return FWhenGetGenID; }
+    void SetWhenGetGenID(TWhenGetGenID v) { FWhenGetGenID = v; }
+    bool AutoReWriteSqls() const { return FAutoReWriteSqls; }
+    void SetAutoReWriteSqls(bool v) { FAutoReWriteSqls = v; }
+    bool CanChangeSQLs() const { return FCanChangeSQLs; }
+    void SetCanChangeSQLs(bool v) { FCanChangeSQLs = v; }
+    bool UpdateOnlyModifiedFields() const { return FUpdateOnlyModifiedFields; }
+    void SetUpdateOnlyModifiedFields(bool v) { FUpdateOnlyModifiedFields = v; }
+
+private:
+    QString FUpdateTableName, FKeyFields, FGeneratorName;
+    Integer FGeneratorStep = 1;
+    TWhenGetGenID FWhenGetGenID = wgNever;
+    bool FAutoReWriteSqls = false, FCanChangeSQLs = false, FUpdateOnlyModifiedFields = false;
+};
+
+class TFIBCustomDataSet : public TDataSet, public IFIBClient {
+    QV_OBJECT(TFIBCustomDataSet, TDataSet)
+public:
+    explicit TFIBCustomDataSet(TComponent *AOwner = nullptr);
+    ~TFIBCustomDataSet() override;
+
+    TFIBDatabase *Database() const { return FDatabase; }
+    void SetDatabase(TFIBDatabase *v);
+    TFIBTransaction *Transaction() const { return FTransaction; }
+    void SetTransaction(TFIBTransaction *v);
+    TFIBTransaction *UpdateTransaction() const { return FUpdateTransaction ? FUpdateTransaction : FTransaction; }
+    void SetUpdateTransaction(TFIBTransaction *v);
+    TStrings *SelectSQL() const { return FSelectSQL.get(); }
+    void SetSelectSQL(TStrings *v) { FSelectSQL->Assign(v); }
+    TStrings *InsertSQL() const { return FInsertSQL.get(); }
+    void SetInsertSQL(TStrings *v) { FInsertSQL->Assign(v); }
+    TStrings *UpdateSQL() const { return FUpdateSQL.get(); }
+    void SetUpdateSQL(TStrings *v) { FUpdateSQL->Assign(v); }
+    TStrings *DeleteSQL() const { return FDeleteSQL.get(); }
+    void SetDeleteSQL(TStrings *v) { FDeleteSQL->Assign(v); }
+    TStrings *RefreshSQL() const { return FRefreshSQL.get(); }
+    void SetRefreshSQL(TStrings *v) { FRefreshSQL->Assign(v); }
+    TpFIBDsOptions Options() const { return FOptions; }
+    void SetOptions(TpFIBDsOptions v) { FOptions = v; }
+    TpPrepareOptions PrepareOptions() const { return FPrepareOptions; }
+    void SetPrepareOptions(TpPrepareOptions v) { FPrepareOptions = v; }
+    TAutoUpdateOptions *AutoUpdateOptions() const { return FAutoUpdateOptions.get(); }
+    void SetAutoUpdateOptions(TAutoUpdateOptions *v) { (void)v; }
+    bool AutoCommit() const { return FAutoCommit; }
+    void SetAutoCommit(bool v) { FAutoCommit = v; }
+    bool UniDirectional() const { return IsUnidirectional(); }
+    void SetUniDirectional(bool v);
+    TDataSource *DataSource() const { return FMasterLink->DataSource(); }
+    void SetDataSource(TDataSource *v);
+    TDetailConditions DetailConditions() const { return FDetailConditions; }
+    void SetDetailConditions(TDetailConditions v) { FDetailConditions = v; }
+
+    // The statements; created with the dataset.
+    TFIBQuery *QSelect() const { return FQSelect; }
+    TFIBQuery *QInsert() const { return FQInsert; }
+    TFIBQuery *QUpdate() const { return FQUpdate; }
+    TFIBQuery *QDelete() const { return FQDelete; }
+    TFIBQuery *QRefresh() const { return FQRefresh; }
+
+    void Prepare();
+    TFIBXSQLDA *Params();
+    TFIBXSQLVAR *ParamByName(const QString &ParamName);
+    TFIBXSQLVAR *PN(const QString &ParamName) { return ParamByName(ParamName); }
+    TField *FN(const QString &FieldName) const { return FieldByName(FieldName); }
+    TField *FieldByFieldNo(Integer FieldNo) const;
+
+    Integer RecordCount() const override;
+    Integer RecNo() const override;
+    void SetRecNo(Integer Value) override;
+    bool IsSequenced() const override { return !IsUnidirectional(); }
+    bool BookmarkValid(const TBookmark &Value) const override;
+    Integer CompareBookmarks(const TBookmark &A, const TBookmark &B) const override;
+    // Fetches every remaining row of the cursor.
+    void FetchAll();
+    Integer RecordCountFromSrv();
+
+    // Re-reads the current record from the server (RefreshSQL); FullRefresh runs the select again.
+    void Refresh();
+    void FullRefresh();
+    void RefreshClientFields(bool ForceCalc = true);
+    // Client-side sorting of the fetched rows.
+    void SortByField(const QString &FieldName, bool Ordering = true);
+    void DoSortEx(const QStringList &Fields, const QList<bool> &Orderings);
+    bool Locate(const QString &KeyFields, const QVariant &KeyValues, TLocateOptions Options) override;
+    bool LocateNext(const QString &KeyFields, const QVariant &KeyValues, TLocateOptions Options);
+    bool LocatePrior(const QString &KeyFields, const QVariant &KeyValues, TLocateOptions Options);
+    // The text between SELECT and FROM, and after ORDER BY, of SelectSQL.
+    QString FieldsClause() const;
+    void SetFieldsClause(const QString &v);
+    QString OrderClause() const;
+    void SetOrderClause(const QString &v);
+    // Cached updates are not kept: there is nothing to cancel (edits go to the server on Post).
+    void CancelUpdates() {}
+
+    // Bytes the cache holds for its rows (the benchmark's memory figure).
+    qint64 CacheBytes() const;
+
+    // IFIBClient
+    void DatabaseClosing(TFIBDatabase *) override;
+    void DatabaseFreeing(TFIBDatabase *db) override;
+    void TransactionEnding(TFIBTransaction *tr, bool retaining) override;
+    void TransactionFreeing(TFIBTransaction *tr) override;
+
+    // Called by the master link.
+    void MasterChanged();
+
+protected:
+    void InternalOpen() override;
+    void InternalClose() override;
+    bool IsCursorOpen() const override { return FCursorOpen; }
+    void InternalInitFieldDefs() override;
+    TGetResult GetRecord(TRecBuf &Buffer, TGetMode GetMode, bool DoCheck) override;
+    void InternalFirst() override { FCursor = -1; }
+    void InternalLast() override;
+    void InternalSetToRecord(const TRecBuf &Buffer) override;
+    void InternalGotoBookmark(const TBookmark &Bookmark) override;
+    void InternalPost() override;
+    void InternalDelete() override;
+    void DoOnNewRecord() override;
+    void Notification(TComponent *AComponent, TOperation Operation) override;
+    void OpenCursorComplete() override;
+    TClass FieldClassFor(TFieldType t) const override;
+
+private:
+    struct Column {
+        short type, scale, subType, len;
+        bool trim;
+    };
+    struct Row {
+        qint64 Id;
+        qint64 Offset;                               // into the arena, -1 when Values holds the row
+        std::unique_ptr<std::vector<TFieldValue>> Values; // rows written by Post
+    };
+    bool FetchNext();
+    void EncodeCurrent();
+    void Decode(const Row &r, TRecBuf &Buffer) const;
+    std::vector<TFieldValue> DecodeValues(const Row &r) const;
+    Integer IndexOfId(qint64 id) const;
+    static TBookmark MakeBookmark(qint64 id);
+    static qint64 BookmarkId(const TBookmark &b);
+    void Fill(Integer index, TRecBuf &Buffer);
+    void EnsureModifySql();
+    void SetStatementParams(TFIBQuery *q, const TRecBuf &newValues, const TRecBuf *oldValues);
+    void ExecModify(TFIBQuery *q, const TRecBuf &buf, const TRecBuf *old);
+    void RefreshRow(Integer index, const TRecBuf &keys);
+    void StartUpdateTransaction(bool &started);
+    void EndUpdateTransaction(bool started, bool ok);
+    void AssignMasterParams();
+    bool LocateFrom(Integer start, Integer step, const QString &KeyFields, const QVariant &KeyValues,
+                    TLocateOptions Options);
+    void GotoIndex(Integer index);
+    void InvalidateIndex() { FIndexValid = false; }
+
+    TFIBDatabase *FDatabase = nullptr;
+    TFIBTransaction *FTransaction = nullptr, *FUpdateTransaction = nullptr;
+    std::unique_ptr<TStringList> FSelectSQL, FInsertSQL, FUpdateSQL, FDeleteSQL, FRefreshSQL;
+    TFIBQuery *FQSelect, *FQInsert, *FQUpdate, *FQDelete, *FQRefresh;
+    TpFIBDsOptions FOptions{poTrimCharFields, poRefreshAfterPost, poStartTransaction, poAutoFormatFields};
+    TpPrepareOptions FPrepareOptions;
+    std::unique_ptr<TAutoUpdateOptions> FAutoUpdateOptions;
+    bool FAutoCommit = false;
+    TDetailConditions FDetailConditions;
+    std::unique_ptr<TDataLink> FMasterLink;
+
+    std::vector<Column> FColumns;
+    std::vector<char> FArena;
+    std::vector<Row> FRows;
+    qint64 FNextId = 1;
+    Integer FCursor = -1;
+    bool FCursorOpen = false, FAllFetched = false, FStartedTransaction = false;
+    TRecBuf FUniRow; // the one row a unidirectional dataset keeps
+    bool FUniRowValid = false;
+    mutable std::unordered_map<qint64, Integer> FIndex;
+    mutable bool FIndexValid = false;
+    QString FTable;
+    QStringList FKeys, FTableFields;
+};
+
+class TFIBDataSet : public TFIBCustomDataSet {
+    QV_OBJECT(TFIBDataSet, TFIBCustomDataSet)
+public:
+    explicit TFIBDataSet(TComponent *AOwner = nullptr) : TFIBCustomDataSet(AOwner) {}
+};
+
+class TpFIBDataSet : public TFIBDataSet {
+    QV_OBJECT(TpFIBDataSet, TFIBDataSet)
+public:
+    explicit TpFIBDataSet(TComponent *AOwner = nullptr) : TFIBDataSet(AOwner) {}
+};

@@ -1,0 +1,206 @@
+// The pack's dataset on a real embedded database: fetching, editing through generated statements, master-detail,
+// lookups, sorting and searching.
+#include "platform/db/DB.h"
+#include "platform/fib/FIBDataSet.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class FIBDataSetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db = new TpFIBDatabase(&owner);
+        tr = new TpFIBTransaction(&owner);
+        db->SetDBName(dir.filePath(QStringLiteral("d.fdb")));
+        db->SetDefaultTransaction(tr);
+        db->CreateDatabase();
+        db->Execute(QStringLiteral("CREATE TABLE CUSTOMER (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(30), "
+                                   "CITY CHAR(10), CREATED TIMESTAMP DEFAULT CURRENT_TIMESTAMP, NOTE BLOB SUB_TYPE 1)"));
+        db->Execute(QStringLiteral("CREATE TABLE ORDERS (ID INTEGER NOT NULL PRIMARY KEY, CUSTOMER_ID INTEGER, "
+                                   "AMOUNT NUMERIC(12,2))"));
+        db->Execute(QStringLiteral("CREATE GENERATOR GEN_CUSTOMER"));
+        const char *names[] = {"Иванов", "Петров", "Сидоров", "Антонов", "Борисов"};
+        for (int i = 0; i < 5; ++i) {
+            db->Execute(QStringLiteral("INSERT INTO CUSTOMER (ID, NAME, CITY) VALUES (%1, '%2', 'Moscow')")
+                            .arg(i + 1)
+                            .arg(QString::fromUtf8(names[i])));
+            for (int k = 0; k <= i; ++k)
+                db->Execute(QStringLiteral("INSERT INTO ORDERS VALUES (%1, %2, %3)")
+                                .arg((i + 1) * 10 + k)
+                                .arg(i + 1)
+                                .arg(100 * (k + 1)));
+        }
+        db->Execute(QStringLiteral("SET GENERATOR GEN_CUSTOMER TO 100"));
+        ds = new TpFIBDataSet(&owner);
+        ds->SetName(QStringLiteral("Customers"));
+        ds->SetDatabase(db);
+        ds->SelectSQL()->SetText(QStringLiteral("SELECT ID, NAME, CITY, CREATED, NOTE FROM CUSTOMER ORDER BY ID"));
+    }
+    void TearDown() override {
+        ds->Close();
+        if (tr->InTransaction())
+            tr->Rollback();
+        db->DropDatabase();
+    }
+    TComponent owner{nullptr};
+    QTemporaryDir dir;
+    TpFIBDatabase *db;
+    TpFIBTransaction *tr;
+    TpFIBDataSet *ds;
+};
+
+} // namespace
+
+TEST_F(FIBDataSetTest, OpensFetchesOnDemandAndTrimsChar) {
+    ds->Open();
+    EXPECT_TRUE(tr->InTransaction()); // poStartTransaction
+    ASSERT_EQ(ds->FieldCount(), 5);
+    EXPECT_TRUE(ds->FN(QStringLiteral("ID"))->InheritsFrom(TFIBIntegerField::ClassInfo()));
+    EXPECT_TRUE(ds->FN(QStringLiteral("NOTE"))->InheritsFrom(TFIBMemoField::ClassInfo()));
+    EXPECT_EQ(ds->FN(QStringLiteral("NAME"))->Size(), 30);
+    EXPECT_EQ(ds->RecordCount(), 1); // only what was fetched
+    EXPECT_EQ(ds->FN(QStringLiteral("NAME"))->AsString(), QStringLiteral("Иванов"));
+    EXPECT_EQ(ds->FN(QStringLiteral("CITY"))->AsString(), QStringLiteral("Moscow"));
+    ds->Last();
+    EXPECT_EQ(ds->RecordCount(), 5);
+    EXPECT_EQ(ds->RecNo(), 5);
+    EXPECT_EQ(ds->RecordCountFromSrv(), 5);
+    ds->First();
+    EXPECT_EQ(ds->FieldByFieldNo(2)->AsString(), QStringLiteral("Иванов"));
+    EXPECT_THROW(ds->FieldByName(QStringLiteral("NOPE")), EDatabaseError);
+}
+
+TEST_F(FIBDataSetTest, EditInsertDeleteThroughGeneratedStatements) {
+    ds->AutoUpdateOptions()->SetGeneratorName(QStringLiteral("GEN_CUSTOMER"));
+    ds->AutoUpdateOptions()->SetKeyFields(QStringLiteral("ID"));
+    ds->AutoUpdateOptions()->SetWhenGetGenID(wgBeforePost);
+    ds->SetAutoCommit(true);
+    db->Execute(QStringLiteral("CREATE TRIGGER CUSTOMER_BI FOR CUSTOMER BEFORE INSERT AS BEGIN "
+                               "IF (NEW.CITY IS NULL) THEN NEW.CITY = 'Trigger'; END"));
+    ds->Open();
+    ds->Next();
+    ds->Edit();
+    ds->FN(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Петров-Водкин"));
+    ds->FN(QStringLiteral("NOTE"))->SetAsString(QStringLiteral("длинная заметка"));
+    ds->Post();
+    EXPECT_EQ(ds->FN(QStringLiteral("NAME"))->AsString(), QStringLiteral("Петров-Водкин"));
+
+    ds->Append();
+    ds->FN(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Новый"));
+    ds->Post();
+    EXPECT_EQ(ds->FN(QStringLiteral("ID"))->AsInteger(), 101);
+    // Refreshed after posting: what the trigger wrote arrived.
+    EXPECT_EQ(ds->FN(QStringLiteral("CITY"))->AsString(), QStringLiteral("Trigger"));
+    EXPECT_EQ(ds->RecordCount(), 6);
+
+    ds->Locate(QStringLiteral("ID"), 3, {});
+    ds->Delete();
+    EXPECT_EQ(ds->FN(QStringLiteral("ID"))->AsInteger(), 4);
+    tr->Commit();
+    EXPECT_FALSE(ds->Active()); // the reading transaction ended
+
+    EXPECT_EQ(db->QueryValueAsStr(QStringLiteral("SELECT NAME FROM CUSTOMER WHERE ID = 2"), 0),
+              QStringLiteral("Петров-Водкин"));
+    EXPECT_EQ(db->QueryValueAsStr(QStringLiteral("SELECT NOTE FROM CUSTOMER WHERE ID = 2"), 0),
+              QStringLiteral("длинная заметка"));
+    EXPECT_EQ(db->QueryValue(QStringLiteral("SELECT COUNT(*) FROM CUSTOMER"), 0).toInt(), 5);
+    EXPECT_EQ(db->QueryValue(QStringLiteral("SELECT COUNT(*) FROM CUSTOMER WHERE ID = 3"), 0).toInt(), 0);
+}
+
+TEST_F(FIBDataSetTest, PostErrorLeavesTheRecordInEditAndNothingWritten) {
+    ds->Open();
+    ds->Append();
+    ds->FN(QStringLiteral("ID"))->SetAsInteger(1); // duplicate key
+    try {
+        ds->Post();
+        FAIL();
+    } catch (const EFIBError &e) {
+        EXPECT_EQ(e.SQLCode(), -803);
+    }
+    EXPECT_EQ(ds->State(), dsInsert);
+    ds->Cancel();
+    EXPECT_EQ(ds->RecordCount(), 5); // appending fetched every row
+    EXPECT_EQ(db->QueryValue(QStringLiteral("SELECT COUNT(*) FROM CUSTOMER"), 0, tr).toInt(), 5);
+}
+
+TEST_F(FIBDataSetTest, MasterDetailFollowsTheMaster) {
+    TDataSource src(&owner);
+    src.SetDataSet(ds);
+    TpFIBDataSet orders(&owner);
+    orders.SetDatabase(db);
+    orders.SelectSQL()->SetText(QStringLiteral("SELECT ID, AMOUNT FROM ORDERS WHERE CUSTOMER_ID = :ID ORDER BY ID"));
+    orders.SetDataSource(&src);
+    orders.SetDetailConditions({dcForceOpen});
+    ds->Open();
+    EXPECT_TRUE(orders.Active());
+    orders.Last();
+    EXPECT_EQ(orders.RecordCount(), 1);
+    ds->MoveBy(3);
+    orders.Last();
+    EXPECT_EQ(orders.RecordCount(), 4);
+    EXPECT_DOUBLE_EQ(orders.FN(QStringLiteral("AMOUNT"))->AsFloat(), 400.0);
+    ds->Close();
+    EXPECT_FALSE(orders.Active());
+}
+
+TEST_F(FIBDataSetTest, LookupFieldAndSortingAndLocate) {
+    TpFIBDataSet orders(&owner);
+    orders.SetDatabase(db);
+    orders.SelectSQL()->SetText(QStringLiteral("SELECT ID, CUSTOMER_ID, AMOUNT FROM ORDERS ORDER BY ID"));
+    orders.FieldDefs(); // fields are made on open; a lookup field needs persistent fields
+    auto *id = new TFIBIntegerField(&owner);
+    id->SetFieldName(QStringLiteral("ID"));
+    id->SetDataSet(&orders);
+    auto *cust = new TFIBIntegerField(&owner);
+    cust->SetFieldName(QStringLiteral("CUSTOMER_ID"));
+    cust->SetDataSet(&orders);
+    auto *name = new TStringField(&owner);
+    name->SetFieldName(QStringLiteral("CUSTOMER_NAME"));
+    name->SetFieldKind(fkLookup);
+    name->SetLookupDataSet(ds);
+    name->SetKeyFields(QStringLiteral("CUSTOMER_ID"));
+    name->SetLookupKeyFields(QStringLiteral("ID"));
+    name->SetLookupResultField(QStringLiteral("NAME"));
+    name->SetDataSet(&orders);
+    ds->Open();
+    orders.Open();
+    orders.Locate(QStringLiteral("ID"), 42, {});
+    EXPECT_EQ(name->AsString(), QStringLiteral("Антонов"));
+
+    ds->SortByField(QStringLiteral("NAME"), true);
+    EXPECT_EQ(ds->FN(QStringLiteral("NAME"))->AsString(), QStringLiteral("Антонов"));
+    ds->SortByField(QStringLiteral("ID"), false);
+    EXPECT_EQ(ds->FN(QStringLiteral("ID"))->AsInteger(), 5);
+    EXPECT_TRUE(ds->Locate(QStringLiteral("NAME"), QStringLiteral("сид"), {loCaseInsensitive, loPartialKey}));
+    EXPECT_EQ(ds->FN(QStringLiteral("ID"))->AsInteger(), 3);
+    EXPECT_TRUE(ds->LocateNext(QStringLiteral("CITY"), QStringLiteral("Moscow"), {}));
+    EXPECT_EQ(ds->FN(QStringLiteral("ID"))->AsInteger(), 2);
+    EXPECT_TRUE(ds->LocatePrior(QStringLiteral("CITY"), QStringLiteral("Moscow"), {}));
+    EXPECT_EQ(ds->FN(QStringLiteral("ID"))->AsInteger(), 3);
+    EXPECT_FALSE(ds->Locate(QStringLiteral("NAME"), QStringLiteral("Nobody"), {}));
+    EXPECT_EQ(ds->FN(QStringLiteral("ID"))->AsInteger(), 3);
+}
+
+TEST_F(FIBDataSetTest, ParamsClausesAndUnidirectional) {
+    ds->SelectSQL()->SetText(QStringLiteral("SELECT ID, NAME FROM CUSTOMER WHERE ID > :MIN_ID ORDER BY ID"));
+    EXPECT_EQ(ds->FieldsClause(), QStringLiteral("ID, NAME"));
+    EXPECT_EQ(ds->OrderClause(), QStringLiteral("ID"));
+    ds->SetOrderClause(QStringLiteral("NAME DESC"));
+    ds->Prepare();
+    ds->ParamByName(QStringLiteral("MIN_ID"))->SetAsInteger(2);
+    ds->Open();
+    EXPECT_EQ(ds->FN(QStringLiteral("NAME"))->AsString(), QStringLiteral("Сидоров"));
+    ds->Close();
+    ds->SetUniDirectional(true);
+    ds->Open();
+    int n = 0;
+    while (!ds->Eof()) {
+        ++n;
+        ds->Next();
+    }
+    EXPECT_EQ(n, 3);
+    EXPECT_THROW(ds->Prior(), EDatabaseError);
+    EXPECT_THROW(ds->Last(), EDatabaseError);
+}
