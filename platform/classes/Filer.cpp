@@ -337,6 +337,11 @@ QString TReader::ReadString() {
     default:
         InvalidValue(t);
     }
+    if (t != vaWString && t != vaUTF8String && FBufEnd - FBufPos >= len) {
+        const char *p = FBuffer.constData() + FBufPos;
+        FBufPos += static_cast<Integer>(len);
+        return DecodeAnsi(p, static_cast<qsizetype>(len));
+    }
     QByteArray bytes;
     ReadBytes(bytes, t == vaWString ? len * 2 : len);
     if (t == vaWString)
@@ -1203,37 +1208,48 @@ void TReader::SkipComponent(bool SkipHeader) {
 }
 
 void TReader::ReadProperty(TPersistent *AInstance) {
-    QString path;
+    char name[256];
+    int len = 0;
     try {
-        PPropInfo guessed = nullptr;
-        {
-            // The name is matched in the buffer against the expected property; only a miss builds a string.
-            const Byte len = ReadByte();
-            char tmp[256];
-            const char *name = tmp;
-            if (FBufEnd - FBufPos >= len) {
-                name = FBuffer.constData() + FBufPos;
-                FBufPos += len;
-            } else {
-                Read(tmp, len);
-            }
-            if (!std::memchr(name, '.', len))
-                guessed = GuessProperty(AInstance->ClassType(), name, len);
-            path = guessed ? guessed->Name : DecodeAnsi(name, len);
+        len = ReadByte();
+        if (FBufEnd - FBufPos >= len) {
+            std::memcpy(name, FBuffer.constData() + FBufPos, static_cast<size_t>(len));
+            FBufPos += len;
+        } else {
+            Read(name, len);
         }
         try {
             FCanHandleExcepts = true;
-            if (guessed) {
-                FPropName = path;
-                ReadPropValue(AInstance, guessed);
-                return;
-            }
             TPersistent *instance = AInstance;
-            const QStringList parts =
-                path.contains(QLatin1Char('.')) ? path.split(QLatin1Char('.')) : QStringList();
-            for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
-                FPropName = parts[i];
-                PPropInfo info = GetPropInfo(instance, FPropName);
+            // Segment by segment ("Font.Name"); a segment is matched in place against the expected property, so
+            // only a miss builds a string for it.
+            for (int start = 0;;) {
+                int end = start;
+                while (end < len && name[end] != '.')
+                    ++end;
+                const TClass cls = instance->ClassType();
+                PPropInfo info = GuessProperty(cls, name + start, end - start);
+                if (info) {
+                    FPropName = info->Name;
+                } else {
+                    FPropName = DecodeAnsi(name + start, end - start);
+                    info = LookupProperty(cls, FPropName);
+                }
+                if (end == len) {
+                    if (info) {
+                        ReadPropValue(instance, info);
+                    } else {
+                        // Cannot reliably read on after a failure inside a defined property.
+                        FCanHandleExcepts = false;
+                        instance->DefineProperties(this);
+                        FCanHandleExcepts = true;
+                        if (!FPropName.isEmpty()) {
+                            SkipValue();
+                            throw EReadError(QStringLiteral("Property %1 does not exist").arg(FPropName));
+                        }
+                    }
+                    return;
+                }
                 if (!info) {
                     SkipValue();
                     throw EReadError(QStringLiteral("Property %1 does not exist").arg(FPropName));
@@ -1246,28 +1262,16 @@ void TReader::ReadProperty(TPersistent *AInstance) {
                     throw EReadError(QStringLiteral("Invalid property path"));
                 }
                 instance = sub;
-            }
-            FPropName = parts.isEmpty() ? path : parts.back();
-            PPropInfo info = LookupProperty(instance->ClassType(), FPropName);
-            if (info) {
-                ReadPropValue(instance, info);
-            } else {
-                // Cannot reliably read on after a failure inside a defined property.
-                FCanHandleExcepts = false;
-                instance->DefineProperties(this);
-                FCanHandleExcepts = true;
-                if (!FPropName.isEmpty()) {
-                    SkipValue();
-                    throw EReadError(QStringLiteral("Property %1 does not exist").arg(FPropName));
-                }
+                start = end + 1;
             }
         } catch (const Exception &e) {
-            QString name;
+            QString owner;
             if (auto *c = dynamic_cast<TComponent *>(AInstance))
-                name = c->Name();
-            if (name.isEmpty())
-                name = AInstance->ClassName();
-            throw EReadError(QStringLiteral("Error reading %1.%2: %3").arg(name, path, e.Message()));
+                owner = c->Name();
+            if (owner.isEmpty())
+                owner = AInstance->ClassName();
+            throw EReadError(
+                QStringLiteral("Error reading %1.%2: %3").arg(owner, DecodeAnsi(name, len), e.Message()));
         }
     } catch (const Exception &e) {
         if (!FCanHandleExcepts || !Error(e.Message()))
@@ -1275,14 +1279,21 @@ void TReader::ReadProperty(TPersistent *AInstance) {
     }
 }
 
+TReader::TGuess &TReader::GuessFor(TClass AClass) {
+    for (TGuess &g : FGuesses)
+        if (g.Class == AClass)
+            return g;
+    TGuess &g = FGuesses[FGuessNext++ % std::size(FGuesses)];
+    g = TGuess{AClass, &WriteOrder(AClass), 0};
+    return g;
+}
+
 PPropInfo TReader::GuessProperty(TClass AClass, const char *Name, int Len) {
-    if (AClass != FGuessClass) {
-        FGuessClass = AClass;
-        FGuessOrder = &WriteOrder(AClass);
-        FGuessIndex = 0;
-    }
-    const std::vector<PPropInfo> &order = *FGuessOrder;
-    for (size_t i = FGuessIndex, n = 0; i < order.size() && n < 4; ++i, ++n) {
+    // Streams list a class's properties in the order they are written: the one after the last match (or that one
+    // again, for "Sub.A" then "Sub.B") is the first guess.
+    TGuess &g = GuessFor(AClass);
+    const std::vector<PPropInfo> &order = *g.Order;
+    for (size_t i = g.Next > 0 ? g.Next - 1 : 0, n = 0; i < order.size() && n < 5; ++i, ++n) {
         const QString &candidate = order[i]->Name;
         if (candidate.size() != Len)
             continue;
@@ -1290,7 +1301,7 @@ PPropInfo TReader::GuessProperty(TClass AClass, const char *Name, int Len) {
         while (j < Len && candidate.at(j).unicode() == static_cast<unsigned char>(Name[j]))
             ++j;
         if (j == Len) {
-            FGuessIndex = i + 1;
+            g.Next = i + 1;
             return order[i];
         }
     }
@@ -1298,23 +1309,12 @@ PPropInfo TReader::GuessProperty(TClass AClass, const char *Name, int Len) {
 }
 
 PPropInfo TReader::LookupProperty(TClass AClass, const QString &Name) {
-    // Streams list properties in the order they are written: the one after the last match is the first guess.
-    if (AClass != FGuessClass) {
-        FGuessClass = AClass;
-        FGuessOrder = &WriteOrder(AClass);
-        FGuessIndex = 0;
-    }
-    const std::vector<PPropInfo> &order = *FGuessOrder;
-    for (size_t i = FGuessIndex, n = 0; i < order.size() && n < 4; ++i, ++n)
-        if (order[i]->Name == Name) {
-            FGuessIndex = i + 1;
-            return order[i];
-        }
     PPropInfo info = GetPropInfo(AClass, Name);
     if (info) {
-        const auto it = std::find(order.begin(), order.end(), info);
-        if (it != order.end())
-            FGuessIndex = static_cast<size_t>(it - order.begin()) + 1;
+        TGuess &g = GuessFor(AClass);
+        const auto it = std::find(g.Order->begin(), g.Order->end(), info);
+        if (it != g.Order->end())
+            g.Next = static_cast<size_t>(it - g.Order->begin()) + 1;
     }
     return info;
 }

@@ -225,9 +225,15 @@ private:
     std::vector<Fixup> FFixups;
     std::vector<TComponent *> FLoaded;
     std::vector<TComponent *> *FCreated = nullptr;
-    TClass FGuessClass = nullptr;
-    const std::vector<PPropInfo> *FGuessOrder = nullptr;
-    size_t FGuessIndex = 0;
+    // Where the next property of a few recently read classes is expected.
+    struct TGuess {
+        TClass Class = nullptr;
+        const std::vector<PPropInfo> *Order = nullptr;
+        size_t Next = 0;
+    };
+    TGuess &GuessFor(TClass AClass);
+    TGuess FGuesses[4];
+    unsigned FGuessNext = 0;
 };
 
 // Writes the values of the binary component format through a buffer; the buffer goes to the stream on destruction

@@ -642,8 +642,11 @@ private:
                 if (i - k >= LineLength)
                     lineBreak = true;
                 FOut.push_back('\'');
-                for (qsizetype n = j; n < i; ++n)
-                    FOut.push_back(static_cast<char>(s[n]));
+                if constexpr (std::is_same_v<Ch, char>)
+                    FOut.append(s + j, static_cast<size_t>(i - j));
+                else
+                    for (qsizetype n = j; n < i; ++n)
+                        FOut.push_back(static_cast<char>(s[n]));
                 FOut.push_back('\'');
             } else {
                 FOut.push_back('#');
