@@ -278,21 +278,30 @@ void TXorOverlay::Resize(QSize Size) {
         p.drawImage(0, 0, FImage);
     }
     FImage = img;
+    FEmptyKnown = false;
 }
 
 bool TXorOverlay::Empty() const {
-    for (int y = 0; y < FImage.height(); ++y) {
+    if (FEmptyKnown)
+        return FEmpty;
+    FEmpty = true;
+    for (int y = 0; y < FImage.height() && FEmpty; ++y) {
         const QRgb *line = reinterpret_cast<const QRgb *>(FImage.constScanLine(y));
         for (int x = 0; x < FImage.width(); ++x)
-            if ((line[x] & 0xFFFFFF) != 0)
-                return false;
+            if ((line[x] & 0xFFFFFF) != 0) {
+                FEmpty = false;
+                break;
+            }
     }
-    return true;
+    FEmptyKnown = true;
+    return FEmpty;
 }
 
 void TXorOverlay::Clear() {
     if (!FImage.isNull())
         FImage.fill(0xFF000000u);
+    FEmptyKnown = true;
+    FEmpty = true;
 }
 
 void TXorOverlay::Compose(QPainter *Painter, const QRect &Clip) const {
@@ -401,7 +410,11 @@ QPainter *TCanvas::Painter() {
 }
 
 void TCanvas::Changing() { OnChanging(this); }
-void TCanvas::Changed() { OnChange(this); }
+void TCanvas::Changed() {
+    if (FOverlay)
+        FOverlay->Touched();
+    OnChange(this);
+}
 
 void TCanvas::Lock() { ++FLockCount; }
 bool TCanvas::TryLock() {

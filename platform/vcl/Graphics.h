@@ -174,15 +174,22 @@ class TXorOverlay {
 public:
     void Resize(QSize Size);
     QSize Size() const { return FImage.size(); }
-    // Nothing is toggled on.
+    // Nothing is toggled on (the answer is kept until the image is handed out for drawing again).
     bool Empty() const;
     void Clear();
-    QImage &Image() { return FImage; }
+    QImage &Image() {
+        FEmptyKnown = false;
+        return FImage;
+    }
+    // Drawing went to the image: emptiness must be looked at again.
+    void Touched() { FEmptyKnown = false; }
     // Applies the overlay to what the painter has painted (raster devices).
     void Compose(QPainter *Painter, const QRect &Clip = QRect()) const;
 
 private:
     QImage FImage;
+    mutable bool FEmptyKnown = false;
+    mutable bool FEmpty = true;
 };
 
 // Background modes of the Win32 text calls.

@@ -3,6 +3,8 @@
 
 #include "platform/vcl/Graphics.h"
 
+#include <QFontInfo>
+
 #include <gtest/gtest.h>
 
 using namespace gfxtest;
@@ -203,6 +205,8 @@ TEST_F(CanvasTest, FontDefaultsSizeHeightRuleAndAttributeEquality) {
     EXPECT_EQ(f.Charset(), DEFAULT_CHARSET);
     EXPECT_EQ(f.QtFont().families().value(0), QStringLiteral("Liberation Sans"));
     EXPECT_EQ(f.QtFont().pixelSize(), 11);
+    // The stand-in font is really there, so metrics are the same on every machine.
+    EXPECT_EQ(QFontInfo(f.QtFont()).family(), QStringLiteral("Liberation Sans"));
     f.SetSize(10);
     EXPECT_EQ(f.Height(), -13);
     f.SetHeight(-16);
