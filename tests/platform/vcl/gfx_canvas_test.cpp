@@ -1,6 +1,8 @@
 // Canvas primitives on a bitmap: the Win32 end-point conventions, exclusive-or drawing, fonts, pens and brushes.
 #include "gfx_util.h"
 
+#include "platform/classes/ObjectText.h"
+#include "platform/classes/Streams.h"
 #include "platform/vcl/Graphics.h"
 
 #include <QFontInfo>
@@ -8,6 +10,23 @@
 #include <gtest/gtest.h>
 
 using namespace gfxtest;
+
+namespace {
+
+class TFontHolder : public TComponent {
+    QV_OBJECT(TFontHolder, TComponent)
+public:
+    explicit TFontHolder(TComponent *AOwner = nullptr) : TComponent(AOwner), FFont(std::make_unique<TFont>()) {}
+    TFont *Font() const { return FFont.get(); }
+    void SetFont(TFont *Value) { FFont->Assign(Value); }
+
+private:
+    std::unique_ptr<TFont> FFont;
+};
+
+} // namespace
+
+QV_PUBLISHED(TFontHolder) { P.Object("Font", &TFontHolder::Font, &TFontHolder::SetFont); }
 
 namespace {
 
@@ -334,6 +353,29 @@ TEST_F(CanvasTest, EllipseAndRoundRectStayInsideTheirBounds) {
     b2->Canvas()->RoundRect(2, 3, 12, 15, 4, 4);
     EXPECT_TRUE(QRect(2, 3, 10, 12).contains(InkBox(b2->Image(), White)));
     EXPECT_EQ(Px(b2.get(), 7, 3), Black);
+}
+
+TEST_F(CanvasTest, FontStreamsAsFormTextsWriteIt) {
+    TFontHolder h;
+    h.SetName(QStringLiteral("Holder1"));
+    TMemoryStream s;
+    s.WriteComponent(&h);
+    const QString text = ObjectBinaryToText(s.Bytes());
+    for (const char *line : {"Font.Charset = DEFAULT_CHARSET", "Font.Color = clWindowText", "Font.Height = -11",
+                             "Font.Name = 'MS Sans Serif'", "Font.Style = []"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(line))) << line << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Font.Size")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Font.Pitch")));
+    QString edited = text;
+    edited.replace(QStringLiteral("Font.Height = -11"), QStringLiteral("Font.Height = -13"));
+    edited.replace(QStringLiteral("Font.Style = []"), QStringLiteral("Font.Style = [fsBold, fsItalic]"));
+    edited.replace(QStringLiteral("DEFAULT_CHARSET"), QStringLiteral("RUSSIAN_CHARSET"));
+    TFontHolder back;
+    TMemoryStream in(ObjectTextToBinary(edited));
+    in.ReadComponent(&back);
+    EXPECT_EQ(back.Font()->Size(), 10);
+    EXPECT_EQ(back.Font()->Style(), (TFontStyles{fsBold, fsItalic}));
+    EXPECT_EQ(back.Font()->Charset(), RUSSIAN_CHARSET);
 }
 
 } // namespace
