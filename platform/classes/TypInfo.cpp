@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <limits>
 #include <shared_mutex>
@@ -99,9 +100,11 @@ std::shared_mutex &NeverCallMutex() {
     return m;
 }
 std::vector<const void *> &NeverCall() {
-    static std::vector<const void *> codes{reinterpret_cast<const void *>(&DesignMethodStub)};
+    static std::vector<const void *> codes;
     return codes;
 }
+// Every event call asks; with no codes registered beyond the designer's stub no lock is taken.
+std::atomic<int> gNeverCallCount{0};
 
 // "Sender: TObject; var Key: Word; const A, B: Integer; out X; Args: array of const"
 void ParseParams(const QString &text, std::vector<TParamData> &out) {
@@ -149,16 +152,22 @@ void ParseParams(const QString &text, std::vector<TParamData> &out) {
 void DesignMethodStub() {}
 
 void RegisterNeverCallCode(const void *Code) {
-    if (!Code)
+    if (!Code || Code == reinterpret_cast<const void *>(&DesignMethodStub))
         return;
     std::unique_lock lock(NeverCallMutex());
     auto &codes = NeverCall();
-    if (std::find(codes.begin(), codes.end(), Code) == codes.end())
+    if (std::find(codes.begin(), codes.end(), Code) == codes.end()) {
         codes.push_back(Code);
+        gNeverCallCount.store(int(codes.size()), std::memory_order_release);
+    }
 }
 
 bool IsNeverCallCode(const void *Code) {
     if (!Code)
+        return false;
+    if (Code == reinterpret_cast<const void *>(&DesignMethodStub))
+        return true;
+    if (gNeverCallCount.load(std::memory_order_acquire) == 0)
         return false;
     std::shared_lock lock(NeverCallMutex());
     const auto &codes = NeverCall();
