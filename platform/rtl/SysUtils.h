@@ -83,3 +83,7 @@ Extended Int(Extended X);
 
 // Raises EConvertError with Fmt's single "%s" replaced by Arg.
 [[noreturn]] void ConvertErrorFmt(const QString &Fmt, const QString &Arg);
+
+#include "platform/rtl/FloatUtils.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/StrFormat.h"

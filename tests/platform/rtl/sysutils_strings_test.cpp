@@ -1,6 +1,8 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 
+#include "tests/platform/rtl/QtPrint.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
