@@ -1,6 +1,8 @@
-// Fetches the rows of a 5-column table through the client layer and through a plain C-API loop over the same
-// query, and prints rows per second. Usage: fib_bench [rows] (default 1000000); the database is made in a
+// Fetches the rows of a 5-column table through the pack's dataset (unidirectional and buffered), through the
+// client layer and through a plain C-API loop over the same query, and prints rows per second and the bytes the
+// buffered dataset keeps per row. Usage: fib_bench [rows] (default 1000000); the database is made in a
 // temporary folder and dropped afterwards.
+#include "platform/fib/FIBDataSet.h"
 #include "platform/fib/FbClient.h"
 #include "platform/fib/FbStatement.h"
 
@@ -97,6 +99,38 @@ long long LayerLoop(fb::Attachment &db, long long &checksum) {
     return rows;
 }
 
+// The dataset: every row visited, every column read as a value.
+long long DataSetLoop(TFIBDatabase &db, bool unidirectional, long long &checksum, qint64 *cacheBytes) {
+    TpFIBTransaction tr(nullptr);
+    tr.TRParams()->Add(QStringLiteral("read"));
+    tr.TRParams()->Add(QStringLiteral("concurrency"));
+    tr.SetDefaultDatabase(&db);
+    TpFIBDataSet ds(nullptr);
+    ds.SetDatabase(&db);
+    ds.SetTransaction(&tr);
+    ds.SetUniDirectional(unidirectional);
+    ds.SelectSQL()->SetText(QString::fromLatin1(kSelect));
+    ds.Open();
+    TField *f[5];
+    for (int i = 0; i < 5; ++i)
+        f[i] = ds.Fields()[i];
+    long long rows = 0;
+    while (!ds.Eof()) {
+        ++rows;
+        checksum += f[0]->AsInteger();
+        checksum += f[1]->AsString().size();
+        checksum += static_cast<long long>(f[2]->AsFloat()) & 1;
+        checksum += static_cast<long long>(f[3]->AsDateTime()) & 1;
+        checksum += f[4]->AsString().size();
+        ds.Next();
+    }
+    if (cacheBytes)
+        *cacheBytes = ds.CacheBytes();
+    ds.Close();
+    tr.Commit();
+    return rows;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -119,7 +153,29 @@ int main(int argc, char **argv) {
     const double layer = Seconds(t0);
     std::printf("client layer loop: %10.0f rows/s (%lld rows, %.2fx the plain loop's time)\n", layerRows / layer,
                 layerRows, layer / plain);
-    std::printf("raw row size: %d bytes (4 + 30+2 + 8 + 8 + 20)\n", 4 + 32 + 8 + 8 + 20);
+    // The dataset needs its components; the connection is a second attachment to the same file.
+    const QString path = db.DatabaseName();
+    TpFIBDatabase fdb(nullptr);
+    fdb.SetDBName(path);
+    fdb.Open();
+
+    t0 = std::chrono::steady_clock::now();
+    const long long uniRows = DataSetLoop(fdb, true, sum, nullptr);
+    const double uni = Seconds(t0);
+    std::printf("dataset, unidirectional: %10.0f rows/s (%lld rows, %.2fx the plain loop's time)\n", uniRows / uni,
+                uniRows, uni / plain);
+
+    qint64 cache = 0;
+    t0 = std::chrono::steady_clock::now();
+    const long long bufRows = DataSetLoop(fdb, false, sum, &cache);
+    const double buf = Seconds(t0);
+    std::printf("dataset, buffered:       %10.0f rows/s (%lld rows, %.2fx the plain loop's time)\n", bufRows / buf,
+                bufRows, buf / plain);
+    const int raw = 4 + 32 + 8 + 8 + 20;
+    std::printf("raw row size: %d bytes (4 + 30+2 + 8 + 8 + 20); buffered dataset keeps %.1f bytes a row (%.2fx)\n",
+                raw, bufRows ? double(cache) / double(bufRows) : 0.0,
+                bufRows ? double(cache) / double(bufRows) / raw : 0.0);
+    fdb.Close();
     std::printf("checksum %lld\n", sum);
     db.Drop();
     return 0;

@@ -503,6 +503,104 @@ void TFIBCustomDataSet::EncodeCurrent() {
     FRows.push_back(Row{FNextId++, offset, nullptr});
 }
 
+// One non-NULL value from its bytes (the engine's layout; blobs as a 4-byte length and the bytes); returns the
+// pointer past it.
+const char *TFIBCustomDataSet::DecodeColumn(const Column &c, const char *p, int cs, TFieldValue &out) {
+    switch (c.type) {
+    case SQL_TEXT:
+    case SQL_VARYING: {
+        qsizetype len = c.len;
+        if (c.type == SQL_VARYING) {
+            unsigned short l;
+            std::memcpy(&l, p, 2);
+            p += 2;
+            len = l;
+        }
+        if ((c.subType & 0xFF) == 1) {
+            out = QString::fromLatin1(p, len);
+        } else {
+            if (c.trim && c.type == SQL_TEXT)
+                while (len > 0 && p[len - 1] == ' ')
+                    --len;
+            out = fb::DecodeText(p, len, cs);
+        }
+        return p + (c.type == SQL_VARYING ? len : c.len);
+    }
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64: {
+        qint64 raw = 0;
+        if (c.type == SQL_SHORT) {
+            qint16 x;
+            std::memcpy(&x, p, 2);
+            raw = x;
+            p += 2;
+        } else if (c.type == SQL_LONG) {
+            qint32 x;
+            std::memcpy(&x, p, 4);
+            raw = x;
+            p += 4;
+        } else {
+            std::memcpy(&raw, p, 8);
+            p += 8;
+        }
+        if (c.scale < 0) {
+            double d = double(raw);
+            for (int k = 0; k < -c.scale; ++k)
+                d /= 10.0;
+            out = d;
+        } else {
+            out = static_cast<qlonglong>(raw);
+        }
+        return p;
+    }
+    case SQL_FLOAT: {
+        float x;
+        std::memcpy(&x, p, 4);
+        out = double(x);
+        return p + 4;
+    }
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: {
+        double x;
+        std::memcpy(&x, p, 8);
+        out = x;
+        return p + 8;
+    }
+    case SQL_TYPE_DATE: {
+        ISC_DATE x;
+        std::memcpy(&x, p, 4);
+        out = fb::ToDateTime(x, 0);
+        return p + 4;
+    }
+    case SQL_TYPE_TIME: {
+        ISC_TIME x;
+        std::memcpy(&x, p, 4);
+        out = x / 864000000.0;
+        return p + 4;
+    }
+    case SQL_TIMESTAMP: {
+        ISC_TIMESTAMP x;
+        std::memcpy(&x, p, 8);
+        out = fb::ToDateTime(x.timestamp_date, x.timestamp_time);
+        return p + 8;
+    }
+    case SQL_BOOLEAN:
+        out = *p != 0;
+        return p + 1;
+    default: {
+        quint32 len;
+        std::memcpy(&len, p, 4);
+        p += 4;
+        if (c.type == SQL_BLOB && c.subType == 1)
+            out = fb::DecodeText(p, len, cs);
+        else
+            out = QByteArray(p, len);
+        return p + len;
+    }
+    }
+}
+
 std::vector<TFieldValue> TFIBCustomDataSet::DecodeValues(const Row &r) const {
     if (r.Values)
         return *r.Values;
@@ -510,116 +608,34 @@ std::vector<TFieldValue> TFIBCustomDataSet::DecodeValues(const Row &r) const {
     const char *p = FArena.data() + r.Offset;
     const int cs = FDatabase ? FDatabase->Attachment().CharSetId() : 52;
     for (size_t i = 0; i < FColumns.size(); ++i) {
-        const Column &c = FColumns[i];
         if (*p++ != 0)
             continue;
-        switch (c.type) {
-        case SQL_TEXT:
-        case SQL_VARYING: {
-            qsizetype len = c.len;
-            if (c.type == SQL_VARYING) {
-                unsigned short l;
-                std::memcpy(&l, p, 2);
-                p += 2;
-                len = l;
-            }
-            if ((c.subType & 0xFF) == 1) {
-                out[i] = QString::fromLatin1(p, len);
-            } else {
-                QString s = fb::DecodeText(p, len, cs);
-                if (c.trim && c.type == SQL_TEXT) {
-                    qsizetype n = s.size();
-                    while (n > 0 && s[n - 1] == QLatin1Char(' '))
-                        --n;
-                    s.truncate(n);
-                }
-                out[i] = s;
-            }
-            p += len;
-            break;
-        }
-        case SQL_SHORT:
-        case SQL_LONG:
-        case SQL_INT64: {
-            qint64 raw = 0;
-            if (c.type == SQL_SHORT) {
-                qint16 x;
-                std::memcpy(&x, p, 2);
-                raw = x;
-                p += 2;
-            } else if (c.type == SQL_LONG) {
-                qint32 x;
-                std::memcpy(&x, p, 4);
-                raw = x;
-                p += 4;
-            } else {
-                std::memcpy(&raw, p, 8);
-                p += 8;
-            }
-            if (c.scale < 0) {
-                double d = double(raw);
-                for (int k = 0; k < -c.scale; ++k)
-                    d /= 10.0;
-                out[i] = d;
-            } else {
-                out[i] = static_cast<qlonglong>(raw);
-            }
-            break;
-        }
-        case SQL_FLOAT: {
-            float x;
-            std::memcpy(&x, p, 4);
-            p += 4;
-            out[i] = double(x);
-            break;
-        }
-        case SQL_DOUBLE:
-        case SQL_D_FLOAT: {
-            double x;
-            std::memcpy(&x, p, 8);
-            p += 8;
-            out[i] = x;
-            break;
-        }
-        case SQL_TYPE_DATE: {
-            ISC_DATE x;
-            std::memcpy(&x, p, 4);
-            p += 4;
-            out[i] = fb::ToDateTime(x, 0);
-            break;
-        }
-        case SQL_TYPE_TIME: {
-            ISC_TIME x;
-            std::memcpy(&x, p, 4);
-            p += 4;
-            out[i] = x / 864000000.0;
-            break;
-        }
-        case SQL_TIMESTAMP: {
-            ISC_TIMESTAMP x;
-            std::memcpy(&x, p, 8);
-            p += 8;
-            out[i] = fb::ToDateTime(x.timestamp_date, x.timestamp_time);
-            break;
-        }
-        case SQL_BOOLEAN:
-            out[i] = *p != 0;
-            p += 1;
-            break;
-        default: {
-            quint32 len;
-            std::memcpy(&len, p, 4);
-            p += 4;
-            if (c.type == SQL_BLOB && c.subType == 1)
-                out[i] = fb::DecodeText(p, len, cs);
-            else
-                out[i] = QByteArray(p, len);
-            p += len;
-            break;
-        }
-        }
+        p = DecodeColumn(FColumns[i], p, cs, out[i]);
     }
     return out;
+}
+
+void TFIBCustomDataSet::DecodeStatementRow(TRecBuf &Buffer) const {
+    fb::SqlDa &f = FQSelect->StatementHandle()->Fields();
+    const int cs = FDatabase->Attachment().CharSetId();
+    Buffer.Values.resize(size_t(SlotCount()));
+    for (size_t i = 0; i < FColumns.size(); ++i) {
+        const fb::SqlVar &v = f[Integer(i)];
+        TFieldValue &out = Buffer.Values[i];
+        const Column &c = FColumns[i];
+        if (v.IsNull())
+            out = TFieldValue();
+        else if (c.type == SQL_BLOB || c.type == SQL_QUAD || c.type == SQL_ARRAY)
+            out = c.type == SQL_ARRAY ? TFieldValue()
+                  : c.subType == 1    ? TFieldValue(v.AsString())
+                                      : TFieldValue(v.AsBytes());
+        else
+            DecodeColumn(c, v.RawData(), cs, out);
+    }
+    for (size_t i = FColumns.size(); i < Buffer.Values.size(); ++i)
+        Buffer.Values[i] = TFieldValue();
+    Buffer.Bookmark.clear();
+    Buffer.Flag = bfCurrent;
 }
 
 void TFIBCustomDataSet::Decode(const Row &r, TRecBuf &Buffer) const {
@@ -678,11 +694,7 @@ TGetResult TFIBCustomDataSet::GetRecord(TRecBuf &Buffer, TGetMode GetMode, bool)
                     FUniRowValid = false;
                     return grEOF;
                 }
-                EncodeCurrent();
-                Decode(FRows.back(), Buffer);
-                FRows.clear();
-                FArena.clear();
-                FIndexValid = false;
+                DecodeStatementRow(Buffer);
                 if (FilterAccepts(Buffer)) {
                     FUniRow = Buffer;
                     FUniRowValid = true;

@@ -199,6 +199,8 @@ private:
     void EncodeCurrent();
     void Decode(const Row &r, TRecBuf &Buffer) const;
     std::vector<TFieldValue> DecodeValues(const Row &r) const;
+    static const char *DecodeColumn(const Column &c, const char *p, int cs, TFieldValue &out);
+    void DecodeStatementRow(TRecBuf &Buffer) const;
     Integer IndexOfId(qint64 id) const;
     static TBookmark MakeBookmark(qint64 id);
     static qint64 BookmarkId(const TBookmark &b);
