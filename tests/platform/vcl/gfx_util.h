@@ -3,15 +3,19 @@
 #include "platform/vcl/Graphics.h"
 
 #include <QApplication>
+#include <QByteArray>
+#include <QFileInfo>
 #include <QImage>
 
 namespace gfxtest {
 
+// Made the way the window layer makes it (the program's own path as argv[0]), whichever test comes first.
 inline void EnsureApp() {
     if (!QCoreApplication::instance()) {
         static int argc = 1;
-        static char name[] = "test_vcl";
-        static char *argv[] = {name, nullptr};
+        static QByteArray exe = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget().toLocal8Bit();
+        static char fallback[] = "test_vcl";
+        static char *argv[] = {exe.isEmpty() ? fallback : exe.data(), nullptr};
         new QApplication(argc, argv);
     }
 }
