@@ -564,6 +564,7 @@ public:
     void Update() override;
     void Repaint() override;
     void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
+    void SetParent(TWinControl *AParent) override;
 
     // Events.
     TNotifyEvent OnEnter, OnExit;
@@ -599,7 +600,6 @@ protected:
     friend class TControl;
     friend class QtBridge::TWindowState;
     friend class TCustomForm;
-    void SetParent(TWinControl *AParent) override;
     virtual void CreateHandle();
     virtual void DestroyHandle();
     virtual void UpdateShowing();

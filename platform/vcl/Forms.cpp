@@ -1,5 +1,6 @@
 #include "platform/vcl/Forms.h"
 
+#include "platform/classes/Filer.h"
 #include "platform/classes/ObjectText.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Dialogs.h"
@@ -318,6 +319,75 @@ void TCustomForm::RegisterFormResource(TClass FormClass, const QString &FormText
 // TCustomForm.
 
 QV_PUBLISHED(TCustomForm) {}
+
+// The published properties of a form, as form texts of the class library write them.
+QV_PUBLISHED(TForm) {
+    P.Prop("ActiveControl", TWinControl::ClassInfo()->TypeInfo(), &TCustomForm::ActiveControl, &TCustomForm::SetActiveControl);
+    P.Enum("Align", &TControl::Align, &TControl::SetAlign, alNone);
+    P.Set("Anchors", &TControl::Anchors, &TControl::SetAnchors, TAnchors{akLeft, akTop});
+    P.Bool("AutoScroll", &TScrollingWinControl::AutoScroll, &TScrollingWinControl::SetAutoScroll, true);
+    P.Enum("BiDiMode", &TControl::BiDiMode, &TControl::SetBiDiMode, bdLeftToRight);
+    P.Set("BorderIcons", &TCustomForm::BorderIcons, &TCustomForm::SetBorderIcons,
+          TBorderIcons{biSystemMenu, biMinimize, biMaximize});
+    P.Enum("BorderStyle", &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle, bsSizeable);
+    P.Int("BorderWidth", &TWinControl::BorderWidth, &TWinControl::SetBorderWidth, 0);
+    P.Str("Caption", &TControl::Caption, &TControl::SetCaption, TypeInfo_TCaption());
+    P.Int("ClientHeight", &TCustomForm::ClientHeightProp, &TCustomForm::SetClientHeightProp);
+    P.Int("ClientWidth", &TCustomForm::ClientWidthProp, &TCustomForm::SetClientWidthProp);
+    P.Ord("Color", TypeInfo_TColor(), &TControl::Color, &TControl::SetColor, clBtnFace);
+    P.Object("Constraints", &TControl::Constraints, &TControl::SetConstraints);
+    P.Bool("Ctl3D", &TWinControl::Ctl3D, &TWinControl::SetCtl3D, true);
+    P.Enum("DefaultMonitor", &TCustomForm::DefaultMonitor, &TCustomForm::SetDefaultMonitor, dmActiveForm);
+    P.Enum("DragKind", &TControl::DragKind, &TControl::SetDragKind, dkDrag);
+    P.Enum("DragMode", &TControl::DragMode, &TControl::SetDragMode, dmManual);
+    P.Bool("Enabled", &TControl::Enabled, &TControl::SetEnabled, true);
+    P.Bool("ParentFont", &TControl::ParentFont, &TControl::SetParentFont, false);
+    P.Object("Font", &TControl::Font, &TControl::SetFont);
+    P.Enum("FormStyle", &TCustomForm::FormStyle, &TCustomForm::SetFormStyle, fsNormal);
+    P.Str("HelpFile", &TCustomForm::HelpFile, &TCustomForm::SetHelpFile);
+    P.Object("HorzScrollBar", &TScrollingWinControl::HorzScrollBar, &TScrollingWinControl::SetHorzScrollBar);
+    P.Object("Icon", &TCustomForm::Icon, &TCustomForm::SetIcon);
+    P.Bool("KeyPreview", &TCustomForm::KeyPreview, &TCustomForm::SetKeyPreview, false);
+    P.Object("Menu", &TCustomForm::Menu, &TCustomForm::SetMenu);
+    P.Bool("OldCreateOrder", &TCustomForm::OldCreateOrder, &TCustomForm::SetOldCreateOrder);
+    P.Bool("ParentBiDiMode", &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode, true);
+    P.Int("PixelsPerInch", &TCustomForm::PixelsPerInch, &TCustomForm::SetPixelsPerInch);
+    P.Object("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu);
+    P.Enum("Position", &TCustomForm::Position, &TCustomForm::SetPosition, poDesigned);
+    P.Enum("PrintScale", &TCustomForm::PrintScale, &TCustomForm::SetPrintScale, poProportional);
+    P.Bool("Scaled", &TCustomForm::Scaled, &TCustomForm::SetScaled, true);
+    P.Bool("ShowHint", &TControl::ShowHint, &TControl::SetShowHint);
+    P.Int("TextHeight", &TCustomForm::TextHeight, &TCustomForm::SetTextHeight).Stored(false);
+    P.Object("VertScrollBar", &TScrollingWinControl::VertScrollBar, &TScrollingWinControl::SetVertScrollBar);
+    P.Bool("Visible", &TCustomForm::Visible, &TCustomForm::SetVisible, false);
+    P.Enum("WindowState", &TCustomForm::WindowState, &TCustomForm::SetWindowState, wsNormal);
+    P.Event("OnActivate", &TCustomForm::OnActivate);
+    P.Event("OnCanResize", &TControl::OnCanResize);
+    P.Event("OnClick", &TControl::OnClick);
+    P.Event("OnClose", &TCustomForm::OnClose);
+    P.Event("OnCloseQuery", &TCustomForm::OnCloseQuery);
+    P.Event("OnContextPopup", &TControl::OnContextPopup);
+    P.Event("OnCreate", &TCustomForm::OnCreate);
+    P.Event("OnDblClick", &TControl::OnDblClick);
+    P.Event("OnDeactivate", &TCustomForm::OnDeactivate);
+    P.Event("OnDestroy", &TCustomForm::OnDestroy);
+    P.Event("OnDragDrop", &TControl::OnDragDrop);
+    P.Event("OnDragOver", &TControl::OnDragOver);
+    P.Event("OnHide", &TCustomForm::OnHide);
+    P.Event("OnKeyDown", &TWinControl::OnKeyDown);
+    P.Event("OnKeyPress", &TWinControl::OnKeyPress);
+    P.Event("OnKeyUp", &TWinControl::OnKeyUp);
+    P.Event("OnMouseDown", &TControl::OnMouseDown);
+    P.Event("OnMouseMove", &TControl::OnMouseMove);
+    P.Event("OnMouseUp", &TControl::OnMouseUp);
+    P.Event("OnMouseWheel", &TControl::OnMouseWheel);
+    P.Event("OnMouseWheelDown", &TControl::OnMouseWheelDown);
+    P.Event("OnMouseWheelUp", &TControl::OnMouseWheelUp);
+    P.Event("OnPaint", &TCustomForm::OnPaint);
+    P.Event("OnResize", &TControl::OnResize);
+    P.Event("OnShortCut", &TCustomForm::OnShortCut);
+    P.Event("OnShow", &TCustomForm::OnShow);
+}
 
 TCustomForm::TCustomForm(TComponent *AOwner) : TCustomForm(AOwner, 0) {}
 
@@ -1185,6 +1255,25 @@ void TDataModule::DoDestroy() {
     if (!ComponentState().Contains(csDesigning))
         OnDestroy(this);
 }
+void TDataModule::DefineProperties(TFiler *Filer) {
+    TComponent::DefineProperties(Filer);
+    auto *anc = dynamic_cast<TDataModule *>(Filer->Ancestor());
+    const bool store = !anc || anc->FDesignSize.X != FDesignSize.X || anc->FDesignSize.Y != FDesignSize.Y;
+    Filer->DefineProperty(
+        QStringLiteral("Height"), [this](TReader *R) { FDesignSize.Y = R->ReadInteger(); },
+        [this](TWriter *W) { W->WriteInteger(FDesignSize.Y); }, store);
+    Filer->DefineProperty(
+        QStringLiteral("Width"), [this](TReader *R) { FDesignSize.X = R->ReadInteger(); },
+        [this](TWriter *W) { W->WriteInteger(FDesignSize.X); }, store);
+    const bool storeOffset = FDesignOffset.X != 0 || FDesignOffset.Y != 0;
+    Filer->DefineProperty(
+        QStringLiteral("HorizontalOffset"), [this](TReader *R) { FDesignOffset.X = R->ReadInteger(); },
+        [this](TWriter *W) { W->WriteInteger(FDesignOffset.X); }, storeOffset);
+    Filer->DefineProperty(
+        QStringLiteral("VerticalOffset"), [this](TReader *R) { FDesignOffset.Y = R->ReadInteger(); },
+        [this](TWriter *W) { W->WriteInteger(FDesignOffset.Y); }, storeOffset);
+}
+
 void TDataModule::GetChildren(const TGetChildProc &Proc, TComponent *Root) {
     TComponent::GetChildren(Proc, Root);
     for (Integer i = 0; i < ComponentCount(); ++i)

@@ -778,12 +778,70 @@ bool Translate(TWinControl *C, QWidget *W, QEvent *e, bool SubWidget) {
 
 } // namespace
 
+namespace {
+// Input events propagate to parent widgets in Qt when not accepted; on this platform they belong to one window.
+bool IsInputEvent(QEvent::Type t) {
+    switch (t) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::InputMethod:
+    case QEvent::Wheel:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::ContextMenu: return true;
+    default: return false;
+    }
+}
+const QEvent *GSubWidgetEvent = nullptr;
+
+// GetKeyState answers from the event being handled (synthetic events never reach Qt's global key state).
+void NoteModifiers(QEvent *e) {
+    switch (e->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+        SetEventModifiers(int(static_cast<QKeyEvent *>(e)->modifiers()), int(QApplication::mouseButtons()));
+        break;
+    case QEvent::Wheel: {
+        auto *w = static_cast<QWheelEvent *>(e);
+        SetEventModifiers(int(w->modifiers()), int(w->buttons()));
+        break;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: {
+        auto *m = static_cast<QMouseEvent *>(e);
+        SetEventModifiers(int(m->modifiers()), int(m->buttons()));
+        break;
+    }
+    default: break;
+    }
+}
+} // namespace
+
 bool WindowEvent(IWindow *IW, QWidget *W, QEvent *e) {
     TWinControl *C = IW->Control();
+    const bool input = IsInputEvent(e->type());
+    if (input && e == GSubWidgetEvent) {
+        // Already translated for the control's sub-widget: only the widget's own processing remains.
+        IW->BaseEvent(e);
+        e->accept();
+        return true;
+    }
+    if (input)
+        NoteModifiers(e);
     bool result = true;
     bool failed = false;
     try {
         result = Translate(C, W, e, false);
+        if (input) {
+            e->accept();
+            result = true;
+        }
     } catch (Exception &ex) {
         failed = true;
         Application->HandleException(&ex);
@@ -833,6 +891,11 @@ bool TSubWidgetFilter::eventFilter(QObject *o, QEvent *e) {
     case QEvent::HoverLeave:
     case QEvent::HoverMove: break;
     default: return false;
+    }
+    if (e->type() != QEvent::FocusIn && e->type() != QEvent::FocusOut && e->type() != QEvent::ToolTip &&
+        e->type() != QEvent::HoverEnter && e->type() != QEvent::HoverLeave && e->type() != QEvent::HoverMove) {
+        GSubWidgetEvent = e;
+        NoteModifiers(e);
     }
     bool result = false;
     Guard([&] { result = Translate(C, static_cast<QWidget *>(o), e, true); });
