@@ -16,7 +16,9 @@
 
 QV_CLASS_IMPL(TGraphicsObject)
 
-void TGraphicsObject::Changed() { OnChange(this); }
+void TGraphicsObject::Changed() {
+    OnChange(this);
+}
 
 QV_PUBLISHED(TFont) {
     P.Ord("Charset", TypeInfo_TFontCharset(), &TFont::Charset, &TFont::SetCharset);
@@ -54,8 +56,12 @@ void TFont::SetName(const QString &Value) {
     Changed();
 }
 
-Integer TFont::Size() const { return FontHeightToSize(FHeight, FPixelsPerInch); }
-void TFont::SetSize(Integer Value) { SetHeight(FontSizeToHeight(Value, FPixelsPerInch)); }
+Integer TFont::Size() const {
+    return FontHeightToSize(FHeight, FPixelsPerInch);
+}
+void TFont::SetSize(Integer Value) {
+    SetHeight(FontSizeToHeight(Value, FPixelsPerInch));
+}
 
 void TFont::SetHeight(Integer Value) {
     if (Value == FHeight)
@@ -94,8 +100,7 @@ void TFont::SetPitch(TFontPitch Value) {
 
 bool TFont::SameAs(const TFont *Other) const {
     return Other && FName.compare(Other->FName, Qt::CaseInsensitive) == 0 && FHeight == Other->FHeight &&
-           FStyle == Other->FStyle && FColor == Other->FColor && FCharset == Other->FCharset &&
-           FPitch == Other->FPitch;
+           FStyle == Other->FStyle && FColor == Other->FColor && FCharset == Other->FCharset && FPitch == Other->FPitch;
 }
 
 void TFont::Changed() {
@@ -321,7 +326,8 @@ void TXorOverlay::Compose(QPainter *Painter, const QRect &Clip) const {
 
 QV_CLASS_IMPL(TCanvas)
 
-TCanvas::TCanvas() : FFont(std::make_unique<TFont>()), FPen(std::make_unique<TPen>()), FBrush(std::make_unique<TBrush>()) {
+TCanvas::TCanvas()
+    : FFont(std::make_unique<TFont>()), FPen(std::make_unique<TPen>()), FBrush(std::make_unique<TBrush>()) {
     FFont->OnChange.Bind<&TCanvas::FontChanged>(this);
     FBrush->OnChange.Bind<&TCanvas::BrushChanged>(this);
     FTextColor = FFont->Color();
@@ -334,7 +340,9 @@ TCanvas::~TCanvas() {
     EndPaint();
 }
 
-void TCanvas::FontChanged(TObject *) { FTextColor = FFont->Color(); }
+void TCanvas::FontChanged(TObject *) {
+    FTextColor = FFont->Color();
+}
 
 void TCanvas::BrushChanged(TObject *) {
     FBkColor = FBrush->Color();
@@ -409,14 +417,18 @@ QPainter *TCanvas::Painter() {
     return FPainter;
 }
 
-void TCanvas::Changing() { OnChanging(this); }
+void TCanvas::Changing() {
+    OnChanging(this);
+}
 void TCanvas::Changed() {
     if (FOverlay)
         FOverlay->Touched();
     OnChange(this);
 }
 
-void TCanvas::Lock() { ++FLockCount; }
+void TCanvas::Lock() {
+    ++FLockCount;
+}
 bool TCanvas::TryLock() {
     ++FLockCount;
     return true;
@@ -656,9 +668,9 @@ void TCanvas::StrokeQPath(QPainter *P, const QPainterPath &Path) {
         return;
     QPen pen(ModeColor(FPen->Mode(), ColorToQColor(FPen->Color()), FOverlay));
     pen.setWidth(std::max(1, FPen->Width()));
-    pen.setStyle(FPen->Width() > 1 && FPen->Style() != psInsideFrame ? QtPenStyle(FPen->Style())
-                                                                     : (FPen->Style() == psClear ? Qt::NoPen
-                                                                                                : Qt::SolidLine));
+    pen.setStyle(FPen->Width() > 1 && FPen->Style() != psInsideFrame
+                     ? QtPenStyle(FPen->Style())
+                     : (FPen->Style() == psClear ? Qt::NoPen : Qt::SolidLine));
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     P->save();
@@ -678,7 +690,9 @@ void TCanvas::PrepareBrush(QPainter *P) {
     P->setBrush(b);
 }
 
-void TCanvas::MoveTo(Integer X, Integer Y) { FPenPos = TPoint{X, Y}; }
+void TCanvas::MoveTo(Integer X, Integer Y) {
+    FPenPos = TPoint{X, Y};
+}
 
 void TCanvas::LineTo(Integer X, Integer Y) {
     QPainter *p = Painter();
@@ -797,8 +811,8 @@ void TCanvas::Rectangle(Integer X1, Integer Y1, Integer X2, Integer Y2) {
     }
     if (FBrush->Style() != bsClear && FPen->Mode() != pmNop) {
         // Without a pen the fill covers the bounds less the last column and row; with one, the inside of the frame.
-        const QRect fill = pen && pw == 1 ? QRect(X1 + 1, Y1 + 1, X2 - X1 - 2, Y2 - Y1 - 2)
-                                          : QRect(X1, Y1, X2 - X1 - 1, Y2 - Y1 - 1);
+        const QRect fill =
+            pen && pw == 1 ? QRect(X1 + 1, Y1 + 1, X2 - X1 - 2, Y2 - Y1 - 2) : QRect(X1, Y1, X2 - X1 - 1, Y2 - Y1 - 1);
         if (!fill.isEmpty()) {
             p->save();
             PrepareBrush(p);
@@ -814,8 +828,8 @@ void TCanvas::Rectangle(Integer X1, Integer Y1, Integer X2, Integer Y2) {
             const QPoint a(X1, Y1), b(X2 - 1, Y1), cc(X2 - 1, Y2 - 1), d(X1, Y2 - 1);
             if (X2 - X1 == 1 || Y2 - Y1 == 1) {
                 // A degenerate frame is a line, each pixel once.
-                DrawThinLine(a, cc + QPoint(X2 - X1 == 1 ? 0 : 1, Y2 - Y1 == 1 ? 0 : 1), c, FPen->Style(),
-                             FPen->Mode(), phase);
+                DrawThinLine(a, cc + QPoint(X2 - X1 == 1 ? 0 : 1, Y2 - Y1 == 1 ? 0 : 1), c, FPen->Style(), FPen->Mode(),
+                             phase);
             } else {
                 DrawThinLine(a, b, c, FPen->Style(), FPen->Mode(), phase);
                 DrawThinLine(b, cc, c, FPen->Style(), FPen->Mode(), phase);
@@ -997,9 +1011,13 @@ void TCanvas::TextRect(const TRect &Rect, Integer X, Integer Y, const QString &T
     Changed();
 }
 
-Integer TCanvas::TextWidth(const QString &Text) { return QFontMetrics(FFont->QtFont()).horizontalAdvance(Text); }
+Integer TCanvas::TextWidth(const QString &Text) {
+    return QFontMetrics(FFont->QtFont()).horizontalAdvance(Text);
+}
 
-Integer TCanvas::TextHeight(const QString &Text) { return TextExtent(Text).cy; }
+Integer TCanvas::TextHeight(const QString &Text) {
+    return TextExtent(Text).cy;
+}
 
 TSize TCanvas::TextExtent(const QString &Text) {
     const QFontMetrics fm(FFont->QtFont());
@@ -1246,10 +1264,16 @@ TRect TCanvas::ClipRect() {
 
 namespace {
 
-[[noreturn]] void InvalidBitmap() { throw EInvalidGraphic(QStringLiteral("Bitmap image is not valid")); }
+[[noreturn]] void InvalidBitmap() {
+    throw EInvalidGraphic(QStringLiteral("Bitmap image is not valid"));
+}
 
-quint32 U32(const uchar *p) { return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24); }
-quint16 U16(const uchar *p) { return quint16(p[0] | (p[1] << 8)); }
+quint32 U32(const uchar *p) {
+    return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
+}
+quint16 U16(const uchar *p) {
+    return quint16(p[0] | (p[1] << 8));
+}
 void PutU32(QByteArray &b, quint32 v) {
     for (int i = 0; i < 4; ++i)
         b.append(char((v >> (8 * i)) & 0xFF));
@@ -1498,9 +1522,10 @@ std::vector<QRgb> StandardPalette(int Bits) {
     if (Bits == 1) {
         pal = {qRgb(0, 0, 0), qRgb(255, 255, 255)};
     } else if (Bits == 4) {
-        const int v[16][3] = {{0, 0, 0},     {128, 0, 0},   {0, 128, 0},   {128, 128, 0}, {0, 0, 128},   {128, 0, 128},
-                              {0, 128, 128}, {128, 128, 128}, {192, 192, 192}, {255, 0, 0}, {0, 255, 0},   {255, 255, 0},
-                              {0, 0, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+        const int v[16][3] = {{0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
+                              {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {128, 128, 128},
+                              {192, 192, 192}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
+                              {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
         for (auto &c : v)
             pal.push_back(qRgb(c[0], c[1], c[2]));
     } else {
@@ -1550,7 +1575,7 @@ QImage DecodeBmp(const QByteArray &Data, TPixelFormat *Format, std::vector<QRgb>
 
 QByteArray EncodeBmp(const QImage &Image, TPixelFormat Format, const std::vector<QRgb> &Palette) {
     const QImage img = Image.convertToFormat(Format == pf32bit && Image.hasAlphaChannel() ? QImage::Format_ARGB32
-                                                                                           : QImage::Format_RGB32);
+                                                                                          : QImage::Format_RGB32);
     int bpp;
     switch (Format) {
     case pf1bit:
@@ -1712,8 +1737,12 @@ void TGraphic::SaveToFile(const QString &FileName) {
     SaveToStream(&s);
 }
 
-void TGraphic::ReadData(TStream *Stream) { LoadFromStream(Stream); }
-void TGraphic::WriteData(TStream *Stream) { SaveToStream(Stream); }
+void TGraphic::ReadData(TStream *Stream) {
+    LoadFromStream(Stream);
+}
+void TGraphic::WriteData(TStream *Stream) {
+    SaveToStream(Stream);
+}
 
 bool TGraphic::Equals(TGraphic *Graphic) {
     if (!Graphic || Graphic->ClassType() != ClassType())
@@ -1795,11 +1824,21 @@ void TBitmap::Assign(TPersistent *Source) {
     TGraphic::Assign(Source);
 }
 
-bool TBitmap::Empty() const { return FImage.isNull() || FImage.width() == 0 || FImage.height() == 0; }
-Integer TBitmap::Width() const { return FImage.isNull() ? 0 : FImage.width(); }
-Integer TBitmap::Height() const { return FImage.isNull() ? 0 : FImage.height(); }
-void TBitmap::SetWidth(Integer Value) { SetSize(Value, Height()); }
-void TBitmap::SetHeight(Integer Value) { SetSize(Width(), Value); }
+bool TBitmap::Empty() const {
+    return FImage.isNull() || FImage.width() == 0 || FImage.height() == 0;
+}
+Integer TBitmap::Width() const {
+    return FImage.isNull() ? 0 : FImage.width();
+}
+Integer TBitmap::Height() const {
+    return FImage.isNull() ? 0 : FImage.height();
+}
+void TBitmap::SetWidth(Integer Value) {
+    SetSize(Value, Height());
+}
+void TBitmap::SetHeight(Integer Value) {
+    SetSize(Width(), Value);
+}
 
 void TBitmap::SetSize(Integer AWidth, Integer AHeight) {
     AWidth = std::max(0, AWidth);
@@ -1869,7 +1908,9 @@ TCanvas *TBitmap::Canvas() {
     return FCanvas.get();
 }
 
-void TBitmap::Changed(TObject *Sender) { TGraphic::Changed(Sender); }
+void TBitmap::Changed(TObject *Sender) {
+    TGraphic::Changed(Sender);
+}
 
 QImage TBitmap::MaskedImage() const {
     QImage img = Image().convertToFormat(QImage::Format_ARGB32);
@@ -1885,7 +1926,9 @@ QImage TBitmap::MaskedImage() const {
     return img;
 }
 
-QImage TBitmap::ToImage() const { return Transparent() ? MaskedImage() : Image(); }
+QImage TBitmap::ToImage() const {
+    return Transparent() ? MaskedImage() : Image();
+}
 
 void TBitmap::SetImage(const QImage &Image) {
     ReleaseCanvas();
@@ -1997,7 +2040,9 @@ void TBitmap::RegisterResource(const QString &ResName, TBitmapPainter Painter) {
     items.emplace_back(ResName, std::move(Painter));
 }
 
-bool TBitmap::ResourceExists(const QString &ResName) { return Resources().Find(ResName) != nullptr; }
+bool TBitmap::ResourceExists(const QString &ResName) {
+    return Resources().Find(ResName) != nullptr;
+}
 
 void TBitmap::LoadFromResourceName(const QString &ResName) {
     const TBitmapPainter *painter = Resources().Find(ResName);
@@ -2013,7 +2058,9 @@ void TBitmap::LoadFromResourceName(const QString &ResName) {
 QV_CLASS_IMPL(TIcon)
 
 namespace {
-[[noreturn]] void InvalidIcon() { throw EInvalidGraphic(QStringLiteral("Icon image is not valid")); }
+[[noreturn]] void InvalidIcon() {
+    throw EInvalidGraphic(QStringLiteral("Icon image is not valid"));
+}
 } // namespace
 
 void TIcon::Assign(TPersistent *Source) {
@@ -2249,7 +2296,9 @@ void TMetafile::LoadFromStream(TStream *Stream) {
     Changed(this);
 }
 
-void TMetafile::SaveToStream(TStream *Stream) { WriteBytes(Stream, FData); }
+void TMetafile::SaveToStream(TStream *Stream) {
+    WriteBytes(Stream, FData);
+}
 
 QImage TMetafile::ToImage() const {
     if (FData.isEmpty() || FWidth <= 0 || FHeight <= 0)
@@ -2316,8 +2365,7 @@ void TPicture::RegisterFileFormat(const QString &Extension, const QString &Descr
 
 void TPicture::UnregisterGraphicClass(TGraphicClass GraphicClass) {
     auto &f = FileFormats();
-    f.erase(std::remove_if(f.begin(), f.end(), [&](const FileFormat &e) { return e.Class == GraphicClass; }),
-            f.end());
+    f.erase(std::remove_if(f.begin(), f.end(), [&](const FileFormat &e) { return e.Class == GraphicClass; }), f.end());
 }
 
 TGraphicClass TPicture::FileFormatClass(const QString &Extension) {
@@ -2351,7 +2399,9 @@ QString TPicture::GraphicExtension(TGraphicClass GraphicClass) {
     return QString();
 }
 
-void TPicture::Changed(TObject *) { OnChange(this); }
+void TPicture::Changed(TObject *) {
+    OnChange(this);
+}
 
 void TPicture::SetOwnedGraphic(std::unique_ptr<TGraphic> Graphic) {
     FUnknownData.clear();

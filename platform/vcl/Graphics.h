@@ -26,13 +26,17 @@ class TGraphic;
 // The Win32-style calls take the canvas itself as their device context.
 using HDC = TCanvas *;
 
-inline QRect RectToQRect(const TRect &R) { return QRect(R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top); }
+inline QRect RectToQRect(const TRect &R) {
+    return QRect(R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top);
+}
 // The same pixels whichever way round the corners are given.
 inline QRect NormalRectToQRect(const TRect &R) {
     return QRect(std::min(R.Left, R.Right), std::min(R.Top, R.Bottom), std::abs(R.Right - R.Left),
                  std::abs(R.Bottom - R.Top));
 }
-inline TRect QRectToRect(const QRect &R) { return TRect{R.left(), R.top(), R.left() + R.width(), R.top() + R.height()}; }
+inline TRect QRectToRect(const QRect &R) {
+    return TRect{R.left(), R.top(), R.left() + R.width(), R.top() + R.height()};
+}
 
 QV_ENUM(TFontStyle, fsBold, fsItalic, fsUnderline, fsStrikeOut)
 QV_SET(TFontStyles, TFontStyle)

@@ -22,7 +22,9 @@ QV_PUBLISHED(TImageList) {
 }
 
 namespace {
-[[noreturn]] void InvalidImageList() { throw EInvalidOperation(QStringLiteral("Invalid image list")); }
+[[noreturn]] void InvalidImageList() {
+    throw EInvalidOperation(QStringLiteral("Invalid image list"));
+}
 } // namespace
 
 TCustomImageList::TCustomImageList(TComponent *AOwner) : TComponent(AOwner) {}
@@ -72,8 +74,12 @@ void TCustomImageList::SetSize(Integer AWidth, Integer AHeight) {
     Change();
 }
 
-void TCustomImageList::SetWidth(Integer Value) { SetSize(Value, FHeight); }
-void TCustomImageList::SetHeight(Integer Value) { SetSize(FWidth, Value); }
+void TCustomImageList::SetWidth(Integer Value) {
+    SetSize(Value, FHeight);
+}
+void TCustomImageList::SetHeight(Integer Value) {
+    SetSize(FWidth, Value);
+}
 
 void TCustomImageList::SetBkColor(TColor Value) {
     if (Value == FBkColor)
@@ -127,8 +133,8 @@ std::vector<QImage> TCustomImageList::Split(const QImage &Image, const QImage *M
         img.fill(0);
         for (int y = 0; y < std::min(FHeight, src.height()); ++y) {
             const QRgb *s = reinterpret_cast<const QRgb *>(src.constScanLine(y));
-            const QRgb *m = !mask.isNull() && y < mask.height() ? reinterpret_cast<const QRgb *>(mask.constScanLine(y))
-                                                                : nullptr;
+            const QRgb *m =
+                !mask.isNull() && y < mask.height() ? reinterpret_cast<const QRgb *>(mask.constScanLine(y)) : nullptr;
             QRgb *d = reinterpret_cast<QRgb *>(img.scanLine(y));
             for (int x = 0; x < FWidth; ++x) {
                 const int sx = k * FWidth + x;
@@ -166,8 +172,8 @@ Integer TCustomImageList::AddMasked(TBitmap *Image, TColor MaskColor) {
     if (MaskColor == clNone) {
         parts = Split(Image->Image(), nullptr, false, 0);
     } else {
-        const QRgb key = MaskColor == clDefault ? Image->Image().pixel(0, Image->Height() - 1)
-                                                : ColorToQColor(MaskColor).rgb();
+        const QRgb key =
+            MaskColor == clDefault ? Image->Image().pixel(0, Image->Height() - 1) : ColorToQColor(MaskColor).rgb();
         parts = Split(Image->Image(), nullptr, true, key);
     }
     if (parts.empty())
@@ -252,11 +258,11 @@ void TCustomImageList::ReplaceMasked(Integer Index, TBitmap *NewImage, TColor Ma
     CheckIndex(Index);
     if (!NewImage || NewImage->Empty())
         return;
-    std::vector<QImage> parts =
-        MaskColor == clNone ? Split(NewImage->Image(), nullptr, false, 0)
-                            : Split(NewImage->Image(), nullptr, true,
-                                    MaskColor == clDefault ? NewImage->Image().pixel(0, NewImage->Height() - 1)
-                                                           : ColorToQColor(MaskColor).rgb());
+    std::vector<QImage> parts = MaskColor == clNone
+                                    ? Split(NewImage->Image(), nullptr, false, 0)
+                                    : Split(NewImage->Image(), nullptr, true,
+                                            MaskColor == clDefault ? NewImage->Image().pixel(0, NewImage->Height() - 1)
+                                                                   : ColorToQColor(MaskColor).rgb());
     if (parts.empty())
         return;
     FImages[size_t(Index)] = parts.front();
@@ -364,7 +370,8 @@ void TCustomImageList::Draw(TCanvas *Canvas, Integer X, Integer Y, Integer Index
         p->fillRect(r, ColorToQColor(FBkColor));
     if (ADrawingStyle == dsFocus || ADrawingStyle == dsSelected) {
         // Blended with the blend colour: a quarter for focus, a half for selection.
-        const QColor blend = ColorToQColor(FBlendColor == clNone || FBlendColor == clDefault ? clHighlight : FBlendColor);
+        const QColor blend =
+            ColorToQColor(FBlendColor == clNone || FBlendColor == clDefault ? clHighlight : FBlendColor);
         const int part = ADrawingStyle == dsSelected ? 128 : 64;
         for (int y = 0; y < img.height(); ++y) {
             QRgb *l = reinterpret_cast<QRgb *>(img.scanLine(y));
@@ -428,8 +435,8 @@ QByteArray ReadBmpFile(TStream *S) {
     S->ReadBuffer(head, 14);
     if (head[0] != 'B' || head[1] != 'M')
         InvalidImageList();
-    const quint32 size = quint32(head[2]) | (quint32(head[3]) << 8) | (quint32(head[4]) << 16) |
-                         (quint32(head[5]) << 24);
+    const quint32 size =
+        quint32(head[2]) | (quint32(head[3]) << 8) | (quint32(head[4]) << 16) | (quint32(head[5]) << 24);
     if (size < 14 || Int64(size) > S->Size() - start)
         InvalidImageList();
     QByteArray data(qsizetype(size), '\0');
@@ -449,8 +456,7 @@ void TCustomImageList::DefineProperties(TFiler *Filer) {
         hasData = !same;
     }
     Filer->DefineBinaryProperty(
-        QStringLiteral("Bitmap"), [this](TStream &S) { ReadData(&S); }, [this](TStream &S) { WriteData(&S); },
-        hasData);
+        QStringLiteral("Bitmap"), [this](TStream &S) { ReadData(&S); }, [this](TStream &S) { WriteData(&S); }, hasData);
 }
 
 void TCustomImageList::ReadData(TStream *Stream) {

@@ -60,8 +60,8 @@ public:
 
     // Disabled images are drawn as an embossed shadow (highlight one pixel down-right, shadow on top).
     void Draw(TCanvas *Canvas, Integer X, Integer Y, Integer Index, bool Enabled = true);
-    void Draw(TCanvas *Canvas, Integer X, Integer Y, Integer Index, TDrawingStyle ADrawingStyle,
-              TImageType AImageType, bool Enabled = true);
+    void Draw(TCanvas *Canvas, Integer X, Integer Y, Integer Index, TDrawingStyle ADrawingStyle, TImageType AImageType,
+              bool Enabled = true);
     // The image drawn at (0, 0) of Image, sized Width x Height first; transparent pixels keep what was there.
     void GetBitmap(Integer Index, TBitmap *Image);
     void GetIcon(Integer Index, TIcon *Image);

@@ -25,14 +25,16 @@ void ErrorExit(j_common_ptr Info) {
 
 void SilentMessage(j_common_ptr) {}
 
-[[noreturn]] void JpegError(int Code) { throw EInvalidGraphic(QStringLiteral("JPEG error #%1").arg(Code)); }
+[[noreturn]] void JpegError(int Code) {
+    throw EInvalidGraphic(QStringLiteral("JPEG error #%1").arg(Code));
+}
 
 constexpr qint64 MaxJpegPixels = qint64(1) << 26;
 
 // The decoding itself; returns the libjpeg error code (0 when fine). No C++ objects with destructors live across the
 // jump.
-int DecodeInto(const QByteArray &Data, bool Grayscale, int ScaleDenom, bool Fast, QImage *Out, bool HeaderOnly,
-               int *W, int *H) {
+int DecodeInto(const QByteArray &Data, bool Grayscale, int ScaleDenom, bool Fast, QImage *Out, bool HeaderOnly, int *W,
+               int *H) {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
     cinfo.err = jpeg_std_error(&err.Pub);
@@ -51,8 +53,8 @@ int DecodeInto(const QByteArray &Data, bool Grayscale, int ScaleDenom, bool Fast
     jpeg_read_header(&cinfo, TRUE);
     *W = int(cinfo.image_width);
     *H = int(cinfo.image_height);
-    if (HeaderOnly || qint64(cinfo.image_width) * cinfo.image_height > MaxJpegPixels ||
-        cinfo.image_width == 0 || cinfo.image_height == 0) {
+    if (HeaderOnly || qint64(cinfo.image_width) * cinfo.image_height > MaxJpegPixels || cinfo.image_width == 0 ||
+        cinfo.image_height == 0) {
         const bool tooBig = !HeaderOnly;
         jpeg_destroy_decompress(&cinfo);
         return tooBig ? 2 : 0;
@@ -228,7 +230,9 @@ void TJPEGImage::Assign(TPersistent *Source) {
     TGraphic::Assign(Source);
 }
 
-bool TJPEGImage::Empty() const { return FData.isEmpty() && FImage.isNull(); }
+bool TJPEGImage::Empty() const {
+    return FData.isEmpty() && FImage.isNull();
+}
 
 Integer TJPEGImage::Width() const {
     if (Empty())
@@ -246,14 +250,17 @@ Integer TJPEGImage::Height() const {
     return (FHeight + ScaleDenom(FScale) - 1) / ScaleDenom(FScale);
 }
 
-void TJPEGImage::SetWidth(Integer) { throw EInvalidGraphicOperation(QStringLiteral("Cannot change the size of a JPEG image")); }
-void TJPEGImage::SetHeight(Integer) { throw EInvalidGraphicOperation(QStringLiteral("Cannot change the size of a JPEG image")); }
+void TJPEGImage::SetWidth(Integer) {
+    throw EInvalidGraphicOperation(QStringLiteral("Cannot change the size of a JPEG image"));
+}
+void TJPEGImage::SetHeight(Integer) {
+    throw EInvalidGraphicOperation(QStringLiteral("Cannot change the size of a JPEG image"));
+}
 
 void TJPEGImage::DIBNeeded() const {
     if (!FImage.isNull() || FData.isEmpty())
         return;
-    FImage = DecodeJpeg(FData, FGrayscale, ScaleDenom(FScale),
-                        FPerformance == jpBestSpeed);
+    FImage = DecodeJpeg(FData, FGrayscale, ScaleDenom(FScale), FPerformance == jpBestSpeed);
 }
 
 QImage TJPEGImage::ToImage() const {
@@ -330,7 +337,9 @@ void TJPEGImage::WriteData(TStream *Stream) {
         Stream->WriteBuffer(FData.constData(), FData.size());
 }
 
-void TJPEGImage::SetCompressionQuality(TJPEGQualityRange Value) { FQuality = std::clamp(Value, 1, 100); }
+void TJPEGImage::SetCompressionQuality(TJPEGQualityRange Value) {
+    FQuality = std::clamp(Value, 1, 100);
+}
 
 void TJPEGImage::SetGrayscale(bool Value) {
     if (Value == FGrayscale)

@@ -67,7 +67,9 @@ QColor ColorToQColor(TColor Color) {
     return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
-TColor QColorToColor(const QColor &Color) { return RGB(Color.red(), Color.green(), Color.blue()); }
+TColor QColorToColor(const QColor &Color) {
+    return RGB(Color.red(), Color.green(), Color.blue());
+}
 
 int GetSystemMetrics(int Index) {
     switch (Index) {
@@ -171,10 +173,14 @@ int MulDiv(int a, int b, int c) {
     const long long p = static_cast<long long>(a) * b;
     // Rounds half away from zero, as the Win32 call does.
     const long long q = (p >= 0) == (c > 0) ? (std::llabs(p) + std::llabs(c) / 2) / std::llabs(c)
-                                              : -((std::llabs(p) + std::llabs(c) / 2) / std::llabs(c));
+                                            : -((std::llabs(p) + std::llabs(c) / 2) / std::llabs(c));
     return int(q);
 }
 } // namespace
 
-int FontSizeToHeight(int Size, int PixelsPerInch) { return -MulDiv(Size, PixelsPerInch, 72); }
-int FontHeightToSize(int Height, int PixelsPerInch) { return -MulDiv(Height, 72, PixelsPerInch); }
+int FontSizeToHeight(int Size, int PixelsPerInch) {
+    return -MulDiv(Size, PixelsPerInch, 72);
+}
+int FontHeightToSize(int Height, int PixelsPerInch) {
+    return -MulDiv(Height, 72, PixelsPerInch);
+}

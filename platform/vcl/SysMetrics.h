@@ -54,10 +54,18 @@ Cardinal GetSysColor(int Index);
 Integer ColorToRGB(TColor Color);
 QColor ColorToQColor(TColor Color);
 TColor QColorToColor(const QColor &Color);
-constexpr TColor RGB(int R, int G, int B) { return TColor((R & 0xFF) | ((G & 0xFF) << 8) | ((B & 0xFF) << 16)); }
-constexpr Byte GetRValue(Integer C) { return Byte(C & 0xFF); }
-constexpr Byte GetGValue(Integer C) { return Byte((C >> 8) & 0xFF); }
-constexpr Byte GetBValue(Integer C) { return Byte((C >> 16) & 0xFF); }
+constexpr TColor RGB(int R, int G, int B) {
+    return TColor((R & 0xFF) | ((G & 0xFF) << 8) | ((B & 0xFF) << 16));
+}
+constexpr Byte GetRValue(Integer C) {
+    return Byte(C & 0xFF);
+}
+constexpr Byte GetGValue(Integer C) {
+    return Byte((C >> 8) & 0xFF);
+}
+constexpr Byte GetBValue(Integer C) {
+    return Byte((C >> 16) & 0xFF);
+}
 
 // System metric indices (GetSystemMetrics).
 enum : int {

@@ -9,10 +9,12 @@
 // ---------------------------------------------------------------------------------------------------------------
 // Brushes.
 
-HBRUSH CreateSolidBrush(COLORREF Color) { return HBRUSH{QBrush(ColorToQColor(TColor(Color)))}; }
+HBRUSH CreateSolidBrush(COLORREF Color) {
+    return HBRUSH{QBrush(ColorToQColor(TColor(Color)))};
+}
 
 HBRUSH CreateHatchBrush(int Hatch, COLORREF Color) {
-    static const Qt::BrushStyle styles[] = {Qt::HorPattern, Qt::VerPattern,   Qt::FDiagPattern,
+    static const Qt::BrushStyle styles[] = {Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern,
                                             Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
     const Qt::BrushStyle s = Hatch >= 0 && Hatch < 6 ? styles[Hatch] : Qt::SolidPattern;
     return HBRUSH{QBrush(ColorToQColor(TColor(Color)), s)};
@@ -24,11 +26,17 @@ HBRUSH CreatePatternBrush(TBitmap *Bitmap) {
     return HBRUSH{QBrush(Bitmap->Image())};
 }
 
-HBRUSH GetSysColorBrush(int Index) { return HBRUSH{QBrush(ColorToQColor(TColor(GetSysColor(Index))))}; }
+HBRUSH GetSysColorBrush(int Index) {
+    return HBRUSH{QBrush(ColorToQColor(TColor(GetSysColor(Index))))};
+}
 
-HBRUSH BrushHandle(const TBrush *Brush) { return Brush ? HBRUSH{Brush->QtBrush()} : HBRUSH{}; }
+HBRUSH BrushHandle(const TBrush *Brush) {
+    return Brush ? HBRUSH{Brush->QtBrush()} : HBRUSH{};
+}
 
-bool DeleteObject(const HBRUSH &) { return true; }
+bool DeleteObject(const HBRUSH &) {
+    return true;
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 // Rectangles.
@@ -195,7 +203,7 @@ Integer SaveDC(HDC DC) {
         return 0;
     p->save();
     SavedStates().push_back({DC, DC->TextColor(), DC->BkColor(), DC->BkMode(), DC->BrushOrigin(), DC->Pen()->Mode(),
-                            DC->PainterGeneration()});
+                             DC->PainterGeneration()});
     int n = 0;
     for (const SavedState &s : SavedStates())
         if (s.DC == DC)
@@ -280,8 +288,7 @@ bool TextOut(HDC DC, Integer X, Integer Y, const QString &Text, Integer Count) {
     return true;
 }
 
-bool ExtTextOut(HDC DC, Integer X, Integer Y, Cardinal Options, const TRect *Rect, const QString &Text,
-                Integer Count) {
+bool ExtTextOut(HDC DC, Integer X, Integer Y, Cardinal Options, const TRect *Rect, const QString &Text, Integer Count) {
     QPainter *p = DC ? DC->Painter() : nullptr;
     if (!p)
         return false;
@@ -310,7 +317,9 @@ Integer SetBkMode(HDC DC, Integer Mode) {
     return old;
 }
 
-Integer GetBkMode(HDC DC) { return DC ? DC->BkMode() : 0; }
+Integer GetBkMode(HDC DC) {
+    return DC ? DC->BkMode() : 0;
+}
 
 COLORREF SetTextColor(HDC DC, COLORREF Color) {
     if (!DC)
@@ -320,7 +329,9 @@ COLORREF SetTextColor(HDC DC, COLORREF Color) {
     return old;
 }
 
-COLORREF GetTextColor(HDC DC) { return DC ? COLORREF(ColorToRGB(DC->TextColor())) : CLR_INVALID; }
+COLORREF GetTextColor(HDC DC) {
+    return DC ? COLORREF(ColorToRGB(DC->TextColor())) : CLR_INVALID;
+}
 
 COLORREF SetBkColor(HDC DC, COLORREF Color) {
     if (!DC)
@@ -330,7 +341,9 @@ COLORREF SetBkColor(HDC DC, COLORREF Color) {
     return old;
 }
 
-COLORREF GetBkColor(HDC DC) { return DC ? COLORREF(ColorToRGB(DC->BkColor())) : CLR_INVALID; }
+COLORREF GetBkColor(HDC DC) {
+    return DC ? COLORREF(ColorToRGB(DC->BkColor())) : CLR_INVALID;
+}
 
 QString StripMnemonics(const QString &Text, int *Underlined) {
     QString out;
@@ -529,8 +542,7 @@ Integer DrawText(HDC DC, const QString &Text, Integer Count, TRect &Rect, Cardin
             p->setCompositionMode(QPainter::CompositionMode_SourceOver);
             if (clipped)
                 p->setClipRect(clip, Qt::IntersectClip);
-            p->fillRect(QRect(ux, uy, std::max(1, b - a), std::max(1, fm.lineWidth())),
-                        ColorToQColor(DC->TextColor()));
+            p->fillRect(QRect(ux, uy, std::max(1, b - a), std::max(1, fm.lineWidth())), ColorToQColor(DC->TextColor()));
             p->restore();
         }
         y += lineH;
@@ -546,38 +558,100 @@ Integer DrawText(HDC DC, const QString &Text, Integer Count, TRect &Rect, Cardin
 namespace {
 
 // Colour indices by (edge & 0xF): rows are the inner bits (none, raised, sunken, both), columns the outer bits.
-constexpr signed char LTInnerNormal[] = {-1, -1, -1, -1, -1, COLOR_BTNHIGHLIGHT, COLOR_BTNHIGHLIGHT, -1,
-                                         -1, COLOR_3DDKSHADOW, COLOR_3DDKSHADOW, -1, -1, -1, -1, -1};
-constexpr signed char LTOuterNormal[] = {-1, COLOR_3DLIGHT, COLOR_BTNSHADOW, -1,
-                                         COLOR_BTNHIGHLIGHT, COLOR_3DLIGHT, COLOR_BTNSHADOW, -1,
-                                         COLOR_3DDKSHADOW, COLOR_3DLIGHT, COLOR_BTNSHADOW, -1,
-                                         -1, COLOR_3DLIGHT, COLOR_BTNSHADOW, -1};
-constexpr signed char RBInnerNormal[] = {-1, -1, -1, -1, -1, COLOR_BTNSHADOW, COLOR_BTNSHADOW, -1,
-                                         -1, COLOR_3DLIGHT, COLOR_3DLIGHT, -1, -1, -1, -1, -1};
-constexpr signed char RBOuterNormal[] = {-1, COLOR_3DDKSHADOW, COLOR_BTNHIGHLIGHT, -1,
-                                         COLOR_BTNSHADOW, COLOR_3DDKSHADOW, COLOR_BTNHIGHLIGHT, -1,
-                                         COLOR_3DLIGHT, COLOR_3DDKSHADOW, COLOR_BTNHIGHLIGHT, -1,
-                                         -1, COLOR_3DDKSHADOW, COLOR_BTNHIGHLIGHT, -1};
-constexpr signed char LTInnerSoft[] = {-1, -1, -1, -1, -1, COLOR_3DLIGHT, COLOR_3DLIGHT, -1,
-                                       -1, COLOR_BTNSHADOW, COLOR_BTNSHADOW, -1, -1, -1, -1, -1};
-constexpr signed char LTOuterSoft[] = {-1, COLOR_BTNHIGHLIGHT, COLOR_3DDKSHADOW, -1,
-                                       COLOR_3DLIGHT, COLOR_BTNHIGHLIGHT, COLOR_3DDKSHADOW, -1,
-                                       COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT, COLOR_3DDKSHADOW, -1,
-                                       -1, COLOR_BTNHIGHLIGHT, COLOR_3DDKSHADOW, -1};
-constexpr signed char LTRBOuterMono[] = {-1, COLOR_WINDOWFRAME, COLOR_WINDOWFRAME, COLOR_WINDOWFRAME,
+constexpr signed char LTInnerNormal[] = {
+    -1, -1, -1, -1, -1, COLOR_BTNHIGHLIGHT, COLOR_BTNHIGHLIGHT, -1, -1, COLOR_3DDKSHADOW, COLOR_3DDKSHADOW,
+    -1, -1, -1, -1, -1};
+constexpr signed char LTOuterNormal[] = {-1,
+                                         COLOR_3DLIGHT,
+                                         COLOR_BTNSHADOW,
+                                         -1,
+                                         COLOR_BTNHIGHLIGHT,
+                                         COLOR_3DLIGHT,
+                                         COLOR_BTNSHADOW,
+                                         -1,
+                                         COLOR_3DDKSHADOW,
+                                         COLOR_3DLIGHT,
+                                         COLOR_BTNSHADOW,
+                                         -1,
+                                         -1,
+                                         COLOR_3DLIGHT,
+                                         COLOR_BTNSHADOW,
+                                         -1};
+constexpr signed char RBInnerNormal[] = {
+    -1, -1, -1, -1, -1, COLOR_BTNSHADOW, COLOR_BTNSHADOW, -1, -1, COLOR_3DLIGHT, COLOR_3DLIGHT, -1, -1, -1, -1, -1};
+constexpr signed char RBOuterNormal[] = {-1,
+                                         COLOR_3DDKSHADOW,
+                                         COLOR_BTNHIGHLIGHT,
+                                         -1,
+                                         COLOR_BTNSHADOW,
+                                         COLOR_3DDKSHADOW,
+                                         COLOR_BTNHIGHLIGHT,
+                                         -1,
+                                         COLOR_3DLIGHT,
+                                         COLOR_3DDKSHADOW,
+                                         COLOR_BTNHIGHLIGHT,
+                                         -1,
+                                         -1,
+                                         COLOR_3DDKSHADOW,
+                                         COLOR_BTNHIGHLIGHT,
+                                         -1};
+constexpr signed char LTInnerSoft[] = {
+    -1, -1, -1, -1, -1, COLOR_3DLIGHT, COLOR_3DLIGHT, -1, -1, COLOR_BTNSHADOW, COLOR_BTNSHADOW, -1, -1, -1, -1, -1};
+constexpr signed char LTOuterSoft[] = {-1,
+                                       COLOR_BTNHIGHLIGHT,
+                                       COLOR_3DDKSHADOW,
+                                       -1,
+                                       COLOR_3DLIGHT,
+                                       COLOR_BTNHIGHLIGHT,
+                                       COLOR_3DDKSHADOW,
+                                       -1,
+                                       COLOR_BTNSHADOW,
+                                       COLOR_BTNHIGHLIGHT,
+                                       COLOR_3DDKSHADOW,
+                                       -1,
+                                       -1,
+                                       COLOR_BTNHIGHLIGHT,
+                                       COLOR_3DDKSHADOW,
+                                       -1};
+constexpr signed char LTRBOuterMono[] = {-1,           COLOR_WINDOWFRAME, COLOR_WINDOWFRAME, COLOR_WINDOWFRAME,
                                          COLOR_WINDOW, COLOR_WINDOWFRAME, COLOR_WINDOWFRAME, COLOR_WINDOWFRAME,
                                          COLOR_WINDOW, COLOR_WINDOWFRAME, COLOR_WINDOWFRAME, COLOR_WINDOWFRAME,
                                          COLOR_WINDOW, COLOR_WINDOWFRAME, COLOR_WINDOWFRAME, COLOR_WINDOWFRAME};
-constexpr signed char LTRBInnerMono[] = {-1, -1, -1, -1, -1, COLOR_WINDOW, COLOR_WINDOW, COLOR_WINDOW,
-                                         -1, COLOR_WINDOW, COLOR_WINDOW, COLOR_WINDOW,
-                                         -1, COLOR_WINDOW, COLOR_WINDOW, COLOR_WINDOW};
-constexpr signed char LTRBOuterFlat[] = {-1, COLOR_BTNSHADOW, COLOR_BTNSHADOW, COLOR_BTNSHADOW,
-                                         COLOR_BTNFACE, COLOR_BTNSHADOW, COLOR_BTNSHADOW, COLOR_BTNSHADOW,
-                                         COLOR_BTNFACE, COLOR_BTNSHADOW, COLOR_BTNSHADOW, COLOR_BTNSHADOW,
-                                         COLOR_BTNFACE, COLOR_BTNSHADOW, COLOR_BTNSHADOW, COLOR_BTNSHADOW};
-constexpr signed char LTRBInnerFlat[] = {-1, -1, -1, -1, -1, COLOR_BTNFACE, COLOR_BTNFACE, COLOR_BTNFACE,
-                                         -1, COLOR_BTNFACE, COLOR_BTNFACE, COLOR_BTNFACE,
-                                         -1, COLOR_BTNFACE, COLOR_BTNFACE, COLOR_BTNFACE};
+constexpr signed char LTRBInnerMono[] = {
+    -1, -1,           -1,           -1,           -1, COLOR_WINDOW, COLOR_WINDOW, COLOR_WINDOW,
+    -1, COLOR_WINDOW, COLOR_WINDOW, COLOR_WINDOW, -1, COLOR_WINDOW, COLOR_WINDOW, COLOR_WINDOW};
+constexpr signed char LTRBOuterFlat[] = {-1,
+                                         COLOR_BTNSHADOW,
+                                         COLOR_BTNSHADOW,
+                                         COLOR_BTNSHADOW,
+                                         COLOR_BTNFACE,
+                                         COLOR_BTNSHADOW,
+                                         COLOR_BTNSHADOW,
+                                         COLOR_BTNSHADOW,
+                                         COLOR_BTNFACE,
+                                         COLOR_BTNSHADOW,
+                                         COLOR_BTNSHADOW,
+                                         COLOR_BTNSHADOW,
+                                         COLOR_BTNFACE,
+                                         COLOR_BTNSHADOW,
+                                         COLOR_BTNSHADOW,
+                                         COLOR_BTNSHADOW};
+constexpr signed char LTRBInnerFlat[] = {-1,
+                                         -1,
+                                         -1,
+                                         -1,
+                                         -1,
+                                         COLOR_BTNFACE,
+                                         COLOR_BTNFACE,
+                                         COLOR_BTNFACE,
+                                         -1,
+                                         COLOR_BTNFACE,
+                                         COLOR_BTNFACE,
+                                         COLOR_BTNFACE,
+                                         -1,
+                                         COLOR_BTNFACE,
+                                         COLOR_BTNFACE,
+                                         COLOR_BTNFACE};
 
 // A horizontal or vertical one-pixel line from (X1, Y1) to (X2, Y2), the end left out, in a system colour.
 void EdgeLine(HDC DC, int X1, int Y1, int X2, int Y2, int ColorIndex) {
@@ -692,8 +766,8 @@ bool DrawEdge(HDC DC, TRect &Rect, Cardinal Edge, Cardinal Flags) {
         if (Flags & BF_BOTTOM)
             r.Bottom -= add;
         if (Flags & BF_MIDDLE)
-            DC->FillQRect(RectToQRect(r), QBrush(ColorToQColor(TColor(GetSysColor((Flags & BF_MONO) ? COLOR_WINDOW
-                                                                                                    : COLOR_BTNFACE)))));
+            DC->FillQRect(RectToQRect(r),
+                          QBrush(ColorToQColor(TColor(GetSysColor((Flags & BF_MONO) ? COLOR_WINDOW : COLOR_BTNFACE)))));
         if (Flags & BF_ADJUST)
             Rect = r;
     }
@@ -705,7 +779,9 @@ bool DrawEdge(HDC DC, TRect &Rect, Cardinal Edge, Cardinal Flags) {
 
 namespace {
 
-QColor Sys(int Index) { return ColorToQColor(TColor(GetSysColor(Index))); }
+QColor Sys(int Index) {
+    return ColorToQColor(TColor(GetSysColor(Index)));
+}
 
 // A push-button face: raised, or sunken when pushed.
 void ButtonFace(HDC DC, TRect &R, Cardinal State) {
@@ -824,7 +900,8 @@ bool CheckControl(HDC DC, const TRect &Rect, Cardinal State) {
     DC->FillQRect(RectToQRect(box), QBrush(Sys(dim ? COLOR_BTNFACE : COLOR_WINDOW)));
     if (State & DFCS_CHECKED) {
         // The classic 7 x 7 check mark.
-        static const char *const mark[7] = {"......X", ".....XX", "X...XXX", "XX.XXX.", "XXXXX..", ".XXX...", "..X...."};
+        static const char *const mark[7] = {"......X", ".....XX", "X...XXX", "XX.XXX.",
+                                            "XXXXX..", ".XXX...", "..X...."};
         const QColor c = Sys((State & DFCS_INACTIVE) ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT);
         const int ox = box.Left + (box.Right - box.Left - 7) / 2, oy = box.Top + (box.Bottom - box.Top - 7) / 2;
         for (int y = 0; y < 7; ++y)
@@ -853,13 +930,13 @@ bool RadioControl(HDC DC, const TRect &Rect, Cardinal State) {
         // Outer ring shadow over highlight, inner ring dark shadow over light, then the face.
         p->setBrush(Sys(COLOR_BTNHIGHLIGHT));
         p->drawEllipse(r);
-        p->setClipRect(QRectF(r.left(), r.top(), r.width() * 0.6, r.height() * 0.6).united(
-            QRectF(r.left(), r.top(), r.width(), r.height() * 0.45)));
+        p->setClipRect(QRectF(r.left(), r.top(), r.width() * 0.6, r.height() * 0.6)
+                           .united(QRectF(r.left(), r.top(), r.width(), r.height() * 0.45)));
         disc(0, Sys(COLOR_BTNSHADOW));
         p->setClipping(false);
         disc(1, Sys(COLOR_3DLIGHT));
-        p->setClipRect(QRectF(r.left(), r.top(), r.width() * 0.6, r.height() * 0.6).united(
-            QRectF(r.left(), r.top(), r.width(), r.height() * 0.45)));
+        p->setClipRect(QRectF(r.left(), r.top(), r.width() * 0.6, r.height() * 0.6)
+                           .united(QRectF(r.left(), r.top(), r.width(), r.height() * 0.45)));
         disc(1, Sys(COLOR_3DDKSHADOW));
         p->setClipping(false);
         disc(2, Sys((State & (DFCS_INACTIVE | DFCS_PUSHED)) ? COLOR_BTNFACE : COLOR_WINDOW));
@@ -904,9 +981,9 @@ bool DrawFrameControl(HDC DC, TRect &Rect, Cardinal Type, Cardinal State) {
 // Pen state, layout, capabilities.
 
 namespace {
-constexpr TPenMode RopModes[17] = {pmCopy,   pmBlack,       pmNotMerge, pmMaskNotPen, pmNotCopy, pmMaskPenNot,
-                                   pmNot,    pmXor,         pmNotMask,  pmMask,       pmNotXor,  pmNop,
-                                   pmMergeNotPen, pmCopy,   pmMergePenNot, pmMerge,   pmWhite};
+constexpr TPenMode RopModes[17] = {pmCopy,        pmBlack, pmNotMerge,    pmMaskNotPen, pmNotCopy, pmMaskPenNot,
+                                   pmNot,         pmXor,   pmNotMask,     pmMask,       pmNotXor,  pmNop,
+                                   pmMergeNotPen, pmCopy,  pmMergePenNot, pmMerge,      pmWhite};
 } // namespace
 
 Integer SetROP2(HDC DC, Integer Mode) {
@@ -959,7 +1036,9 @@ Cardinal SetLayout(HDC DC, Cardinal Layout) {
     return old;
 }
 
-Cardinal GetLayout(HDC DC) { return DC && DC->Mirrored() ? LAYOUT_RTL : 0; }
+Cardinal GetLayout(HDC DC) {
+    return DC && DC->Mirrored() ? LAYOUT_RTL : 0;
+}
 
 Integer GetDeviceCaps(HDC DC, Integer Index) {
     switch (Index) {

@@ -26,7 +26,9 @@ private:
 
 } // namespace
 
-QV_PUBLISHED(TFontHolder) { P.Object("Font", &TFontHolder::Font, &TFontHolder::SetFont); }
+QV_PUBLISHED(TFontHolder) {
+    P.Object("Font", &TFontHolder::Font, &TFontHolder::SetFont);
+}
 
 namespace {
 
@@ -45,9 +47,9 @@ TEST_F(CanvasTest, FrameRectUsesFirstAndLastColumnAndRow) {
     c->Brush()->SetColor(clRed);
     c->FrameRect(TRect{2, 3, 7, 8});
     EXPECT_EQ(Px(b.get(), 2, 3), Red);
-    EXPECT_EQ(Px(b.get(), 6, 3), Red);  // x = R - 1
+    EXPECT_EQ(Px(b.get(), 6, 3), Red);   // x = R - 1
     EXPECT_EQ(Px(b.get(), 7, 3), White); // x = R not drawn
-    EXPECT_EQ(Px(b.get(), 2, 7), Red);  // y = B - 1
+    EXPECT_EQ(Px(b.get(), 2, 7), Red);   // y = B - 1
     EXPECT_EQ(Px(b.get(), 2, 8), White);
     EXPECT_EQ(Px(b.get(), 4, 5), White); // inside untouched
     EXPECT_EQ(InkBox(b->Image(), White), QRect(2, 3, 5, 5));
@@ -252,9 +254,9 @@ TEST_F(CanvasTest, PublishedDefaultsOfFontPenAndBrush) {
         const char *Prop;
         Integer Default;
     } cases[] = {
-        {TPen::ClassInfo(), "Color", clBlack}, {TPen::ClassInfo(), "Width", 1},
-        {TPen::ClassInfo(), "Mode", pmCopy},   {TPen::ClassInfo(), "Style", psSolid},
-        {TBrush::ClassInfo(), "Color", clWhite}, {TBrush::ClassInfo(), "Style", bsSolid},
+        {TPen::ClassInfo(), "Color", clBlack},    {TPen::ClassInfo(), "Width", 1},
+        {TPen::ClassInfo(), "Mode", pmCopy},      {TPen::ClassInfo(), "Style", psSolid},
+        {TBrush::ClassInfo(), "Color", clWhite},  {TBrush::ClassInfo(), "Style", bsSolid},
         {TFont::ClassInfo(), "Pitch", fpDefault},
     };
     for (const Case &k : cases) {

@@ -55,8 +55,8 @@ TEST_F(ImageListTest, AddWithAMaskBitmapWhiteIsTransparent) {
     mask->Canvas()->Brush()->SetColor(clBlack);
     mask->Canvas()->FillRect(TRect{0, 0, 8, 16});
     EXPECT_EQ(list.Add(img.get(), mask.get()), 0);
-    EXPECT_EQ(qAlpha(list.Image(0).pixel(2, 2)), 255);  // black mask: shown
-    EXPECT_EQ(qAlpha(list.Image(0).pixel(12, 2)), 0);   // white mask: transparent
+    EXPECT_EQ(qAlpha(list.Image(0).pixel(2, 2)), 255); // black mask: shown
+    EXPECT_EQ(qAlpha(list.Image(0).pixel(12, 2)), 0);  // white mask: transparent
     EXPECT_EQ(list.Add(img.get(), nullptr), 1);
     EXPECT_EQ(qAlpha(list.Image(1).pixel(12, 2)), 255); // no mask: opaque
 }
@@ -88,9 +88,9 @@ TEST_F(ImageListTest, DisabledImagesAreEmbossedInShadowAndHighlight) {
     dest->Canvas()->Brush()->SetColor(clBtnFace);
     dest->Canvas()->FillRect(TRect{0, 0, 20, 20});
     list.Draw(dest->Canvas(), 0, 0, 0, false);
-    EXPECT_EQ(dest->Canvas()->Pixels(6, 6), TColor(0x808080));  // shadow
-    EXPECT_EQ(dest->Canvas()->Pixels(12, 12), clWhite);         // highlight, one pixel down-right
-    EXPECT_EQ(dest->Canvas()->Pixels(2, 2), TColor(0xC0C0C0));  // transparent
+    EXPECT_EQ(dest->Canvas()->Pixels(6, 6), TColor(0x808080)); // shadow
+    EXPECT_EQ(dest->Canvas()->Pixels(12, 12), clWhite);        // highlight, one pixel down-right
+    EXPECT_EQ(dest->Canvas()->Pixels(2, 2), TColor(0xC0C0C0)); // transparent
 }
 
 TEST_F(ImageListTest, EditingOperationsAndChangeNotices) {
@@ -159,7 +159,14 @@ TEST_F(ImageListTest, MalformedBitmapDataRaises) {
     TImageList list;
     TMemoryStream s(QByteArray("XX\x01\x01"));
     EXPECT_ANY_THROW(list.ReadData(&s));
-    QByteArray head = QByteArray::fromHex("494c0101" "0100" "0400" "0400" "1000" "1000" "ffffffff" "0100"
+    QByteArray head = QByteArray::fromHex("494c0101"
+                                          "0100"
+                                          "0400"
+                                          "0400"
+                                          "1000"
+                                          "1000"
+                                          "ffffffff"
+                                          "0100"
                                           "ffffffffffffffff");
     TMemoryStream t(head + QByteArray("BM\xff\xff\xff\x7f"));
     EXPECT_ANY_THROW(list.ReadData(&t));

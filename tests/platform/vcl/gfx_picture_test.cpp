@@ -29,7 +29,9 @@ private:
 
 } // namespace
 
-QV_PUBLISHED(TPicHolder) { P.Object("Picture", &TPicHolder::Picture, &TPicHolder::SetPicture); }
+QV_PUBLISHED(TPicHolder) {
+    P.Object("Picture", &TPicHolder::Picture, &TPicHolder::SetPicture);
+}
 
 namespace {
 
@@ -100,7 +102,12 @@ TEST_F(PictureTest, DrawingOnALoadedBitmapWritesItAnew) {
 
 TEST_F(PictureTest, RunLengthEncodedBitmapsAreDecoded) {
     // 4 x 2, 8 bits, RLE8: bottom row "3 x index 1, 1 x index 0", top row absolute run 0,1,0,1.
-    QByteArray rle = QByteArray::fromHex("0301" "0100" "0000" "0004" "00010001" "0001");
+    QByteArray rle = QByteArray::fromHex("0301"
+                                         "0100"
+                                         "0000"
+                                         "0004"
+                                         "00010001"
+                                         "0001");
     QByteArray bmp;
     auto u32 = [&](quint32 v) {
         for (int i = 0; i < 4; ++i)
@@ -126,7 +133,8 @@ TEST_F(PictureTest, RunLengthEncodedBitmapsAreDecoded) {
     u32(0);
     u32(2);
     u32(0);
-    bmp.append(QByteArray::fromHex("00000000" "0000ff00")); // black, red
+    bmp.append(QByteArray::fromHex("00000000"
+                                   "0000ff00")); // black, red
     bmp.append(rle);
     TBitmap b;
     TMemoryStream s(bmp);
@@ -306,9 +314,9 @@ TEST_F(PictureTest, MetafileIsKeptAsData) {
         for (int i = 0; i < 4; ++i)
             emf[at + i] = char((v >> (8 * i)) & 0xFF);
     };
-    put(0, 1);          // EMR_HEADER
-    put(4, 88);         // record size
-    put(8, 0);          // bounds
+    put(0, 1);  // EMR_HEADER
+    put(4, 88); // record size
+    put(8, 0);  // bounds
     put(12, 0);
     put(16, 99);
     put(20, 49);

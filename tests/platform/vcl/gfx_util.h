@@ -29,7 +29,9 @@ inline std::unique_ptr<TBitmap> WhiteBitmap(int W, int H) {
     return b;
 }
 
-inline QRgb Px(TBitmap *B, int X, int Y) { return B->Image().pixel(X, Y) & 0xFFFFFF; }
+inline QRgb Px(TBitmap *B, int X, int Y) {
+    return B->Image().pixel(X, Y) & 0xFFFFFF;
+}
 
 // Bounding box of the pixels differing from Background (empty when none).
 inline QRect InkBox(const QImage &Img, QRgb Background) {

@@ -65,10 +65,22 @@ TEST_F(WinDrawTest, EdgeSunkenFlatMonoAndAdjust) {
         Cardinal Edge, Flags;
         std::vector<QRgb> Top, Second;
     } cases[] = {
-        {EDGE_SUNKEN, BF_RECT, {Shadow, Shadow, Shadow, Shadow, Shadow, White}, {Shadow, Black, Black, Black, Light, White}},
-        {EDGE_SUNKEN, BF_RECT | BF_FLAT, {Shadow, Shadow, Shadow, Shadow, Shadow, Shadow}, {Shadow, Face, Face, Face, Face, Shadow}},
-        {EDGE_RAISED, BF_RECT | BF_MONO, {Black, Black, Black, Black, Black, Black}, {Black, White, White, White, White, Black}},
-        {BDR_RAISEDINNER, BF_RECT, {White, White, White, White, White, Shadow}, {White, White, White, White, White, Shadow}},
+        {EDGE_SUNKEN,
+         BF_RECT,
+         {Shadow, Shadow, Shadow, Shadow, Shadow, White},
+         {Shadow, Black, Black, Black, Light, White}},
+        {EDGE_SUNKEN,
+         BF_RECT | BF_FLAT,
+         {Shadow, Shadow, Shadow, Shadow, Shadow, Shadow},
+         {Shadow, Face, Face, Face, Face, Shadow}},
+        {EDGE_RAISED,
+         BF_RECT | BF_MONO,
+         {Black, Black, Black, Black, Black, Black},
+         {Black, White, White, White, White, Black}},
+        {BDR_RAISEDINNER,
+         BF_RECT,
+         {White, White, White, White, White, Shadow},
+         {White, White, White, White, White, Shadow}},
     };
     for (const Case &k : cases) {
         auto b = WhiteBitmap(6, 6);
