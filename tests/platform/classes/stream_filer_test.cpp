@@ -440,6 +440,45 @@ TEST_F(Filer, ClipboardStreamReadsComponentsIntoOwnerAndParent) {
     EXPECT_EQ(clip.Position(), clip.Size()) << "stops after the end-of-list byte";
 }
 
+TEST_F(Filer, ClipboardReadKeepsWhatWasReadBeforeAnError) {
+    // Two components, the second of a class nobody registered.
+    QByteArray clip = ObjectTextToBinary(Lines({"object A: TTestComponent", "  Tag = 1", "end"}));
+    clip += ObjectTextToBinary(Lines({"object B: TNope", "end"}));
+    clip += QByteArray(1, '\0');
+    TTestRoot *target = NewRoot(QStringLiteral("Form1"));
+    TMemoryStream in(clip);
+    TReader r(&in, 1024);
+    EXPECT_THROW(r.ReadComponents(target, target, {}), EClassNotFound);
+    ASSERT_EQ(target->ComponentCount(), 1);
+    auto *a = static_cast<TTestComponent *>(target->Components(0));
+    EXPECT_EQ(a->Tag(), 1);
+    EXPECT_EQ(a->LoadedCount, 1);
+    EXPECT_FALSE(a->ComponentState().Contains(csLoading));
+}
+
+TEST_F(Filer, ClassLookupAndCreationCanBeTakenOver) {
+    TTestRoot *root = NewRoot();
+    TTestComponent *made = nullptr;
+    ReadComponentFromText(Lines({"object R: TTestRoot", "  object Old: TOldName", "  end", "  object New: TTestControl",
+                                 "  end", "end"}),
+                          root, [&](TReader &R) {
+                              R.OnFindComponentClass = [](TReader *, const QString &Name, TClass &Cls) {
+                                  if (Name == QLatin1String("TOldName"))
+                                      Cls = TTestComponent::ClassInfo();
+                              };
+                              R.OnCreateComponent = [&](TReader *Reader, TClass Cls, TComponent *&C) {
+                                  if (Cls == TTestComponent::ClassInfo()) {
+                                      made = Construct<TTestComponent>(Reader->Owner());
+                                      C = made;
+                                  }
+                              };
+                          });
+    ASSERT_EQ(root->ComponentCount(), 2);
+    EXPECT_EQ(root->Components(0), made);
+    EXPECT_EQ(made->Name(), QStringLiteral("Old"));
+    EXPECT_TRUE(root->Components(1)->ClassType() == TTestControl::ClassInfo());
+}
+
 // A component that streams data of its own through DefineProperties.
 class TDefining : public TComponent {
     QV_OBJECT(TDefining, TComponent)
