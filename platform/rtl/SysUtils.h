@@ -87,3 +87,5 @@ Extended Int(Extended X);
 #include "platform/rtl/FloatUtils.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/StrFormat.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/FileUtils.h"
