@@ -292,6 +292,8 @@ TEST_F(Filer, CrossRootReferencesResolveNowOrWhenTheModuleLoads) {
     TTestRoot *form = NewRoot(QString(), true);
     Read(Lines({"object Form1: TTestRoot", "  Link = DataModule1.Query1", "end"}), form);
     EXPECT_EQ(form->Link(), module->FindComponent(QStringLiteral("Query1")));
+    EXPECT_TRUE(Write(form).contains(QStringLiteral("\r\n  Link = DataModule1.Query1\r\n")))
+        << "a component of another root is written with its module's name";
 
     // The form first, the module later: the reference waits for it.
     TTestRoot *early = NewRoot(QString(), true);
