@@ -148,6 +148,74 @@ TEST_F(PictureTest, RunLengthEncodedBitmapsAreDecoded) {
     EXPECT_EQ(b.Canvas()->Pixels(1, 0), clRed);
 }
 
+// A bitmap file from its parts: header fields, colour table or masks, pixel bytes.
+QByteArray MakeBmp(int W, int H, int Bits, int Compression, const QByteArray &Table, const QByteArray &Pixels) {
+    QByteArray b;
+    auto u32 = [&](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            b.append(char((v >> (8 * i)) & 0xFF));
+    };
+    auto u16 = [&](quint16 v) {
+        b.append(char(v & 0xFF));
+        b.append(char(v >> 8));
+    };
+    const quint32 off = 14 + 40 + quint32(Table.size());
+    b.append("BM");
+    u32(off + quint32(Pixels.size()));
+    u32(0);
+    u32(off);
+    u32(40);
+    u32(quint32(W));
+    u32(quint32(H));
+    u16(1);
+    u16(quint16(Bits));
+    u32(quint32(Compression));
+    u32(quint32(Pixels.size()));
+    u32(0);
+    u32(0);
+    u32(Bits <= 8 ? quint32(Table.size() / 4) : 0);
+    u32(0);
+    b.append(Table);
+    b.append(Pixels);
+    return b;
+}
+
+TEST_F(PictureTest, DecoderHandlesTopDownBitfieldsAndRle4) {
+    struct Case {
+        const char *Name;
+        QByteArray File;
+        TPixelFormat Format;
+        TColor TopLeft, TopRight, BottomLeft;
+    } cases[] = {
+        // 2 x 2, 24 bits, top-down (negative height): first row in the file is the top row.
+        {"top-down",
+         MakeBmp(2, -2, 24, 0, {},
+                 QByteArray::fromHex("0000ff00ff000000"
+                                     "ff0000ffffff0000")),
+         pf24bit, clRed, clLime, clBlue},
+        // 2 x 1, 16 bits 5-6-5 through bit fields.
+        {"565", MakeBmp(2, 1, 16, 3, QByteArray::fromHex("00f80000e00700001f000000"), QByteArray::fromHex("00f8e007")),
+         pf16bit, clRed, clLime, clRed},
+        // 4 x 1, RLE4: a run of 4 alternating indices 1 and 2, end of bitmap.
+        {"rle4",
+         MakeBmp(4, 1, 4, 2,
+                 QByteArray::fromHex("00000000"
+                                     "0000ff00"
+                                     "00ff0000"),
+                 QByteArray::fromHex("04120001")),
+         pf4bit, clRed, clLime, clRed},
+    };
+    for (const Case &k : cases) {
+        TBitmap b;
+        TMemoryStream s(k.File);
+        b.LoadFromStream(&s);
+        EXPECT_EQ(b.PixelFormat(), k.Format) << k.Name;
+        EXPECT_EQ(b.Canvas()->Pixels(0, 0), k.TopLeft) << k.Name;
+        EXPECT_EQ(b.Canvas()->Pixels(b.Width() - 1, 0), k.TopRight) << k.Name;
+        EXPECT_EQ(b.Canvas()->Pixels(0, b.Height() - 1), k.BottomLeft) << k.Name;
+    }
+}
+
 TEST_F(PictureTest, MalformedBitmapsRaiseInvalidGraphic) {
     auto b = Sample(false);
     TMemoryStream good;
