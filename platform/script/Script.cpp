@@ -1,5 +1,6 @@
 #include "platform/script/Script.h"
 
+#include "platform/script/ScriptClasses.h"
 #include "platform/script/ScriptCompiler.h"
 
 namespace {
@@ -34,7 +35,7 @@ GlobalUnitHolder &globalHolder() {
 } // namespace
 
 void fsSetObjectModel(TfsObjectModel *Model) { gObjectModel = Model; }
-TfsObjectModel *fsObjectModel() { return gObjectModel; }
+TfsObjectModel *fsObjectModel() { return gObjectModel ? gObjectModel : fsClassLibraryModel(); }
 
 void fsRegisterRTTIModule(const QString &Name, TfsRTTIModuleFactory Factory) {
     moduleList().push_back({Name, std::move(Factory)});
@@ -46,6 +47,7 @@ TfsScript *fsGlobalUnit() {
         h.Script = std::make_unique<TfsScript>();
         h.Building = true;
         fsRegisterStdFunctions(h.Script.get());
+        fsRegisterClassesModule(h.Script.get());
         fsRegisterExceptionClasses(h.Script.get());
         for (const ModuleEntry &m : moduleList()) {
             h.Script->AddedBy = nullptr;
@@ -395,8 +397,10 @@ void TfsScript::AddObject(const QString &Name, void *Instance, const QString &Cl
     TfsClassVariable *cls = nullptr;
     if (!ClassName.isEmpty())
         cls = FindClass(ClassName);
-    else if (gObjectModel && Instance)
-        cls = FindClass(gObjectModel->ClassNameOf(Instance));
+    else if (Instance)
+        for (const QString &n : fsObjectModel()->ClassNamesOf(Instance))
+            if ((cls = FindClass(n)))
+                break;
     auto c = std::make_unique<TfsItem>(TfsItem::IVariable);
     c->Type.Kind = cls ? TfsKind::Object : TfsKind::Variant;
     c->Type.Class = cls;
@@ -477,7 +481,6 @@ bool TfsScript::Compile() {
         return false;
     }
     FProgram = std::make_unique<TfsProgram>();
-    Context().EnsureStack();
     try {
         TfsCompiler c(this, FProgram.get());
         c.CompileMain(Lines.join(QLatin1Char('\n')));

@@ -50,6 +50,8 @@ class TfsObjectModel {
 public:
     virtual ~TfsObjectModel() = default;
     virtual QString ClassNameOf(void *Instance) const = 0;
+    // The run-time class and its ancestors, nearest first (the first registered one serves the object).
+    virtual QStringList ClassNamesOf(void *Instance) const { return {ClassNameOf(Instance)}; }
     virtual bool InheritsFrom(void *Instance, const QString &ClassName) const = 0;
     // False when the object has no published property of that name.
     virtual bool GetProperty(void *Instance, const QString &Name, TfsValue &Value) const = 0;
@@ -57,7 +59,7 @@ public:
     virtual void *FindComponent(void *Owner, const QString &Name) const = 0;
     virtual void Free(void *Instance) const = 0;
 };
-// The object model in use (none until the class library installs its own).
+// The object model in use; the class library's (ScriptClasses.h) unless another one is installed. Null restores it.
 void fsSetObjectModel(TfsObjectModel *Model);
 TfsObjectModel *fsObjectModel();
 

@@ -1,5 +1,7 @@
 #include "platform/script/ScriptCompiler.h"
 
+#include "platform/script/ScriptClasses.h"
+
 #include <QSet>
 
 namespace {
@@ -86,9 +88,24 @@ TfsTypeRef TfsCompiler::TypeOfName(const QString &name, bool *known) {
             k = true;
         }
     }
+    if (!k && FScript->UseClassLateBinding) {
+        if (TfsClassVariable *cls = fsLateBindClass(FScript, name)) {
+            t = kindType(TfsKind::Object);
+            t.Class = cls;
+            t.Name = cls->Name();
+            k = true;
+        }
+    }
     if (known)
         *known = k;
     return t;
+}
+
+TfsClassVariable *TfsCompiler::ClassByName(const QString &name) {
+    TfsClassVariable *k = FScript->FindClass(name);
+    if (!k && FScript->UseClassLateBinding)
+        k = fsLateBindClass(FScript, name);
+    return k;
 }
 
 // ---- token helpers ----
@@ -895,7 +912,7 @@ TfsStmt *TfsCompiler::ParseTry() {
                 vt = Tok();
                 cls = ExpectIdent();
             }
-            TfsClassVariable *k = FScript->FindClass(cls);
+            TfsClassVariable *k = ClassByName(cls);
             if (!k)
                 Error(QStringLiteral("Unknown type: '%1'").arg(cls), vt);
             h.ClassUpper = k->Name();
@@ -1037,7 +1054,7 @@ TfsExpr *TfsCompiler::ParseExpr() {
             Next();
             const TfsToken ct = Tok();
             const QString cls = ExpectIdent();
-            TfsClassVariable *k = FScript->FindClass(cls);
+            TfsClassVariable *k = ClassByName(cls);
             if (!k)
                 Error(QStringLiteral("Unknown type: '%1'").arg(cls), ct);
             auto *n = Node<TfsIsExpr>(at);
@@ -1098,7 +1115,7 @@ TfsExpr *TfsCompiler::ParseTerm() {
             Next();
             const TfsToken ct = Tok();
             const QString cls = ExpectIdent();
-            TfsClassVariable *k = FScript->FindClass(cls);
+            TfsClassVariable *k = ClassByName(cls);
             if (!k)
                 Error(QStringLiteral("Unknown type: '%1'").arg(cls), ct);
             auto *n = Node<TfsIsExpr>(at);
@@ -1600,6 +1617,8 @@ TfsExpr *TfsCompiler::ParseDesignator() {
         }
     }
     if (!item)
+        item = FScript->FindItem(up);
+    if (!item && FScript->UseClassLateBinding && fsLateBindClass(FScript, name))
         item = FScript->FindItem(up);
     if (item) {
         switch (item->ItemKind) {

@@ -68,6 +68,7 @@ private:
     TfsExpr *NewLocalTemp(const TfsTypeRef &t);
     TfsValue ConstValue(TfsExpr *e, const TfsToken &at);
     TfsTypeRef TypeOfName(const QString &name, bool *known);
+    TfsClassVariable *ClassByName(const QString &name);
 
     // tokens
     const TfsToken &Tok() const { return (*FToks)[FPos]; }

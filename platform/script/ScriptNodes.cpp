@@ -442,11 +442,10 @@ TfsClassVariable *fsRuntimeClass(TfsScript *script, const TfsValue &obj) {
             return k;
         return stat;
     }
-    if (TfsObjectModel *m = fsObjectModel()) {
-        if (void *inst = obj.AsObject())
-            if (TfsClassVariable *k = script->FindClass(m->ClassNameOf(inst)))
+    if (void *inst = obj.AsObject())
+        for (const QString &n : fsObjectModel()->ClassNamesOf(inst))
+            if (TfsClassVariable *k = script->FindClass(n))
                 return k;
-    }
     return stat;
 }
 
@@ -498,7 +497,7 @@ TfsValue fsLateGet(TfsRunContext &c, const TfsValue &obj, const QString &upper, 
         } else if (model->GetProperty(inst, name, v)) {
             found = true;
         } else if (void *comp = model->FindComponent(inst, name)) {
-            v = TfsValue::Object(comp, c.Script->FindClass(model->ClassNameOf(comp)));
+            v = TfsValue::Object(comp, fsRuntimeClass(c.Script, TfsValue::Object(comp)));
             found = true;
         }
     }

@@ -986,6 +986,18 @@ void fsRegisterExceptionClasses(TfsScript *g) {
                               return TfsValue::Object(make(msg).release());
                           });
         if (QLatin1String(e.Name) == QLatin1String("Exception")) {
+            // Exceptions are not objects of the class library: TObject's members must not reach them.
+            k->AddMethod(QStringLiteral("function ClassName: string"), [](void *inst, TfsClassId, const QString &, TfsParams &) {
+                return TfsValue(static_cast<Exception *>(inst)->ClassName());
+            });
+            k->AddMethod(QStringLiteral("procedure Free"), [](void *inst, TfsClassId, const QString &, TfsParams &) {
+                delete static_cast<Exception *>(inst);
+                return TfsValue();
+            });
+            k->AddMethod(QStringLiteral("function InheritsFrom(const AClassName: string): Boolean"),
+                         [](void *inst, TfsClassId, const QString &, TfsParams &p) {
+                             return TfsValue(static_cast<Exception *>(inst)->InheritsFrom(p[0].AsString()));
+                         });
             k->AddProperty(
                 QStringLiteral("Message"), QStringLiteral("String"),
                 [](void *inst, TfsClassId, const QString &) {

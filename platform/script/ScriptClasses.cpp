@@ -1,0 +1,440 @@
+#include "platform/script/ScriptClasses.h"
+
+#include "platform/classes/Classes.h"
+#include "platform/classes/StringList.h"
+#include "platform/rtl/Exceptions.h"
+
+namespace {
+
+TObject *obj(void *p) { return static_cast<TObject *>(p); }
+
+class ClassLibraryModel : public TfsObjectModel {
+public:
+    QString ClassNameOf(void *i) const override { return obj(i)->ClassName(); }
+    QStringList ClassNamesOf(void *i) const override {
+        QStringList names;
+        for (TClass k = obj(i)->ClassType(); k; k = k->ClassParent())
+            names << k->ClassName();
+        return names;
+    }
+    bool InheritsFrom(void *i, const QString &name) const override {
+        for (TClass k = obj(i)->ClassType(); k; k = k->ClassParent())
+            if (k->ClassNameIs(name))
+                return true;
+        return false;
+    }
+    bool GetProperty(void *i, const QString &name, TfsValue &v) const override {
+        PPropInfo pi = GetPropInfo(obj(i), name);
+        if (!pi || !pi->PropType || pi->PropType->Kind == tkMethod)
+            return false;
+        switch (pi->PropType->Kind) {
+        case tkInteger:
+        case tkSet: v = TfsValue(GetOrdProp(obj(i), pi)); return true;
+        case tkEnumeration:
+            if (pi->PropType == TypeInfo_Boolean())
+                v = TfsValue(GetOrdProp(obj(i), pi) != 0);
+            else
+                v = TfsValue(GetOrdProp(obj(i), pi));
+            return true;
+        case tkChar:
+        case tkWChar: v = TfsValue(QString(QChar(char16_t(GetOrdProp(obj(i), pi))))); return true;
+        case tkInt64: v = TfsValue(GetInt64Prop(obj(i), pi)); return true;
+        case tkFloat: v = TfsValue(static_cast<double>(GetFloatProp(obj(i), pi))); return true;
+        case tkString:
+        case tkLString:
+        case tkWString: v = TfsValue(GetStrProp(obj(i), pi)); return true;
+        case tkClass: v = fsObjectValue(GetObjectProp(obj(i), pi)); return true;
+        default: return false;
+        }
+    }
+    bool SetProperty(void *i, const QString &name, const TfsValue &v) const override {
+        PPropInfo pi = GetPropInfo(obj(i), name);
+        if (!pi || !pi->PropType || pi->PropType->Kind == tkMethod)
+            return false;
+        switch (pi->PropType->Kind) {
+        case tkInteger:
+        case tkSet:
+        case tkEnumeration: SetOrdProp(obj(i), pi, v.AsInt64()); return true;
+        case tkChar:
+        case tkWChar: {
+            const QString s = v.AsString();
+            SetOrdProp(obj(i), pi, s.isEmpty() ? 0 : s[0].unicode());
+            return true;
+        }
+        case tkInt64: SetInt64Prop(obj(i), pi, v.AsInt64()); return true;
+        case tkFloat: SetFloatProp(obj(i), pi, v.AsFloat()); return true;
+        case tkString:
+        case tkLString:
+        case tkWString: SetStrProp(obj(i), pi, v.AsString()); return true;
+        case tkClass: SetObjectProp(obj(i), pi, static_cast<TObject *>(v.AsObject())); return true;
+        default: return false;
+        }
+    }
+    void *FindComponent(void *owner, const QString &name) const override {
+        if (auto *c = dynamic_cast<TComponent *>(obj(owner)))
+            return c->FindComponent(name);
+        return nullptr;
+    }
+    void Free(void *i) const override { delete obj(i); }
+};
+
+TObject *self(void *inst) {
+    if (!inst)
+        throw EAccessViolation(QStringLiteral("Access violation: the object is nil"));
+    return obj(inst);
+}
+
+template <class T> T *as(void *inst) {
+    T *t = dynamic_cast<T *>(self(inst));
+    if (!t)
+        throw EInvalidCast(QStringLiteral("Invalid class typecast"));
+    return t;
+}
+
+TfsValue objectValue(TObject *o) { return fsObjectValue(o); }
+
+TfsValue callObject(void *inst, TfsClassId cls, const QString &name, TfsParams &p) {
+    if (name == QLatin1String("CREATE")) {
+        TClass k = static_cast<TClass>(cls);
+        return objectValue(NewObject(k ? k : TObject::ClassInfo()));
+    }
+    if (name == QLatin1String("FREE")) {
+        delete obj(inst);
+        return TfsValue();
+    }
+    if (name == QLatin1String("CLASSNAME"))
+        return TfsValue(self(inst)->ClassName());
+    if (name == QLatin1String("INHERITSFROM"))
+        return TfsValue(fsClassLibraryModel()->InheritsFrom(self(inst), p[0].AsString()));
+    if (name == QLatin1String("ASSIGN")) {
+        as<TPersistent>(inst)->Assign(dynamic_cast<TPersistent *>(static_cast<TObject *>(p[0].AsObject())));
+        return TfsValue();
+    }
+    return TfsValue(0);
+}
+
+TfsValue callComponent(void *inst, TfsClassId cls, const QString &name, TfsParams &p) {
+    if (name == QLatin1String("CREATE")) {
+        TClass k = static_cast<TClass>(cls);
+        auto *owner = dynamic_cast<TComponent *>(static_cast<TObject *>(p.Count() > 0 ? p[0].AsObject() : nullptr));
+        return objectValue(NewComponent(k ? k : TComponent::ClassInfo(), owner));
+    }
+    TComponent *c = as<TComponent>(inst);
+    if (name == QLatin1String("FINDCOMPONENT"))
+        return objectValue(c->FindComponent(p[0].AsString()));
+    if (name == QLatin1String("COMPONENTS.GET")) {
+        const int i = p[0].AsInteger();
+        if (i < 0 || i >= c->ComponentCount())
+            throw EListError(QStringLiteral("List index out of bounds (%1)").arg(i));
+        return objectValue(c->Components(i));
+    }
+    return TfsValue(0);
+}
+
+TfsValue callStrings(void *inst, TfsClassId cls, const QString &name, TfsParams &p) {
+    if (name == QLatin1String("CREATE")) {
+        TClass k = static_cast<TClass>(cls);
+        return objectValue(NewObject(k ? k : TStringList::ClassInfo()));
+    }
+    TStrings *s = as<TStrings>(inst);
+    auto index = [&](int i) {
+        if (i < 0 || i >= s->Count())
+            throw EStringListError(QStringLiteral("List index out of bounds (%1)").arg(i));
+        return i;
+    };
+    if (name == QLatin1String("ADD"))
+        return TfsValue(s->Add(p[0].AsString()));
+    if (name == QLatin1String("ADDOBJECT"))
+        return TfsValue(s->AddObject(p[0].AsString(), static_cast<TObject *>(p[1].AsObject())));
+    if (name == QLatin1String("INSERT")) {
+        s->Insert(p[0].AsInteger(), p[1].AsString());
+        return TfsValue();
+    }
+    if (name == QLatin1String("DELETE")) {
+        s->Delete(index(p[0].AsInteger()));
+        return TfsValue();
+    }
+    if (name == QLatin1String("CLEAR")) {
+        s->Clear();
+        return TfsValue();
+    }
+    if (name == QLatin1String("INDEXOF"))
+        return TfsValue(s->IndexOf(p[0].AsString()));
+    if (name == QLatin1String("INDEXOFNAME"))
+        return TfsValue(s->IndexOfName(p[0].AsString()));
+    if (name == QLatin1String("EXCHANGE")) {
+        s->Exchange(index(p[0].AsInteger()), index(p[1].AsInteger()));
+        return TfsValue();
+    }
+    if (name == QLatin1String("MOVE")) {
+        s->Move(index(p[0].AsInteger()), p[1].AsInteger());
+        return TfsValue();
+    }
+    if (name == QLatin1String("BEGINUPDATE")) {
+        s->BeginUpdate();
+        return TfsValue();
+    }
+    if (name == QLatin1String("ENDUPDATE")) {
+        s->EndUpdate();
+        return TfsValue();
+    }
+    if (name == QLatin1String("LOADFROMFILE")) {
+        s->LoadFromFile(p[0].AsString());
+        return TfsValue();
+    }
+    if (name == QLatin1String("SAVETOFILE")) {
+        s->SaveToFile(p[0].AsString());
+        return TfsValue();
+    }
+    if (name == QLatin1String("STRINGS.GET"))
+        return TfsValue(s->Get(index(p[0].AsInteger())));
+    if (name == QLatin1String("STRINGS.SET")) {
+        s->Put(index(p[0].AsInteger()), p[1].AsString());
+        return TfsValue();
+    }
+    if (name == QLatin1String("OBJECTS.GET"))
+        return objectValue(s->GetObject(index(p[0].AsInteger())));
+    if (name == QLatin1String("OBJECTS.SET")) {
+        s->PutObject(index(p[0].AsInteger()), static_cast<TObject *>(p[1].AsObject()));
+        return TfsValue();
+    }
+    if (name == QLatin1String("NAMES.GET"))
+        return TfsValue(s->Names(index(p[0].AsInteger())));
+    if (name == QLatin1String("VALUES.GET"))
+        return TfsValue(s->Values(p[0].AsString()));
+    if (name == QLatin1String("VALUES.SET")) {
+        s->SetValues(p[0].AsString(), p[1].AsString());
+        return TfsValue();
+    }
+    if (auto *l = dynamic_cast<TStringList *>(s)) {
+        if (name == QLatin1String("SORT")) {
+            l->Sort();
+            return TfsValue();
+        }
+        if (name == QLatin1String("FIND")) {
+            Integer i = 0;
+            const bool found = l->Find(p[0].AsString(), i);
+            p[1] = TfsValue(i);
+            return TfsValue(found);
+        }
+    }
+    return TfsValue(0);
+}
+
+TfsValue callList(void *inst, TfsClassId cls, const QString &name, TfsParams &p) {
+    if (name == QLatin1String("CREATE")) {
+        TClass k = static_cast<TClass>(cls);
+        return objectValue(NewObject(k ? k : TList::ClassInfo()));
+    }
+    TList *l = as<TList>(inst);
+    auto index = [&](int i) {
+        if (i < 0 || i >= l->Count())
+            throw EListError(QStringLiteral("List index out of bounds (%1)").arg(i));
+        return i;
+    };
+    if (name == QLatin1String("ADD"))
+        return TfsValue(l->Add(p[0].AsObject()));
+    if (name == QLatin1String("INSERT")) {
+        l->Insert(p[0].AsInteger(), p[1].AsObject());
+        return TfsValue();
+    }
+    if (name == QLatin1String("DELETE")) {
+        l->Delete(index(p[0].AsInteger()));
+        return TfsValue();
+    }
+    if (name == QLatin1String("REMOVE"))
+        return TfsValue(l->Remove(p[0].AsObject()));
+    if (name == QLatin1String("CLEAR")) {
+        l->Clear();
+        return TfsValue();
+    }
+    if (name == QLatin1String("INDEXOF"))
+        return TfsValue(l->IndexOf(p[0].AsObject()));
+    if (name == QLatin1String("EXCHANGE")) {
+        l->Exchange(index(p[0].AsInteger()), index(p[1].AsInteger()));
+        return TfsValue();
+    }
+    if (name == QLatin1String("ITEMS.GET"))
+        return TfsValue::Object(l->Items(index(p[0].AsInteger())));
+    if (name == QLatin1String("ITEMS.SET")) {
+        index(p[0].AsInteger());
+        l->Delete(p[0].AsInteger());
+        l->Insert(p[0].AsInteger(), p[1].AsObject());
+        return TfsValue();
+    }
+    return TfsValue(0);
+}
+
+TfsValue callCollection(void *inst, TfsClassId, const QString &name, TfsParams &p) {
+    TCollection *c = as<TCollection>(inst);
+    auto index = [&](int i) {
+        if (i < 0 || i >= c->Count())
+            throw EListError(QStringLiteral("List index out of bounds (%1)").arg(i));
+        return i;
+    };
+    if (name == QLatin1String("ADD"))
+        return objectValue(c->Add());
+    if (name == QLatin1String("INSERT"))
+        return objectValue(c->Insert(p[0].AsInteger()));
+    if (name == QLatin1String("DELETE")) {
+        c->Delete(index(p[0].AsInteger()));
+        return TfsValue();
+    }
+    if (name == QLatin1String("CLEAR")) {
+        c->Clear();
+        return TfsValue();
+    }
+    if (name == QLatin1String("BEGINUPDATE")) {
+        c->BeginUpdate();
+        return TfsValue();
+    }
+    if (name == QLatin1String("ENDUPDATE")) {
+        c->EndUpdate();
+        return TfsValue();
+    }
+    if (name == QLatin1String("FINDITEMID"))
+        return objectValue(c->FindItemID(p[0].AsInteger()));
+    if (name == QLatin1String("ITEMS.GET"))
+        return objectValue(c->Items(index(p[0].AsInteger())));
+    if (name == QLatin1String("ITEMS.SET")) {
+        c->SetItems(index(p[0].AsInteger()), dynamic_cast<TCollectionItem *>(static_cast<TObject *>(p[1].AsObject())));
+        return TfsValue();
+    }
+    return TfsValue(0);
+}
+
+TfsGetPropertyEvent getter(TfsValue (*f)(TObject *)) {
+    return [f](void *inst, TfsClassId, const QString &) { return f(self(inst)); };
+}
+
+} // namespace
+
+TfsObjectModel *fsClassLibraryModel() {
+    static ClassLibraryModel model;
+    return &model;
+}
+
+TfsValue fsObjectValue(TObject *o) {
+    if (!o)
+        return TfsValue::Object(nullptr);
+    TfsScript *g = fsGlobalUnit();
+    for (TClass k = o->ClassType(); k; k = k->ClassParent())
+        if (TfsClassVariable *cls = g->FindClass(k->ClassName()))
+            return TfsValue::Object(o, cls);
+    return TfsValue::Object(o);
+}
+
+TfsClassVariable *fsAddClass(TfsScript *Script, TClass AClass, const QString &AncestorName) {
+    return Script->AddClass(AClass, AClass->ClassName(), AncestorName);
+}
+
+TfsClassVariable *fsLateBindClass(TfsScript *Script, const QString &Name) {
+    TClass k = GetClass(Name);
+    if (!k)
+        return nullptr;
+    return fsAddClass(Script, k, k->ClassParent() ? k->ClassParent()->ClassName() : QString());
+}
+
+void fsRegisterClassesModule(TfsScript *g) {
+    if (TfsClassVariable *k = fsAddClass(g, TObject::ClassInfo(), QString())) {
+        k->AddConstructor(QStringLiteral("constructor Create"), callObject);
+        k->AddMethod(QStringLiteral("procedure Free"), callObject);
+        k->AddMethod(QStringLiteral("function ClassName: string"), callObject);
+        k->AddMethod(QStringLiteral("function InheritsFrom(const AClassName: string): Boolean"), callObject);
+    }
+    if (TfsClassVariable *k = fsAddClass(g, TPersistent::ClassInfo(), QStringLiteral("TObject")))
+        k->AddMethod(QStringLiteral("procedure Assign(Source: TPersistent)"), callObject);
+    if (TfsClassVariable *k = fsAddClass(g, TComponent::ClassInfo(), QStringLiteral("TPersistent"))) {
+        k->AddConstructor(QStringLiteral("constructor Create(AOwner: TComponent)"), callComponent);
+        k->AddMethod(QStringLiteral("function FindComponent(const AName: string): TComponent"), callComponent);
+        k->AddIndexProperty(QStringLiteral("Components"), QStringLiteral("Integer"), QStringLiteral("TComponent"),
+                            callComponent, true);
+        k->AddProperty(QStringLiteral("ComponentCount"), QStringLiteral("Integer"), getter([](TObject *o) {
+                           return TfsValue(static_cast<TComponent *>(o)->ComponentCount());
+                       }));
+        k->AddProperty(QStringLiteral("Owner"), QStringLiteral("TComponent"),
+                       getter([](TObject *o) { return objectValue(static_cast<TComponent *>(o)->Owner()); }));
+    }
+    if (TfsClassVariable *k = fsAddClass(g, TStrings::ClassInfo(), QStringLiteral("TPersistent"))) {
+        for (const char *d : {"function Add(const S: string): Integer",
+                              "function AddObject(const S: string; AObject: TObject): Integer",
+                              "procedure Insert(Index: Integer; const S: string)", "procedure Delete(Index: Integer)",
+                              "procedure Clear", "function IndexOf(const S: string): Integer",
+                              "function IndexOfName(const Name: string): Integer",
+                              "procedure Exchange(Index1, Index2: Integer)", "procedure Move(CurIndex, NewIndex: Integer)",
+                              "procedure BeginUpdate", "procedure EndUpdate",
+                              "procedure LoadFromFile(const FileName: string)",
+                              "procedure SaveToFile(const FileName: string)"})
+            k->AddMethod(QString::fromLatin1(d), callStrings);
+        k->AddDefaultProperty(QStringLiteral("Strings"), QStringLiteral("Integer"), QStringLiteral("string"),
+                              callStrings);
+        k->AddIndexProperty(QStringLiteral("Objects"), QStringLiteral("Integer"), QStringLiteral("TObject"),
+                            callStrings);
+        k->AddIndexProperty(QStringLiteral("Names"), QStringLiteral("Integer"), QStringLiteral("string"), callStrings,
+                            true);
+        k->AddIndexProperty(QStringLiteral("Values"), QStringLiteral("string"), QStringLiteral("string"), callStrings);
+        k->AddProperty(
+            QStringLiteral("Count"), QStringLiteral("Integer"),
+            getter([](TObject *o) { return TfsValue(static_cast<TStrings *>(o)->Count()); }));
+        k->AddProperty(
+            QStringLiteral("Text"), QStringLiteral("string"),
+            getter([](TObject *o) { return TfsValue(static_cast<TStrings *>(o)->Text()); }),
+            [](void *inst, TfsClassId, const QString &, const TfsValue &v) { as<TStrings>(inst)->SetText(v.AsString()); });
+        k->AddProperty(
+            QStringLiteral("CommaText"), QStringLiteral("string"),
+            getter([](TObject *o) { return TfsValue(static_cast<TStrings *>(o)->CommaText()); }),
+            [](void *inst, TfsClassId, const QString &, const TfsValue &v) {
+                as<TStrings>(inst)->SetCommaText(v.AsString());
+            });
+    }
+    if (TfsClassVariable *k = fsAddClass(g, TStringList::ClassInfo(), QStringLiteral("TStrings"))) {
+        k->AddConstructor(QStringLiteral("constructor Create"), callStrings);
+        k->AddMethod(QStringLiteral("procedure Sort"), callStrings);
+        k->AddMethod(QStringLiteral("function Find(const S: string; var Index: Integer): Boolean"), callStrings);
+        k->AddProperty(
+            QStringLiteral("Sorted"), QStringLiteral("Boolean"),
+            getter([](TObject *o) { return TfsValue(static_cast<TStringList *>(o)->Sorted()); }),
+            [](void *inst, TfsClassId, const QString &, const TfsValue &v) {
+                as<TStringList>(inst)->SetSorted(v.AsBoolean());
+            });
+        k->AddProperty(
+            QStringLiteral("CaseSensitive"), QStringLiteral("Boolean"),
+            getter([](TObject *o) { return TfsValue(static_cast<TStringList *>(o)->CaseSensitive()); }),
+            [](void *inst, TfsClassId, const QString &, const TfsValue &v) {
+                as<TStringList>(inst)->SetCaseSensitive(v.AsBoolean());
+            });
+    }
+    if (TfsClassVariable *k = fsAddClass(g, TList::ClassInfo(), QStringLiteral("TObject"))) {
+        k->AddConstructor(QStringLiteral("constructor Create"), callList);
+        for (const char *d : {"function Add(Item: TObject): Integer", "procedure Insert(Index: Integer; Item: TObject)",
+                              "procedure Delete(Index: Integer)", "function Remove(Item: TObject): Integer",
+                              "procedure Clear", "function IndexOf(Item: TObject): Integer",
+                              "procedure Exchange(Index1, Index2: Integer)"})
+            k->AddMethod(QString::fromLatin1(d), callList);
+        k->AddDefaultProperty(QStringLiteral("Items"), QStringLiteral("Integer"), QStringLiteral("TObject"), callList);
+        k->AddProperty(QStringLiteral("Count"), QStringLiteral("Integer"),
+                       getter([](TObject *o) { return TfsValue(static_cast<TList *>(o)->Count()); }));
+    }
+    if (TfsClassVariable *k = fsAddClass(g, TCollectionItem::ClassInfo(), QStringLiteral("TPersistent"))) {
+        k->AddProperty(QStringLiteral("Index"), QStringLiteral("Integer"),
+                       getter([](TObject *o) { return TfsValue(static_cast<TCollectionItem *>(o)->Index()); }),
+                       [](void *inst, TfsClassId, const QString &, const TfsValue &v) {
+                           as<TCollectionItem>(inst)->SetIndex(v.AsInteger());
+                       });
+        k->AddProperty(QStringLiteral("ID"), QStringLiteral("Integer"),
+                       getter([](TObject *o) { return TfsValue(static_cast<TCollectionItem *>(o)->ID()); }));
+        k->AddProperty(QStringLiteral("Collection"), QStringLiteral("TCollection"), getter([](TObject *o) {
+                           return objectValue(static_cast<TCollectionItem *>(o)->Collection());
+                       }));
+    }
+    if (TfsClassVariable *k = fsAddClass(g, TCollection::ClassInfo(), QStringLiteral("TPersistent"))) {
+        for (const char *d : {"function Add: TCollectionItem", "function Insert(Index: Integer): TCollectionItem",
+                              "procedure Delete(Index: Integer)", "procedure Clear", "procedure BeginUpdate",
+                              "procedure EndUpdate", "function FindItemID(ID: Integer): TCollectionItem"})
+            k->AddMethod(QString::fromLatin1(d), callCollection);
+        k->AddDefaultProperty(QStringLiteral("Items"), QStringLiteral("Integer"), QStringLiteral("TCollectionItem"),
+                              callCollection);
+        k->AddProperty(QStringLiteral("Count"), QStringLiteral("Integer"),
+                       getter([](TObject *o) { return TfsValue(static_cast<TCollection *>(o)->Count()); }));
+    }
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The interpreter over the class library: the object model for TObject instances (run-time class, published
+// properties through run-time type information, owned components, freeing) and the "classes" module of the global
+// unit (TObject, TPersistent, TComponent, TStrings, TStringList, TList, TCollection, TCollectionItem).
+// Script object values hold TObject pointers (as void*); register instances as TObject*.
+#include "platform/classes/TypInfo.h"
+#include "platform/script/Script.h"
+
+// Registers a class of the class library under its class name; null when the name is taken.
+TfsClassVariable *fsAddClass(TfsScript *Script, TClass AClass, const QString &AncestorName);
+// The object model the interpreter uses unless another one is installed.
+TfsObjectModel *fsClassLibraryModel();
+// Registers the classes module; the global unit does this first when it is built.
+void fsRegisterClassesModule(TfsScript *Global);
+// With late binding of classes: registers a class of the class library's class registry (GetClass) that the
+// script does not know, under its name, with its parent's name as ancestor; null when there is none.
+TfsClassVariable *fsLateBindClass(TfsScript *Script, const QString &Name);
+// A script value of an object of the class library (its registered class, or nearest registered ancestor).
+TfsValue fsObjectValue(TObject *Obj);

@@ -1,0 +1,77 @@
+// The classes module: class-library objects created, used and freed by scripts; RTTI and owned components by name.
+#include "ScriptTestUtil.h"
+
+#include "platform/classes/Classes.h"
+#include "platform/script/ScriptClasses.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ScriptClasses, StringListFromScript) {
+    ScriptRun run(QStringLiteral(
+        "var L: TStringList; i: Integer; begin L := TStringList.Create; try L.Add('b'); L.Add('a'); L.Sorted := "
+        "True; Print(L[0]); Print(L.Count); L.Clear; L.Sorted := False; L.CommaText := 'x,y,z'; L.Delete(1); Print(L.CommaText); "
+        "L.Values['k'] := 'v'; Print(L.Values['k']); Print(L.IndexOf('z')); if L.Find('x', i) then Print(i); "
+        "for i := 0 to L.Count - 1 do L[i] := UpperCase(L[i]); Print(L.Strings[0] + L.Names[2]) finally L.Free end "
+        "end."));
+    EXPECT_EQ(run.Run(), QStringLiteral("a|2|x,z|v|1|0|XK"));
+}
+
+TEST(ScriptClasses, StringListErrorsAreScriptExceptions) {
+    ScriptRun run(QStringLiteral("var L: TStringList; begin L := TStringList.Create; try Print(L[3]) except on E: "
+                                 "EStringListError do Print(E.Message) end; L.Free end."));
+    EXPECT_EQ(run.Run(), QStringLiteral("List index out of bounds (3)"));
+}
+
+TEST(ScriptClasses, ComponentsPublishedPropertiesAndOwnedComponents) {
+    ScriptRun run(QStringLiteral(
+        "var C, D: TComponent; begin C := TComponent.Create(nil); C.Name := 'Root'; D := TComponent.Create(C); "
+        "D.Name := 'Child'; D.Tag := 5; Print(C.ComponentCount); Print(C.Components[0].Name); Print(C.Child.Tag); "
+        "Print(C.FindComponent('Child') = D); Print(D.Owner.Name); Print(D is TPersistent); Print(D.ClassName); "
+        "with C do Print(Child.Name); C.Free end."));
+    EXPECT_EQ(run.Run(), QStringLiteral("1|Child|5|True|Root|True|TComponent|Child"));
+}
+
+TEST(ScriptClasses, LiveObjectsRegisteredByTheEngine) {
+    TComponent root;
+    root.SetName(QStringLiteral("MainForm"));
+    auto *child = new TComponent(&root);
+    child->SetName(QStringLiteral("Button1"));
+    ScriptRun run(QStringLiteral("begin MainForm.Button1.Tag := 42; Print(MainForm.Button1.Tag); "
+                                 "Print(MainForm.ComponentCount) end."));
+    run.Script->AddObject(QStringLiteral("MainForm"), static_cast<TObject *>(&root));
+    EXPECT_EQ(run.Run(), QStringLiteral("42|1"));
+    EXPECT_EQ(child->Tag(), 42);
+}
+
+TEST(ScriptClasses, ListAndCollection) {
+    ScriptRun run(QStringLiteral(
+        "var L: TList; S: TStringList; begin L := TList.Create; S := TStringList.Create; L.Add(S); L.Add(nil); "
+        "Print(L.Count); Print(L.IndexOf(S)); TStringList(L[0]).Add('q'); Print(S[0]); L.Delete(1); Print(L.Count); "
+        "S.Free; L.Free end."));
+    EXPECT_EQ(run.Run(), QStringLiteral("2|0|q|1"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ScriptClasses, LateBindingOfRegisteredClassLibraryClasses) {
+    // TOwnedCollection is in the class registry but not registered with the script: with late binding of classes
+    // it is taken from the registry, with its parent as ancestor.
+    RegisterClass(TOwnedCollection::ClassInfo());
+    const QString text = QStringLiteral("var X: TOwnedCollection; begin if X <> nil then Print(X.Count) else "
+                                        "Print('nil') end.");
+    ScriptRun off(text);
+    EXPECT_FALSE(off.Compile());
+    EXPECT_EQ(off.Script->ErrorMsg, QStringLiteral("Unknown type: 'TOwnedCollection'"));
+    ScriptRun on(text);
+    on.Script->UseClassLateBinding = true;
+    EXPECT_EQ(on.Run(), QStringLiteral("nil"));
+    TfsClassVariable *k = on.Script->FindClass(QStringLiteral("TOwnedCollection"));
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->AncestorName(), QStringLiteral("TCollection"));
+}
+
+} // namespace
