@@ -1562,6 +1562,8 @@ void TWriter::WriteData(TComponent *Instance) {
         flags |= ffInherited;
     }
     WritePrefix(flags, 0);
+    if (flags == 0 && Instance->ClassName().size() >= 0xF0)
+        WriteByte(0xF0); // such a length byte would read as a prefix: an empty prefix goes first
     WriteStr(Instance->ClassName());
     WriteStr(Instance->Name());
     WriteProperties(Instance);

@@ -314,6 +314,8 @@ private:
             flags |= ffChildPos;
         }
         FW.WritePrefix(flags, childPos);
+        if (flags == 0 && clsLen >= 0xF0)
+            FW.WriteByte(0xF0); // such a length byte would read as a prefix: an empty prefix goes first
         FW.WriteStrBytes(cls, static_cast<Integer>(clsLen));
         FW.WriteStrBytes(name, static_cast<Integer>(nameLen));
         while (!SymbolIs("END") && !SymbolIs("OBJECT") && !SymbolIs("INHERITED") && !SymbolIs("INLINE"))

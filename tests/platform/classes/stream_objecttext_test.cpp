@@ -134,6 +134,8 @@ const RoundTripCase kRoundTrips[] = {
     {"Binary33", Prop("{\r\n    " + Hex(32) + "\r\n    " + Hex(33).substr(64) + "}"), vaBinary},
     {"Binary64", Prop("{\r\n    " + Hex(32) + "\r\n    " + Hex(64).substr(64) + "}"), vaBinary},
     {"ObjectWithoutName", Lines({"object TA", "end"}), -1},
+    // A class-name length of 240 or more looks like a prefix byte; an empty prefix keeps it apart.
+    {"LongClassName", QByteArray("object A: T") + QByteArray(250, 'x') + "\r\nend\r\n", -1},
     {"ChildPosition", Lines({"object A: TA", "  object B: TB [3]", "  end", "end"}), -1},
     {"InheritedAndInline",
      Lines({"inherited Form1: TForm1", "  inline Frame1: TFrame1 [0]", "    Left = 8", "  end", "  inherited B: TB", "  end",
