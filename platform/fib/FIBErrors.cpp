@@ -1,6 +1,23 @@
 #include "platform/fib/FIBErrors.h"
 
+#include "platform/fib/FbText.h"
+
+#include <atomic>
+#include <cstring>
 #include <ibase.h>
+
+namespace {
+// Status texts come in UTF-8 or, with parts of the statement or names in them, in the connection's code page;
+// text that is not valid UTF-8 is read as code page 1251.
+QString StatusText(const char *data, qsizetype len) {
+    const QByteArray bytes(data, len);
+    const QString utf = QString::fromUtf8(bytes);
+    if (!utf.contains(QChar::ReplacementCharacter) || bytes.contains("\xEF\xBF\xBD"))
+        return utf;
+    return fb::DecodeText(bytes.constData(), bytes.size(), 52);
+}
+QString StatusText(const char *s) { return StatusText(s, qsizetype(std::strlen(s))); }
+} // namespace
 
 EFIBError::EFIBError(int sqlCode, const QString &msg, const QString &raiserName)
     : EDatabaseError(msg), FSQLCode(sqlCode), FIBMessage(msg), FRaiserName(raiserName) {}
@@ -17,11 +34,11 @@ EFIBError EFIBError::FromStatus(const intptr_t *status, const QString &raiserNam
         const ISC_STATUS kind = *p++;
         if (kind == isc_arg_cstring) {
             const ISC_STATUS len = *p++;
-            e.FStringArgs << QString::fromUtf8(reinterpret_cast<const char *>(*p++), static_cast<qsizetype>(len));
+            e.FStringArgs << StatusText(reinterpret_cast<const char *>(*p++), static_cast<qsizetype>(len));
         } else if (kind == isc_arg_string || kind == isc_arg_interpreted || kind == isc_arg_sql_state) {
             const char *s = reinterpret_cast<const char *>(*p++);
             if (kind == isc_arg_string)
-                e.FStringArgs << QString::fromUtf8(s);
+                e.FStringArgs << StatusText(s);
         } else {
             const ISC_STATUS value = *p++;
             if (kind == isc_arg_gds)
@@ -35,7 +52,7 @@ EFIBError EFIBError::FromStatus(const intptr_t *status, const QString &raiserNam
     char buf[1024];
     const ISC_STATUS *pv = sv;
     while (fb_interpret(buf, sizeof buf, &pv) > 0)
-        lines << QString::fromUtf8(buf);
+        lines << StatusText(buf);
     e.FIBMessage = lines.join(QLatin1Char('\n'));
 
     char sqlBuf[512] = {};
@@ -94,9 +111,21 @@ int ErrorExceptionNumber(const EFIBError &e) {
     return e.NumberArgs().isEmpty() ? 0 : static_cast<int>(e.NumberArgs().front());
 }
 
+namespace {
+std::atomic<TFIBErrorHook> gHook{nullptr};
+}
+
+void SetFIBErrorHook(TFIBErrorHook Hook) { gHook = Hook; }
+TFIBErrorHook FIBErrorHook() { return gHook; }
+
 namespace fb {
 void Check(const intptr_t *status, const QString &raiserName) {
-    if (status[0] == isc_arg_gds && status[1] != 0)
-        throw EFIBError::FromStatus(status, raiserName);
+    if (status[0] == isc_arg_gds && status[1] != 0) {
+        EFIBError e = EFIBError::FromStatus(status, raiserName);
+        if (TFIBErrorHook hook = gHook.load())
+            if (!hook(e))
+                throw EAbort(e.Message());
+        throw e;
+    }
 }
 } // namespace fb

@@ -62,6 +62,12 @@ TKindIBError ClassifyError(const EFIBError &e);
 QString ErrorConstraintName(const EFIBError &e);
 int ErrorExceptionNumber(const EFIBError &e);
 
+// The process-wide hook every error of the pack passes before it is thrown (the pack's error handler component
+// installs it). It may change the error's texts; returning false turns the error into a silent EAbort.
+using TFIBErrorHook = bool (*)(EFIBError &Error);
+void SetFIBErrorHook(TFIBErrorHook Hook);
+TFIBErrorHook FIBErrorHook();
+
 namespace fb {
 // Throws EFIBError when the status vector reports an error.
 void Check(const intptr_t *status, const QString &raiserName = QString());

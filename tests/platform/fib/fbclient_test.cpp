@@ -333,6 +333,13 @@ TEST_F(FbTest, ErrorsCarryCodesAndLeaveNothingHalfWritten) {
         EXPECT_FALSE(e.IBMessage().isEmpty());
     }
     EXPECT_FALSE(bad.Prepared());
+    // The statement's own words in the message come back readable.
+    try {
+        bad.Prepare(QStringLiteral("ВЫБРАТЬ * FROM T"));
+        FAIL();
+    } catch (const EFIBError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("ВЫБРАТЬ"))) << e.Message().toStdString();
+    }
     tr.Rollback();
 }
 
