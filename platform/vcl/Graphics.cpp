@@ -2530,3 +2530,8 @@ void TPicture::DefineProperties(TFiler *Filer) {
     Filer->DefineBinaryProperty(
         QStringLiteral("Data"), [this](TStream &S) { ReadData(&S); }, [this](TStream &S) { WriteData(&S); }, hasData);
 }
+
+void RegisterGraphicsClasses() {
+    RegisterClasses({TBitmap::ClassInfo(), TIcon::ClassInfo(), TMetafile::ClassInfo(), TJPEGImage::ClassInfo(),
+                     TPicture::ClassInfo(), TFont::ClassInfo(), TPen::ClassInfo(), TBrush::ClassInfo()});
+}

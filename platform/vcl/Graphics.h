@@ -586,6 +586,10 @@ private:
 QV_DECLARE_EXCEPTION(EInvalidGraphic, Exception)
 QV_DECLARE_EXCEPTION(EInvalidGraphicOperation, Exception)
 
+// Puts the picture classes (TBitmap, TIcon, TMetafile, TJPEGImage, TPicture, TFont, TPen, TBrush) into the class
+// registry, so streams naming them find them. Safe to call more than once.
+void RegisterGraphicsClasses();
+
 // A new graphic of the class (EInvalidGraphic when the class is not a graphic).
 std::unique_ptr<TGraphic> NewGraphic(TGraphicClass GraphicClass);
 

@@ -538,3 +538,7 @@ void TCustomImageList::WriteData(TStream *Stream) {
         Stream->WriteBuffer(m.constData(), m.size());
     }
 }
+
+void RegisterImgListClasses() {
+    RegisterClasses({TImageList::ClassInfo()});
+}

@@ -105,3 +105,6 @@ class TImageList : public TCustomImageList {
 public:
     explicit TImageList(TComponent *AOwner = nullptr) : TCustomImageList(AOwner) {}
 };
+
+// Puts TImageList into the class registry (form texts name it). Safe to call more than once.
+void RegisterImgListClasses();

@@ -4,6 +4,7 @@
 #include "platform/classes/ObjectText.h"
 #include "platform/classes/Streams.h"
 #include "platform/vcl/ImgList.h"
+#include "platform/vcl/Jpeg.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,15 @@ TEST_F(ImageListTest, MalformedBitmapDataRaises) {
     TMemoryStream t(head + QByteArray("BM\xff\xff\xff\x7f"));
     EXPECT_ANY_THROW(list.ReadData(&t));
     EXPECT_EQ(list.Count(), 0);
+}
+
+TEST_F(ImageListTest, RegisteredForStreams) {
+    RegisterImgListClasses();
+    RegisterImgListClasses();
+    RegisterGraphicsClasses();
+    EXPECT_EQ(GetClass(QStringLiteral("TImageList")), TImageList::ClassInfo());
+    EXPECT_EQ(GetClass(QStringLiteral("tbitmap")), TBitmap::ClassInfo());
+    EXPECT_EQ(GetClass(QStringLiteral("TJPEGImage")), TJPEGImage::ClassInfo());
 }
 
 } // namespace
