@@ -324,7 +324,12 @@ void TXorOverlay::Compose(QPainter *Painter, const QRect &Clip) const {
 // ---------------------------------------------------------------------------------------------------------------
 // The canvas.
 
-QV_CLASS_IMPL(TCanvas)
+QV_PUBLISHED(TCanvas) {
+    P.Object("Brush", &TCanvas::Brush, &TCanvas::SetBrush);
+    P.Int("CopyMode", &TCanvas::CopyMode, &TCanvas::SetCopyMode, cmSrcCopy);
+    P.Object("Font", &TCanvas::Font, &TCanvas::SetFont);
+    P.Object("Pen", &TCanvas::Pen, &TCanvas::SetPen);
+}
 
 TCanvas::TCanvas()
     : FFont(std::make_unique<TFont>()), FPen(std::make_unique<TPen>()), FBrush(std::make_unique<TBrush>()) {

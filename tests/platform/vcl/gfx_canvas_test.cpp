@@ -268,6 +268,12 @@ TEST_F(CanvasTest, PublishedDefaultsOfFontPenAndBrush) {
     ASSERT_NE(size, nullptr);
     EXPECT_FALSE(size->StoredConst);
     EXPECT_NE(GetPropInfo(TFont::ClassInfo(), QStringLiteral("Charset")), nullptr);
+    // The canvas's tools are reachable by name (scripts set Canvas.Brush.Color this way).
+    TCanvas c;
+    TObject *brush = GetObjectProp(&c, QStringLiteral("Brush"));
+    ASSERT_EQ(brush, c.Brush());
+    SetOrdProp(brush, QStringLiteral("Color"), clRed);
+    EXPECT_EQ(c.Brush()->Color(), clRed);
 }
 
 TEST_F(CanvasTest, BrushColorMakesAClearBrushSolidAndTracksBackground) {
