@@ -485,3 +485,22 @@ TEST(FieldTextTest, ConversionsAndDisplayTexts) {
     ds.Post();
     EXPECT_EQ(ds.RecordCount(), 1);
 }
+
+TEST(ParamsTest, ParseCreatesNamedParams) {
+    TParams params;
+    const QString sql = params.ParseSQL(
+        QStringLiteral("SELECT * FROM T WHERE A = :A AND B = ':X' AND C = :c_2 OR A = :a"), true);
+    EXPECT_EQ(sql, QStringLiteral("SELECT * FROM T WHERE A = ? AND B = ':X' AND C = ? OR A = ?"));
+    ASSERT_EQ(params.Count(), 2);
+    EXPECT_EQ(params[1]->Name(), QStringLiteral("c_2"));
+    params.ParamByName(QStringLiteral("a"))->SetAsInteger(5);
+    EXPECT_EQ(params.ParamValues(QStringLiteral("A")).toInt(), 5);
+    EXPECT_EQ(params[0]->DataType(), ftInteger);
+    EXPECT_TRUE(params[1]->IsNull());
+    try {
+        params.ParamByName(QStringLiteral("Z"));
+        FAIL();
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Parameter 'Z' not found"));
+    }
+}
