@@ -380,7 +380,7 @@ TfsTypeRef TfsCompiler::ParseType() {
                 Expect("..");
                 const TfsToken at2 = Tok();
                 const Int64 hi = ConstValue(ParseSimple(), at2).AsInt64();
-                if (hi < lo || hi - lo > 100000000)
+                if (hi < lo || hi - lo >= 10000000)
                     Error(QStringLiteral("Invalid array bounds"), at);
                 dims.push_back({lo, hi});
                 if (IsSym(",")) {
@@ -398,6 +398,15 @@ TfsTypeRef TfsCompiler::ParseType() {
         } else {
             elem = ParseType();
         }
+        // Static arrays are allocated whole: their total size is bounded.
+        double total = 1;
+        for (auto &d : dims)
+            total *= static_cast<double>(d.second - d.first + 1);
+        for (const TfsTypeRef *e = &elem; e->Kind == TfsKind::Array && e->Array && !e->Array->Dynamic;
+             e = &e->Array->Element)
+            total *= static_cast<double>(e->Array->High - e->Array->Low + 1);
+        if (total > 10000000)
+            Error(QStringLiteral("Invalid array bounds"));
         if (dims.empty()) {
             TfsTypeRef t = kindType(TfsKind::Array);
             t.Array = std::make_shared<TfsArrayType>();

@@ -587,7 +587,7 @@ const StdFunc kStdFuncs[] = {
     {"procedure SetLength(var S: Variant; L: Integer)",
      [](TfsParams &p) {
          const Int64 n = P1.AsInt64();
-         if (n < 0 || n > 100000000)
+         if (n < 0 || n > 10000000)
              throw ERangeError(QStringLiteral("Range check error"));
          if (TfsArrayData *d = P0.ArrayData()) {
              TfsValue proto = d->Items.empty() ? TfsValue() : fsDefaultValue(TfsTypeRef());
@@ -793,6 +793,11 @@ const StdFunc kStdFuncs[] = {
          if (!bd || bd->Items.size() < 2 || bd->Items.size() % 2)
              throw EVariantError(QStringLiteral("Invalid variant array bounds"));
          // Several bound pairs make nested arrays.
+         double total = 1;
+         for (size_t k = 0; k + 1 < bd->Items.size(); k += 2)
+             total *= std::max<double>(0, static_cast<double>(bd->Items[k + 1].AsInt64() - bd->Items[k].AsInt64() + 1));
+         if (total > 10000000)
+             throw EVariantError(QStringLiteral("Invalid variant array bounds"));
          std::function<TfsValue(size_t)> make = [&](size_t k) -> TfsValue {
              auto d = std::make_shared<TfsArrayData>();
              const Int64 lo = bd->Items[k].AsInt64(), hi = bd->Items[k + 1].AsInt64();

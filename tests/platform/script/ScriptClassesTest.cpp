@@ -75,3 +75,32 @@ TEST(ScriptClasses, LateBindingOfRegisteredClassLibraryClasses) {
 }
 
 } // namespace
+
+#include "platform/script/ScriptVariant.h"
+
+namespace {
+
+TEST(ScriptVariants, RoundTripAtTheApiBoundary) {
+    TStringList list;
+    const Variant in[] = {Variant(), Null(), Variant(true), Variant(42), Variant(static_cast<long long>(1) << 40),
+                          Variant(2.5), Variant(QStringLiteral("Привет")), Variant(static_cast<TObject *>(&list))};
+    for (const Variant &v : in) {
+        const Variant back = fsToVariant(fsFromVariant(v));
+        EXPECT_EQ(back.Type(), v.Type());
+        if (!v.IsEmpty() && !v.IsNull() && v.Type() != varObject) {
+            EXPECT_EQ(back.AsString(), v.AsString());
+        }
+    }
+    // A script array becomes a variant array and back; an object keeps its registered class.
+    TfsValue a = fsFromVariant(VarArrayOf({Variant(1), Variant(QStringLiteral("x"))}));
+    ASSERT_TRUE(a.IsArray());
+    EXPECT_EQ(a.ArrayData()->Items[1].AsString(), QStringLiteral("x"));
+    const Variant va = fsToVariant(a);
+    EXPECT_TRUE(va.IsArray());
+    EXPECT_EQ(va.GetElement({0}).AsInteger(), 1);
+    TfsValue o = fsFromVariant(Variant(static_cast<TObject *>(&list)));
+    ASSERT_NE(o.ObjectClass(), nullptr);
+    EXPECT_EQ(o.ObjectClass()->Name(), QStringLiteral("TStringList"));
+}
+
+} // namespace

@@ -122,6 +122,11 @@ TEST(ScriptRobustness, HugeLiteralsAndArrays) {
     ScriptRun b(QStringLiteral("var a: array[0..2000000000] of Integer; begin end."));
     EXPECT_FALSE(b.Compile());
     EXPECT_EQ(b.Script->ErrorMsg, QStringLiteral("Invalid array bounds"));
+    ScriptRun m(QStringLiteral("var a: array[0..9999, 0..9999] of Integer; begin end."));
+    EXPECT_FALSE(m.Compile());
+    EXPECT_EQ(m.Script->ErrorMsg, QStringLiteral("Invalid array bounds"));
+    ScriptRun v(QStringLiteral("var v: Variant; begin v := VarArrayCreate([0, 9999, 0, 9999], varVariant) end."));
+    EXPECT_TRUE(v.Run().contains(QStringLiteral("Invalid variant array bounds")));
     ScriptRun c(QStringLiteral("var a: array of Integer; begin SetLength(a, -1) end."));
     EXPECT_TRUE(c.Run().contains(QStringLiteral("ERangeError")));
 }
