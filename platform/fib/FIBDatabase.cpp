@@ -1,5 +1,6 @@
 #include "platform/fib/FIBDatabase.h"
 
+#include "platform/fib/FIBSQLMonitor.h"
 #include "platform/fib/FbStatement.h"
 #include "platform/fib/FbText.h"
 
@@ -210,7 +211,11 @@ void TFIBDatabase::SetConnected(bool v) {
         if (FDBName.trimmed().isEmpty())
             DatabaseError(QStringLiteral("Database name is missing"), Name());
         BeforeConnect(this);
-        FAttachment.Attach(FDBName, BuildConnectParams());
+        const fb::ConnectParams params = BuildConnectParams();
+        FAttachment.Attach(FDBName, params);
+        // The database and the user only: the password stays out of every trace.
+        if (FIBTraceWanted(tfConnect))
+            FIBTrace(tfConnect, QStringLiteral("[%1] Connect: %2, user %3").arg(Name(), FDBName, params.userName));
         AfterConnect(this);
         return;
     }
@@ -223,6 +228,8 @@ void TFIBDatabase::SetConnected(bool v) {
         if (t->InTransaction())
             t->Rollback();
     FAttachment.Detach();
+    if (FIBTraceWanted(tfConnect))
+        FIBTrace(tfConnect, QStringLiteral("[%1] Disconnect: %2").arg(Name(), FDBName));
     AfterDisconnect(this);
 }
 
@@ -448,6 +455,8 @@ void TFIBTransaction::StartTransaction() {
         db->CheckConnected();
     BeforeStartTransaction(this);
     FTr.Start(FTRParams->ToStringList());
+    if (FIBTraceWanted(tfTransact))
+        FIBTrace(tfTransact, QStringLiteral("[%1] Start transaction").arg(Name()));
     AfterStartTransaction(this);
 }
 
@@ -471,6 +480,10 @@ void TFIBTransaction::EndTransaction(TTransactionAction action, bool force) {
     case TARollbackRetaining:
         FTr.RollbackRetaining();
         break;
+    }
+    if (FIBTraceWanted(tfTransact)) {
+        static const char *const names[] = {"Rollback", "Rollback retaining", "Commit", "Commit retaining"};
+        FIBTrace(tfTransact, QStringLiteral("[%1] %2").arg(Name(), QLatin1String(names[action])));
     }
     AfterEndTransaction(this, action, force);
 }

@@ -1,5 +1,6 @@
 #include "platform/fib/FIBQuery.h"
 
+#include "platform/fib/FIBSQLMonitor.h"
 #include "platform/fib/FbText.h"
 
 #include <QDateTime>
@@ -355,7 +356,15 @@ void TFIBQuery::Prepare() {
         &FStatement->Tr() != &FTransaction->Handle())
         FStatement = std::make_unique<fb::Statement>(FDatabase->Attachment(), FTransaction->Handle());
     FStatement->SetTrimChar(FOptions.Contains(qoTrimCharFields));
-    FStatement->Prepare(text);
+    if (FIBTraceWanted(tfQPrepare))
+        FIBTrace(tfQPrepare, QStringLiteral("[%1] Prepare: %2").arg(Name(), text.trimmed()));
+    try {
+        FStatement->Prepare(text);
+    } catch (const EFIBError &e) {
+        if (FIBTraceWanted(tfError))
+            FIBTrace(tfError, QStringLiteral("[%1] Error: %2").arg(Name(), e.Message()));
+        throw;
+    }
     FParams.Rebind(&FStatement->Params(), true, false);
     FFields.Rebind(&FStatement->Fields(), false, true);
 }
@@ -375,7 +384,25 @@ void TFIBQuery::ExecQuery() {
     else
         CheckReady();
     BeforeExecute(this);
-    FStatement->Execute();
+    if (FIBTraceWanted(tfQExecute)) {
+        // Parameter values are the statement's data; connection secrets never come here.
+        QStringList values;
+        for (Integer i = 0; i < FParams.Count(); ++i)
+            values << FParams.Vars(i)->Name() + QLatin1Char('=') +
+                          (FParams.Vars(i)->IsNull() ? QStringLiteral("<NULL>") : FParams.Vars(i)->AsString());
+        FIBTrace(tfQExecute, QStringLiteral("[%1] Execute: %2%3")
+                                 .arg(Name(), FStatement->Sql().trimmed(),
+                                      values.isEmpty() ? QString() : QStringLiteral(" (") +
+                                                                          values.join(QStringLiteral(", ")) +
+                                                                          QLatin1Char(')')));
+    }
+    try {
+        FStatement->Execute();
+    } catch (const EFIBError &e) {
+        if (FIBTraceWanted(tfError))
+            FIBTrace(tfError, QStringLiteral("[%1] Error: %2").arg(Name(), e.Message()));
+        throw;
+    }
     FRecordCount = 0;
     const fb::StatementType t = FStatement->Type();
     if (t == fb::StatementType::Select || t == fb::StatementType::SelectForUpdate) {
@@ -402,6 +429,8 @@ TFIBXSQLDA *TFIBQuery::Next() {
         return nullptr;
     if (!FStatement->Fetch()) {
         FEof = true;
+        if (FIBTraceWanted(tfQFetch))
+            FIBTrace(tfQFetch, QStringLiteral("[%1] Fetch: end of cursor").arg(Name()));
         return nullptr;
     }
     ++FRecordCount;

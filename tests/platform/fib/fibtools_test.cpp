@@ -1,5 +1,6 @@
 // The error handler, the scripter and the event alerter components on a real embedded database.
 #include "platform/fib/FIBQuery.h"
+#include "platform/fib/FIBSQLMonitor.h"
 #include "platform/fib/SIBEventAlerter.h"
 #include "platform/fib/pFIBErrorHandler.h"
 #include "platform/fib/pFIBScripter.h"
@@ -125,4 +126,35 @@ TEST_F(FIBToolsTest, EventAlerterHearsAnotherConnection) {
     EXPECT_EQ(got, QStringList{QStringLiteral("NEW_ORDER:1")});
     alerter.UnRegisterEvents();
     EXPECT_FALSE(alerter.Registered());
+}
+
+TEST_F(FIBToolsTest, MonitorTracesWithoutSecrets) {
+    TFIBSQLMonitor mon(&owner);
+    QStringList lines;
+    mon.OnSQL = [&](const QString &text, TDateTime) { lines << text; };
+    TpFIBDatabase other(&owner);
+    other.SetName(QStringLiteral("Other"));
+    other.SetDBName(db->DBName());
+    other.DBParams()->Add(QStringLiteral("user_name=SYSDBA"));
+    other.DBParams()->Add(QStringLiteral("password=Very-Secret"));
+    TpFIBTransaction t2(&owner);
+    t2.SetDefaultDatabase(&other);
+    other.Open();
+    TpFIBQuery q(&owner);
+    q.SetName(QStringLiteral("Q"));
+    q.SetDatabase(&other);
+    q.SetTransaction(&t2);
+    q.SetOptions({qoStartTransaction});
+    q.SQL()->SetText(QStringLiteral("SELECT 1 FROM RDB$DATABASE WHERE 1 = :ONE"));
+    q.ParamByName(QStringLiteral("ONE"))->SetAsInteger(1);
+    q.ExecQuery();
+    q.Close();
+    t2.Commit();
+    other.Close();
+    const QString all = lines.join(QLatin1Char('\n'));
+    EXPECT_TRUE(all.contains(QStringLiteral("[Other] Connect:"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("[Q] Prepare: SELECT 1 FROM RDB$DATABASE WHERE 1 = :ONE")));
+    EXPECT_TRUE(all.contains(QStringLiteral("ONE=1")));
+    EXPECT_TRUE(all.contains(QStringLiteral("Commit")));
+    EXPECT_FALSE(all.contains(QStringLiteral("Very-Secret")));
 }
