@@ -1,0 +1,354 @@
+#include "engine/ScriptApp.h"
+
+#include "platform/rtl/Cp1251.h"
+#include "platform/vcl/DdeMan.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/LocalConv.h"
+#include "platform/vcl/Menus.h"
+#include "shared/ProjectFile.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Module {
+    QString Name;
+    QString FormText;
+    QString Script;
+};
+
+// A project file as the designer writes it, in a temporary folder.
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnsureQtApplication();
+        FBoxes.clear();
+        FOldHook = SetDialogAnswerHook([this](TDialogRequest &R) {
+            FBoxes.push_back(R.Caption + u'|' + R.Text);
+            return R.DefaultResult;
+        });
+    }
+    void TearDown() override {
+        FApp.reset();
+        SetDialogAnswerHook(FOldHook);
+    }
+
+    QString Write(const std::vector<Module> &Modules, const QString &Title = QString(),
+                  const QString &Version = QStringLiteral("4")) {
+        ProjectFile::TCategoryModules categories;
+        for (const Module &m : Modules)
+            categories[mcBasic].push_back({m.Name, m.FormText, m.Script});
+        TProjOptions options;
+        options.SetTitle(Title);
+        QStringList items = ProjectFile::WriteProjectItems(ProjectFile::OptionsText(&options), categories);
+        items[0] = Version;
+        const QString path = FDir.filePath(QStringLiteral("project.xmd"));
+        ProjectFile::SaveLines(path, items);
+        return path;
+    }
+
+    TScriptApp &Run(const QString &Path, const QString &Switch = QString()) {
+        FApp = std::make_unique<TScriptApp>();
+        QStringList args{Path};
+        if (!Switch.isEmpty())
+            args << Switch;
+        FApp->Start(args);
+        return *FApp;
+    }
+
+    TCustomForm *Form(const QString &Name) {
+        return dynamic_cast<TCustomForm *>(FindGlobalComponent(Name));
+    }
+
+    QTemporaryDir FDir;
+    std::unique_ptr<TScriptApp> FApp;
+    std::vector<QString> FBoxes;
+    TDialogAnswerHook FOldHook;
+};
+
+const QString Form1Text = QStringLiteral("object Form1: TForm\r\n"
+                                         "  Left = 10\r\n"
+                                         "  Top = 20\r\n"
+                                         "  Width = 300\r\n"
+                                         "  Height = 200\r\n"
+                                         "  Caption = 'Первая'\r\n"
+                                         "  OnClick = Form1Click\r\n"
+                                         "  OnCloseQuery = Form1CloseQuery\r\n"
+                                         "  OnCreate = Form1Create\r\n"
+                                         "  OnKeyPress = Form1KeyPress\r\n"
+                                         "  object MainMenu1: TMainMenu\r\n"
+                                         "    object Item1: TMenuItem\r\n"
+                                         "      Caption = 'Файл'\r\n"
+                                         "      OnClick = Item1Click\r\n"
+                                         "    end\r\n"
+                                         "  end\r\n"
+                                         "end\r\n");
+
+const QString Form1Script = QStringLiteral("var Form1: TForm;\r\n"
+                                           "    Clicks: Integer;\r\n"
+                                           "    AllowClose: Boolean;\r\n"
+                                           "\r\n"
+                                           "procedure Form1Create(Sender: TObject);\r\n"
+                                           "begin\r\n"
+                                           "  TForm(Sender).Hint := 'created ' + TForm(Sender).Name;\r\n"
+                                           "end;\r\n"
+                                           "\r\n"
+                                           "procedure Form1Click(Sender: TObject);\r\n"
+                                           "begin\r\n"
+                                           "  Clicks := Clicks + 1;\r\n"
+                                           "  TForm(Sender).Caption := 'click ' + IntToStr(Clicks);\r\n"
+                                           "end;\r\n"
+                                           "\r\n"
+                                           "procedure Item1Click(Sender: TObject);\r\n"
+                                           "begin\r\n"
+                                           "  TMenuItem(Sender).Caption := 'menu';\r\n"
+                                           "end;\r\n"
+                                           "\r\n"
+                                           "procedure Form1CloseQuery(Sender: TObject; var CanClose: Boolean);\r\n"
+                                           "begin\r\n"
+                                           "  CanClose := AllowClose;\r\n"
+                                           "end;\r\n"
+                                           "\r\n"
+                                           "procedure Form1KeyPress(Sender: TObject; var Key: Char);\r\n"
+                                           "begin\r\n"
+                                           "  if Key = 'a' then Key := 'b';\r\n"
+                                           "end;\r\n"
+                                           "\r\n"
+                                           "begin\r\n"
+                                           "  AllowClose := False;\r\n"
+                                           "end.");
+
+QString MainOf(const QString &Body, const QString &Uses = QStringLiteral("uses 'Form1Unit';\r\n")) {
+    return Uses + QStringLiteral("begin\r\n") + Body + QStringLiteral("end.");
+}
+
+} // namespace
+
+TEST_F(EngineTest, FormBuiltFromItsTextWithOnCreateTitleAndConfigPath) {
+    const QString path = Write({{QStringLiteral("Main"), QString(),
+                                 MainOf(QStringLiteral("  Form1 := CreateForm(Application, 'Form1');\r\n"
+                                                       "  Form1.HelpFile := ConfigPath;\r\n"))},
+                                {QStringLiteral("Form1Unit"), Form1Text, Form1Script}},
+                               QStringLiteral("Склад: учёт"));
+    TScriptApp &app = Run(path);
+    EXPECT_FALSE(app.CompileFailed());
+    EXPECT_EQ(Application->Title(), QStringLiteral("Склад: учёт"));
+    TCustomForm *form = Form(QStringLiteral("Form1"));
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(Application->MainForm(), form);
+    EXPECT_EQ(form->Caption(), QStringLiteral("Первая"));
+    EXPECT_EQ(form->Width(), 300);
+    EXPECT_EQ(form->Hint(), QStringLiteral("created Form1"));
+    EXPECT_EQ(form->HelpFile(), FDir.path() + u'/');
+    ASSERT_NE(form->FindComponent(QStringLiteral("Item1")), nullptr);
+    EXPECT_EQ(app.FindModule(QStringLiteral("form1"))->EventMap,
+              (QStringList{QStringLiteral("Form1.OnClick=Form1Click"), QStringLiteral("Form1.OnCloseQuery=Form1CloseQuery"),
+                           QStringLiteral("Form1.OnCreate=Form1Create"), QStringLiteral("Form1.OnKeyPress=Form1KeyPress"),
+                           QStringLiteral("Item1.OnClick=Item1Click")}));
+}
+
+TEST_F(EngineTest, EventsReachTheirProceduresWithSenderAndWriteBack) {
+    const QString path = Write({{QStringLiteral("Main"), QString(),
+                                 MainOf(QStringLiteral("  Form1 := CreateForm(Application, 'Form1');\r\n"))},
+                                {QStringLiteral("Form1Unit"), Form1Text, Form1Script}});
+    Run(path);
+    TCustomForm *form = Form(QStringLiteral("Form1"));
+    ASSERT_NE(form, nullptr);
+    form->OnClick(form);
+    form->OnClick(form);
+    EXPECT_EQ(form->Caption(), QStringLiteral("click 2"));
+
+    auto *item = dynamic_cast<TMenuItem *>(form->FindComponent(QStringLiteral("Item1")));
+    ASSERT_NE(item, nullptr);
+    item->OnClick(item);
+    EXPECT_EQ(item->Caption(), QStringLiteral("menu"));
+
+    // OnCloseQuery keeps the form open; OnKeyPress changes the key.
+    form->Show();
+    EXPECT_FALSE(form->CloseQuery());
+    form->Close();
+    EXPECT_TRUE(form->Visible());
+    QChar key = u'a';
+    form->OnKeyPress(form, key);
+    EXPECT_EQ(key, QChar(u'b'));
+    key = u'x';
+    form->OnKeyPress(form, key);
+    EXPECT_EQ(key, QChar(u'x'));
+}
+
+TEST_F(EngineTest, SecondInstanceIsRenamedAndSharesTheHandlers) {
+    const QString path =
+        Write({{QStringLiteral("Main"), QString(),
+                MainOf(QStringLiteral("  Form1 := CreateForm(Application, 'Form1');\r\n"
+                                      "  CreateForm(Application, 'Form1');\r\n"
+                                      "  if CreateForm(Application, 'NoSuchForm') = nil then Form1.Tag := 7;\r\n"
+                                      "  if CreateDataModule(Application, 'NoSuchModule') = nil then\r\n"
+                                      "    Form1.Tag := Form1.Tag + 1;\r\n"))},
+               {QStringLiteral("Form1Unit"), Form1Text, Form1Script}});
+    TScriptApp &app = Run(path);
+    TCustomForm *first = Form(QStringLiteral("Form1"));
+    TCustomForm *second = Form(QStringLiteral("Form1_1"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->Tag(), 8); // unknown names give nil
+    EXPECT_EQ(second->Hint(), QStringLiteral("created Form1_1"));
+    second->OnClick(second);
+    EXPECT_EQ(second->Caption(), QStringLiteral("click 1"));
+    EXPECT_EQ(app.FindEventHandler(second, QStringLiteral("OnClick")), QStringLiteral("Form1Click"));
+    EXPECT_EQ(app.FindModule(QStringLiteral("Form1"))->EventMap.size(), 5); // the second read adds no lines
+}
+
+TEST_F(EngineTest, DataModuleAndUnitsResolveByModuleName) {
+    const QString dmText = QStringLiteral("object DM: TDataModule\r\n  OnCreate = DMCreate\r\nend\r\n");
+    const QString dmScript = QStringLiteral("var Made: Integer;\r\nprocedure DMCreate(Sender: TObject);\r\nbegin\r\n"
+                                            "  TDataModule(Sender).Tag := 42;\r\nend;\r\nbegin\r\nend.");
+    const QString path =
+        Write({{QStringLiteral("MAIN"), QString(),
+                MainOf(QStringLiteral("  CreateDataModule(Application, 'DM');\r\n"), QStringLiteral("uses 'Данные';\r\n"))},
+               {QStringLiteral("Данные"), dmText, dmScript}});
+    Run(path);
+    TComponent *dm = FindGlobalComponent(QStringLiteral("DM"));
+    ASSERT_NE(dm, nullptr);
+    EXPECT_EQ(dm->Tag(), 42);
+    EXPECT_EQ(Application->MainForm(), nullptr); // a data module never becomes the main form
+}
+
+TEST_F(EngineTest, OnCreateExceptionIsReportedAndTheFormReturned) {
+    const QString text = QStringLiteral("object Form1: TForm\r\n  OnCreate = Boom\r\nend\r\n");
+    const QString script = QStringLiteral("var Form1: TForm;\r\nprocedure Boom(Sender: TObject);\r\nbegin\r\n"
+                                          "  raise Exception.Create('boom');\r\nend;\r\nbegin\r\nend.");
+    Run(Write({{QStringLiteral("Main"), QString(),
+                MainOf(QStringLiteral("  Form1 := CreateForm(Application, 'Form1');\r\n  Form1.Tag := 3;\r\n"))},
+               {QStringLiteral("Form1Unit"), text, script}}));
+    ASSERT_NE(Form(QStringLiteral("Form1")), nullptr);
+    EXPECT_EQ(Form(QStringLiteral("Form1"))->Tag(), 3);
+}
+
+TEST_F(EngineTest, TeardownFreesTheScriptsFormsFirst) {
+    Run(Write({{QStringLiteral("Main"), QString(), MainOf(QStringLiteral("  Form1 := CreateForm(Application, 'Form1');\r\n"))},
+               {QStringLiteral("Form1Unit"), Form1Text, Form1Script}}));
+    ASSERT_NE(Form(QStringLiteral("Form1")), nullptr);
+    FApp.reset();
+    EXPECT_EQ(Form(QStringLiteral("Form1")), nullptr);
+    EXPECT_EQ(Application->MainForm(), nullptr);
+    EXPECT_EQ(ScriptApp(), nullptr);
+}
+
+TEST_F(EngineTest, VersionsAndMissingFiles) {
+    for (const char *v : {"3", "4"}) {
+        const QString path = Write({{QStringLiteral("Main"), QString(), QStringLiteral("begin\r\nend.")}}, QString(),
+                                   QString::fromLatin1(v));
+        EXPECT_NO_THROW(Run(path)) << v;
+        FApp.reset();
+    }
+    const QString bad = Write({}, QString(), QStringLiteral(" 4"));
+    try {
+        Run(bad);
+        ADD_FAILURE() << "no error";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Невозможно загрузить конфигурацию, неизвестная версия"));
+    }
+    FApp.reset();
+    // No file, no argument: nothing is read and nothing fails.
+    EXPECT_NO_THROW(Run(FDir.filePath(QStringLiteral("none.xmd"))));
+    EXPECT_TRUE(FApp->Modules().empty());
+}
+
+TEST_F(EngineTest, CompileErrorsGoToTheBoxAndTheDesigner) {
+    LocalConv::Server designer;
+    ASSERT_TRUE(designer.Listen(QStringLiteral("MARDELLE"), QStringLiteral("ENGINE")));
+    std::vector<QString> got;
+    designer.OnExecute = [&](const QStringList &lines) { got.push_back(lines.join(u'\n')); };
+    auto pumpFor = [&](size_t n) {
+        QDeadlineTimer deadline(2000);
+        while (got.size() < n && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+
+    const QString badUnit = QStringLiteral("procedure P;\r\nbegin\r\n  x := ;\r\nend;\r\nbegin\r\nend.");
+    TScriptApp &app = Run(Write({{QStringLiteral("Main"), QString(), MainOf(QString(), QStringLiteral("uses 'Bad', 'Nope';\r\n"))},
+                                 {QStringLiteral("Bad"), QString(), badUnit}}),
+                          QStringLiteral("D"));
+    EXPECT_TRUE(app.DebugLinked());
+    EXPECT_TRUE(app.CompileFailed());
+    pumpFor(2);
+    ASSERT_GE(got.size(), 1u);
+    bool sawCode1 = false;
+    for (const QString &m : got) {
+        if (m.startsWith(QStringLiteral("1|"))) {
+            sawCode1 = true;
+            const QStringList f = m.split(u'|');
+            ASSERT_EQ(f.size(), 5) << m.toStdString();
+            EXPECT_EQ(f[1], QStringLiteral("Bad"));
+            EXPECT_TRUE(f[2].contains(u':'));
+            EXPECT_TRUE(f[4].isEmpty());
+        }
+    }
+    EXPECT_TRUE(sawCode1);
+    ASSERT_EQ(FBoxes.size(), 1u);
+    EXPECT_TRUE(FBoxes[0].startsWith(QStringLiteral("FastScript|Bad: \n\r"))) << FBoxes[0].toStdString();
+    EXPECT_TRUE(FBoxes[0].contains(QStringLiteral(" in Line: 3 Pos: ")));
+    FApp.reset();
+
+    // A missing unit: code 2. Without "D" nothing is sent.
+    got.clear();
+    Run(Write({{QStringLiteral("Main"), QString(), MainOf(QString(), QStringLiteral("uses 'Nope';\r\n"))}}),
+        QStringLiteral("D"));
+    pumpFor(1);
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got[0], QStringLiteral("2|Объявлен несуществующий модуль Nope"));
+    FApp.reset();
+    got.clear();
+    Run(Write({{QStringLiteral("Main"), QString(), MainOf(QString(), QStringLiteral("uses 'Nope';\r\n"))}}),
+        QStringLiteral("d"));
+    EXPECT_FALSE(FApp->DebugLinked());
+    pumpFor(1);
+    EXPECT_TRUE(got.empty());
+}
+
+#ifdef RUNVALE_PATH
+TEST(RunvaleProgram, FailedStartsEndWithTheirTextAndAFailureStatus) {
+    QTemporaryDir dir;
+    struct Case {
+        QByteArray Content;
+        const char *Text;
+    };
+    const Case cases[] = {
+        {QByteArray(), "Файл конфигурации пуст"},
+        {QByteArray("5\r\n@@===@@\r\n"), "Невозможно загрузить конфигурацию, неизвестная версия"},
+        {QByteArray("4\r\nobject TProjOptions\r\n  Title = \r\n@@===@@\r\n"), nullptr},
+        {QByteArray("4\r\nobject TProjOptions\r\nend\r\n@@===@@\r\nMain\r\n@_$-$_@\r\n@_$-$_@\r\n"
+                    "begin\r\n  raise Exception.Create('сбой');\r\nend.\r\n@_$-$_@\r\n"),
+         "сбой"},
+    };
+    for (const Case &c : cases) {
+        const QString path = dir.filePath(QStringLiteral("p.xmd"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(Cp1251Encode(QString::fromUtf8(c.Content))); // project files are CP1251
+        f.close();
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(RUNVALE_PATH), {path});
+        ASSERT_TRUE(p.waitForFinished(10000));
+        EXPECT_NE(p.exitCode(), 0) << c.Content.constData();
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        if (c.Text) {
+            EXPECT_TRUE(err.contains(QString::fromUtf8(c.Text))) << err.toStdString();
+        }
+    }
+    // No project: the program ends at once, successfully.
+    QProcess p;
+    p.start(QStringLiteral(RUNVALE_PATH), {dir.filePath(QStringLiteral("missing.xmd"))});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitCode(), 0);
+}
+#endif
