@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include <cstring>
 #include <string>
 
@@ -269,6 +271,32 @@ TEST(ObjectText, EachCallConvertsOneObjectAndStopsAfterIt) {
     ObjectBinaryToText(bin, back);
     EXPECT_EQ(bin.Position(), bin.Size() - 1);
     EXPECT_EQ(back.Bytes(), Lines({"object A: TA", "  X = 1", "end", "object B: TB", "end"}));
+}
+
+TEST(ObjectText, FileStreamsStopAfterEachObjectToo) {
+    QTemporaryDir dir;
+    const QString textFile = dir.filePath(QStringLiteral("two.txt"));
+    const QByteArray text = Lines({"object A: TA", "  X = 1", "end", "object B: TB", "end"});
+    {
+        TFileStream f(textFile, fmCreate);
+        f.WriteBuffer(text.constData(), text.size());
+    }
+    const QString binFile = dir.filePath(QStringLiteral("two.bin"));
+    {
+        TFileStream in(textFile, fmOpenRead);
+        TFileStream out(binFile, fmCreate);
+        ObjectTextToBinary(in, out);
+        EXPECT_EQ(in.Position(), text.indexOf("object B"));
+        ObjectTextToBinary(in, out);
+        EXPECT_EQ(in.Position(), in.Size());
+    }
+    TFileStream bin(binFile, fmOpenRead);
+    TMemoryStream back;
+    ObjectBinaryToText(bin, back);
+    EXPECT_EQ(back.Bytes(), Lines({"object A: TA", "  X = 1", "end"}));
+    ObjectBinaryToText(bin, back);
+    EXPECT_EQ(bin.Position(), bin.Size()) << "the reader gives back what it read ahead";
+    EXPECT_EQ(back.Bytes(), text);
 }
 
 TEST(ObjectText, QStringFormsUseCp1251) {
