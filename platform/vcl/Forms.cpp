@@ -763,7 +763,7 @@ void TCustomForm::CMShowingChanged(TMessage &) {
         case wsMaximized: FHandle->showMaximized(); break;
         default: FHandle->show(); break;
         }
-        if (!IsDesigning()) {
+        if (!IsDesigning() && !QtApplicationIsHeadless()) {
             FHandle->raise();
             FHandle->activateWindow();
         }
@@ -779,7 +779,7 @@ void TCustomForm::CMShowingChanged(TMessage &) {
 
 void TCustomForm::Show() {
     SetVisible(true);
-    if (FHandle) {
+    if (FHandle && !QtApplicationIsHeadless()) {
         FHandle->raise();
         FHandle->activateWindow();
     }
@@ -1432,15 +1432,19 @@ void TApplication::ProcessMessages() {
 }
 
 void TApplication::HandleMessage() {
-    // Idle processing happens when nothing is waiting, then the loop sleeps until something comes.
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // One turn of the loop: what is waiting is handled; when nothing was, idle processing runs and the loop
+    // sleeps until something comes.
+    QCoreApplication::sendPostedEvents();
+    QAbstractEventDispatcher *d = QAbstractEventDispatcher::instance();
+    bool handled = d && d->processEvents(QEventLoop::AllEvents);
     FreeReleased();
-    if (FTerminated)
+    if (handled || FTerminated)
         return;
     DoIdle();
     if (FTerminated)
         return;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+    if (d)
+        d->processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
     FreeReleased();
 }
 
