@@ -222,19 +222,7 @@ void TStrings::SetText(const QString &Value) {
     EndUpdate();
 }
 
-QString TStrings::CommaText() const {
-    auto *self = const_cast<TStrings *>(this);
-    const QChar d = FDelimiter, q = FQuoteChar;
-    const bool strict = FStrictDelimiter;
-    self->FDelimiter = QLatin1Char(',');
-    self->FQuoteChar = QLatin1Char('"');
-    self->FStrictDelimiter = false;
-    const QString result = DelimitedText();
-    self->FDelimiter = d;
-    self->FQuoteChar = q;
-    self->FStrictDelimiter = strict;
-    return result;
-}
+QString TStrings::CommaText() const { return JoinDelimited(QLatin1Char(','), QLatin1Char('"'), false); }
 
 void TStrings::SetCommaText(const QString &Value) {
     const QChar d = FDelimiter, q = FQuoteChar;
@@ -255,25 +243,27 @@ void TStrings::SetCommaText(const QString &Value) {
     FStrictDelimiter = strict;
 }
 
-QString TStrings::DelimitedText() const {
+QString TStrings::DelimitedText() const { return JoinDelimited(FDelimiter, FQuoteChar, FStrictDelimiter); }
+
+QString TStrings::JoinDelimited(QChar Delim, QChar Quote, bool Strict) const {
     const Integer n = Count();
     if (n == 1 && Get(0).isEmpty())
-        return QString(FQuoteChar) + FQuoteChar;
+        return QString(Quote) + Quote;
     QString result;
     for (Integer i = 0; i < n; ++i) {
         QString s = Get(i);
         bool quote = false;
         for (QChar c : s) {
             const char16_t u = c.unicode();
-            if (u == 0 || c == FQuoteChar || c == FDelimiter || (!FStrictDelimiter && u <= ' ')) {
+            if (u == 0 || c == Quote || c == Delim || (!Strict && u <= ' ')) {
                 quote = true;
                 break;
             }
         }
         if (quote)
-            s = AnsiQuotedStr(s, FQuoteChar);
+            s = AnsiQuotedStr(s, Quote);
         if (i > 0)
-            result += FDelimiter;
+            result += Delim;
         result += s;
     }
     return result;

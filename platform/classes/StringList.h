@@ -95,6 +95,7 @@ protected:
     QString ExtractName(const QString &S) const;
 
 private:
+    QString JoinDelimited(QChar Delim, QChar Quote, bool Strict) const;
     Integer FUpdateCount = 0;
     QChar FDelimiter = QLatin1Char(',');
     QChar FQuoteChar = QLatin1Char('"');
