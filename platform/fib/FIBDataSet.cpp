@@ -162,6 +162,7 @@ QV_PUBLISHED(TAutoUpdateOptions) {
 QV_PUBLISHED(TFIBCustomDataSet) {
     P.Bool("AutoCommit", &TFIBCustomDataSet::AutoCommit, &TFIBCustomDataSet::SetAutoCommit, false);
     P.Object("AutoUpdateOptions", &TFIBCustomDataSet::AutoUpdateOptions, &TFIBCustomDataSet::SetAutoUpdateOptions);
+    P.Bool("CachedUpdates", &TFIBCustomDataSet::CachedUpdates, &TFIBCustomDataSet::SetCachedUpdates, false);
     P.Object("DataSource", &TFIBCustomDataSet::DataSource, &TFIBCustomDataSet::SetDataSource);
     P.Object("Database", &TFIBCustomDataSet::Database, &TFIBCustomDataSet::SetDatabase);
     P.Object("DeleteSQL", &TFIBCustomDataSet::DeleteSQL, &TFIBCustomDataSet::SetDeleteSQL);
@@ -500,7 +501,7 @@ void TFIBCustomDataSet::EncodeCurrent() {
             FArena.insert(FArena.end(), d, d + n);
         }
     }
-    FRows.push_back(Row{FNextId++, offset, nullptr});
+    FRows.push_back(Row{FNextId++, offset, nullptr, Status::Unmodified, nullptr});
 }
 
 // One non-NULL value from its bytes (the engine's layout; blobs as a 4-byte length and the bytes); returns the
@@ -707,7 +708,7 @@ TGetResult TFIBCustomDataSet::GetRecord(TRecBuf &Buffer, TGetMode GetMode, bool)
     const Integer n = Integer(FRows.size());
     switch (GetMode) {
     case gmCurrent:
-        if (FCursor < 0 || FCursor >= Integer(FRows.size()))
+        if (FCursor < 0 || FCursor >= Integer(FRows.size()) || FRows[size_t(FCursor)].State == Status::Deleted)
             return grError;
         Fill(FCursor, Buffer);
         return FilterAccepts(Buffer) ? grOK : grError;
@@ -719,6 +720,8 @@ TGetResult TFIBCustomDataSet::GetRecord(TRecBuf &Buffer, TGetMode GetMode, bool)
                 FCursor = Integer(FRows.size());
                 return grEOF;
             }
+            if (FRows[size_t(FCursor)].State == Status::Deleted)
+                continue;
             Fill(FCursor, Buffer);
             if (FilterAccepts(Buffer))
                 return grOK;
@@ -733,6 +736,8 @@ TGetResult TFIBCustomDataSet::GetRecord(TRecBuf &Buffer, TGetMode GetMode, bool)
                 FCursor = -1;
                 return grBOF;
             }
+            if (FRows[size_t(FCursor)].State == Status::Deleted)
+                continue;
             Fill(FCursor, Buffer);
             if (FilterAccepts(Buffer))
                 return grOK;
@@ -993,15 +998,28 @@ void TFIBCustomDataSet::InternalPost() {
             key->SetAsLargeInt(FDatabase->Gen_Id(FAutoUpdateOptions->GeneratorName(),
                                                  FAutoUpdateOptions->GeneratorStep(), UpdateTransaction()));
     }
-    QString text = inserting ? FInsertSQL->Text() : FUpdateSQL->Text();
-    if (text.trimmed().isEmpty()) {
-        if (FTable.isEmpty() || (!inserting && FKeys.isEmpty()))
-            DatabaseError(inserting ? QStringLiteral("Cannot insert: InsertSQL is empty")
-                                    : QStringLiteral("Cannot update: UpdateSQL is empty"),
-                          Name());
-        text = inserting ? fb::GenerateInsertSql(FTable, FTableFields)
-                         : fb::GenerateUpdateSql(FTable, FTableFields, FKeys);
+    if (FCachedUpdates) {
+        std::vector<TFieldValue> values(buf->Values.begin(),
+                                        buf->Values.begin() + std::min<size_t>(buf->Values.size(), FColumns.size()));
+        if (inserting) {
+            const Integer index = FCursor < 0 ? 0 : std::min<Integer>(FCursor, Integer(FRows.size()));
+            FRows.insert(FRows.begin() + index,
+                         Row{FNextId++, -1, std::make_unique<std::vector<TFieldValue>>(std::move(values)),
+                             Status::Inserted, nullptr});
+            InvalidateIndex();
+            FCursor = index;
+        } else if (FCursor >= 0 && FCursor < Integer(FRows.size())) {
+            Row &r = FRows[size_t(FCursor)];
+            if (r.State == Status::Unmodified) {
+                r.Original = std::make_unique<std::vector<TFieldValue>>(DecodeValues(r));
+                r.State = Status::Modified;
+            }
+            r.Values = std::make_unique<std::vector<TFieldValue>>(std::move(values));
+            r.Offset = -1;
+        }
+        return;
     }
+    const QString text = ModifyText(inserting, false);
     TFIBQuery *q = inserting ? FQInsert : FQUpdate;
     if (q->SQL()->Text() != text)
         q->SQL()->SetText(text);
@@ -1019,8 +1037,9 @@ void TFIBCustomDataSet::InternalPost() {
     Integer index;
     if (inserting) {
         index = FCursor < 0 ? 0 : std::min<Integer>(FCursor, Integer(FRows.size()));
-        FRows.insert(FRows.begin() + index,
-                     Row{FNextId++, -1, std::make_unique<std::vector<TFieldValue>>(std::move(values))});
+        FRows.insert(FRows.begin() + index, Row{FNextId++, -1,
+                                                std::make_unique<std::vector<TFieldValue>>(std::move(values)),
+                                                Status::Unmodified, nullptr});
         InvalidateIndex();
         FCursor = index;
     } else {
@@ -1035,15 +1054,38 @@ void TFIBCustomDataSet::InternalPost() {
     EndUpdateTransaction(started, true);
 }
 
+QString TFIBCustomDataSet::ModifyText(bool inserting, bool deleting) {
+    EnsureModifySql();
+    QString text = deleting ? FDeleteSQL->Text() : (inserting ? FInsertSQL->Text() : FUpdateSQL->Text());
+    if (!text.trimmed().isEmpty())
+        return text;
+    if (FTable.isEmpty() || (!inserting && FKeys.isEmpty()))
+        DatabaseError(deleting    ? QStringLiteral("Cannot delete: DeleteSQL is empty")
+                      : inserting ? QStringLiteral("Cannot insert: InsertSQL is empty")
+                                  : QStringLiteral("Cannot update: UpdateSQL is empty"),
+                      Name());
+    return deleting    ? fb::GenerateDeleteSql(FTable, FKeys)
+           : inserting ? fb::GenerateInsertSql(FTable, FTableFields)
+                       : fb::GenerateUpdateSql(FTable, FTableFields, FKeys);
+}
+
 void TFIBCustomDataSet::InternalDelete() {
     CheckBiDirectional();
-    EnsureModifySql();
-    QString text = FDeleteSQL->Text();
-    if (text.trimmed().isEmpty()) {
-        if (FTable.isEmpty() || FKeys.isEmpty())
-            DatabaseError(QStringLiteral("Cannot delete: DeleteSQL is empty"), Name());
-        text = fb::GenerateDeleteSql(FTable, FKeys);
+    if (FCachedUpdates) {
+        if (FCursor >= 0 && FCursor < Integer(FRows.size())) {
+            Row &r = FRows[size_t(FCursor)];
+            if (r.State == Status::Inserted) {
+                FRows.erase(FRows.begin() + FCursor);
+                InvalidateIndex();
+            } else {
+                if (!r.Original)
+                    r.Original = std::make_unique<std::vector<TFieldValue>>(DecodeValues(r));
+                r.State = Status::Deleted;
+            }
+        }
+        return;
     }
+    const QString text = ModifyText(false, true);
     if (FQDelete->SQL()->Text() != text)
         FQDelete->SQL()->SetText(text);
     bool started = false;
@@ -1245,4 +1287,120 @@ void TFIBCustomDataSet::SetOrderClause(const QString &v) {
         last = it.next();
     const QString head = last.hasMatch() ? sql.left(last.capturedStart()).trimmed() : sql.trimmed();
     FSelectSQL->SetText(v.trimmed().isEmpty() ? head : head + QStringLiteral("\nORDER BY ") + v.trimmed());
+}
+
+// ---------------------------------------------------------------- cached updates
+
+void TFIBCustomDataSet::SetCachedUpdates(bool v) {
+    if (v == FCachedUpdates)
+        return;
+    if (!v && UpdatesPending())
+        CancelUpdates();
+    FCachedUpdates = v;
+}
+
+bool TFIBCustomDataSet::UpdatesPending() const {
+    return std::any_of(FRows.begin(), FRows.end(), [](const Row &r) { return r.State != Status::Unmodified; });
+}
+
+void TFIBCustomDataSet::SetParamsFromValues(TFIBQuery *q, const std::vector<TFieldValue> &now,
+                                            const std::vector<TFieldValue> &old) {
+    TFIBXSQLDA *params = q->Params();
+    for (Integer i = 0; i < params->Count(); ++i) {
+        TFIBXSQLVAR *p = params->Vars(i);
+        QString name = p->Name();
+        bool useOld = false;
+        if (name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive)) {
+            useOld = true;
+            name = name.mid(4);
+        } else if (name.startsWith(QLatin1String("NEW_"), Qt::CaseInsensitive)) {
+            name = name.mid(4);
+        }
+        TField *f = FindField(name);
+        if (!f)
+            DatabaseErrorFmt(DBConsts::SFieldNotFound, {name}, Name());
+        const std::vector<TFieldValue> &src = useOld ? old : now;
+        const Integer slot = f->Slot();
+        p->SetValue(slot >= 0 && size_t(slot) < src.size() ? src[size_t(slot)] : QVariant());
+    }
+}
+
+void TFIBCustomDataSet::ApplyUpdToBase(bool CommitAfter) {
+    CheckActive();
+    CheckBrowseMode();
+    bool started = false;
+    StartUpdateTransaction(started);
+    try {
+        for (Row &r : FRows) {
+            if (r.State == Status::Unmodified)
+                continue;
+            const std::vector<TFieldValue> now = DecodeValues(r);
+            const std::vector<TFieldValue> old = r.Original ? *r.Original : now;
+            TFIBQuery *q = r.State == Status::Inserted  ? FQInsert
+                           : r.State == Status::Deleted ? FQDelete
+                                                        : FQUpdate;
+            const QString text = ModifyText(r.State == Status::Inserted, r.State == Status::Deleted);
+            if (q->SQL()->Text() != text)
+                q->SQL()->SetText(text);
+            q->SetDatabase(FDatabase);
+            q->SetTransaction(UpdateTransaction());
+            SetParamsFromValues(q, now, old);
+            q->ExecQuery();
+        }
+    } catch (...) {
+        EndUpdateTransaction(started, false);
+        throw;
+    }
+    TFIBTransaction *tr = UpdateTransaction();
+    if (CommitAfter && tr->InTransaction())
+        tr == FTransaction ? tr->CommitRetaining() : tr->Commit();
+}
+
+void TFIBCustomDataSet::CommitUpdToCach() {
+    for (size_t i = FRows.size(); i-- > 0;) {
+        Row &r = FRows[i];
+        if (r.State == Status::Deleted) {
+            FRows.erase(FRows.begin() + qsizetype(i));
+            continue;
+        }
+        r.State = Status::Unmodified;
+        r.Original.reset();
+    }
+    InvalidateIndex();
+}
+
+void TFIBCustomDataSet::ApplyUpdates() {
+    ApplyUpdToBase(true);
+    CommitUpdToCach();
+}
+
+void TFIBCustomDataSet::CancelUpdates() {
+    if (!Active())
+        return;
+    if (State() == dsEdit || State() == dsInsert)
+        Cancel();
+    for (size_t i = FRows.size(); i-- > 0;) {
+        Row &r = FRows[i];
+        switch (r.State) {
+        case Status::Inserted:
+            FRows.erase(FRows.begin() + qsizetype(i));
+            continue;
+        case Status::Modified:
+        case Status::Deleted:
+            if (r.Original) {
+                r.Values = std::move(r.Original);
+                r.Offset = -1;
+            }
+            break;
+        default:
+            break;
+        }
+        r.State = Status::Unmodified;
+        r.Original.reset();
+    }
+    InvalidateIndex();
+    if (FCursor >= Integer(FRows.size()))
+        FCursor = Integer(FRows.size()) - 1;
+    CursorPosChanged();
+    Resync(TResyncMode());
 }

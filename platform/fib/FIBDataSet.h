@@ -153,8 +153,15 @@ public:
     void SetFieldsClause(const QString &v);
     QString OrderClause() const;
     void SetOrderClause(const QString &v);
-    // Cached updates are not kept: there is nothing to cancel (edits go to the server on Post).
-    void CancelUpdates() {}
+    // Cached updates: with CachedUpdates on, Post and Delete change only the fetched rows until ApplyUpdates
+    // (ApplyUpdToBase sends the changes, CommitUpdToCach forgets that they were changes).
+    bool CachedUpdates() const { return FCachedUpdates; }
+    void SetCachedUpdates(bool v);
+    bool UpdatesPending() const;
+    void ApplyUpdates();
+    void ApplyUpdToBase(bool CommitAfter = true);
+    void CommitUpdToCach();
+    void CancelUpdates();
 
     // Bytes the cache holds for its rows (the benchmark's memory figure).
     qint64 CacheBytes() const;
@@ -190,10 +197,13 @@ private:
         short type, scale, subType, len;
         bool trim;
     };
+    enum class Status { Unmodified, Modified, Inserted, Deleted };
     struct Row {
         qint64 Id;
         qint64 Offset;                               // into the arena, -1 when Values holds the row
         std::unique_ptr<std::vector<TFieldValue>> Values; // rows written by Post
+        Status State = Status::Unmodified;
+        std::unique_ptr<std::vector<TFieldValue>> Original; // the row as fetched, while a change is cached
     };
     bool FetchNext();
     void EncodeCurrent();
@@ -207,6 +217,8 @@ private:
     void Fill(Integer index, TRecBuf &Buffer);
     void EnsureModifySql();
     void SetStatementParams(TFIBQuery *q, const TRecBuf &newValues, const TRecBuf *oldValues);
+    void SetParamsFromValues(TFIBQuery *q, const std::vector<TFieldValue> &now, const std::vector<TFieldValue> &old);
+    QString ModifyText(bool inserting, bool deleting);
     void ExecModify(TFIBQuery *q, const TRecBuf &buf, const TRecBuf *old);
     void RefreshRow(Integer index, const TRecBuf &keys);
     void StartUpdateTransaction(bool &started);
@@ -224,7 +236,7 @@ private:
     TpFIBDsOptions FOptions{poTrimCharFields, poRefreshAfterPost, poStartTransaction, poAutoFormatFields};
     TpPrepareOptions FPrepareOptions;
     std::unique_ptr<TAutoUpdateOptions> FAutoUpdateOptions;
-    bool FAutoCommit = false;
+    bool FAutoCommit = false, FCachedUpdates = false;
     TDetailConditions FDetailConditions;
     std::unique_ptr<TDataLink> FMasterLink;
 

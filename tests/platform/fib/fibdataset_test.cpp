@@ -204,3 +204,45 @@ TEST_F(FIBDataSetTest, ParamsClausesAndUnidirectional) {
     EXPECT_THROW(ds->Prior(), EDatabaseError);
     EXPECT_THROW(ds->Last(), EDatabaseError);
 }
+
+TEST_F(FIBDataSetTest, CachedUpdatesWaitForApply) {
+    ds->SetCachedUpdates(true);
+    ds->Open();
+    ds->Edit();
+    ds->FN(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Cached"));
+    ds->Post();
+    ds->Next();
+    ds->Delete();
+    ds->Append();
+    ds->FN(QStringLiteral("ID"))->SetAsInteger(50);
+    ds->FN(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Fifty"));
+    ds->Post();
+    EXPECT_TRUE(ds->UpdatesPending());
+    // Nothing reached the server yet.
+    EXPECT_EQ(db->QueryValueAsStr(QStringLiteral("SELECT NAME FROM CUSTOMER WHERE ID = 1"), 0), QStringLiteral("Иванов"));
+    EXPECT_EQ(ds->RecordCount(), 6); // the deleted row stays in the cache, hidden
+    ds->First();
+    int visible = 0;
+    while (!ds->Eof()) {
+        ++visible;
+        ds->Next();
+    }
+    EXPECT_EQ(visible, 5);
+
+    ds->CancelUpdates();
+    EXPECT_FALSE(ds->UpdatesPending());
+    ds->First();
+    EXPECT_EQ(ds->FN(QStringLiteral("NAME"))->AsString(), QStringLiteral("Иванов"));
+
+    ds->Edit();
+    ds->FN(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Applied"));
+    ds->Post();
+    ds->Next();
+    ds->Delete();
+    ds->ApplyUpdates();
+    EXPECT_FALSE(ds->UpdatesPending());
+    tr->Commit();
+    EXPECT_EQ(db->QueryValueAsStr(QStringLiteral("SELECT NAME FROM CUSTOMER WHERE ID = 1"), 0),
+              QStringLiteral("Applied"));
+    EXPECT_EQ(db->QueryValue(QStringLiteral("SELECT COUNT(*) FROM CUSTOMER WHERE ID = 2"), 0).toInt(), 0);
+}
