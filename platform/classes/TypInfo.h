@@ -369,10 +369,14 @@ template <class T> struct QvIsEvent {
     static constexpr bool value = decltype(test(static_cast<const T *>(nullptr)))::value;
 };
 
-// A method value bound to a relay object for the given event type (the engine's script handlers).
-template <class E> TMethod MakeRelayMethod(TMethodRelay *Relay) {
-    return TMethod{GetTypeData(E::TypeInfo())->RelayCode, Relay};
+// A method value bound to a relay object for the given event type (the engine's script handlers). By type info
+// (as GetPropList gives it): Code is null when the type has no relay (not declared with QV_EVENT).
+inline TMethod MakeRelayMethod(PTypeInfo MethodType, TMethodRelay *Relay) {
+    if (!MethodType || MethodType->Kind != tkMethod || !MethodType->Data.RelayCode)
+        return TMethod{};
+    return TMethod{MethodType->Data.RelayCode, Relay};
 }
+template <class E> TMethod MakeRelayMethod(TMethodRelay *Relay) { return MakeRelayMethod(E::TypeInfo(), Relay); }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Interfaces published as properties.

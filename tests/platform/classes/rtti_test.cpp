@@ -391,9 +391,12 @@ TEST(Events, RelayGetsArgumentsAndWritesVarParameters) {
     EXPECT_EQ(key, 99);
     EXPECT_EQ(relay.shift, TShiftState({ssShift, ssAlt}));
 
-    c.OnQuery.SetMethod(MakeRelayMethod<TTestQueryEvent>(&relay));
+    // By the property's type info, as a generic binder does.
+    PPropInfo query = GetPropInfo(&c, QStringLiteral("OnQuery"));
+    SetMethodProp(&c, query, MakeRelayMethod(query->PropType, &relay));
     EXPECT_TRUE(c.OnQuery(&c, QStringLiteral("x")));
     EXPECT_EQ(relay.count, 2);
+    EXPECT_EQ(MakeRelayMethod(TypeInfo_Integer(), &relay), TMethod{});
 }
 
 } // namespace
