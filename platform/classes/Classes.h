@@ -118,7 +118,9 @@ public:
     void DestroyComponents();
     void Destroying();
 
-    // AComponent's destruction will be told to this component with Notification(AComponent, opRemove).
+    // AComponent will hear Notification(this, opRemove) when this component goes (and, mutually, this one when
+    // AComponent goes). Typical use: Target->FreeNotification(this) before keeping a pointer to Target.
+    // Nothing is recorded between components of one owner: the owner passes every removal on to all of them.
     void FreeNotification(TComponent *AComponent);
     void RemoveFreeNotification(TComponent *AComponent);
 
