@@ -154,6 +154,22 @@ int main(int argc, char **argv) {
         r->Free();
     }
 
+    // For scale: making, naming and parenting the same components without reading anything into them.
+    const auto c0 = Clock::now();
+    for (int f = 0; f < forms; ++f) {
+        auto *r = Construct<TTestRoot>(nullptr);
+        auto *panel = static_cast<TTestControl *>(NewComponent(TTestControl::ClassInfo(), r));
+        panel->SetName(QStringLiteral("Panel"));
+        panel->SetParent(r);
+        for (int n = 0; n < 99; ++n) {
+            auto *c = static_cast<TTestControl *>(NewComponent(TTestControl::ClassInfo(), r));
+            c->SetName(QStringLiteral("Control%1").arg(n));
+            c->SetParent(panel);
+        }
+        r->Free();
+    }
+    const auto c1 = Clock::now();
+
     std::printf("form text: %.1f MB, %d forms, %d components (%d read), binary %.1f MB\n", mb, forms, components, count,
                 static_cast<double>(binary.Size()) / (1024.0 * 1024.0));
     std::printf("%-28s %9s %9s %8s\n", "stage", "seconds", "MB/s", "x line");
@@ -165,6 +181,7 @@ int main(int argc, char **argv) {
     row("binary -> components", Seconds(t1, t2));
     row("components -> binary", Seconds(t2, t3));
     row("binary -> text", Seconds(t3, t4));
+    row("(components made, no reading)", Seconds(c0, c1));
     std::printf("(thread processor time; MB/s over the form text's size; \"x line\" = time / std::getline time)\n");
     return 0;
 }
