@@ -163,7 +163,9 @@ QV_PUBLISHED(TFIBCustomDataSet) {
     P.Bool("AutoCommit", &TFIBCustomDataSet::AutoCommit, &TFIBCustomDataSet::SetAutoCommit, false);
     P.Object("AutoUpdateOptions", &TFIBCustomDataSet::AutoUpdateOptions, &TFIBCustomDataSet::SetAutoUpdateOptions);
     P.Bool("CachedUpdates", &TFIBCustomDataSet::CachedUpdates, &TFIBCustomDataSet::SetCachedUpdates, false);
+    P.Object("Conditions", &TFIBCustomDataSet::Conditions, &TFIBCustomDataSet::SetConditions);
     P.Object("DataSource", &TFIBCustomDataSet::DataSource, &TFIBCustomDataSet::SetDataSource);
+    P.Object("DefaultFormats", &TFIBCustomDataSet::DefaultFormats, &TFIBCustomDataSet::SetDefaultFormats);
     P.Object("Database", &TFIBCustomDataSet::Database, &TFIBCustomDataSet::SetDatabase);
     P.Object("DeleteSQL", &TFIBCustomDataSet::DeleteSQL, &TFIBCustomDataSet::SetDeleteSQL);
     P.Set("DetailConditions", &TFIBCustomDataSet::DetailConditions, &TFIBCustomDataSet::SetDetailConditions,
@@ -188,7 +190,8 @@ TFIBCustomDataSet::TFIBCustomDataSet(TComponent *AOwner)
     : TDataSet(AOwner), FSelectSQL(std::make_unique<TStringList>()), FInsertSQL(std::make_unique<TStringList>()),
       FUpdateSQL(std::make_unique<TStringList>()), FDeleteSQL(std::make_unique<TStringList>()),
       FRefreshSQL(std::make_unique<TStringList>()), FAutoUpdateOptions(std::make_unique<TAutoUpdateOptions>()),
-      FMasterLink(std::make_unique<TMasterLink>(this)) {
+      FMasterLink(std::make_unique<TMasterLink>(this)), FConditions(std::make_unique<TConditions>(this)),
+      FDefaultFormats(std::make_unique<TFormatFields>()), FSQLs(std::make_unique<TSQLs>(this)) {
     // The statements are sub-objects, not components of the form.
     FQSelect = new TFIBQuery(this);
     FQInsert = new TFIBQuery(this);

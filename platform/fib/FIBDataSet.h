@@ -3,6 +3,7 @@
 // record cache fetched on demand.
 #include "platform/db/DataLinks.h"
 #include "platform/db/DataSet.h"
+#include "platform/fib/FIBConditions.h"
 #include "platform/fib/FIBQuery.h"
 
 #include <memory>
@@ -113,6 +114,13 @@ public:
     void SetDataSource(TDataSource *v);
     TDetailConditions DetailConditions() const { return FDetailConditions; }
     void SetDetailConditions(TDetailConditions v) { FDetailConditions = v; }
+
+    TConditions *Conditions() const { return FConditions.get(); }
+    void SetConditions(TStrings *v) { FConditions->Assign(v); }
+    TFormatFields *DefaultFormats() const { return FDefaultFormats.get(); }
+    void SetDefaultFormats(TFormatFields *) {}
+    TSQLs *SQLs() const { return FSQLs.get(); }
+    void SetSQLs(TSQLs *) {}
 
     // The statements; created with the dataset.
     TFIBQuery *QSelect() const { return FQSelect; }
@@ -239,6 +247,9 @@ private:
     bool FAutoCommit = false, FCachedUpdates = false;
     TDetailConditions FDetailConditions;
     std::unique_ptr<TDataLink> FMasterLink;
+    std::unique_ptr<TConditions> FConditions;
+    std::unique_ptr<TFormatFields> FDefaultFormats;
+    std::unique_ptr<TSQLs> FSQLs;
 
     std::vector<Column> FColumns;
     std::vector<char> FArena;

@@ -246,3 +246,24 @@ TEST_F(FIBDataSetTest, CachedUpdatesWaitForApply) {
               QStringLiteral("Applied"));
     EXPECT_EQ(db->QueryValue(QStringLiteral("SELECT COUNT(*) FROM CUSTOMER WHERE ID = 2"), 0).toInt(), 0);
 }
+
+TEST_F(FIBDataSetTest, ConditionsNarrowTheSelect) {
+    ds->Conditions()->AddCondition(QStringLiteral("Big"), QStringLiteral("ID > 2"), true);
+    ds->Conditions()->AddCondition(QStringLiteral("NotFive"), QStringLiteral("ID <> 5"), true);
+    ds->Conditions()->AddCondition(QStringLiteral("Off"), QStringLiteral("ID = 1"), false);
+    ds->Open();
+    ds->Conditions()->Apply();
+    EXPECT_TRUE(ds->Conditions()->Applied());
+    EXPECT_TRUE(ds->Active());
+    ds->Last();
+    EXPECT_EQ(ds->RecordCount(), 2);
+    EXPECT_EQ(ds->OrderClause(), QStringLiteral("ID"));
+    ds->Conditions()->ByName(QStringLiteral("big"))->SetValue(QStringLiteral("ID > 3"));
+    ds->Conditions()->Apply();
+    ds->Last();
+    EXPECT_EQ(ds->RecordCount(), 1);
+    ds->Conditions()->CancelApply();
+    ds->Last();
+    EXPECT_EQ(ds->RecordCount(), 5);
+    EXPECT_EQ(ds->SQLs()->SelectSQL(), ds->SelectSQL());
+}
