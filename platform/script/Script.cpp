@@ -2,6 +2,7 @@
 
 #include "platform/script/ScriptClasses.h"
 #include "platform/script/ScriptCompiler.h"
+#include "platform/script/ScriptDialogs.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ TfsScript *fsGlobalUnit() {
         fsRegisterStdFunctions(h.Script.get());
         fsRegisterClassesModule(h.Script.get());
         fsRegisterExceptionClasses(h.Script.get());
+        fsRegisterDialogFunctions(h.Script.get());
         for (const ModuleEntry &m : moduleList()) {
             h.Script->AddedBy = nullptr;
             auto module = m.Factory(h.Script.get());

@@ -104,3 +104,27 @@ TEST(ScriptVariants, RoundTripAtTheApiBoundary) {
 }
 
 } // namespace
+
+#include "platform/vcl/Dialogs.h"
+
+namespace {
+
+TEST(ScriptDialogs, DialogFunctionsGoThroughTheWindowLayer) {
+    QStringList seen;
+    TDialogAnswerHook old = SetDialogAnswerHook([&seen](TDialogRequest &r) -> Integer {
+        seen << r.Text;
+        if (r.DialogKind == TDialogRequest::InputQuery) {
+            *r.Value = QStringLiteral("typed");
+            return 1;
+        }
+        return r.DialogKind == TDialogRequest::MessageDlg ? 6 : 1; // mrYes
+    });
+    ScriptRun run(QStringLiteral("var s: string; begin ShowMessage('hello'); if MessageDlg('sure?', mtConfirmation, "
+                                 "[mbYes, mbNo], 0) = mrYes then Print('yes'); s := 'x'; if InputQuery('c', 'p', s) "
+                                 "then Print(s) end."));
+    EXPECT_EQ(run.Run(), QStringLiteral("yes|typed"));
+    SetDialogAnswerHook(old);
+    EXPECT_EQ(seen.join(QLatin1Char('|')), QStringLiteral("hello|sure?|p"));
+}
+
+} // namespace
