@@ -590,6 +590,19 @@ TEST_F(Filer, AncestorValuesAreLeftOut) {
     EXPECT_FALSE(got.contains(QStringLiteral("Tag"))) << got.toStdString();
 }
 
+TEST_F(Filer, InlineComponentsKeepTheirFlag) {
+    const QString text = Lines({"object R: TTestRoot", "  Small8 = 0", "  Byte8 = 0", "  Word16 = 0", "  Small16 = 0",
+                                "  Card32 = 0", "  Ch = 'A'", "  WCh = 'W'", "  Sub.Name = 'Sans'", "  Items = <>",
+                                "  inline Frame1: TTestComponent", "    Tag = 2", "  end", "end"});
+    TTestRoot *root = NewRoot();
+    Read(text, root);
+    TComponent *frame = root->FindComponent(QStringLiteral("Frame1"));
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(frame->ComponentState().Contains(csInline));
+    const QString back = Write(root);
+    EXPECT_TRUE(back.contains(QStringLiteral("\r\n  inline Frame1: TTestComponent\r\n    Tag = 2\r\n"))) << back.toStdString();
+}
+
 TEST_F(Filer, StreamComponentHelpersCreateARootFromItsClass) {
     TTestRoot *root = NewRoot(QStringLiteral("Made"));
     root->IntValue = 11;
