@@ -352,3 +352,25 @@ TEST(RunvaleProgram, FailedStartsEndWithTheirTextAndAFailureStatus) {
     EXPECT_EQ(p.exitCode(), 0);
 }
 #endif
+
+TEST_F(EngineTest, ExampleProjectRuns) {
+    TScriptApp &app = Run(QStringLiteral(QORVEX_TEST_DATA "/../../examples/demo.xmd"));
+    ASSERT_FALSE(app.CompileFailed());
+    TCustomForm *main = Application->MainForm();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->Name(), QStringLiteral("MainForm"));
+    EXPECT_EQ(main->Caption(), QStringLiteral("Учёт заказов - заказов: 3"));
+    auto item = [&](const char *name) { return dynamic_cast<TMenuItem *>(main->FindComponent(QLatin1String(name))); };
+    ASSERT_NE(item("OrdersItem"), nullptr);
+    item("OrdersItem")->OnClick(item("OrdersItem"));
+    TCustomForm *orders = Form(QStringLiteral("OrdersForm"));
+    ASSERT_NE(orders, nullptr);
+    EXPECT_TRUE(orders->Visible());
+    EXPECT_EQ(orders->Caption(), QStringLiteral("Заказы: 3"));
+    item("TotalItem")->OnClick(item("TotalItem"));
+    ASSERT_EQ(FBoxes.size(), 1u);
+    EXPECT_TRUE(FBoxes[0].endsWith(QStringLiteral("3 шт.: три тысячи семьсот пятьдесят один рубль 50 копеек")))
+        << FBoxes[0].toStdString();
+    EXPECT_TRUE(main->CloseQuery());
+    EXPECT_EQ(Form(QStringLiteral("OrdersForm")), nullptr);
+}
