@@ -1111,6 +1111,9 @@ TComponent *TReader::ReadComponent(TComponent *Component) {
         FParent = oldParent;
         FLookupRoot = oldLookupRoot;
         result->ExcludeState(csReading);
+        // An order index (" [n]" in the text) puts the component at that place among its parent's children.
+        if ((flags & ffChildPos) && FParent)
+            FParent->SetChildOrder(result, pos);
         if (fresh)
             TrackLoaded(result);
     } catch (...) {

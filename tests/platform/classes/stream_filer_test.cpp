@@ -590,6 +590,26 @@ TEST_F(Filer, AncestorValuesAreLeftOut) {
     EXPECT_FALSE(got.contains(QStringLiteral("Tag"))) << got.toStdString();
 }
 
+// Records the order indexes the reader hands on.
+class TOrderRoot : public TTestRoot {
+    QV_OBJECT(TOrderRoot, TTestRoot)
+public:
+    explicit TOrderRoot(TComponent *AOwner) : TTestRoot(AOwner) {}
+    std::vector<std::pair<QString, Integer>> Orders;
+    void SetChildOrder(TComponent *Child, Integer Order) override { Orders.emplace_back(Child->Name(), Order); }
+};
+
+QV_CLASS_IMPL(TOrderRoot)
+
+TEST_F(Filer, OrderIndexesGoToTheParent) {
+    auto *root = Construct<TOrderRoot>(nullptr);
+    Roots.push_back(root);
+    Read(Lines({"object R: TOrderRoot", "  object A: TTestControl [2]", "  end", "  object B: TTestControl", "  end",
+                "end"}),
+         root);
+    EXPECT_EQ(root->Orders, (std::vector<std::pair<QString, Integer>>{{QStringLiteral("A"), 2}}));
+}
+
 TEST_F(Filer, InlineComponentsKeepTheirFlag) {
     const QString text = Lines({"object R: TTestRoot", "  Small8 = 0", "  Byte8 = 0", "  Word16 = 0", "  Small16 = 0",
                                 "  Card32 = 0", "  Ch = 'A'", "  WCh = 'W'", "  Sub.Name = 'Sans'", "  Items = <>",
