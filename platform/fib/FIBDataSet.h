@@ -11,6 +11,7 @@
 #include <vector>
 
 class TFIBCustomDataSet;
+class TpFIBUpdateObject;
 
 QV_ENUM(TpFIBDsOption, poTrimCharFields, poRefreshAfterPost, poRefreshDeletedRecord, poStartTransaction,
         poAutoFormatFields, poProtectedEdit, poKeepSorting, poAllowChangeSqls, poPersistentSorting, poVisibleRecno,
@@ -171,6 +172,14 @@ public:
     void CommitUpdToCach();
     void CancelUpdates();
 
+    // Update objects run with the dataset's own statements (registered by their DataSet property).
+    void AddUpdateObject(TpFIBUpdateObject *u);
+    void RemoveUpdateObject(TpFIBUpdateObject *u);
+
+    // The fetched rows (fetching all first) to a file of ours, and back into an open dataset's cache.
+    void SaveToFile(const QString &FileName);
+    void LoadFromFile(const QString &FileName);
+
     // Bytes the cache holds for its rows (the benchmark's memory figure).
     qint64 CacheBytes() const;
 
@@ -229,6 +238,8 @@ private:
     QString ModifyText(bool inserting, bool deleting);
     void ExecModify(TFIBQuery *q, const TRecBuf &buf, const TRecBuf *old);
     void RefreshRow(Integer index, const TRecBuf &keys);
+    void RunUpdateObjects(TUpdateKind kind, bool before, const std::vector<TFieldValue> *now,
+                          const std::vector<TFieldValue> *old);
     void StartUpdateTransaction(bool &started);
     void EndUpdateTransaction(bool started, bool ok);
     void AssignMasterParams();
@@ -250,6 +261,7 @@ private:
     std::unique_ptr<TConditions> FConditions;
     std::unique_ptr<TFormatFields> FDefaultFormats;
     std::unique_ptr<TSQLs> FSQLs;
+    std::vector<TpFIBUpdateObject *> FUpdateObjects;
 
     std::vector<Column> FColumns;
     std::vector<char> FArena;

@@ -2,6 +2,7 @@
 // lookups, sorting and searching.
 #include "platform/db/DB.h"
 #include "platform/fib/FIBDataSet.h"
+#include "platform/fib/pFIBUpdateObject.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -266,4 +267,29 @@ TEST_F(FIBDataSetTest, ConditionsNarrowTheSelect) {
     ds->Last();
     EXPECT_EQ(ds->RecordCount(), 5);
     EXPECT_EQ(ds->SQLs()->SelectSQL(), ds->SelectSQL());
+}
+
+TEST_F(FIBDataSetTest, UpdateObjectsAndFiles) {
+    db->Execute(QStringLiteral("CREATE TABLE LOG (ID INTEGER, OLD_NAME VARCHAR(30))"));
+    TpFIBUpdateObject log(&owner);
+    log.SQL()->SetText(QStringLiteral("INSERT INTO LOG VALUES (:ID, :OLD_NAME)"));
+    log.SetKindUpdate(ukModify);
+    log.SetDataSet(ds);
+    ds->Open();
+    ds->Edit();
+    ds->FN(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Changed"));
+    ds->Post();
+    EXPECT_EQ(db->QueryValueAsStr(QStringLiteral("SELECT OLD_NAME FROM LOG WHERE ID = 1"), 0),
+              QStringLiteral("Иванов"));
+
+    const QString file = dir.filePath(QStringLiteral("rows.bin"));
+    ds->SaveToFile(file);
+    ds->Close();
+    ds->Open();
+    ds->LoadFromFile(file);
+    EXPECT_EQ(ds->RecordCount(), 5);
+    EXPECT_EQ(ds->FN(QStringLiteral("NAME"))->AsString(), QStringLiteral("Changed"));
+    ds->Last();
+    EXPECT_EQ(ds->FN(QStringLiteral("NAME"))->AsString(), QStringLiteral("Борисов"));
+    EXPECT_THROW(ds->LoadFromFile(dir.filePath(QStringLiteral("none.bin"))), EFOpenError);
 }
