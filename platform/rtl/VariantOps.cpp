@@ -151,27 +151,9 @@ TVariantRelationship FromSign(int s) { return s < 0 ? vrLessThan : (s > 0 ? vrGr
 
 } // namespace
 
-Variant operator+(const Variant &A, const Variant &B) {
-    if (A.Type() == varInteger && B.Type() == varInteger)
-        return MakeInt(A.RawInt() + B.RawInt());
-    if (A.Type() == varDouble && B.Type() == varDouble)
-        return Variant(A.RawDouble() + B.RawDouble());
-    return Arith(opAdd, A, B);
-}
-
-Variant operator-(const Variant &A, const Variant &B) {
-    if (A.Type() == varInteger && B.Type() == varInteger)
-        return MakeInt(A.RawInt() - B.RawInt());
-    if (A.Type() == varDouble && B.Type() == varDouble)
-        return Variant(A.RawDouble() - B.RawDouble());
-    return Arith(opSub, A, B);
-}
-
-Variant operator*(const Variant &A, const Variant &B) {
-    if (A.Type() == varInteger && B.Type() == varInteger)
-        return MakeInt(A.RawInt() * B.RawInt()); // two 32-bit factors always fit 64 bits
-    return Arith(opMul, A, B);
-}
+Variant VarAdd(const Variant &A, const Variant &B) { return Arith(opAdd, A, B); }
+Variant VarSub(const Variant &A, const Variant &B) { return Arith(opSub, A, B); }
+Variant VarMul(const Variant &A, const Variant &B) { return Arith(opMul, A, B); }
 
 Variant operator/(const Variant &A, const Variant &B) {
     const Kind ka = KindOf(A), kb = KindOf(B);
@@ -317,20 +299,4 @@ TVariantRelationship VarCompareValue(const Variant &A, const Variant &B) {
     if (std::isnan(x) || std::isnan(y))
         return vrNotEqual;
     return FromSign(Sign3(x, y));
-}
-
-bool operator==(const Variant &A, const Variant &B) {
-    if (A.Type() == varInteger && B.Type() == varInteger)
-        return A.RawInt() == B.RawInt();
-    return VarCompareValue(A, B) == vrEqual;
-}
-bool operator<(const Variant &A, const Variant &B) { return VarCompareValue(A, B) == vrLessThan; }
-bool operator>(const Variant &A, const Variant &B) { return VarCompareValue(A, B) == vrGreaterThan; }
-bool operator<=(const Variant &A, const Variant &B) {
-    const TVariantRelationship r = VarCompareValue(A, B);
-    return r == vrLessThan || r == vrEqual;
-}
-bool operator>=(const Variant &A, const Variant &B) {
-    const TVariantRelationship r = VarCompareValue(A, B);
-    return r == vrGreaterThan || r == vrEqual;
 }

@@ -49,6 +49,15 @@ using TVarArgs = std::vector<Variant>;
 
 Variant VarMod(const Variant &A, const Variant &B);
 Variant VarNeg(const Variant &A);
+// The general forms of +, - and * (the operators call them after their inline fast paths).
+Variant VarAdd(const Variant &A, const Variant &B);
+Variant VarSub(const Variant &A, const Variant &B);
+Variant VarMul(const Variant &A, const Variant &B);
+
+enum TVariantRelationship { vrEqual, vrLessThan, vrGreaterThan, vrNotEqual };
+// Null equals Null and is less than any other value; Empty is '' or 0 as the other side requires;
+// strings compare case-sensitively in the locale's letter order; a string and a number compare as numbers.
+TVariantRelationship VarCompareValue(const Variant &A, const Variant &B);
 
 // A late-bound automation object (office documents and the like). Names are matched by the implementation.
 class IDispatchObject {
@@ -77,6 +86,7 @@ public:
     Variant(int V) noexcept : FType(varInteger) { FV.i = V; }
     Variant(unsigned int V) noexcept : FType(varLongWord) { FV.i = V; }
     Variant(long V) noexcept : FType(varInt64) { FV.i = V; }
+    // Unsigned 64-bit values are kept in the Int64 bits (no unsigned 64-bit code exists).
     Variant(unsigned long V) noexcept : FType(varInt64) { FV.i = static_cast<Int64>(V); }
     Variant(long long V) noexcept : FType(varInt64) { FV.i = V; }
     Variant(unsigned long long V) noexcept : FType(varInt64) { FV.i = static_cast<Int64>(V); }
@@ -87,6 +97,8 @@ public:
     Variant(const char *V) : FType(varString) { new (FRaw) QString(QString::fromUtf8(V)); }
     Variant(const char16_t *V) : FType(varString) { new (FRaw) QString(QString::fromUtf16(V)); }
     Variant(QChar V) : FType(varString) { new (FRaw) QString(V); }
+    // A character is text, as in the class library (not its code).
+    Variant(char V) : FType(varString) { new (FRaw) QString(QChar::fromLatin1(V)); }
     Variant(TObject *V) noexcept : FType(varObject) { FV.o = V; }
     // Any pointer to a TObject descendant; other pointers must not silently become Booleans.
     template <class T> Variant(T *V) noexcept : FType(varObject) { FV.o = static_cast<TObject *>(V); }
@@ -194,20 +206,66 @@ public:
 
     // Null in arithmetic gives Null; two strings concatenate with +; a string meeting a number is converted to
     // the number; Integer overflow widens to Int64; / is always floating point.
-    friend Variant operator+(const Variant &A, const Variant &B);
-    friend Variant operator-(const Variant &A, const Variant &B);
-    friend Variant operator*(const Variant &A, const Variant &B);
+    // Integer and Double pairs are handled inline; everything else goes through the general rules.
+    friend Variant operator+(const Variant &A, const Variant &B) {
+        if (A.FType == varInteger && B.FType == varInteger)
+            return FromInt64Sum(A.FV.i + B.FV.i);
+        if (A.FType == varDouble && B.FType == varDouble)
+            return Variant(A.FV.d + B.FV.d);
+        return VarAdd(A, B);
+    }
+    friend Variant operator-(const Variant &A, const Variant &B) {
+        if (A.FType == varInteger && B.FType == varInteger)
+            return FromInt64Sum(A.FV.i - B.FV.i);
+        if (A.FType == varDouble && B.FType == varDouble)
+            return Variant(A.FV.d - B.FV.d);
+        return VarSub(A, B);
+    }
+    friend Variant operator*(const Variant &A, const Variant &B) {
+        if (A.FType == varInteger && B.FType == varInteger)
+            return FromInt64Sum(A.FV.i * B.FV.i); // two 32-bit factors always fit 64 bits
+        if (A.FType == varDouble && B.FType == varDouble)
+            return Variant(A.FV.d * B.FV.d);
+        return VarMul(A, B);
+    }
     friend Variant operator/(const Variant &A, const Variant &B);
     friend Variant operator%(const Variant &A, const Variant &B) { return VarMod(A, B); }
     friend Variant operator-(const Variant &A) { return VarNeg(A); }
-    friend bool operator==(const Variant &A, const Variant &B);
+    friend bool operator==(const Variant &A, const Variant &B) {
+        if (A.FType == varInteger && B.FType == varInteger)
+            return A.FV.i == B.FV.i;
+        return VarCompareValue(A, B) == vrEqual;
+    }
     friend bool operator!=(const Variant &A, const Variant &B) { return !(A == B); }
-    friend bool operator<(const Variant &A, const Variant &B);
-    friend bool operator>(const Variant &A, const Variant &B);
-    friend bool operator<=(const Variant &A, const Variant &B);
-    friend bool operator>=(const Variant &A, const Variant &B);
+    friend bool operator<(const Variant &A, const Variant &B) {
+        if (A.FType == varInteger && B.FType == varInteger)
+            return A.FV.i < B.FV.i;
+        return VarCompareValue(A, B) == vrLessThan;
+    }
+    friend bool operator>(const Variant &A, const Variant &B) {
+        if (A.FType == varInteger && B.FType == varInteger)
+            return A.FV.i > B.FV.i;
+        return VarCompareValue(A, B) == vrGreaterThan;
+    }
+    friend bool operator<=(const Variant &A, const Variant &B) {
+        if (A.FType == varInteger && B.FType == varInteger)
+            return A.FV.i <= B.FV.i;
+        const TVariantRelationship r = VarCompareValue(A, B);
+        return r == vrLessThan || r == vrEqual;
+    }
+    friend bool operator>=(const Variant &A, const Variant &B) {
+        if (A.FType == varInteger && B.FType == varInteger)
+            return A.FV.i >= B.FV.i;
+        const TVariantRelationship r = VarCompareValue(A, B);
+        return r == vrGreaterThan || r == vrEqual;
+    }
 
 private:
+    static Variant FromInt64Sum(Int64 V) noexcept {
+        if (V >= -2147483647 - 1 && V <= 2147483647)
+            return Variant(static_cast<Integer>(V));
+        return Variant(V);
+    }
     friend Variant VarArrayCreate(const std::vector<Integer> &Bounds, TVarType ElementType);
     friend Integer VarArrayDimCount(const Variant &A);
     friend Integer VarArrayLowBound(const Variant &A, Integer Dim);
@@ -294,7 +352,3 @@ Variant VarNeg(const Variant &A);
 // Always string concatenation (Null stays Null).
 Variant VarConcat(const Variant &A, const Variant &B);
 
-enum TVariantRelationship { vrEqual, vrLessThan, vrGreaterThan, vrNotEqual };
-// Null equals Null and is less than any other value; Empty is '' or 0 as the other side requires;
-// strings compare case-sensitively in the locale's letter order; a string and a number compare as numbers.
-TVariantRelationship VarCompareValue(const Variant &A, const Variant &B);

@@ -54,7 +54,7 @@ TEST_F(VariantTest, TypeCodesOfConstructors) {
                  {Variant(true), varBoolean}, {Variant((signed char)1), varShortInt},
                  {Variant((unsigned char)1), varByte}, {Variant((unsigned short)1), varWord},
                  {Variant(1u), varLongWord}, {Variant(Int64(1)), varInt64},
-                 {Variant("x"), varString},   {Variant(QString("x")), varString},
+                 {Variant("x"), varString},   {Variant('x'), varString},   {Variant(QString("x")), varString},
                  {Variant(static_cast<TObject *>(nullptr)), varObject},
                  {Variant(IDispatchPtr(std::make_shared<FakeDispatch>())), varDispatch},
                  {Variant::FromError(5), varError}};
