@@ -1,5 +1,7 @@
 #include "platform/script/ScriptNodes.h"
 
+#include "platform/script/ScriptVariant.h"
+
 void fsRaiseDivByZero() { throw EDivByZero(QStringLiteral("Division by zero")); }
 void fsRaiseNil() { throw EAccessViolation(QStringLiteral("Access violation: the object is nil")); }
 void fsRaiseRange(Int64 index, Int64 low, Int64 high) {
@@ -449,8 +451,31 @@ TfsClassVariable *fsRuntimeClass(TfsScript *script, const TfsValue &obj) {
     return stat;
 }
 
+static TVarArgs dispatchArgs(TfsRunContext &c, std::vector<TfsExpr *> *args) {
+    TVarArgs a;
+    if (args)
+        for (TfsExpr *e : *args)
+            a.push_back(fsToVariant(e->Eval(c)));
+    return a;
+}
+
+static IDispatchObject *dispatchOf(const TfsValue &obj) {
+    IDispatchObject *d = static_cast<TfsDispatchData *>(obj.HeapData())->Obj.get();
+    if (!d)
+        fsRaiseNil();
+    return d;
+}
+
 TfsValue fsLateGet(TfsRunContext &c, const TfsValue &obj, const QString &upper, const QString &name,
                    std::vector<TfsExpr *> *args, std::vector<TfsExpr *> *index) {
+    if (obj.Type() == TfsVarType::Dispatch) {
+        // Automation objects: a call with arguments invokes; a name alone or with an index reads (an automation
+        // server also answers a method called without brackets this way).
+        IDispatchObject *d = dispatchOf(obj);
+        if (args)
+            return fsFromVariant(d->Invoke(name, dispatchArgs(c, args)));
+        return fsFromVariant(d->GetProperty(name, dispatchArgs(c, index)));
+    }
     void *inst = obj.AsObject();
     if (!inst)
         fsRaiseNil();
@@ -518,6 +543,10 @@ TfsValue fsLateGet(TfsRunContext &c, const TfsValue &obj, const QString &upper, 
 
 void fsLateSet(TfsRunContext &c, const TfsValue &obj, const QString &upper, const QString &name,
                std::vector<TfsExpr *> *index, TfsValue &&v) {
+    if (obj.Type() == TfsVarType::Dispatch) {
+        dispatchOf(obj)->SetProperty(name, dispatchArgs(c, index), fsToVariant(v));
+        return;
+    }
     void *inst = obj.AsObject();
     if (!inst)
         fsRaiseNil();

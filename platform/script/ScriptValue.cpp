@@ -55,6 +55,7 @@ QString TfsValue::TypeName() const {
     case TfsVarType::Array: return QStringLiteral("Array");
     case TfsVarType::Set: return QStringLiteral("Set");
     case TfsVarType::Ref: return RefTarget()->TypeName();
+    case TfsVarType::Dispatch: return QStringLiteral("Dispatch");
     }
     return QString();
 }

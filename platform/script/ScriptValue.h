@@ -12,7 +12,8 @@
 
 class TfsClassVariable;
 
-enum class TfsVarType : unsigned char { Empty, Null, Bool, Int, Float, String, Object, Array, Set, Ref };
+// Dispatch: a late-bound automation object (the system's IDispatchObject, see ScriptVariant.h).
+enum class TfsVarType : unsigned char { Empty, Null, Bool, Int, Float, String, Object, Array, Set, Ref, Dispatch };
 
 // Storage behind array and set values.
 struct TfsHeapData {
@@ -95,6 +96,13 @@ public:
     }
     static inline TfsValue Array(std::shared_ptr<TfsArrayData> a);
     static inline TfsValue Set(std::shared_ptr<TfsSetData> s);
+    static TfsValue Dispatch(std::shared_ptr<TfsHeapData> d) {
+        TfsValue v;
+        v.FType = TfsVarType::Dispatch;
+        v.FHeap = std::move(d);
+        return v;
+    }
+    TfsHeapData *HeapData() const { return FHeap.get(); }
     // A reference to another value (a var parameter); never seen outside the interpreter.
     static TfsValue Ref(TfsValue *target) {
         TfsValue v;

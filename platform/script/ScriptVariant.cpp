@@ -38,6 +38,7 @@ Variant fsToVariant(const TfsValue &V) {
         return Variant(static_cast<int>(bits));
     }
     case TfsVarType::Ref: return fsToVariant(*V.RefTarget());
+    case TfsVarType::Dispatch: return Variant(static_cast<TfsDispatchData *>(V.HeapData())->Obj);
     }
     return Variant();
 }
@@ -65,6 +66,13 @@ TfsValue fsFromVariant(const Variant &V) {
     case varString:
     case varOleStr: return TfsValue(V.AsString());
     case varObject: return fsObjectValue(V.AsObject());
+    case varDispatch: {
+        auto d = std::make_shared<TfsDispatchData>();
+        d->Obj = V.AsDispatch();
+        if (!d->Obj)
+            return TfsValue::Object(nullptr);
+        return TfsValue::Dispatch(std::move(d));
+    }
     default:
         if (V.IsOrdinal())
             return TfsValue(V.AsInt64());

@@ -7,6 +7,11 @@
 
 #include <vector>
 
+// An automation object inside a script value.
+struct TfsDispatchData : TfsHeapData {
+    IDispatchPtr Obj;
+};
+
 Variant fsToVariant(const TfsValue &V);
 TfsValue fsFromVariant(const Variant &V);
 std::vector<TfsValue> fsFromVariants(const TVarArgs &Args);

@@ -128,3 +128,42 @@ TEST(ScriptDialogs, DialogFunctionsGoThroughTheWindowLayer) {
 }
 
 } // namespace
+
+namespace {
+
+// An automation object that records what the script asks of it.
+class FakeAutomation : public IDispatchObject {
+public:
+    QStringList Log;
+    QString Name() const override { return QStringLiteral("Fake"); }
+    Variant Invoke(const QString &name, const TVarArgs &args) override {
+        Log << QStringLiteral("call %1(%2)").arg(name).arg(args.size());
+        if (name == QLatin1String("Open"))
+            return Variant(IDispatchPtr(std::make_shared<FakeAutomation>()));
+        return Variant(static_cast<int>(args.size()));
+    }
+    Variant GetProperty(const QString &name, const TVarArgs &args) override {
+        Log << QStringLiteral("get %1(%2)").arg(name).arg(args.size());
+        return Variant(QStringLiteral("v"));
+    }
+    void SetProperty(const QString &name, const TVarArgs &args, const Variant &value) override {
+        Log << QStringLiteral("set %1(%2)=%3").arg(name).arg(args.size()).arg(value.AsString());
+    }
+};
+
+TEST(ScriptDispatch, LateBoundCallsAndPropertiesOnAutomationObjects) {
+    auto app = std::make_shared<FakeAutomation>();
+    ScriptRun run(QStringLiteral("var Doc: Variant; begin App.Visible := True; Print(App.Caption); "
+                                 "Print(App.Count(1, 'a', 2.5)); App.Cells[1, 2] := 'x'; Print(App.Cells[3, 4]); "
+                                 "Doc := App.Open('file'); Doc.Close; App.Quit end."));
+    run.Script->AddMethod(QStringLiteral("function App: Variant"),
+                          [app](void *, TfsClassId, const QString &, TfsParams &) {
+                              return fsFromVariant(Variant(IDispatchPtr(app)));
+                          });
+    EXPECT_EQ(run.Run(), QStringLiteral("v|3|v"));
+    EXPECT_EQ(app->Log.join(QLatin1Char(' ')),
+              QStringLiteral("set Visible(0)=True get Caption(0) call Count(3) set Cells(2)=x get Cells(2) "
+                             "call Open(1) get Quit(0)"));
+}
+
+} // namespace
