@@ -23,38 +23,44 @@ int main() {
     std::printf("%-28s %10s %10s\n", "operation", "Variant", "plain");
     auto row = [](const char *name, double v, double p) { std::printf("%-28s %8.2fns %8.2fns\n", name, v, p); };
 
-    row("int add", NsPerOp(n, [](long k) {
-            Variant acc(0);
-            for (long i = 0; i < k; ++i)
-                acc = acc + Variant(int(i & 7));
-            sink = acc.AsInteger();
-        }),
+    row("int add",
+        NsPerOp(n,
+                [](long k) {
+                    Variant acc(0);
+                    for (long i = 0; i < k; ++i)
+                        acc = acc + Variant(int(i & 7));
+                    sink = acc.AsInteger();
+                }),
         NsPerOp(n, [](long k) {
             volatile int acc = 0;
             for (long i = 0; i < k; ++i)
                 acc = acc + int(i & 7);
             sink = acc;
         }));
-    row("double mul-add", NsPerOp(n, [](long k) {
-            Variant acc(0.0);
-            const Variant f(1.0000001);
-            for (long i = 0; i < k; ++i)
-                acc = acc * f + Variant(1.0);
-            sink = long(acc.AsDouble());
-        }),
+    row("double mul-add",
+        NsPerOp(n,
+                [](long k) {
+                    Variant acc(0.0);
+                    const Variant f(1.0000001);
+                    for (long i = 0; i < k; ++i)
+                        acc = acc * f + Variant(1.0);
+                    sink = long(acc.AsDouble());
+                }),
         NsPerOp(n, [](long k) {
             volatile double acc = 0;
             for (long i = 0; i < k; ++i)
                 acc = acc * 1.0000001 + 1.0;
             sink = long(acc);
         }));
-    row("int compare", NsPerOp(n, [](long k) {
-            long c = 0;
-            const Variant lim(1000);
-            for (long i = 0; i < k; ++i)
-                c += Variant(int(i & 2047)) < lim;
-            sink = c;
-        }),
+    row("int compare",
+        NsPerOp(n,
+                [](long k) {
+                    long c = 0;
+                    const Variant lim(1000);
+                    for (long i = 0; i < k; ++i)
+                        c += Variant(int(i & 2047)) < lim;
+                    sink = c;
+                }),
         NsPerOp(n, [](long k) {
             long c = 0;
             volatile int lim = 1000;
@@ -63,15 +69,17 @@ int main() {
             sink = c;
         }));
     const long m = n / 10;
-    row("string copy", NsPerOp(m, [](long k) {
-            const Variant s(QStringLiteral("Наименование товара"));
-            long len = 0;
-            for (long i = 0; i < k; ++i) {
-                Variant c = s;
-                len += c.StringRef().size();
-            }
-            sink = len;
-        }),
+    row("string copy",
+        NsPerOp(m,
+                [](long k) {
+                    const Variant s(QStringLiteral("Наименование товара"));
+                    long len = 0;
+                    for (long i = 0; i < k; ++i) {
+                        Variant c = s;
+                        len += c.StringRef().size();
+                    }
+                    sink = len;
+                }),
         NsPerOp(m, [](long k) {
             const QString s = QStringLiteral("Наименование товара");
             long len = 0;
@@ -81,24 +89,28 @@ int main() {
             }
             sink = len;
         }));
-    row("string + int to text", NsPerOp(m, [](long k) {
-            long len = 0;
-            for (long i = 0; i < k; ++i)
-                len += VarConcat(Variant("N"), Variant(int(i))).StringRef().size();
-            sink = len;
-        }),
+    row("string + int to text",
+        NsPerOp(m,
+                [](long k) {
+                    long len = 0;
+                    for (long i = 0; i < k; ++i)
+                        len += VarConcat(Variant("N"), Variant(int(i))).StringRef().size();
+                    sink = len;
+                }),
         NsPerOp(m, [](long k) {
             long len = 0;
             for (long i = 0; i < k; ++i)
                 len += (QStringLiteral("N") + QString::number(i)).size();
             sink = len;
         }));
-    row("Format %d %s %.2f", NsPerOp(m / 4, [](long k) {
-            long len = 0;
-            for (long i = 0; i < k; ++i)
-                len += Format(QStringLiteral("%d %s %.2f"), {int(i), "x", 1.5}).size();
-            sink = len;
-        }),
+    row("Format %d %s %.2f",
+        NsPerOp(m / 4,
+                [](long k) {
+                    long len = 0;
+                    for (long i = 0; i < k; ++i)
+                        len += Format(QStringLiteral("%d %s %.2f"), {int(i), "x", 1.5}).size();
+                    sink = len;
+                }),
         NsPerOp(m / 4, [](long k) {
             long len = 0;
             for (long i = 0; i < k; ++i)

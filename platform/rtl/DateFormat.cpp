@@ -8,7 +8,9 @@
 
 namespace {
 
-QString Pad(int v, int width) { return QString::number(v).rightJustified(width, u'0'); }
+QString Pad(int v, int width) {
+    return QString::number(v).rightJustified(width, u'0');
+}
 
 bool StartsWithCI(const QString &s, qsizetype at, const char *token) {
     const qsizetype n = qsizetype(std::strlen(token));
@@ -88,12 +90,24 @@ void Append(QString &out, const QString &f, const Parts &p, TDateTime value, con
         case 'D': {
             const int k = count(c);
             switch (k) {
-            case 1: out += QString::number(p.d); break;
-            case 2: out += Pad(p.d, 2); break;
-            case 3: out += fs.ShortDayNames[p.dow - 1]; break;
-            case 4: out += fs.LongDayNames[p.dow - 1]; break;
-            case 5: Append(out, fs.ShortDateFormat, p, value, fs, depth + 1); break;
-            default: Append(out, fs.LongDateFormat, p, value, fs, depth + 1); break;
+            case 1:
+                out += QString::number(p.d);
+                break;
+            case 2:
+                out += Pad(p.d, 2);
+                break;
+            case 3:
+                out += fs.ShortDayNames[p.dow - 1];
+                break;
+            case 4:
+                out += fs.LongDayNames[p.dow - 1];
+                break;
+            case 5:
+                Append(out, fs.ShortDateFormat, p, value, fs, depth + 1);
+                break;
+            default:
+                Append(out, fs.LongDateFormat, p, value, fs, depth + 1);
+                break;
             }
             i += k;
             lastWasHour = false;
@@ -267,9 +281,15 @@ bool ScanDate(Scanner &sc, TDateTime &out, const TFormatSettings &fs) {
         if (!sc.Number(n3, l3))
             return false;
         switch (order) {
-        case doMDY: y = n3, ylen = l3, m = n1, d = n2; break;
-        case doDMY: y = n3, ylen = l3, m = n2, d = n1; break;
-        default: y = n1, ylen = l1, m = n2, d = n3; break;
+        case doMDY:
+            y = n3, ylen = l3, m = n1, d = n2;
+            break;
+        case doDMY:
+            y = n3, ylen = l3, m = n2, d = n1;
+            break;
+        default:
+            y = n1, ylen = l1, m = n2, d = n3;
+            break;
         }
         if (ylen <= 2) {
             const int current = QDate::currentDate().year();
@@ -330,7 +350,9 @@ bool ScanTime(Scanner &sc, TDateTime &out, const TFormatSettings &fs) {
     return TryEncodeTime(Word(h), Word(mi), Word(s), Word(ms), out);
 }
 
-TDateTime Combine(TDateTime d, TDateTime t) { return d < 0 ? d - t : d + t; }
+TDateTime Combine(TDateTime d, TDateTime t) {
+    return d < 0 ? d - t : d + t;
+}
 
 } // namespace
 
@@ -345,13 +367,27 @@ QString FormatDateTime(const QString &Format, TDateTime Value, const TFormatSett
     return out;
 }
 
-QString FormatDateTime(const QString &Format, TDateTime Value) { return FormatDateTime(Format, Value, FormatSettings); }
-QString DateToStr(TDateTime Value, const TFormatSettings &S) { return FormatDateTime(QStringLiteral("ddddd"), Value, S); }
-QString DateToStr(TDateTime Value) { return DateToStr(Value, FormatSettings); }
-QString TimeToStr(TDateTime Value, const TFormatSettings &S) { return FormatDateTime(QStringLiteral("tt"), Value, S); }
-QString TimeToStr(TDateTime Value) { return TimeToStr(Value, FormatSettings); }
-QString DateTimeToStr(TDateTime Value, const TFormatSettings &S) { return FormatDateTime(QStringLiteral("c"), Value, S); }
-QString DateTimeToStr(TDateTime Value) { return DateTimeToStr(Value, FormatSettings); }
+QString FormatDateTime(const QString &Format, TDateTime Value) {
+    return FormatDateTime(Format, Value, FormatSettings);
+}
+QString DateToStr(TDateTime Value, const TFormatSettings &S) {
+    return FormatDateTime(QStringLiteral("ddddd"), Value, S);
+}
+QString DateToStr(TDateTime Value) {
+    return DateToStr(Value, FormatSettings);
+}
+QString TimeToStr(TDateTime Value, const TFormatSettings &S) {
+    return FormatDateTime(QStringLiteral("tt"), Value, S);
+}
+QString TimeToStr(TDateTime Value) {
+    return TimeToStr(Value, FormatSettings);
+}
+QString DateTimeToStr(TDateTime Value, const TFormatSettings &S) {
+    return FormatDateTime(QStringLiteral("c"), Value, S);
+}
+QString DateTimeToStr(TDateTime Value) {
+    return DateTimeToStr(Value, FormatSettings);
+}
 
 bool TryStrToDate(const QString &S, TDateTime &Value, const TFormatSettings &fs) {
     Scanner sc{S};
@@ -383,9 +419,15 @@ bool TryStrToDateTime(const QString &S, TDateTime &Value, const TFormatSettings 
     return TryStrToTime(S, Value, fs);
 }
 
-bool TryStrToDate(const QString &S, TDateTime &Value) { return TryStrToDate(S, Value, FormatSettings); }
-bool TryStrToTime(const QString &S, TDateTime &Value) { return TryStrToTime(S, Value, FormatSettings); }
-bool TryStrToDateTime(const QString &S, TDateTime &Value) { return TryStrToDateTime(S, Value, FormatSettings); }
+bool TryStrToDate(const QString &S, TDateTime &Value) {
+    return TryStrToDate(S, Value, FormatSettings);
+}
+bool TryStrToTime(const QString &S, TDateTime &Value) {
+    return TryStrToTime(S, Value, FormatSettings);
+}
+bool TryStrToDateTime(const QString &S, TDateTime &Value) {
+    return TryStrToDateTime(S, Value, FormatSettings);
+}
 
 TDateTime StrToDate(const QString &S, const TFormatSettings &fs) {
     TDateTime v;
@@ -405,9 +447,15 @@ TDateTime StrToDateTime(const QString &S, const TFormatSettings &fs) {
         ConvertErrorFmt(QStringLiteral("'%s' is not a valid date and time"), S);
     return v;
 }
-TDateTime StrToDate(const QString &S) { return StrToDate(S, FormatSettings); }
-TDateTime StrToTime(const QString &S) { return StrToTime(S, FormatSettings); }
-TDateTime StrToDateTime(const QString &S) { return StrToDateTime(S, FormatSettings); }
+TDateTime StrToDate(const QString &S) {
+    return StrToDate(S, FormatSettings);
+}
+TDateTime StrToTime(const QString &S) {
+    return StrToTime(S, FormatSettings);
+}
+TDateTime StrToDateTime(const QString &S) {
+    return StrToDateTime(S, FormatSettings);
+}
 TDateTime StrToDateDef(const QString &S, TDateTime Default) {
     TDateTime v;
     return TryStrToDate(S, v) ? v : Default;

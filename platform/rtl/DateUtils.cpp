@@ -28,13 +28,19 @@ Stamp ToStamp(TDateTime v) {
 }
 
 // A date part and a time of day joined by the convention for days before 1899-12-30.
-TDateTime Combine(TDateTime datePart, TDateTime time) { return datePart < 0 ? datePart - time : datePart + time; }
+TDateTime Combine(TDateTime datePart, TDateTime time) {
+    return datePart < 0 ? datePart - time : datePart + time;
+}
 
-TDateTime TimeFraction(TDateTime v) { return double(ToStamp(v).Time) / double(kMSecsPerDay); }
+TDateTime TimeFraction(TDateTime v) {
+    return double(ToStamp(v).Time) / double(kMSecsPerDay);
+}
 
 } // namespace
 
-bool IsLeapYear(Word Year) { return (Year % 4 == 0) && ((Year % 100 != 0) || (Year % 400 == 0)); }
+bool IsLeapYear(Word Year) {
+    return (Year % 4 == 0) && ((Year % 100 != 0) || (Year % 400 == 0));
+}
 
 Word DaysInAMonth(Word Year, Word Month) {
     if (Month < 1 || Month > 12)
@@ -42,7 +48,9 @@ Word DaysInAMonth(Word Year, Word Month) {
     return kMonthDays[IsLeapYear(Year)][Month - 1];
 }
 
-Word DaysInAYear(Word Year) { return IsLeapYear(Year) ? 366 : 365; }
+Word DaysInAYear(Word Year) {
+    return IsLeapYear(Year) ? 366 : 365;
+}
 
 bool TryEncodeDate(Word Year, Word Month, Word Day, TDateTime &Date) {
     if (Year < 1 || Year > 9999 || Month < 1 || Month > 12 || Day < 1 || Day > DaysInAMonth(Year, Month))
@@ -130,8 +138,7 @@ void DecodeTime(TDateTime Time, Word &Hour, Word &Min, Word &Sec, Word &MSec) {
     MSec = Word(t % 1000);
 }
 
-void DecodeDateTime(TDateTime Value, Word &Year, Word &Month, Word &Day, Word &Hour, Word &Min, Word &Sec,
-                    Word &MSec) {
+void DecodeDateTime(TDateTime Value, Word &Year, Word &Month, Word &Day, Word &Hour, Word &Min, Word &Sec, Word &MSec) {
     DecodeDate(Value, Year, Month, Day);
     DecodeTime(Value, Hour, Min, Sec, MSec);
 }
@@ -144,14 +151,26 @@ TDateTime Now() {
                           Word(t.second()), Word(t.msec()));
 }
 
-TDateTime Date() { return DateOf(Now()); }
-TDateTime Time() { return TimeOf(Now()); }
-TDateTime DateOf(TDateTime Value) { return double(ToStamp(Value).Date - DateDelta); }
-TDateTime TimeOf(TDateTime Value) { return TimeFraction(Value); }
+TDateTime Date() {
+    return DateOf(Now());
+}
+TDateTime Time() {
+    return TimeOf(Now());
+}
+TDateTime DateOf(TDateTime Value) {
+    return double(ToStamp(Value).Date - DateDelta);
+}
+TDateTime TimeOf(TDateTime Value) {
+    return TimeFraction(Value);
+}
 
-Word DaysInMonth(TDateTime Value) { return DaysInAMonth(YearOf(Value), MonthOf(Value)); }
+Word DaysInMonth(TDateTime Value) {
+    return DaysInAMonth(YearOf(Value), MonthOf(Value));
+}
 
-Word DayOfWeek(TDateTime Value) { return Word(ToStamp(Value).Date % 7 + 1); }
+Word DayOfWeek(TDateTime Value) {
+    return Word(ToStamp(Value).Date % 7 + 1);
+}
 
 Word DayOfTheWeek(TDateTime Value) {
     const Word d = DayOfWeek(Value);
@@ -174,16 +193,26 @@ Word MonthOf(TDateTime Value) {
     DecodeDate(Value, y, m, d);
     return m;
 }
-Word MonthOfTheYear(TDateTime Value) { return MonthOf(Value); }
+Word MonthOfTheYear(TDateTime Value) {
+    return MonthOf(Value);
+}
 Word DayOf(TDateTime Value) {
     Word y, m, d;
     DecodeDate(Value, y, m, d);
     return d;
 }
-Word HourOf(TDateTime Value) { return Word(ToStamp(Value).Time / 3600000); }
-Word MinuteOf(TDateTime Value) { return Word(ToStamp(Value).Time / 60000 % 60); }
-Word SecondOf(TDateTime Value) { return Word(ToStamp(Value).Time / 1000 % 60); }
-Word MilliSecondOf(TDateTime Value) { return Word(ToStamp(Value).Time % 1000); }
+Word HourOf(TDateTime Value) {
+    return Word(ToStamp(Value).Time / 3600000);
+}
+Word MinuteOf(TDateTime Value) {
+    return Word(ToStamp(Value).Time / 60000 % 60);
+}
+Word SecondOf(TDateTime Value) {
+    return Word(ToStamp(Value).Time / 1000 % 60);
+}
+Word MilliSecondOf(TDateTime Value) {
+    return Word(ToStamp(Value).Time % 1000);
+}
 
 TDateTime IncMonth(TDateTime Value, Integer NumberOfMonths) {
     Word y, m, d;
@@ -196,9 +225,15 @@ TDateTime IncMonth(TDateTime Value, Integer NumberOfMonths) {
     return Combine(EncodeDate(ny, nm, nd), TimeFraction(Value));
 }
 
-TDateTime IncYear(TDateTime Value, Integer NumberOfYears) { return IncMonth(Value, NumberOfYears * 12); }
-TDateTime IncWeek(TDateTime Value, Integer NumberOfWeeks) { return Value + 7.0 * NumberOfWeeks; }
-TDateTime IncDay(TDateTime Value, Integer NumberOfDays) { return Value + NumberOfDays; }
+TDateTime IncYear(TDateTime Value, Integer NumberOfYears) {
+    return IncMonth(Value, NumberOfYears * 12);
+}
+TDateTime IncWeek(TDateTime Value, Integer NumberOfWeeks) {
+    return Value + 7.0 * NumberOfWeeks;
+}
+TDateTime IncDay(TDateTime Value, Integer NumberOfDays) {
+    return Value + NumberOfDays;
+}
 TDateTime IncHour(TDateTime Value, Int64 NumberOfHours) {
     return Value + double(NumberOfHours) / HoursPerDay;
 }
@@ -212,17 +247,31 @@ TDateTime IncMilliSecond(TDateTime Value, Int64 NumberOfMilliSeconds) {
     return Value + double(NumberOfMilliSeconds) / MSecsPerDay;
 }
 
-TDateTime StartOfTheDay(TDateTime Value) { return DateOf(Value); }
-TDateTime EndOfTheDay(TDateTime Value) { return Combine(DateOf(Value), EncodeTime(23, 59, 59, 999)); }
-TDateTime StartOfTheWeek(TDateTime Value) { return DateOf(Value) - (DayOfTheWeek(Value) - 1); }
-TDateTime EndOfTheWeek(TDateTime Value) { return EndOfTheDay(StartOfTheWeek(Value) + 6); }
-TDateTime StartOfTheMonth(TDateTime Value) { return EncodeDate(YearOf(Value), MonthOf(Value), 1); }
+TDateTime StartOfTheDay(TDateTime Value) {
+    return DateOf(Value);
+}
+TDateTime EndOfTheDay(TDateTime Value) {
+    return Combine(DateOf(Value), EncodeTime(23, 59, 59, 999));
+}
+TDateTime StartOfTheWeek(TDateTime Value) {
+    return DateOf(Value) - (DayOfTheWeek(Value) - 1);
+}
+TDateTime EndOfTheWeek(TDateTime Value) {
+    return EndOfTheDay(StartOfTheWeek(Value) + 6);
+}
+TDateTime StartOfTheMonth(TDateTime Value) {
+    return EncodeDate(YearOf(Value), MonthOf(Value), 1);
+}
 TDateTime EndOfTheMonth(TDateTime Value) {
     const Word y = YearOf(Value), m = MonthOf(Value);
     return EndOfTheDay(EncodeDate(y, m, DaysInAMonth(y, m)));
 }
-TDateTime StartOfTheYear(TDateTime Value) { return EncodeDate(YearOf(Value), 1, 1); }
-TDateTime EndOfTheYear(TDateTime Value) { return EndOfTheDay(EncodeDate(YearOf(Value), 12, 31)); }
+TDateTime StartOfTheYear(TDateTime Value) {
+    return EncodeDate(YearOf(Value), 1, 1);
+}
+TDateTime EndOfTheYear(TDateTime Value) {
+    return EndOfTheDay(EncodeDate(YearOf(Value), 12, 31));
+}
 
 namespace {
 // Milliseconds on the continuous time line (days before 1899-12-30 count their time forward too).
@@ -236,14 +285,36 @@ Int64 SpanMs(TDateTime a, TDateTime b) {
 }
 } // namespace
 
-double DaySpan(TDateTime Now, TDateTime Then) { return double(SpanMs(Now, Then)) / double(kMSecsPerDay); }
-Integer DaysBetween(TDateTime Now, TDateTime Then) { return Integer(SpanMs(Now, Then) / kMSecsPerDay); }
-Integer WeeksBetween(TDateTime Now, TDateTime Then) { return Integer(DaySpan(Now, Then) / 7.0); }
-Integer MonthsBetween(TDateTime Now, TDateTime Then) { return Integer(DaySpan(Now, Then) / 30.4375); }
-Integer YearsBetween(TDateTime Now, TDateTime Then) { return Integer(DaySpan(Now, Then) / 365.25); }
-Int64 HoursBetween(TDateTime Now, TDateTime Then) { return SpanMs(Now, Then) / 3600000; }
-Int64 MinutesBetween(TDateTime Now, TDateTime Then) { return SpanMs(Now, Then) / 60000; }
-Int64 SecondsBetween(TDateTime Now, TDateTime Then) { return SpanMs(Now, Then) / 1000; }
-Int64 MilliSecondsBetween(TDateTime Now, TDateTime Then) { return SpanMs(Now, Then); }
-bool SameDate(TDateTime A, TDateTime B) { return ToStamp(A).Date == ToStamp(B).Date; }
-bool SameDateTime(TDateTime A, TDateTime B) { return LineMs(A) == LineMs(B); }
+double DaySpan(TDateTime Now, TDateTime Then) {
+    return double(SpanMs(Now, Then)) / double(kMSecsPerDay);
+}
+Integer DaysBetween(TDateTime Now, TDateTime Then) {
+    return Integer(SpanMs(Now, Then) / kMSecsPerDay);
+}
+Integer WeeksBetween(TDateTime Now, TDateTime Then) {
+    return Integer(DaySpan(Now, Then) / 7.0);
+}
+Integer MonthsBetween(TDateTime Now, TDateTime Then) {
+    return Integer(DaySpan(Now, Then) / 30.4375);
+}
+Integer YearsBetween(TDateTime Now, TDateTime Then) {
+    return Integer(DaySpan(Now, Then) / 365.25);
+}
+Int64 HoursBetween(TDateTime Now, TDateTime Then) {
+    return SpanMs(Now, Then) / 3600000;
+}
+Int64 MinutesBetween(TDateTime Now, TDateTime Then) {
+    return SpanMs(Now, Then) / 60000;
+}
+Int64 SecondsBetween(TDateTime Now, TDateTime Then) {
+    return SpanMs(Now, Then) / 1000;
+}
+Int64 MilliSecondsBetween(TDateTime Now, TDateTime Then) {
+    return SpanMs(Now, Then);
+}
+bool SameDate(TDateTime A, TDateTime B) {
+    return ToStamp(A).Date == ToStamp(B).Date;
+}
+bool SameDateTime(TDateTime A, TDateTime B) {
+    return LineMs(A) == LineMs(B);
+}

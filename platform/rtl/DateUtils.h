@@ -23,8 +23,7 @@ void DecodeDate(TDateTime Date, Word &Year, Word &Month, Word &Day);
 // Also returns whether the year is a leap year.
 bool DecodeDateFully(TDateTime Date, Word &Year, Word &Month, Word &Day, Word &DOW);
 void DecodeTime(TDateTime Time, Word &Hour, Word &Min, Word &Sec, Word &MSec);
-void DecodeDateTime(TDateTime Value, Word &Year, Word &Month, Word &Day, Word &Hour, Word &Min, Word &Sec,
-                    Word &MSec);
+void DecodeDateTime(TDateTime Value, Word &Year, Word &Month, Word &Day, Word &Hour, Word &Min, Word &Sec, Word &MSec);
 
 TDateTime Now();
 TDateTime Date();

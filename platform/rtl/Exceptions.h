@@ -1,7 +1,7 @@
 #pragma once
 // The exception family every layer raises. Message texts are the system's own.
-#include <QString>
 #include <QByteArray>
+#include <QString>
 #include <exception>
 #include <memory>
 
@@ -42,16 +42,16 @@ private:
 };
 
 // Declares an exception class with its name and place in the family.
-#define QV_DECLARE_EXCEPTION(Name, Base)                                                                              \
-    class Name : public Base {                                                                                        \
-    public:                                                                                                           \
-        using Base::Base;                                                                                             \
-        QString ClassName() const override { return QStringLiteral(#Name); }                                         \
-        bool InheritsFrom(const QString &className) const override {                                                 \
+#define QV_DECLARE_EXCEPTION(Name, Base)                                                                               \
+    class Name : public Base {                                                                                         \
+    public:                                                                                                            \
+        using Base::Base;                                                                                              \
+        QString ClassName() const override { return QStringLiteral(#Name); }                                           \
+        bool InheritsFrom(const QString &className) const override {                                                   \
             return className.compare(QLatin1String(#Name), Qt::CaseInsensitive) == 0 || Base::InheritsFrom(className); \
-        }                                                                                                             \
-        std::unique_ptr<Exception> Clone() const override { return std::make_unique<Name>(*this); }                  \
-        [[noreturn]] void Raise() const override { throw *this; }                                                     \
+        }                                                                                                              \
+        std::unique_ptr<Exception> Clone() const override { return std::make_unique<Name>(*this); }                    \
+        [[noreturn]] void Raise() const override { throw *this; }                                                      \
     };
 
 QV_DECLARE_EXCEPTION(EAbort, Exception)

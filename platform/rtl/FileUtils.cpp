@@ -12,7 +12,9 @@
 #include <chrono>
 #include <thread>
 
-QString ExtractFilePath(const QString &FileName) { return Copy(FileName, 1, LastDelimiter(QStringLiteral("/"), FileName)); }
+QString ExtractFilePath(const QString &FileName) {
+    return Copy(FileName, 1, LastDelimiter(QStringLiteral("/"), FileName));
+}
 
 QString ExtractFileDir(const QString &FileName) {
     int i = LastDelimiter(QStringLiteral("/"), FileName);
@@ -39,9 +41,13 @@ QString ChangeFileExt(const QString &FileName, const QString &Extension) {
     return FileName.left(i - 1) + Extension;
 }
 
-QString IncludeTrailingPathDelimiter(const QString &S) { return S.endsWith(u'/') ? S : S + u'/'; }
+QString IncludeTrailingPathDelimiter(const QString &S) {
+    return S.endsWith(u'/') ? S : S + u'/';
+}
 
-QString ExcludeTrailingPathDelimiter(const QString &S) { return S.endsWith(u'/') ? S.left(S.size() - 1) : S; }
+QString ExcludeTrailingPathDelimiter(const QString &S) {
+    return S.endsWith(u'/') ? S.left(S.size() - 1) : S;
+}
 
 QString ExpandFileName(const QString &FileName) {
     if (FileName.isEmpty())
@@ -59,7 +65,9 @@ bool FileExists(const QString &FileName) {
     return fi.exists() && !fi.isDir();
 }
 
-bool DirectoryExists(const QString &Directory) { return !Directory.isEmpty() && QFileInfo(Directory).isDir(); }
+bool DirectoryExists(const QString &Directory) {
+    return !Directory.isEmpty() && QFileInfo(Directory).isDir();
+}
 
 bool ForceDirectories(const QString &Dir) {
     if (Dir.isEmpty())
@@ -67,7 +75,9 @@ bool ForceDirectories(const QString &Dir) {
     return QDir().mkpath(Dir);
 }
 
-bool DeleteFile(const QString &FileName) { return FileExists(FileName) && QFile::remove(FileName); }
+bool DeleteFile(const QString &FileName) {
+    return FileExists(FileName) && QFile::remove(FileName);
+}
 
 namespace {
 QStringList &Params() {
@@ -89,7 +99,9 @@ void InitParams(int argc, char **argv) {
         p.append(QString::fromLocal8Bit(argv[i]));
 }
 
-Integer ParamCount() { return Params().isEmpty() ? 0 : Integer(Params().size() - 1); }
+Integer ParamCount() {
+    return Params().isEmpty() ? 0 : Integer(Params().size() - 1);
+}
 
 QString ParamStr(Integer Index) {
     if (Index == 0)
@@ -99,7 +111,9 @@ QString ParamStr(Integer Index) {
     return Params()[Index];
 }
 
-QString ExeFolder() { return ExtractFilePath(ExePath()); }
+QString ExeFolder() {
+    return ExtractFilePath(ExePath());
+}
 
 TGUID CreateGUID() {
     const QUuid u = QUuid::createUuid();
@@ -113,7 +127,8 @@ TGUID CreateGUID() {
 }
 
 QString GUIDToString(const TGUID &G) {
-    QString r = u'{' + IntToHex(G.D1, 8) + u'-' + IntToHex(Cardinal(G.D2), 4) + u'-' + IntToHex(Cardinal(G.D3), 4) + u'-';
+    QString r =
+        u'{' + IntToHex(G.D1, 8) + u'-' + IntToHex(Cardinal(G.D2), 4) + u'-' + IntToHex(Cardinal(G.D3), 4) + u'-';
     for (int i = 0; i < 8; ++i) {
         if (i == 2)
             r += u'-';
@@ -152,6 +167,10 @@ UInt64 GetTickCount64() {
     return UInt64(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-Cardinal GetTickCount() { return Cardinal(GetTickCount64()); }
+Cardinal GetTickCount() {
+    return Cardinal(GetTickCount64());
+}
 
-void Sleep(Cardinal Milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(Milliseconds)); }
+void Sleep(Cardinal Milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(Milliseconds));
+}

@@ -210,4 +210,6 @@ QString FormatFloat(const QString &Format, Extended Value, const TFormatSettings
     return negative && !useNegSection ? u'-' + body : body;
 }
 
-QString FormatFloat(const QString &Format, Extended Value) { return FormatFloat(Format, Value, FormatSettings); }
+QString FormatFloat(const QString &Format, Extended Value) {
+    return FormatFloat(Format, Value, FormatSettings);
+}

@@ -71,9 +71,12 @@ TFloatDecimal Decompose(double Value, int Precision, int Decimals) {
 
 QString SpecialText(const TFloatDecimal &D) {
     switch (D.Special) {
-    case TFloatDecimal::NaN: return QStringLiteral("NAN");
-    case TFloatDecimal::PosInf: return QStringLiteral("INF");
-    default: return QStringLiteral("-INF");
+    case TFloatDecimal::NaN:
+        return QStringLiteral("NAN");
+    case TFloatDecimal::PosInf:
+        return QStringLiteral("INF");
+    default:
+        return QStringLiteral("-INF");
     }
 }
 
@@ -143,29 +146,49 @@ QString CurrencyText(const QString &number, bool negative, const TFormatSettings
     const QString &c = fs.CurrencyString;
     if (!negative) {
         switch (fs.CurrencyFormat) {
-        case 0: return c + number;
-        case 1: return number + c;
-        case 2: return c + u' ' + number;
-        default: return number + u' ' + c;
+        case 0:
+            return c + number;
+        case 1:
+            return number + c;
+        case 2:
+            return c + u' ' + number;
+        default:
+            return number + u' ' + c;
         }
     }
     switch (fs.NegCurrFormat) {
-    case 0: return u'(' + c + number + u')';
-    case 1: return u'-' + c + number;
-    case 2: return c + u'-' + number;
-    case 3: return c + number + u'-';
-    case 4: return u'(' + number + c + u')';
-    case 5: return u'-' + number + c;
-    case 6: return number + u'-' + c;
-    case 7: return number + c + u'-';
-    case 8: return u'-' + number + u' ' + c;
-    case 9: return u'-' + c + u' ' + number;
-    case 10: return number + u' ' + c + u'-';
-    case 11: return c + u' ' + number + u'-';
-    case 12: return c + u' ' + u'-' + number;
-    case 13: return number + u'-' + u' ' + c;
-    case 14: return u'(' + c + u' ' + number + u')';
-    default: return u'(' + number + u' ' + c + u')';
+    case 0:
+        return u'(' + c + number + u')';
+    case 1:
+        return u'-' + c + number;
+    case 2:
+        return c + u'-' + number;
+    case 3:
+        return c + number + u'-';
+    case 4:
+        return u'(' + number + c + u')';
+    case 5:
+        return u'-' + number + c;
+    case 6:
+        return number + u'-' + c;
+    case 7:
+        return number + c + u'-';
+    case 8:
+        return u'-' + number + u' ' + c;
+    case 9:
+        return u'-' + c + u' ' + number;
+    case 10:
+        return number + u' ' + c + u'-';
+    case 11:
+        return c + u' ' + number + u'-';
+    case 12:
+        return c + u' ' + u'-' + number;
+    case 13:
+        return number + u'-' + u' ' + c;
+    case 14:
+        return u'(' + c + u' ' + number + u')';
+    default:
+        return u'(' + number + u' ' + c + u')';
     }
 }
 
@@ -222,11 +245,17 @@ QString FloatToStrF(Extended Value, TFloatFormat Format, int Precision, int Digi
     return FloatToStrF(Value, Format, Precision, Digits, FormatSettings);
 }
 
-QString FloatToStr(Extended Value, const TFormatSettings &fs) { return FloatToStrF(Value, ffGeneral, 15, 0, fs); }
-QString FloatToStr(Extended Value) { return FloatToStr(Value, FormatSettings); }
+QString FloatToStr(Extended Value, const TFormatSettings &fs) {
+    return FloatToStrF(Value, ffGeneral, 15, 0, fs);
+}
+QString FloatToStr(Extended Value) {
+    return FloatToStr(Value, FormatSettings);
+}
 
 namespace {
-double RoundCurrency(Currency v) { return std::nearbyint(v * 10000.0) / 10000.0; }
+double RoundCurrency(Currency v) {
+    return std::nearbyint(v * 10000.0) / 10000.0;
+}
 } // namespace
 
 QString CurrToStr(Currency Value, const TFormatSettings &fs) {
@@ -245,7 +274,9 @@ QString CurrToStr(Currency Value, const TFormatSettings &fs) {
         r += fs.DecimalSeparator + frac;
     return r;
 }
-QString CurrToStr(Currency Value) { return CurrToStr(Value, FormatSettings); }
+QString CurrToStr(Currency Value) {
+    return CurrToStr(Value, FormatSettings);
+}
 QString CurrToStrF(Currency Value, TFloatFormat Format, int Digits, const TFormatSettings &fs) {
     return FloatToStrF(RoundCurrency(Value), Format, 18, Digits, fs);
 }
@@ -299,7 +330,9 @@ bool TryStrToFloat(const QString &S, Extended &Value, const TFormatSettings &fs)
     return true;
 }
 
-bool TryStrToFloat(const QString &S, Extended &Value) { return TryStrToFloat(S, Value, FormatSettings); }
+bool TryStrToFloat(const QString &S, Extended &Value) {
+    return TryStrToFloat(S, Value, FormatSettings);
+}
 
 Extended StrToFloat(const QString &S, const TFormatSettings &fs) {
     Extended v;
@@ -307,12 +340,16 @@ Extended StrToFloat(const QString &S, const TFormatSettings &fs) {
         ConvertErrorFmt(QStringLiteral("'%s' is not a valid floating point value"), S);
     return v;
 }
-Extended StrToFloat(const QString &S) { return StrToFloat(S, FormatSettings); }
+Extended StrToFloat(const QString &S) {
+    return StrToFloat(S, FormatSettings);
+}
 Extended StrToFloatDef(const QString &S, Extended Default, const TFormatSettings &fs) {
     Extended v;
     return TryStrToFloat(S, v, fs) ? v : Default;
 }
-Extended StrToFloatDef(const QString &S, Extended Default) { return StrToFloatDef(S, Default, FormatSettings); }
+Extended StrToFloatDef(const QString &S, Extended Default) {
+    return StrToFloatDef(S, Default, FormatSettings);
+}
 
 bool TryStrToCurr(const QString &S, Currency &Value) {
     Extended v;

@@ -27,7 +27,9 @@ TFormatSettings::TFormatSettings() {
     }
 }
 
-TFormatSettings TFormatSettings::Russian() { return TFormatSettings(); }
+TFormatSettings TFormatSettings::Russian() {
+    return TFormatSettings();
+}
 
 TFormatSettings TFormatSettings::Invariant() {
     TFormatSettings s;

@@ -5,10 +5,14 @@
 
 TFPURoundingMode GetRoundMode() {
     switch (std::fegetround()) {
-    case FE_DOWNWARD: return rmDown;
-    case FE_UPWARD: return rmUp;
-    case FE_TOWARDZERO: return rmTruncate;
-    default: return rmNearest;
+    case FE_DOWNWARD:
+        return rmDown;
+    case FE_UPWARD:
+        return rmUp;
+    case FE_TOWARDZERO:
+        return rmTruncate;
+    default:
+        return rmNearest;
     }
 }
 
@@ -16,10 +20,17 @@ TFPURoundingMode SetRoundMode(TFPURoundingMode Mode) {
     const TFPURoundingMode old = GetRoundMode();
     int m = FE_TONEAREST;
     switch (Mode) {
-    case rmDown: m = FE_DOWNWARD; break;
-    case rmUp: m = FE_UPWARD; break;
-    case rmTruncate: m = FE_TOWARDZERO; break;
-    default: break;
+    case rmDown:
+        m = FE_DOWNWARD;
+        break;
+    case rmUp:
+        m = FE_UPWARD;
+        break;
+    case rmTruncate:
+        m = FE_TOWARDZERO;
+        break;
+    default:
+        break;
     }
     std::fesetround(m);
     return old;

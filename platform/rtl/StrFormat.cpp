@@ -150,11 +150,21 @@ QString Format(const QString &Fmt, const TVarArgs &Args, const TFormatSettings &
                 Invalid(Fmt);
             const double v = a.Type() == varCurrency ? a.AsCurrency() : a.AsDouble();
             switch (type) {
-            case 'E': text = FloatToStrF(v, ffExponent, prec < 0 ? 15 : prec, 3, fs); break;
-            case 'F': text = FloatToStrF(v, ffFixed, 18, prec < 0 ? 2 : prec, fs); break;
-            case 'G': text = FloatToStrF(v, ffGeneral, prec < 0 ? 15 : prec, 0, fs); break;
-            case 'N': text = FloatToStrF(v, ffNumber, 18, prec < 0 ? 2 : prec, fs); break;
-            default: text = FloatToStrF(v, ffCurrency, 18, prec < 0 ? fs.CurrencyDecimals : prec, fs); break;
+            case 'E':
+                text = FloatToStrF(v, ffExponent, prec < 0 ? 15 : prec, 3, fs);
+                break;
+            case 'F':
+                text = FloatToStrF(v, ffFixed, 18, prec < 0 ? 2 : prec, fs);
+                break;
+            case 'G':
+                text = FloatToStrF(v, ffGeneral, prec < 0 ? 15 : prec, 0, fs);
+                break;
+            case 'N':
+                text = FloatToStrF(v, ffNumber, 18, prec < 0 ? 2 : prec, fs);
+                break;
+            default:
+                text = FloatToStrF(v, ffCurrency, 18, prec < 0 ? fs.CurrencyDecimals : prec, fs);
+                break;
             }
             break;
         }
@@ -192,4 +202,6 @@ QString Format(const QString &Fmt, const TVarArgs &Args, const TFormatSettings &
     return out;
 }
 
-QString Format(const QString &Fmt, const TVarArgs &Args) { return Format(Fmt, Args, FormatSettings); }
+QString Format(const QString &Fmt, const TVarArgs &Args) {
+    return Format(Fmt, Args, FormatSettings);
+}

@@ -7,8 +7,12 @@
 
 namespace {
 
-inline char16_t AsciiUpper(char16_t c) { return (c >= 'a' && c <= 'z') ? char16_t(c - 32) : c; }
-inline char16_t AsciiLower(char16_t c) { return (c >= 'A' && c <= 'Z') ? char16_t(c + 32) : c; }
+inline char16_t AsciiUpper(char16_t c) {
+    return (c >= 'a' && c <= 'z') ? char16_t(c - 32) : c;
+}
+inline char16_t AsciiLower(char16_t c) {
+    return (c >= 'A' && c <= 'Z') ? char16_t(c + 32) : c;
+}
 
 // Simple (one-to-one) case mapping keeps lengths and positions stable.
 inline char16_t FoldUpper(char16_t c) {
@@ -54,9 +58,13 @@ int CompareWeighted(const QString &S1, const QString &S2, bool withCase) {
     return withCase ? tertiary : 0;
 }
 
-inline bool IsBlank(QChar c) { return c.unicode() <= ' '; }
+inline bool IsBlank(QChar c) {
+    return c.unicode() <= ' ';
+}
 
-[[noreturn]] void NotInteger(const QString &S) { ConvertErrorFmt(QStringLiteral("'%s' is not a valid integer value"), S); }
+[[noreturn]] void NotInteger(const QString &S) {
+    ConvertErrorFmt(QStringLiteral("'%s' is not a valid integer value"), S);
+}
 
 // Parses as the class library's Val does. Hex literals may use the full unsigned width (wrapping to negative).
 bool ParseInt(const QString &S, Int64 minValue, Int64 maxValue, UInt64 hexMax, Int64 &out) {
@@ -143,7 +151,9 @@ int CompareText(const QString &S1, const QString &S2) {
     return int(n1 - n2);
 }
 
-bool SameText(const QString &S1, const QString &S2) { return S1.size() == S2.size() && CompareText(S1, S2) == 0; }
+bool SameText(const QString &S1, const QString &S2) {
+    return S1.size() == S2.size() && CompareText(S1, S2) == 0;
+}
 
 int CompareStr(const QString &S1, const QString &S2) {
     const qsizetype n1 = S1.size(), n2 = S2.size(), n = std::min(n1, n2);
@@ -154,14 +164,22 @@ int CompareStr(const QString &S1, const QString &S2) {
     return int(n1 - n2);
 }
 
-bool SameStr(const QString &S1, const QString &S2) { return S1 == S2; }
+bool SameStr(const QString &S1, const QString &S2) {
+    return S1 == S2;
+}
 
-int AnsiCompareText(const QString &S1, const QString &S2) { return CompareWeighted(S1, S2, false); }
+int AnsiCompareText(const QString &S1, const QString &S2) {
+    return CompareWeighted(S1, S2, false);
+}
 bool AnsiSameText(const QString &S1, const QString &S2) {
     return S1.size() == S2.size() && CompareWeighted(S1, S2, false) == 0;
 }
-int AnsiCompareStr(const QString &S1, const QString &S2) { return CompareWeighted(S1, S2, true); }
-bool AnsiSameStr(const QString &S1, const QString &S2) { return S1 == S2; }
+int AnsiCompareStr(const QString &S1, const QString &S2) {
+    return CompareWeighted(S1, S2, true);
+}
+bool AnsiSameStr(const QString &S1, const QString &S2) {
+    return S1 == S2;
+}
 
 QString AnsiUpperCase(const QString &S) {
     QString r = S;
@@ -226,7 +244,9 @@ int Pos(const QString &SubStr, const QString &S) {
     return int(S.indexOf(SubStr)) + 1;
 }
 
-int AnsiPos(const QString &SubStr, const QString &S) { return Pos(SubStr, S); }
+int AnsiPos(const QString &SubStr, const QString &S) {
+    return Pos(SubStr, S);
+}
 
 int PosEx(const QString &SubStr, const QString &S, int Offset) {
     if (SubStr.isEmpty() || Offset < 1 || Offset > S.size())
@@ -259,9 +279,13 @@ void Insert(const QString &Source, QString &S, int Index) {
     S.insert(Index - 1, Source);
 }
 
-QString StringOfChar(QChar Ch, int Count) { return Count <= 0 ? QString() : QString(Count, Ch); }
+QString StringOfChar(QChar Ch, int Count) {
+    return Count <= 0 ? QString() : QString(Count, Ch);
+}
 
-QString QuotedStr(const QString &S) { return AnsiQuotedStr(S, u'\''); }
+QString QuotedStr(const QString &S) {
+    return AnsiQuotedStr(S, u'\'');
+}
 
 QString AnsiQuotedStr(const QString &S, QChar Quote) {
     QString r;
@@ -366,8 +390,12 @@ bool IsValidIdent(const QString &Ident, bool AllowDots) {
     return !start;
 }
 
-QString IntToStr(Int64 Value) { return QString::number(Value); }
-QString UIntToStr(UInt64 Value) { return QString::number(Value); }
+QString IntToStr(Int64 Value) {
+    return QString::number(Value);
+}
+QString UIntToStr(UInt64 Value) {
+    return QString::number(Value);
+}
 
 namespace {
 QString HexDigits(UInt64 v, int digits) {
@@ -378,10 +406,18 @@ QString HexDigits(UInt64 v, int digits) {
 }
 } // namespace
 
-QString IntToHex(Integer Value, int Digits) { return HexDigits(static_cast<Cardinal>(Value), Digits); }
-QString IntToHex(Cardinal Value, int Digits) { return HexDigits(Value, Digits); }
-QString IntToHex(Int64 Value, int Digits) { return HexDigits(static_cast<UInt64>(Value), Digits); }
-QString IntToHex(UInt64 Value, int Digits) { return HexDigits(Value, Digits); }
+QString IntToHex(Integer Value, int Digits) {
+    return HexDigits(static_cast<Cardinal>(Value), Digits);
+}
+QString IntToHex(Cardinal Value, int Digits) {
+    return HexDigits(Value, Digits);
+}
+QString IntToHex(Int64 Value, int Digits) {
+    return HexDigits(static_cast<UInt64>(Value), Digits);
+}
+QString IntToHex(UInt64 Value, int Digits) {
+    return HexDigits(Value, Digits);
+}
 
 bool TryStrToInt(const QString &S, Integer &Value) {
     Int64 v;
@@ -448,7 +484,15 @@ Int64 ToInt64Checked(Extended r) {
 }
 } // namespace
 
-Int64 Round(Extended X) { return ToInt64Checked(std::nearbyint(X)); }
-Int64 Trunc(Extended X) { return ToInt64Checked(std::trunc(X)); }
-Extended Frac(Extended X) { return X - std::trunc(X); }
-Extended Int(Extended X) { return std::trunc(X); }
+Int64 Round(Extended X) {
+    return ToInt64Checked(std::nearbyint(X));
+}
+Int64 Trunc(Extended X) {
+    return ToInt64Checked(std::trunc(X));
+}
+Extended Frac(Extended X) {
+    return X - std::trunc(X);
+}
+Extended Int(Extended X) {
+    return std::trunc(X);
+}

@@ -84,8 +84,8 @@ Extended Int(Extended X);
 // Raises EConvertError with Fmt's single "%s" replaced by Arg.
 [[noreturn]] void ConvertErrorFmt(const QString &Fmt, const QString &Arg);
 
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/FileUtils.h"
 #include "platform/rtl/FloatUtils.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/StrFormat.h"
-#include "platform/rtl/DateUtils.h"
-#include "platform/rtl/FileUtils.h"

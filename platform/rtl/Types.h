@@ -13,7 +13,7 @@ using Byte = std::uint8_t;
 using Int64 = std::int64_t;
 using UInt64 = std::uint64_t;
 using Extended = double;
-using Currency = double; // kept as a double scaled on conversion (4 decimal places)
+using Currency = double;  // kept as a double scaled on conversion (4 decimal places)
 using TDateTime = double; // days since 1899-12-30, time as the fraction
 using TDate = double;
 using TTime = double;
@@ -52,13 +52,21 @@ struct TRect {
     friend constexpr bool operator==(const TRect &, const TRect &) = default;
 };
 
-constexpr TPoint Point(Integer X, Integer Y) { return {X, Y}; }
-constexpr TRect Rect(Integer Left, Integer Top, Integer Right, Integer Bottom) { return {Left, Top, Right, Bottom}; }
+constexpr TPoint Point(Integer X, Integer Y) {
+    return {X, Y};
+}
+constexpr TRect Rect(Integer Left, Integer Top, Integer Right, Integer Bottom) {
+    return {Left, Top, Right, Bottom};
+}
 constexpr TRect Bounds(Integer Left, Integer Top, Integer Width, Integer Height) {
     return {Left, Top, Left + Width, Top + Height};
 }
-constexpr bool IsRectEmpty(const TRect &R) { return R.Right <= R.Left || R.Bottom <= R.Top; }
-constexpr bool EqualRect(const TRect &A, const TRect &B) { return A == B; }
+constexpr bool IsRectEmpty(const TRect &R) {
+    return R.Right <= R.Left || R.Bottom <= R.Top;
+}
+constexpr bool EqualRect(const TRect &A, const TRect &B) {
+    return A == B;
+}
 constexpr bool PtInRect(const TRect &R, const TPoint &P) {
     return P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom;
 }
@@ -83,8 +91,8 @@ constexpr bool UnionRect(TRect &Dest, const TRect &A, const TRect &B) {
         Dest = A;
         return true;
     }
-    Dest = TRect(A.Left < B.Left ? A.Left : B.Left, A.Top < B.Top ? A.Top : B.Top, A.Right > B.Right ? A.Right : B.Right,
-                 A.Bottom > B.Bottom ? A.Bottom : B.Bottom);
+    Dest = TRect(A.Left < B.Left ? A.Left : B.Left, A.Top < B.Top ? A.Top : B.Top,
+                 A.Right > B.Right ? A.Right : B.Right, A.Bottom > B.Bottom ? A.Bottom : B.Bottom);
     return true;
 }
 constexpr bool OffsetRect(TRect &R, Integer DX, Integer DY) {

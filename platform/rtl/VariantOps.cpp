@@ -14,28 +14,42 @@ enum Kind { kEmpty, kNull, kBool, kInt, kInt64, kCurrency, kDouble, kDate, kStri
 
 Kind KindOf(const Variant &v) {
     switch (v.Type()) {
-    case varEmpty: return kEmpty;
-    case varNull: return kNull;
-    case varBoolean: return kBool;
+    case varEmpty:
+        return kEmpty;
+    case varNull:
+        return kNull;
+    case varBoolean:
+        return kBool;
     case varSmallint:
     case varInteger:
     case varShortInt:
     case varByte:
     case varWord:
-    case varLongWord: return kInt;
-    case varInt64: return kInt64;
-    case varCurrency: return kCurrency;
+    case varLongWord:
+        return kInt;
+    case varInt64:
+        return kInt64;
+    case varCurrency:
+        return kCurrency;
     case varSingle:
-    case varDouble: return kDouble;
-    case varDate: return kDate;
+    case varDouble:
+        return kDouble;
+    case varDate:
+        return kDate;
     case varString:
-    case varOleStr: return kString;
-    default: return kOther;
+    case varOleStr:
+        return kString;
+    default:
+        return kOther;
     }
 }
 
-[[noreturn]] void InvalidOp() { throw EVariantError(QStringLiteral("Invalid variant operation")); }
-[[noreturn]] void IntOverflow() { throw EIntOverflow(QStringLiteral("Integer overflow")); }
+[[noreturn]] void InvalidOp() {
+    throw EVariantError(QStringLiteral("Invalid variant operation"));
+}
+[[noreturn]] void IntOverflow() {
+    throw EIntOverflow(QStringLiteral("Integer overflow"));
+}
 
 Variant MakeInt(Int64 v) {
     if (v >= std::numeric_limits<Integer>::min() && v <= std::numeric_limits<Integer>::max())
@@ -49,9 +63,15 @@ Int64 IntOp(Op op, Int64 a, Int64 b) {
     Int64 r = 0;
     bool of = false;
     switch (op) {
-    case opAdd: of = __builtin_add_overflow(a, b, &r); break;
-    case opSub: of = __builtin_sub_overflow(a, b, &r); break;
-    case opMul: of = __builtin_mul_overflow(a, b, &r); break;
+    case opAdd:
+        of = __builtin_add_overflow(a, b, &r);
+        break;
+    case opSub:
+        of = __builtin_sub_overflow(a, b, &r);
+        break;
+    case opMul:
+        of = __builtin_mul_overflow(a, b, &r);
+        break;
     }
     if (of)
         IntOverflow();
@@ -60,9 +80,12 @@ Int64 IntOp(Op op, Int64 a, Int64 b) {
 
 double DblOp(Op op, double a, double b) {
     switch (op) {
-    case opAdd: return a + b;
-    case opSub: return a - b;
-    default: return a * b;
+    case opAdd:
+        return a + b;
+    case opSub:
+        return a - b;
+    default:
+        return a * b;
     }
 }
 
@@ -130,30 +153,49 @@ Variant Logic(LogicOp op, const Variant &a, const Variant &b) {
     if ((ka == kBool && (kb == kBool || kb == kString)) || (kb == kBool && ka == kString)) {
         const bool x = a.AsBoolean(), y = b.AsBoolean();
         switch (op) {
-        case lgAnd: return Variant(x && y);
-        case lgOr: return Variant(x || y);
-        default: return Variant(x != y);
+        case lgAnd:
+            return Variant(x && y);
+        case lgOr:
+            return Variant(x || y);
+        default:
+            return Variant(x != y);
         }
     }
     const Int64 x = IntOperand(a), y = IntOperand(b);
     Int64 r;
     switch (op) {
-    case lgAnd: r = x & y; break;
-    case lgOr: r = x | y; break;
-    default: r = x ^ y; break;
+    case lgAnd:
+        r = x & y;
+        break;
+    case lgOr:
+        r = x | y;
+        break;
+    default:
+        r = x ^ y;
+        break;
     }
     return (ka == kInt64 || kb == kInt64) ? Variant(r) : MakeInt(r);
 }
 
-int Sign3(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); }
+int Sign3(double a, double b) {
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
 
-TVariantRelationship FromSign(int s) { return s < 0 ? vrLessThan : (s > 0 ? vrGreaterThan : vrEqual); }
+TVariantRelationship FromSign(int s) {
+    return s < 0 ? vrLessThan : (s > 0 ? vrGreaterThan : vrEqual);
+}
 
 } // namespace
 
-Variant VarAdd(const Variant &A, const Variant &B) { return Arith(opAdd, A, B); }
-Variant VarSub(const Variant &A, const Variant &B) { return Arith(opSub, A, B); }
-Variant VarMul(const Variant &A, const Variant &B) { return Arith(opMul, A, B); }
+Variant VarAdd(const Variant &A, const Variant &B) {
+    return Arith(opAdd, A, B);
+}
+Variant VarSub(const Variant &A, const Variant &B) {
+    return Arith(opSub, A, B);
+}
+Variant VarMul(const Variant &A, const Variant &B) {
+    return Arith(opMul, A, B);
+}
 
 Variant operator/(const Variant &A, const Variant &B) {
     const Kind ka = KindOf(A), kb = KindOf(B);
@@ -192,9 +234,15 @@ Variant VarMod(const Variant &A, const Variant &B) {
     return (A.Type() == varInt64 || B.Type() == varInt64) ? Variant(r) : MakeInt(r);
 }
 
-Variant VarAnd(const Variant &A, const Variant &B) { return Logic(lgAnd, A, B); }
-Variant VarOr(const Variant &A, const Variant &B) { return Logic(lgOr, A, B); }
-Variant VarXor(const Variant &A, const Variant &B) { return Logic(lgXor, A, B); }
+Variant VarAnd(const Variant &A, const Variant &B) {
+    return Logic(lgAnd, A, B);
+}
+Variant VarOr(const Variant &A, const Variant &B) {
+    return Logic(lgOr, A, B);
+}
+Variant VarXor(const Variant &A, const Variant &B) {
+    return Logic(lgXor, A, B);
+}
 
 Variant VarShl(const Variant &A, const Variant &B) {
     if (A.IsNull() || B.IsNull())
@@ -216,8 +264,10 @@ Variant VarShr(const Variant &A, const Variant &B) {
 
 Variant VarNot(const Variant &A) {
     switch (KindOf(A)) {
-    case kNull: return Null();
-    case kBool: return Variant(!A.AsBoolean());
+    case kNull:
+        return Null();
+    case kBool:
+        return Variant(!A.AsBoolean());
     case kString: {
         // 'True'/'False' negate as Booleans, numeric text bitwise.
         const QString t = Trim(A.StringRef());
@@ -225,29 +275,39 @@ Variant VarNot(const Variant &A) {
             return Variant(!SameText(t, QStringLiteral("True")));
         return MakeInt(~A.AsInt64());
     }
-    case kInt64: return Variant(~A.AsInt64());
-    case kOther: InvalidOp();
-    default: return MakeInt(~A.AsInt64());
+    case kInt64:
+        return Variant(~A.AsInt64());
+    case kOther:
+        InvalidOp();
+    default:
+        return MakeInt(~A.AsInt64());
     }
 }
 
 Variant VarNeg(const Variant &A) {
     switch (KindOf(A)) {
-    case kNull: return Null();
-    case kEmpty: return Variant(0);
+    case kNull:
+        return Null();
+    case kEmpty:
+        return Variant(0);
     case kBool:
-    case kInt: return MakeInt(-A.AsInt64());
+    case kInt:
+        return MakeInt(-A.AsInt64());
     case kInt64: {
         const Int64 v = A.AsInt64();
         if (v == std::numeric_limits<Int64>::min())
             IntOverflow();
         return Variant(-v);
     }
-    case kCurrency: return Variant::FromCurrency(-A.AsCurrency());
-    case kDate: return Variant::FromDateTime(-A.AsDouble());
+    case kCurrency:
+        return Variant::FromCurrency(-A.AsCurrency());
+    case kDate:
+        return Variant::FromDateTime(-A.AsDouble());
     case kDouble:
-    case kString: return Variant(-A.AsDouble());
-    default: InvalidOp();
+    case kString:
+        return Variant(-A.AsDouble());
+    default:
+        InvalidOp();
     }
 }
 

@@ -16,34 +16,62 @@ struct Variant::ArrayData {
 
 namespace {
 
-[[noreturn]] void Overflow() { throw EVariantError(QStringLiteral("Variant overflow")); }
-[[noreturn]] void BadIndex() { throw EVariantError(QStringLiteral("Variant or safe array index out of bounds")); }
-[[noreturn]] void NotArray() { throw EVariantError(QStringLiteral("Variant is not an array")); }
+[[noreturn]] void Overflow() {
+    throw EVariantError(QStringLiteral("Variant overflow"));
+}
+[[noreturn]] void BadIndex() {
+    throw EVariantError(QStringLiteral("Variant or safe array index out of bounds"));
+}
+[[noreturn]] void NotArray() {
+    throw EVariantError(QStringLiteral("Variant is not an array"));
+}
 
 QString BaseTypeName(TVarType t) {
     switch (t) {
-    case varEmpty: return QStringLiteral("Empty");
-    case varNull: return QStringLiteral("Null");
-    case varSmallint: return QStringLiteral("Smallint");
-    case varInteger: return QStringLiteral("Integer");
-    case varSingle: return QStringLiteral("Single");
-    case varDouble: return QStringLiteral("Double");
-    case varCurrency: return QStringLiteral("Currency");
-    case varDate: return QStringLiteral("Date");
-    case varOleStr: return QStringLiteral("OleStr");
-    case varDispatch: return QStringLiteral("Dispatch");
-    case varError: return QStringLiteral("Error");
-    case varBoolean: return QStringLiteral("Boolean");
-    case varVariant: return QStringLiteral("Variant");
-    case varUnknown: return QStringLiteral("Unknown");
-    case varShortInt: return QStringLiteral("ShortInt");
-    case varByte: return QStringLiteral("Byte");
-    case varWord: return QStringLiteral("Word");
-    case varLongWord: return QStringLiteral("LongWord");
-    case varInt64: return QStringLiteral("Int64");
-    case varObject: return QStringLiteral("Object");
-    case varString: return QStringLiteral("String");
-    default: return QStringLiteral("$") + IntToHex(Integer(t), 4);
+    case varEmpty:
+        return QStringLiteral("Empty");
+    case varNull:
+        return QStringLiteral("Null");
+    case varSmallint:
+        return QStringLiteral("Smallint");
+    case varInteger:
+        return QStringLiteral("Integer");
+    case varSingle:
+        return QStringLiteral("Single");
+    case varDouble:
+        return QStringLiteral("Double");
+    case varCurrency:
+        return QStringLiteral("Currency");
+    case varDate:
+        return QStringLiteral("Date");
+    case varOleStr:
+        return QStringLiteral("OleStr");
+    case varDispatch:
+        return QStringLiteral("Dispatch");
+    case varError:
+        return QStringLiteral("Error");
+    case varBoolean:
+        return QStringLiteral("Boolean");
+    case varVariant:
+        return QStringLiteral("Variant");
+    case varUnknown:
+        return QStringLiteral("Unknown");
+    case varShortInt:
+        return QStringLiteral("ShortInt");
+    case varByte:
+        return QStringLiteral("Byte");
+    case varWord:
+        return QStringLiteral("Word");
+    case varLongWord:
+        return QStringLiteral("LongWord");
+    case varInt64:
+        return QStringLiteral("Int64");
+    case varObject:
+        return QStringLiteral("Object");
+    case varString:
+        return QStringLiteral("String");
+    default:
+        return QStringLiteral("$") + IntToHex(Integer(t), 4);
     }
 }
 
@@ -65,13 +93,20 @@ inline bool IsIntCode(TVarType t) {
 // Range of each integer type, for narrowing conversions.
 bool IntFits(TVarType t, Int64 v) {
     switch (t) {
-    case varSmallint: return v >= -32768 && v <= 32767;
-    case varInteger: return v >= std::numeric_limits<Integer>::min() && v <= std::numeric_limits<Integer>::max();
-    case varShortInt: return v >= -128 && v <= 127;
-    case varByte: return v >= 0 && v <= 255;
-    case varWord: return v >= 0 && v <= 65535;
-    case varLongWord: return v >= 0 && v <= 0xFFFFFFFFll;
-    default: return true;
+    case varSmallint:
+        return v >= -32768 && v <= 32767;
+    case varInteger:
+        return v >= std::numeric_limits<Integer>::min() && v <= std::numeric_limits<Integer>::max();
+    case varShortInt:
+        return v >= -128 && v <= 127;
+    case varByte:
+        return v >= 0 && v <= 255;
+    case varWord:
+        return v >= 0 && v <= 65535;
+    case varLongWord:
+        return v >= 0 && v <= 0xFFFFFFFFll;
+    default:
+        return true;
     }
 }
 
@@ -93,7 +128,9 @@ QString VarTypeAsText(TVarType Type) {
     return r + BaseTypeName(Type & varTypeMask & ~varArray & ~varByRef);
 }
 
-bool Variant::IsOrdinal() const noexcept { return IsIntCode(FType) || FType == varBoolean; }
+bool Variant::IsOrdinal() const noexcept {
+    return IsIntCode(FType) || FType == varBoolean;
+}
 
 Variant Variant::FromCurrency(Currency V) {
     const double scaled = std::nearbyint(V * 10000.0);
@@ -131,12 +168,16 @@ void Variant::ConvertError(TVarType To) const {
 
 Int64 Variant::AsInt64() const {
     switch (FType) {
-    case varEmpty: return 0;
-    case varBoolean: return FV.i ? -1 : 0;
+    case varEmpty:
+        return 0;
+    case varBoolean:
+        return FV.i ? -1 : 0;
     case varSingle:
     case varDouble:
-    case varDate: return RoundToInt64(FV.d);
-    case varCurrency: return RoundToInt64(double(FV.i) / 10000.0);
+    case varDate:
+        return RoundToInt64(FV.d);
+    case varCurrency:
+        return RoundToInt64(double(FV.i) / 10000.0);
     case varString:
     case varOleStr: {
         Int64 v;
@@ -174,12 +215,16 @@ Integer Variant::AsInteger() const {
 
 double Variant::AsDouble() const {
     switch (FType) {
-    case varEmpty: return 0;
-    case varBoolean: return FV.i ? -1 : 0;
+    case varEmpty:
+        return 0;
+    case varBoolean:
+        return FV.i ? -1 : 0;
     case varSingle:
     case varDouble:
-    case varDate: return FV.d;
-    case varCurrency: return double(FV.i) / 10000.0;
+    case varDate:
+        return FV.d;
+    case varCurrency:
+        return double(FV.i) / 10000.0;
     case varString:
     case varOleStr: {
         Extended d;
@@ -229,12 +274,16 @@ TDateTime Variant::AsDateTime() const {
 
 bool Variant::AsBoolean() const {
     switch (FType) {
-    case varEmpty: return false;
-    case varBoolean: return FV.i != 0;
+    case varEmpty:
+        return false;
+    case varBoolean:
+        return FV.i != 0;
     case varSingle:
     case varDouble:
-    case varDate: return FV.d != 0;
-    case varCurrency: return FV.i != 0;
+    case varDate:
+        return FV.d != 0;
+    case varCurrency:
+        return FV.i != 0;
     case varString:
     case varOleStr: {
         bool b;
@@ -252,13 +301,20 @@ bool Variant::AsBoolean() const {
 QString Variant::AsString() const {
     switch (FType) {
     case varString:
-    case varOleStr: return StringRef();
-    case varEmpty: return QString();
-    case varBoolean: return BoolToStr(FV.i != 0, true);
-    case varSingle: return FloatToStrF(FV.d, ffGeneral, 7, 0);
-    case varDouble: return FloatToStr(FV.d);
-    case varCurrency: return CurrToStr(double(FV.i) / 10000.0);
-    case varDate: return DateTimeToStr(FV.d);
+    case varOleStr:
+        return StringRef();
+    case varEmpty:
+        return QString();
+    case varBoolean:
+        return BoolToStr(FV.i != 0, true);
+    case varSingle:
+        return FloatToStrF(FV.d, ffGeneral, 7, 0);
+    case varDouble:
+        return FloatToStr(FV.d);
+    case varCurrency:
+        return CurrToStr(double(FV.i) / 10000.0);
+    case varDate:
+        return DateTimeToStr(FV.d);
     default:
         if (IsIntCode(FType))
             return IntToStr(FV.i);
@@ -295,18 +351,24 @@ Variant VarAsType(const Variant &V, TVarType Type) {
     if (V.IsArray() || (Type & varArray))
         V.ConvertError(Type);
     switch (Type) {
-    case varEmpty: return Variant();
-    case varNull: return Null();
-    case varBoolean: return Variant(V.AsBoolean());
+    case varEmpty:
+        return Variant();
+    case varNull:
+        return Null();
+    case varBoolean:
+        return Variant(V.AsBoolean());
     case varSingle: {
         const double d = V.AsDouble();
         if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max())
             Overflow();
         return Variant(static_cast<float>(d));
     }
-    case varDouble: return Variant(V.AsDouble());
-    case varCurrency: return Variant::FromCurrency(V.AsCurrency());
-    case varDate: return Variant::FromDateTime(V.AsDateTime());
+    case varDouble:
+        return Variant(V.AsDouble());
+    case varCurrency:
+        return Variant::FromCurrency(V.AsCurrency());
+    case varDate:
+        return Variant::FromDateTime(V.AsDateTime());
     case varString:
     case varOleStr: {
         if (from == varNull)
@@ -315,8 +377,10 @@ Variant VarAsType(const Variant &V, TVarType Type) {
         r.FType = Type;
         return r;
     }
-    case varObject: return Variant(V.AsObject());
-    case varDispatch: return Variant(V.AsDispatch());
+    case varObject:
+        return Variant(V.AsObject());
+    case varDispatch:
+        return Variant(V.AsDispatch());
     default:
         if (IsIntCode(Type)) {
             if (from == varNull)
@@ -339,14 +403,18 @@ Variant VarAsType(const Variant &V, TVarType Type) {
     }
 }
 
-QString VarToStr(const Variant &V) { return V.IsNull() ? QString() : V.AsString(); }
-QString VarToStrDef(const Variant &V, const QString &Default) { return V.IsNull() ? Default : V.AsString(); }
+QString VarToStr(const Variant &V) {
+    return V.IsNull() ? QString() : V.AsString();
+}
+QString VarToStrDef(const Variant &V, const QString &Default) {
+    return V.IsNull() ? Default : V.AsString();
+}
 
 // ---- arrays
 
 Variant VarArrayCreate(const std::vector<Integer> &Bounds, TVarType ElementType) {
-    if (Bounds.empty() || Bounds.size() % 2 != 0 || (ElementType & (varArray | varByRef)) ||
-        ElementType == varEmpty || ElementType == varNull)
+    if (Bounds.empty() || Bounds.size() % 2 != 0 || (ElementType & (varArray | varByRef)) || ElementType == varEmpty ||
+        ElementType == varNull)
         throw EVariantError(QStringLiteral("Error creating variant or safe array"));
     auto data = std::make_shared<Variant::ArrayData>();
     data->ElemType = ElementType;
@@ -375,7 +443,9 @@ Variant VarArrayOf(const TVarArgs &Values) {
     return r;
 }
 
-Integer VarArrayDimCount(const Variant &A) { return A.IsArray() ? Integer(A.ArrayRef()->Bounds.size()) : 0; }
+Integer VarArrayDimCount(const Variant &A) {
+    return A.IsArray() ? Integer(A.ArrayRef()->Bounds.size()) : 0;
+}
 
 Integer VarArrayLowBound(const Variant &A, Integer Dim) {
     if (!A.IsArray())

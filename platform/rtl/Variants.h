@@ -275,7 +275,9 @@ private:
     friend Variant Null();
 
     struct ArrayData;
-    bool IsPlain() const noexcept { return FType != varString && FType != varOleStr && FType != varDispatch && !(FType & varArray); }
+    bool IsPlain() const noexcept {
+        return FType != varString && FType != varOleStr && FType != varDispatch && !(FType & varArray);
+    }
     void CopyFrom(const Variant &O);
     void Release() noexcept;
     [[noreturn]] void ConvertError(TVarType To) const;
@@ -292,7 +294,8 @@ private:
         double d;
         TObject *o;
     };
-    static constexpr std::size_t kRawSize = sizeof(QString) > sizeof(IDispatchPtr) ? sizeof(QString) : sizeof(IDispatchPtr);
+    static constexpr std::size_t kRawSize = sizeof(QString) > sizeof(IDispatchPtr) ? sizeof(QString)
+                                                                                   : sizeof(IDispatchPtr);
     union {
         Scalar FV;
         alignas(8) unsigned char FRaw[kRawSize];
@@ -304,9 +307,13 @@ inline Variant Null() {
     r.FType = varNull;
     return r;
 }
-inline Variant Unassigned() { return Variant(); }
+inline Variant Unassigned() {
+    return Variant();
+}
 
-inline TVarType VarType(const Variant &V) { return V.Type(); }
+inline TVarType VarType(const Variant &V) {
+    return V.Type();
+}
 Variant VarAsType(const Variant &V, TVarType Type);
 // "Integer", "String", "Array Variant"...
 QString VarTypeAsText(TVarType Type);
@@ -314,14 +321,30 @@ QString VarTypeAsText(TVarType Type);
 QString VarToStr(const Variant &V);
 // Null becomes Default.
 QString VarToStrDef(const Variant &V, const QString &Default);
-inline bool VarIsNull(const Variant &V) { return V.IsNull(); }
-inline bool VarIsEmpty(const Variant &V) { return V.IsEmpty(); }
-inline bool VarIsClear(const Variant &V) { return V.IsEmpty(); }
-inline bool VarIsArray(const Variant &V) { return V.IsArray(); }
-inline bool VarIsNumeric(const Variant &V) { return V.IsNumeric(); }
-inline bool VarIsOrdinal(const Variant &V) { return V.IsOrdinal(); }
-inline bool VarIsFloat(const Variant &V) { return V.IsFloat(); }
-inline bool VarIsStr(const Variant &V) { return V.IsString(); }
+inline bool VarIsNull(const Variant &V) {
+    return V.IsNull();
+}
+inline bool VarIsEmpty(const Variant &V) {
+    return V.IsEmpty();
+}
+inline bool VarIsClear(const Variant &V) {
+    return V.IsEmpty();
+}
+inline bool VarIsArray(const Variant &V) {
+    return V.IsArray();
+}
+inline bool VarIsNumeric(const Variant &V) {
+    return V.IsNumeric();
+}
+inline bool VarIsOrdinal(const Variant &V) {
+    return V.IsOrdinal();
+}
+inline bool VarIsFloat(const Variant &V) {
+    return V.IsFloat();
+}
+inline bool VarIsStr(const Variant &V) {
+    return V.IsString();
+}
 
 // Arrays: Bounds hold low/high pairs per dimension; [0, -1] is an empty array. Elements start as the element
 // type's zero value (Empty for varVariant) and take that type when set.
@@ -333,7 +356,9 @@ Integer VarArrayLowBound(const Variant &A, Integer Dim);
 Integer VarArrayHighBound(const Variant &A, Integer Dim);
 // Changes the high bound of the last dimension of a one-dimensional array, keeping the elements that remain.
 void VarArrayRedim(Variant &A, Integer HighBound);
-inline Variant VarArrayGet(const Variant &A, const std::vector<Integer> &Indices) { return A.GetElement(Indices); }
+inline Variant VarArrayGet(const Variant &A, const std::vector<Integer> &Indices) {
+    return A.GetElement(Indices);
+}
 inline void VarArrayPut(Variant &A, const Variant &Value, const std::vector<Integer> &Indices) {
     A.SetElement(Indices, Value);
 }
@@ -351,4 +376,3 @@ Variant VarNot(const Variant &A);
 Variant VarNeg(const Variant &A);
 // Always string concatenation (Null stays Null).
 Variant VarConcat(const Variant &A, const Variant &B);
-

@@ -19,7 +19,7 @@ TEST(Cp1251, KnownCharacters) {
     struct Case {
         char16_t u;
         int code;
-    } cases[] = {{u'А', 0xC0}, {u'я', 0xFF}, {u'Ё', 0xA8}, {u'ё', 0xB8}, {u'№', 0xB9}, {0x20AC, 0x88},
+    } cases[] = {{u'А', 0xC0},   {u'я', 0xFF}, {u'Ё', 0xA8}, {u'ё', 0xB8}, {u'№', 0xB9},   {0x20AC, 0x88},
                  {0x00A0, 0xA0}, {u'«', 0xAB}, {u'—', 0x97}, {u'A', 0x41}, {0x2122, 0x99}, {u'Ґ', 0xA5}};
     for (const Case &c : cases) {
         EXPECT_EQ(Cp1251Code(QChar(c.u)), c.code) << int(c.u);

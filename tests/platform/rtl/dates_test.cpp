@@ -12,12 +12,17 @@ namespace {
 
 class Dates : public ::testing::Test {
 protected:
-    void SetUp() override { saved = FormatSettings; FormatSettings = TFormatSettings::Russian(); }
+    void SetUp() override {
+        saved = FormatSettings;
+        FormatSettings = TFormatSettings::Russian();
+    }
     void TearDown() override { FormatSettings = saved; }
     TFormatSettings saved;
 };
 
-QString Stamp(TDateTime v) { return FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", v); }
+QString Stamp(TDateTime v) {
+    return FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", v);
+}
 
 } // namespace
 
@@ -25,7 +30,7 @@ TEST_F(Dates, EncodeKnownDays) {
     struct Case {
         Word y, m, d;
         double v;
-    } cases[] = {{1899, 12, 30, 0}, {1900, 1, 1, 2},       {2000, 1, 1, 36526}, {2024, 2, 29, 45351},
+    } cases[] = {{1899, 12, 30, 0},  {1900, 1, 1, 2},         {2000, 1, 1, 36526}, {2024, 2, 29, 45351},
                  {1, 1, 1, -693593}, {9999, 12, 31, 2958465}, {1899, 12, 29, -1}};
     for (const Case &c : cases) {
         EXPECT_EQ(EncodeDate(c.y, c.m, c.d), c.v) << c.y << "-" << c.m << "-" << c.d;
@@ -56,7 +61,8 @@ TEST_F(Dates, EveryDayRoundTrips) {
 TEST_F(Dates, InvalidDatesAndTimes) {
     struct Case {
         Word y, m, d;
-    } bad[] = {{2023, 2, 29}, {1900, 2, 29}, {2024, 13, 1}, {2024, 0, 1}, {0, 1, 1}, {2024, 4, 31}, {10000, 1, 1}, {2024, 1, 0}};
+    } bad[] = {{2023, 2, 29}, {1900, 2, 29}, {2024, 13, 1}, {2024, 0, 1},
+               {0, 1, 1},     {2024, 4, 31}, {10000, 1, 1}, {2024, 1, 0}};
     for (const Case &c : bad) {
         TDateTime v = 7;
         EXPECT_FALSE(TryEncodeDate(c.y, c.m, c.d, v));
@@ -213,10 +219,17 @@ TEST_F(Dates, ParseDatesAndTimes) {
         bool ok;
         const char *want;
     } dates[] = {
-        {"05.03.2024", true, "2024-03-05"},  {"5.3.2024", true, "2024-03-05"}, {" 5 . 3 . 2024 ", true, "2024-03-05"},
-        {"5.3.2024.", true, "2024-03-05"},   {"31.02.2024", false, ""},        {"5-3-2024", false, ""},
-        {"abc", false, ""},                  {"", false, ""},                  {"5.3.2024 x", false, ""},
-        {"32.1.2024", false, ""},            {"1.1.10000", false, ""},
+        {"05.03.2024", true, "2024-03-05"},
+        {"5.3.2024", true, "2024-03-05"},
+        {" 5 . 3 . 2024 ", true, "2024-03-05"},
+        {"5.3.2024.", true, "2024-03-05"},
+        {"31.02.2024", false, ""},
+        {"5-3-2024", false, ""},
+        {"abc", false, ""},
+        {"", false, ""},
+        {"5.3.2024 x", false, ""},
+        {"32.1.2024", false, ""},
+        {"1.1.10000", false, ""},
     };
     for (const Case &c : dates) {
         TDateTime v = -5;
@@ -243,10 +256,17 @@ TEST_F(Dates, ParseDatesAndTimes) {
         const char *s;
         bool ok;
         const char *want;
-    } times[] = {{"14:07:09", true, "14:07:09.000"}, {"14:07", true, "14:07:00.000"}, {"9", true, "09:00:00.000"},
-                 {"2:07 PM", true, "14:07:00.000"},  {"12:00 am", true, "00:00:00.000"}, {"14:07:09,045", true, "14:07:09.045"},
-                 {"25:00", false, ""},               {"13:00 PM", false, ""},          {"14:60", false, ""},
-                 {"14:", false, ""},                 {"", false, ""}};
+    } times[] = {{"14:07:09", true, "14:07:09.000"},
+                 {"14:07", true, "14:07:00.000"},
+                 {"9", true, "09:00:00.000"},
+                 {"2:07 PM", true, "14:07:00.000"},
+                 {"12:00 am", true, "00:00:00.000"},
+                 {"14:07:09,045", true, "14:07:09.045"},
+                 {"25:00", false, ""},
+                 {"13:00 PM", false, ""},
+                 {"14:60", false, ""},
+                 {"14:", false, ""},
+                 {"", false, ""}};
     for (const TCase &c : times) {
         TDateTime v = -5;
         EXPECT_EQ(TryStrToTime(c.s, v), c.ok) << c.s;
@@ -260,7 +280,8 @@ TEST_F(Dates, ParseDatesAndTimes) {
     EXPECT_EQ(Stamp(StrToDateTime("14:07")), QString("1899-12-30 14:07:00.000"));
     EXPECT_EQ(Stamp(StrToDateTime("29.12.1899 06:00")), QString("1899-12-29 06:00:00.000"));
     EXPECT_THROW(StrToDateTime("05.03.2024 25:00"), EConvertError);
-    EXPECT_EQ(Stamp(StrToDateTime("2024-03-05 14:07:09", InvariantFormatSettings())), QString("2024-03-05 14:07:09.000"));
+    EXPECT_EQ(Stamp(StrToDateTime("2024-03-05 14:07:09", InvariantFormatSettings())),
+              QString("2024-03-05 14:07:09.000"));
     // Round trip through the default texts.
     const TDateTime v = EncodeDateTime(2024, 3, 5, 14, 7, 9, 0);
     EXPECT_EQ(StrToDateTime(DateTimeToStr(v)), v);

@@ -86,7 +86,8 @@ TEST(Process, Guids) {
     const TGUID a = CreateGUID(), b = CreateGUID();
     EXPECT_FALSE(a == b);
     const QString s = GUIDToString(a);
-    EXPECT_TRUE(QRegularExpression("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$").match(s).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$").match(s).hasMatch())
         << s.toStdString();
     EXPECT_TRUE(StringToGUID(s) == a);
     TGUID g;

@@ -12,14 +12,19 @@ namespace {
 
 class FloatText : public ::testing::Test {
 protected:
-    void SetUp() override { saved = FormatSettings; FormatSettings = TFormatSettings::Russian(); }
+    void SetUp() override {
+        saved = FormatSettings;
+        FormatSettings = TFormatSettings::Russian();
+    }
     void TearDown() override { FormatSettings = saved; }
     TFormatSettings saved;
 };
 
 const QString nb = QString(QChar(0x00A0));
 
-QString Ru(const char *s) { return QString::fromUtf8(s).replace(u'_', QChar(0x00A0)); }
+QString Ru(const char *s) {
+    return QString::fromUtf8(s).replace(u'_', QChar(0x00A0));
+}
 
 } // namespace
 
@@ -68,10 +73,10 @@ TEST_F(FloatText, FloatToStrF) {
         {1234.5678, ffFixed, 15, 2, "1234,57"},
         {1234.5678, ffNumber, 15, 2, "1_234,57"},
         {1234567.5, ffNumber, 15, 0, "1_234_568"},
-        {0.125, ffFixed, 15, 2, "0,13"},   // an exact half goes away from zero
+        {0.125, ffFixed, 15, 2, "0,13"}, // an exact half goes away from zero
         {-0.125, ffFixed, 15, 2, "-0,13"},
-        {2.675, ffFixed, 15, 2, "2,67"},    // 2.67499999... in binary
-        {-0.001, ffFixed, 15, 2, "0,00"},   // no sign on zero
+        {2.675, ffFixed, 15, 2, "2,67"},  // 2.67499999... in binary
+        {-0.001, ffFixed, 15, 2, "0,00"}, // no sign on zero
         {5, ffFixed, 15, 0, "5"},
         {0.5, ffFixed, 15, 0, "1"},
         {1e20, ffFixed, 15, 2, "1E20"},
@@ -101,7 +106,7 @@ TEST_F(FloatText, CurrencyFormats) {
         fs.CurrencyFormat = Byte(i);
         EXPECT_EQ(FloatToStrF(1.5, ffCurrency, 15, 2, fs), QString(pos[i])) << i;
     }
-    const char *neg[] = {"($1.50)", "-$1.50", "$-1.50", "$1.50-", "(1.50$)", "-1.50$", "1.50-$", "1.50$-",
+    const char *neg[] = {"($1.50)", "-$1.50",  "$-1.50",  "$1.50-",  "(1.50$)", "-1.50$",  "1.50-$",   "1.50$-",
                          "-1.50 $", "-$ 1.50", "1.50 $-", "$ 1.50-", "$ -1.50", "1.50- $", "($ 1.50)", "(1.50 $)"};
     for (int i = 0; i < 16; ++i) {
         fs.NegCurrFormat = Byte(i);
@@ -147,10 +152,10 @@ TEST_F(FloatText, StrToFloat) {
         const char *s;
         bool ok;
         double v;
-    } cases[] = {{"1,5", true, 1.5},   {" -2,5e3 ", true, -2500}, {",5", true, 0.5},  {"5,", true, 5},
-                 {"+7", true, 7},      {"1E-2", true, 0.01},      {"1.5", false, 0},  {"1 000", false, 0},
-                 {"", false, 0},       {"1e", false, 0},          {"e5", false, 0},   {"1e400", false, 0},
-                 {"1,5x", false, 0},   {"--1", false, 0},         {",", false, 0}};
+    } cases[] = {{"1,5", true, 1.5}, {" -2,5e3 ", true, -2500}, {",5", true, 0.5}, {"5,", true, 5},
+                 {"+7", true, 7},    {"1E-2", true, 0.01},      {"1.5", false, 0}, {"1 000", false, 0},
+                 {"", false, 0},     {"1e", false, 0},          {"e5", false, 0},  {"1e400", false, 0},
+                 {"1,5x", false, 0}, {"--1", false, 0},         {",", false, 0}};
     for (const Case &c : cases) {
         Extended v = -99;
         EXPECT_EQ(TryStrToFloat(c.s, v), c.ok) << c.s;
@@ -177,7 +182,7 @@ TEST_F(FloatText, Booleans) {
     struct Case {
         const char *s;
         bool ok, v;
-    } cases[] = {{"True", true, true}, {"false", true, false}, {"TRUE", true, true}, {"-1", true, true},
+    } cases[] = {{"True", true, true}, {"false", true, false}, {"TRUE", true, true},  {"-1", true, true},
                  {"0", true, false},   {"2,5", true, true},    {"yes", false, false}, {"", false, false}};
     for (const Case &c : cases) {
         bool v = !c.v;

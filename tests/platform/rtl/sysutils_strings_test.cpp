@@ -8,7 +8,9 @@
 #include <limits>
 
 namespace {
-int Sign(int v) { return (v > 0) - (v < 0); }
+int Sign(int v) {
+    return (v > 0) - (v < 0);
+}
 } // namespace
 
 TEST(SysUtilsStrings, CompareTextFoldsAsciiOnly) {
@@ -31,8 +33,8 @@ TEST(SysUtilsStrings, AnsiCaseFoldingCyrillic) {
     struct Case {
         const char *a, *b;
         int sign;
-    } cases[] = {{"е", "ё", -1}, {"ё", "ж", -1}, {"Ё", "ж", -1}, {"ёж", "еж", 1}, {"ёа", "еб", -1},
-                 {"абв", "АБВ", 0},  {"я", "Я", 0},   {"z", "а", -1},  {"ab", "abc", -1}, {"", "", 0}};
+    } cases[] = {{"е", "ё", -1},    {"ё", "ж", -1}, {"Ё", "ж", -1}, {"ёж", "еж", 1},   {"ёа", "еб", -1},
+                 {"абв", "АБВ", 0}, {"я", "Я", 0},  {"z", "а", -1}, {"ab", "abc", -1}, {"", "", 0}};
     for (const Case &c : cases)
         EXPECT_EQ(Sign(AnsiCompareText(QString::fromUtf8(c.a), QString::fromUtf8(c.b))), c.sign)
             << c.a << " vs " << c.b;
@@ -89,7 +91,7 @@ TEST(SysUtilsStrings, ValidIdent) {
     struct Case {
         const char *s;
         bool dots, ok;
-    } cases[] = {{"Form1", false, true}, {"_x", false, true},  {"1x", false, false}, {"", false, false},
+    } cases[] = {{"Form1", false, true}, {"_x", false, true},   {"1x", false, false}, {"", false, false},
                  {"a b", false, false},  {"a.b", false, false}, {"a.b", true, true},  {"a.", true, false},
                  {".a", true, false},    {"a..b", true, false}, {"a.1", true, false}};
     for (const Case &c : cases)
@@ -101,8 +103,15 @@ TEST(SysUtilsStrings, IntegerConversions) {
     struct Good {
         const char *s;
         Int64 v;
-    } good[] = {{"0", 0},         {"-12", -12},  {"+7", 7},     {"  42", 42},  {"$FF", 255},
-                {"0x1f", 31},     {"-$10", -16}, {"$FFFFFFFF", -1}, {"2147483647", 2147483647},
+    } good[] = {{"0", 0},
+                {"-12", -12},
+                {"+7", 7},
+                {"  42", 42},
+                {"$FF", 255},
+                {"0x1f", 31},
+                {"-$10", -16},
+                {"$FFFFFFFF", -1},
+                {"2147483647", 2147483647},
                 {"-2147483648", -2147483647 - 1}};
     for (const Good &g : good) {
         Integer v = 0;
@@ -136,10 +145,23 @@ TEST(SysUtilsStrings, IntegerConversions) {
 TEST(SysUtilsStrings, MulDivRoundsHalfAwayFromZero) {
     struct Case {
         Integer a, b, c, want;
-    } cases[] = {{10, 1, 4, 3},    {-10, 1, 4, -3}, {10, -1, 4, -3}, {10, 1, -4, -3},     {9, 1, 4, 2},
-                 {11, 1, 4, 3},    {5, 1, 2, 3},    {-5, 1, 2, -3},  {1, 1, 3, 0},        {2, 1, 3, 1},
-                 {7, 0, 5, 0},     {1, 1, 0, -1},   {0, 0, 0, -1},   {100000, 100000, 10, 1000000000},
-                 {100000, 100000, 1, -1}, {-2147483647 - 1, 1, 1, -2147483647 - 1}, {96, 120, 96, 120}};
+    } cases[] = {{10, 1, 4, 3},
+                 {-10, 1, 4, -3},
+                 {10, -1, 4, -3},
+                 {10, 1, -4, -3},
+                 {9, 1, 4, 2},
+                 {11, 1, 4, 3},
+                 {5, 1, 2, 3},
+                 {-5, 1, 2, -3},
+                 {1, 1, 3, 0},
+                 {2, 1, 3, 1},
+                 {7, 0, 5, 0},
+                 {1, 1, 0, -1},
+                 {0, 0, 0, -1},
+                 {100000, 100000, 10, 1000000000},
+                 {100000, 100000, 1, -1},
+                 {-2147483647 - 1, 1, 1, -2147483647 - 1},
+                 {96, 120, 96, 120}};
     for (const Case &c : cases)
         EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.want) << c.a << "*" << c.b << "/" << c.c;
 }
@@ -148,8 +170,9 @@ TEST(SysUtilsStrings, RoundingHelpers) {
     struct Case {
         double x;
         Int64 round, trunc;
-    } cases[] = {{0.5, 0, 0},  {1.5, 2, 1},   {2.5, 2, 2},   {-0.5, 0, 0},  {-1.5, -2, -1},
-                 {-2.5, -2, -2}, {2.4999, 2, 2}, {2.6, 3, 2}, {-2.6, -3, -2}, {1e15 + 0.5, 1000000000000000, 1000000000000000}};
+    } cases[] = {
+        {0.5, 0, 0},    {1.5, 2, 1},    {2.5, 2, 2}, {-0.5, 0, 0},   {-1.5, -2, -1},
+        {-2.5, -2, -2}, {2.4999, 2, 2}, {2.6, 3, 2}, {-2.6, -3, -2}, {1e15 + 0.5, 1000000000000000, 1000000000000000}};
     for (const Case &c : cases) {
         EXPECT_EQ(Round(c.x), c.round) << c.x;
         EXPECT_EQ(Trunc(c.x), c.trunc) << c.x;

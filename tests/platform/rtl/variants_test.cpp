@@ -14,7 +14,10 @@ namespace {
 
 class RussianSettings : public ::testing::Test {
 protected:
-    void SetUp() override { saved = FormatSettings; FormatSettings = TFormatSettings::Russian(); }
+    void SetUp() override {
+        saved = FormatSettings;
+        FormatSettings = TFormatSettings::Russian();
+    }
     void TearDown() override { FormatSettings = saved; }
     TFormatSettings saved;
 };
@@ -36,7 +39,9 @@ public:
     Variant Invoke(const QString &Name, const TVarArgs &Args) override {
         return Name + ":" + IntToStr(Integer(Args.size()));
     }
-    Variant GetProperty(const QString &Name, const TVarArgs &) override { return Props.count(Name) ? Props[Name] : Variant(); }
+    Variant GetProperty(const QString &Name, const TVarArgs &) override {
+        return Props.count(Name) ? Props[Name] : Variant();
+    }
     void SetProperty(const QString &Name, const TVarArgs &, const Variant &Value) override { Props[Name] = Value; }
     std::map<QString, Variant> Props;
 };
@@ -47,14 +52,23 @@ TEST_F(VariantTest, TypeCodesOfConstructors) {
     struct Case {
         Variant v;
         TVarType type;
-    } cases[] = {{Variant(), varEmpty},       {Null(), varNull},
-                 {Variant(short(1)), varSmallint}, {Variant(1), varInteger},
-                 {Variant(1.5f), varSingle},  {Variant(1.5), varDouble},
-                 {Variant::FromCurrency(1.5), varCurrency}, {Variant::FromDateTime(2.0), varDate},
-                 {Variant(true), varBoolean}, {Variant((signed char)1), varShortInt},
-                 {Variant((unsigned char)1), varByte}, {Variant((unsigned short)1), varWord},
-                 {Variant(1u), varLongWord}, {Variant(Int64(1)), varInt64},
-                 {Variant("x"), varString},   {Variant('x'), varString},   {Variant(QString("x")), varString},
+    } cases[] = {{Variant(), varEmpty},
+                 {Null(), varNull},
+                 {Variant(short(1)), varSmallint},
+                 {Variant(1), varInteger},
+                 {Variant(1.5f), varSingle},
+                 {Variant(1.5), varDouble},
+                 {Variant::FromCurrency(1.5), varCurrency},
+                 {Variant::FromDateTime(2.0), varDate},
+                 {Variant(true), varBoolean},
+                 {Variant((signed char)1), varShortInt},
+                 {Variant((unsigned char)1), varByte},
+                 {Variant((unsigned short)1), varWord},
+                 {Variant(1u), varLongWord},
+                 {Variant(Int64(1)), varInt64},
+                 {Variant("x"), varString},
+                 {Variant('x'), varString},
+                 {Variant(QString("x")), varString},
                  {Variant(static_cast<TObject *>(nullptr)), varObject},
                  {Variant(IDispatchPtr(std::make_shared<FakeDispatch>())), varDispatch},
                  {Variant::FromError(5), varError}};
@@ -146,7 +160,8 @@ TEST_F(VariantTest, Arithmetic) {
         {VarMod(Variant(-7), Variant(2)), varInteger, "-1"},
         {Variant(10) - Variant(true), varInteger, "11"},
         {Variant::FromDateTime(EncodeDate(2024, 2, 28)) + Variant(1), varDate, "29.02.2024"},
-        {Variant::FromDateTime(EncodeDate(2024, 3, 1)) - Variant::FromDateTime(EncodeDate(2024, 2, 28)), varDouble, "2"},
+        {Variant::FromDateTime(EncodeDate(2024, 3, 1)) - Variant::FromDateTime(EncodeDate(2024, 2, 28)), varDouble,
+         "2"},
         {Variant::FromCurrency(1.25) + Variant(1), varCurrency, "2,25"},
         {VarAnd(Variant(true), Variant(false)), varBoolean, "False"},
         {VarOr(Variant(12), Variant(3)), varInteger, "15"},
@@ -162,9 +177,9 @@ TEST_F(VariantTest, Arithmetic) {
         EXPECT_EQ(VarToStr(c.r), QString::fromUtf8(c.text));
     }
     // Null propagates through arithmetic and logic.
-    for (const Variant &r : {Null() + Variant(1), Variant(1) - Null(), Null() * Null(), Variant(1) / Null(),
-                             VarIntDiv(Null(), Variant(1)), VarAnd(Null(), Variant(true)), -Null(), VarNot(Null()),
-                             Variant("a") + Null()})
+    for (const Variant &r :
+         {Null() + Variant(1), Variant(1) - Null(), Null() * Null(), Variant(1) / Null(), VarIntDiv(Null(), Variant(1)),
+          VarAnd(Null(), Variant(true)), -Null(), VarNot(Null()), Variant("a") + Null()})
         EXPECT_TRUE(VarIsNull(r));
     EXPECT_EQ(ErrorOf([] { VarIntDiv(Variant(1), Variant(0)); }), QString("EDivByZero: Division by zero"));
     EXPECT_EQ(ErrorOf([] { Variant(1) / Variant(0); }), QString("EZeroDivide: Floating point division by zero"));
@@ -178,18 +193,26 @@ TEST_F(VariantTest, Comparison) {
         Variant a, b;
         TVariantRelationship rel;
     } cases[] = {
-        {Variant(1), Variant(2), vrLessThan},         {Variant(2), Variant(1.5), vrGreaterThan},
-        {Variant(1), Variant(1.0), vrEqual},          {Variant("10"), Variant(9), vrGreaterThan},
-        {Variant("abc"), Variant("abd"), vrLessThan}, {Variant("a"), Variant("A"), vrLessThan},
-        {Variant("ё"), Variant("ж"), vrLessThan},     {Null(), Null(), vrEqual},
-        {Null(), Variant(0), vrLessThan},             {Variant(""), Null(), vrGreaterThan},
-        {Variant(), Variant(0), vrEqual},             {Variant(), Variant(""), vrEqual},
-        {Variant(true), Variant(-1), vrEqual},        {Variant(Int64(1) << 40), Variant(1), vrGreaterThan},
+        {Variant(1), Variant(2), vrLessThan},
+        {Variant(2), Variant(1.5), vrGreaterThan},
+        {Variant(1), Variant(1.0), vrEqual},
+        {Variant("10"), Variant(9), vrGreaterThan},
+        {Variant("abc"), Variant("abd"), vrLessThan},
+        {Variant("a"), Variant("A"), vrLessThan},
+        {Variant("ё"), Variant("ж"), vrLessThan},
+        {Null(), Null(), vrEqual},
+        {Null(), Variant(0), vrLessThan},
+        {Variant(""), Null(), vrGreaterThan},
+        {Variant(), Variant(0), vrEqual},
+        {Variant(), Variant(""), vrEqual},
+        {Variant(true), Variant(-1), vrEqual},
+        {Variant(Int64(1) << 40), Variant(1), vrGreaterThan},
         {Variant::FromCurrency(1.5), Variant(1.5), vrEqual},
         {Variant(static_cast<TObject *>(nullptr)), Variant(), vrEqual},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(VarCompareValue(c.a, c.b), c.rel) << VarToStr(c.a).toStdString() << " ? " << VarToStr(c.b).toStdString();
+        EXPECT_EQ(VarCompareValue(c.a, c.b), c.rel)
+            << VarToStr(c.a).toStdString() << " ? " << VarToStr(c.b).toStdString();
     EXPECT_TRUE(Variant(1) == 1);
     EXPECT_TRUE(Variant("x") != Variant("y"));
     EXPECT_TRUE(Variant(1) < 2);
@@ -235,7 +258,10 @@ TEST_F(VariantTest, Arrays) {
     EXPECT_EQ(VarType(m.GetElement({2, 7})), varInteger); // takes the element type
     EXPECT_EQ(m.GetElement({2, 7}).AsInteger(), 12);
     EXPECT_EQ(m.GetElement({1, 7}).AsInteger(), 0);
-    EXPECT_EQ(ErrorOf([&] { m.GetElement({3, 5}); }), QString("EVariantError: Variant or safe array index out of bounds"));
+    EXPECT_EQ(ErrorOf([&] {
+                  m.GetElement({3, 5});
+              }),
+              QString("EVariantError: Variant or safe array index out of bounds"));
     EXPECT_THROW(m.GetElement({1}), EVariantError);
     EXPECT_THROW(m.SetElement({1, 5}, "x"), EVariantError);
     EXPECT_THROW(VarArrayCreate({0}, varVariant), EVariantError);
