@@ -293,3 +293,43 @@ TEST_F(FIBDataSetTest, UpdateObjectsAndFiles) {
     EXPECT_EQ(ds->FN(QStringLiteral("NAME"))->AsString(), QStringLiteral("Борисов"));
     EXPECT_THROW(ds->LoadFromFile(dir.filePath(QStringLiteral("none.bin"))), EFOpenError);
 }
+
+// The catalogue queries of the designer's dialogs, as they are written there; names come back trimmed.
+TEST_F(FIBDataSetTest, SystemTableQueriesGiveTrimmedNames) {
+    db->Execute(QStringLiteral("CREATE PROCEDURE GET_TOTAL (CUST INTEGER) RETURNS (TOTAL NUMERIC(12,2)) AS "
+                               "BEGIN SELECT SUM(AMOUNT) FROM ORDERS WHERE CUSTOMER_ID = :CUST INTO :TOTAL; END"));
+    auto column = [&](const QString &sql, const QString &param = QString(), const QVariant &value = QVariant()) {
+        TpFIBDataSet q(&owner);
+        q.SetDatabase(db);
+        q.SelectSQL()->SetText(sql);
+        if (!param.isEmpty()) {
+            q.Prepare();
+            q.ParamByName(param)->SetValue(value);
+        }
+        q.Open();
+        QStringList out;
+        while (!q.Eof()) {
+            out << q.Fields()[0]->AsString();
+            q.Next();
+        }
+        q.Close();
+        return out;
+    };
+    EXPECT_EQ(column(QStringLiteral("SELECT RDB$GENERATOR_NAME from RDB$GENERATORS WHERE (RDB$SYSTEM_FLAG IS NULL) "
+                                    "OR ((RDB$SYSTEM_FLAG = 0))")),
+              QStringList{QStringLiteral("GEN_CUSTOMER")});
+    EXPECT_EQ(column(QStringLiteral("select rdb$procedure_name from rdb$procedures")),
+              QStringList{QStringLiteral("GET_TOTAL")});
+    EXPECT_EQ(column(QStringLiteral("select RDB$RELATION_NAME\nfrom RDB$RELATIONS \nwhere (RDB$SYSTEM_FLAG = 0) AND\n"
+                                    "(RDB$VIEW_BLR is NULL)\norder by RDB$RELATION_NAME")),
+              (QStringList{QStringLiteral("CUSTOMER"), QStringLiteral("ORDERS")}));
+    EXPECT_EQ(column(QStringLiteral("select RDB$FIELD_NAME from rdb$relation_fields\nwhere RDB$RELATION_NAME = :rName\n"
+                                    "order by RDB$FIELD_NAME"),
+                     QStringLiteral("rName"), QStringLiteral("ORDERS")),
+              (QStringList{QStringLiteral("AMOUNT"), QStringLiteral("CUSTOMER_ID"), QStringLiteral("ID")}));
+    QStringList params = column(QStringLiteral("select rdb$parameter_name,\n       rdb$parameter_type\n"
+                                               "from rdb$procedure_parameters\nwhere rdb$procedure_name = :ProcName"),
+                                QStringLiteral("ProcName"), QStringLiteral("GET_TOTAL"));
+    params.sort(); // the query names no order
+    EXPECT_EQ(params, (QStringList{QStringLiteral("CUST"), QStringLiteral("TOTAL")}));
+}
