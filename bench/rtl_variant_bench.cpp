@@ -117,5 +117,19 @@ int main() {
                 len += QStringLiteral("%1 %2 %3").arg(i).arg("x").arg(1.5, 0, 'f', 2).size();
             sink = len;
         }));
+    row("FloatToStr",
+        NsPerOp(m / 4,
+                [](long k) {
+                    long len = 0;
+                    for (long i = 0; i < k; ++i)
+                        len += FloatToStr(double(i) * 1.25).size();
+                    sink = len;
+                }),
+        NsPerOp(m / 4, [](long k) {
+            long len = 0;
+            for (long i = 0; i < k; ++i)
+                len += QString::number(double(i) * 1.25, 'g', 15).size();
+            sink = len;
+        }));
     return 0;
 }
