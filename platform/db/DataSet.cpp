@@ -1,6 +1,8 @@
 #include "platform/db/DataSet.h"
 
 #include "platform/db/DataLinks.h"
+#include "platform/classes/Streams.h"
+#include "platform/rtl/Cp1251.h"
 
 #include <algorithm>
 
@@ -20,6 +22,61 @@ QStringList SplitNames(const QString &names) {
 
 void DataSetError(const TDataSet *DataSet, const QString &Message) {
     DatabaseError(Message, DataSet ? DataSet->Name() : QString());
+}
+
+namespace {
+
+// Writes through to its field on every write.
+class TBlobFieldStream : public TMemoryStream {
+public:
+    TBlobFieldStream(TField *field, const QByteArray &initial, bool writable)
+        : TMemoryStream(initial), FField(field), FWritable(writable) {}
+    Int64 Write(const void *Buffer, Int64 Count) override {
+        if (!FWritable)
+            throw EStreamError(QStringLiteral("Stream write error"));
+        const Int64 n = TMemoryStream::Write(Buffer, Count);
+        Store();
+        return n;
+    }
+    void SetSize(Int64 NewSize) override {
+        TMemoryStream::SetSize(NewSize);
+        if (FWritable)
+            Store();
+    }
+
+private:
+    void Store() {
+        const QByteArray bytes = Bytes();
+        if (FField->DataType() == ftMemo || FField->DataType() == ftFmtMemo)
+            FField->SetAsString(Cp1251Decode(bytes));
+        else if (auto *b = dynamic_cast<TBlobField *>(FField))
+            b->SetAsBytes(bytes);
+        else
+            FField->SetValue(bytes);
+    }
+    TField *FField;
+    bool FWritable;
+};
+
+} // namespace
+
+std::unique_ptr<TStream> TDataSet::CreateBlobStream(TField *Field, TBlobStreamMode Mode) {
+    CheckActive();
+    if (Mode != bmRead && FState != dsEdit && FState != dsInsert)
+        DataSetError(this, QString::fromUtf8(DBConsts::SNotEditing));
+    QByteArray initial;
+    if (Mode != bmWrite) {
+        if (Field->DataType() == ftMemo || Field->DataType() == ftFmtMemo)
+            initial = Cp1251Encode(Field->AsString());
+        else if (auto *b = dynamic_cast<TBlobField *>(Field))
+            initial = b->AsBytes();
+        else
+            initial = Field->Value().toByteArray();
+    }
+    auto s = std::make_unique<TBlobFieldStream>(Field, initial, Mode != bmRead);
+    if (Mode == bmWrite)
+        s->SetSize(0);
+    return s;
 }
 
 // ---------------------------------------------------------------- TFieldDefs, TFields

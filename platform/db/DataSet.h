@@ -13,6 +13,9 @@
 
 class TDataSource;
 class TDataLink;
+class TStream;
+
+enum TBlobStreamMode { bmRead, bmWrite, bmReadWrite };
 
 // One column as the dataset's source describes it.
 class TFieldDef {
@@ -172,6 +175,10 @@ public:
     void SetObjectView(bool v) { FObjectView = v; }
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool v) { FReadOnly = v; }
+
+    // A stream over a blob or memo field of the active record. Reading gives the field's bytes (a memo in code page
+    // 1251); what is written goes into the field at once (the dataset must be editing). The caller owns it.
+    std::unique_ptr<TStream> CreateBlobStream(TField *Field, TBlobStreamMode Mode);
 
     // Searching.
     virtual bool Locate(const QString &KeyFields, const QVariant &KeyValues, TLocateOptions Options);

@@ -1,5 +1,6 @@
 // The dataset layer on the in-memory dataset: the window shared by links, events, editing, bookmarks, searching.
 #include "platform/db/DB.h"
+#include "platform/classes/Streams.h"
 #include "platform/db/MemDataSet.h"
 
 #include <QStringList>
@@ -503,4 +504,29 @@ TEST(ParamsTest, ParseCreatesNamedParams) {
     } catch (const EDatabaseError &e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Parameter 'Z' not found"));
     }
+}
+
+TEST(BlobStreamTest, ReadsAndWritesThrough) {
+    TInMemoryDataSet ds(nullptr);
+    ds.FieldDefs().Add(QStringLiteral("M"), ftMemo);
+    ds.FieldDefs().Add(QStringLiteral("B"), ftBlob);
+    ds.Open();
+    ds.Append();
+    {
+        auto s = ds.CreateBlobStream(ds.FieldByName(QStringLiteral("M")), bmWrite);
+        const QByteArray text("\xCF\xF0\xE8\xE2\xE5\xF2"); // "Привет" in code page 1251
+        s->Write(text.constData(), text.size());
+    }
+    {
+        auto s = ds.CreateBlobStream(ds.FieldByName(QStringLiteral("B")), bmWrite);
+        s->Write("\x01\x02\x03", 3);
+    }
+    ds.Post();
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("M"))->AsString(), QStringLiteral("Привет"));
+    auto r = ds.CreateBlobStream(ds.FieldByName(QStringLiteral("B")), bmRead);
+    char buf[8] = {};
+    EXPECT_EQ(r->Read(buf, 8), 3);
+    EXPECT_EQ(buf[2], '\x03');
+    EXPECT_THROW(r->Write("x", 1), EStreamError);
+    EXPECT_THROW(ds.CreateBlobStream(ds.FieldByName(QStringLiteral("B")), bmWrite), EDatabaseError);
 }
