@@ -399,6 +399,12 @@ public:
     void Loaded() override;
     void Notification(TComponent *AComponent, TOperation Operation) override;
 
+    // Stored predicates of the form texts: a property that follows the parent is not written.
+    bool IsColorStored() const { return !FParentColor; }
+    bool IsFontStored() const { return !FParentFont; }
+    bool IsShowHintStored() const { return !FParentShowHint; }
+    bool IsBiDiModeStored() const { return !FParentBiDiMode; }
+
     // The brush colour as the platform paints it (ParentColor resolved).
     TColor EffectiveColor() const;
     // Mouse messages the layer made carry the time of the Qt event (GetMessageTime).
@@ -538,6 +544,7 @@ public:
     TWinControl *FindNextControl(TWinControl *CurControl, bool GoForward, bool CheckTabStop, bool CheckParent);
     void SelectNext(TWinControl *CurControl, bool GoForward, bool CheckTabStop);
 
+    bool IsCtl3DStored() const { return !FParentCtl3D; }
     bool Ctl3D() const { return FCtl3D; }
     void SetCtl3D(bool v);
     bool ParentCtl3D() const { return FParentCtl3D; }
