@@ -4,6 +4,8 @@
 #include "platform/fib/FbStatement.h"
 #include "platform/fib/FbText.h"
 
+#include <QCoreApplication>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -455,6 +457,17 @@ void TFIBTransaction::StartTransaction() {
         db->CheckConnected();
     BeforeStartTransaction(this);
     FTr.Start(FTRParams->ToStringList());
+    if (FTimeout > 0 && QCoreApplication::instance()) {
+        if (!FTimer) {
+            FTimer = std::make_unique<QTimer>();
+            FTimer->setSingleShot(true);
+            QObject::connect(FTimer.get(), &QTimer::timeout, [this] {
+                if (InTransaction())
+                    EndByTimeoutAction();
+            });
+        }
+        FTimer->start(int(FTimeout));
+    }
     if (FIBTraceWanted(tfTransact))
         FIBTrace(tfTransact, QStringLiteral("[%1] Start transaction").arg(Name()));
     AfterStartTransaction(this);
@@ -462,6 +475,8 @@ void TFIBTransaction::StartTransaction() {
 
 void TFIBTransaction::EndTransaction(TTransactionAction action, bool force) {
     CheckInTransaction();
+    if (FTimer)
+        FTimer->stop();
     BeforeEndTransaction(this, action, force);
     const bool retaining = action == TACommitRetaining || action == TARollbackRetaining;
     std::vector<IFIBClient *> clients = FClients;
@@ -485,6 +500,9 @@ void TFIBTransaction::EndTransaction(TTransactionAction action, bool force) {
         static const char *const names[] = {"Rollback", "Rollback retaining", "Commit", "Commit retaining"};
         FIBTrace(tfTransact, QStringLiteral("[%1] %2").arg(Name(), QLatin1String(names[action])));
     }
+    // A retaining end starts the idle time again.
+    if (FTimer && FTimeout > 0 && InTransaction())
+        FTimer->start(int(FTimeout));
     AfterEndTransaction(this, action, force);
 }
 

@@ -7,6 +7,8 @@
 
 #include <QVariant>
 #include <memory>
+
+class QTimer;
 #include <vector>
 
 class TFIBDatabase;
@@ -145,6 +147,8 @@ public:
     void SetTRParams(TStrings *v) { FTRParams->Assign(v); }
     TTransactionAction TimeoutAction() const { return FTimeoutAction; }
     void SetTimeoutAction(TTransactionAction v) { FTimeoutAction = v; }
+    // Milliseconds a started transaction may stay open before TimeoutAction ends it (0: no limit). The timer runs
+    // in the application's event loop.
     Cardinal Timeout() const { return FTimeout; }
     void SetTimeout(Cardinal v) { FTimeout = v; }
     bool Active() const { return InTransaction(); }
@@ -191,6 +195,7 @@ private:
     TTransactionAction FTimeoutAction = TARollback;
     Cardinal FTimeout = 0;
     std::vector<IFIBClient *> FClients;
+    std::unique_ptr<QTimer> FTimer;
 };
 
 class TpFIBTransaction : public TFIBTransaction {

@@ -158,3 +158,25 @@ TEST_F(FIBToolsTest, MonitorTracesWithoutSecrets) {
     EXPECT_TRUE(all.contains(QStringLiteral("Commit")));
     EXPECT_FALSE(all.contains(QStringLiteral("Very-Secret")));
 }
+
+TEST_F(FIBToolsTest, IdleTransactionEndsByItsTimeoutAction) {
+    int argc = 1;
+    char name[] = "test_fib";
+    char *argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    db->Execute(QStringLiteral("CREATE TABLE W (A INTEGER)"));
+    tr->SetTimeout(200);
+    tr->SetTimeoutAction(TACommit);
+    tr->StartTransaction();
+    TpFIBQuery q(&owner);
+    q.SetDatabase(db);
+    q.SQL()->SetText(QStringLiteral("INSERT INTO W VALUES (1)"));
+    q.ExecQuery();
+    QElapsedTimer t;
+    t.start();
+    while (tr->InTransaction() && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(tr->InTransaction());
+    tr->SetTimeout(0);
+    EXPECT_EQ(db->QueryValue(QStringLiteral("SELECT COUNT(*) FROM W"), 0).toInt(), 1); // committed
+}
