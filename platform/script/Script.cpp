@@ -295,7 +295,7 @@ void TfsClassVariable::AddDefaultProperty(const QString &Name, const QString &In
 
 TfsScript::TfsScript(TfsScript *AParent) : Parent(AParent) {}
 
-TfsScript::~TfsScript() = default;
+TfsScript::~TfsScript() { fsForgetScriptEvents(this); }
 
 TfsRunContext &TfsScript::Context() {
     if (!FContext) {

@@ -58,6 +58,9 @@ public:
     virtual bool SetProperty(void *Instance, const QString &Name, const TfsValue &Value) const = 0;
     virtual void *FindComponent(void *Owner, const QString &Name) const = 0;
     virtual void Free(void *Instance) const = 0;
+    // Binds an event property of a live object to a procedure of the script by name ('' unbinds); false when the
+    // object has no such event.
+    virtual bool SetEvent(void *, const QString &, TfsScript *, const QString &) const { return false; }
 };
 // The object model in use; the class library's (ScriptClasses.h) unless another one is installed. Null restores it.
 void fsSetObjectModel(TfsObjectModel *Model);

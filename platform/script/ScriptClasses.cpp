@@ -1,5 +1,7 @@
 #include "platform/script/ScriptClasses.h"
 
+#include "platform/script/ScriptRuntime.h"
+
 #include "platform/classes/Classes.h"
 #include "platform/classes/StringList.h"
 #include "platform/rtl/Exceptions.h"
@@ -7,6 +9,104 @@
 namespace {
 
 TObject *obj(void *p) { return static_cast<TObject *>(p); }
+
+// An event argument read into a script value, by the parameter's type name.
+TfsValue argValue(const QString &type, void *arg) {
+    const QString t = type.toUpper();
+    if (t == QLatin1String("INTEGER") || t == QLatin1String("LONGINT"))
+        return TfsValue(*static_cast<Integer *>(arg));
+    if (t == QLatin1String("WORD"))
+        return TfsValue(*static_cast<Word *>(arg));
+    if (t == QLatin1String("BYTE"))
+        return TfsValue(*static_cast<Byte *>(arg));
+    if (t == QLatin1String("SMALLINT"))
+        return TfsValue(*static_cast<SmallInt *>(arg));
+    if (t == QLatin1String("CARDINAL") || t == QLatin1String("LONGWORD"))
+        return TfsValue(*static_cast<Cardinal *>(arg));
+    if (t == QLatin1String("INT64"))
+        return TfsValue(*static_cast<Int64 *>(arg));
+    if (t == QLatin1String("BOOLEAN"))
+        return TfsValue(*static_cast<bool *>(arg));
+    if (t == QLatin1String("DOUBLE") || t == QLatin1String("EXTENDED") || t == QLatin1String("TDATETIME") ||
+        t == QLatin1String("REAL"))
+        return TfsValue(*static_cast<double *>(arg));
+    if (t == QLatin1String("STRING"))
+        return TfsValue(*static_cast<QString *>(arg));
+    if (t == QLatin1String("CHAR") || t == QLatin1String("WIDECHAR"))
+        return TfsValue(QString(*static_cast<QChar *>(arg)));
+    if (fsGlobalUnit()->FindClass(type) || t == QLatin1String("TOBJECT"))
+        return fsObjectValue(*static_cast<TObject **>(arg));
+    if (TfsItem *i = fsGlobalUnit()->FindItem(t); i && i->ItemKind == TfsItem::IType) {
+        if (i->Type.Flags) // a set of at most 32 members
+            return TfsValue(static_cast<Int64>(*static_cast<Cardinal *>(arg)));
+        if (i->Type.Kind == TfsKind::Int) // an enumeration
+            return TfsValue(static_cast<Int64>(*static_cast<int *>(arg)));
+    }
+    return TfsValue(); // records and other types the script cannot see
+}
+
+// A var argument written back from the script value; false for a type that cannot be written.
+void setArg(const QString &type, void *arg, const TfsValue &v) {
+    const QString t = type.toUpper();
+    if (t == QLatin1String("INTEGER") || t == QLatin1String("LONGINT"))
+        *static_cast<Integer *>(arg) = v.AsInteger();
+    else if (t == QLatin1String("WORD"))
+        *static_cast<Word *>(arg) = static_cast<Word>(v.AsInt64());
+    else if (t == QLatin1String("BYTE"))
+        *static_cast<Byte *>(arg) = static_cast<Byte>(v.AsInt64());
+    else if (t == QLatin1String("SMALLINT"))
+        *static_cast<SmallInt *>(arg) = static_cast<SmallInt>(v.AsInt64());
+    else if (t == QLatin1String("CARDINAL") || t == QLatin1String("LONGWORD"))
+        *static_cast<Cardinal *>(arg) = static_cast<Cardinal>(v.AsInt64());
+    else if (t == QLatin1String("INT64"))
+        *static_cast<Int64 *>(arg) = v.AsInt64();
+    else if (t == QLatin1String("BOOLEAN"))
+        *static_cast<bool *>(arg) = v.AsBoolean();
+    else if (t == QLatin1String("DOUBLE") || t == QLatin1String("EXTENDED") || t == QLatin1String("TDATETIME") ||
+             t == QLatin1String("REAL"))
+        *static_cast<double *>(arg) = v.AsFloat();
+    else if (t == QLatin1String("STRING"))
+        *static_cast<QString *>(arg) = v.AsString();
+    else if (t == QLatin1String("CHAR") || t == QLatin1String("WIDECHAR")) {
+        const QString s = v.AsString();
+        *static_cast<QChar *>(arg) = s.isEmpty() ? QChar() : s[0];
+    } else if (fsGlobalUnit()->FindClass(type) || t == QLatin1String("TOBJECT"))
+        *static_cast<TObject **>(arg) = static_cast<TObject *>(v.AsObject());
+    else if (TfsItem *i = fsGlobalUnit()->FindItem(t); i && i->ItemKind == TfsItem::IType) {
+        if (i->Type.Flags)
+            *static_cast<Cardinal *>(arg) = static_cast<Cardinal>(v.AsInt64());
+        else if (i->Type.Kind == TfsKind::Int)
+            *static_cast<int *>(arg) = v.AsInteger();
+    }
+}
+
+// Calls a script procedure when an event of an object the script set up fires.
+class ScriptEventRelay : public TMethodRelay {
+public:
+    TfsScript *Script = nullptr;
+    QString Proc;
+    PTypeInfo Type = nullptr;
+    void Invoke(void *const *Args, int ArgCount, void *Result) override {
+        if (!Script || Proc.isEmpty())
+            return;
+        const auto &params = Type->Data.Params;
+        std::vector<TfsValue> values;
+        for (int i = 0; i < ArgCount && i < static_cast<int>(params.size()); ++i)
+            values.push_back(argValue(params[static_cast<size_t>(i)].TypeName, Args[i]));
+        const TfsValue r = Script->CallFunction1(Proc, values);
+        for (int i = 0; i < ArgCount && i < static_cast<int>(params.size()); ++i)
+            if (params[static_cast<size_t>(i)].Flags & ParamFlagBit(pfVar))
+                setArg(params[static_cast<size_t>(i)].TypeName, Args[i], values[static_cast<size_t>(i)]);
+        if (Result && !Type->Data.ResultType.isEmpty())
+            setArg(Type->Data.ResultType, Result, r);
+    }
+};
+
+// Relays live for the process (an event may keep pointing at one); a rebinding reuses the relay in place.
+std::vector<std::unique_ptr<ScriptEventRelay>> &eventRelays() {
+    static std::vector<std::unique_ptr<ScriptEventRelay>> relays;
+    return relays;
+}
 
 class ClassLibraryModel : public TfsObjectModel {
 public:
@@ -76,6 +176,35 @@ public:
         return nullptr;
     }
     void Free(void *i) const override { delete obj(i); }
+    bool SetEvent(void *i, const QString &name, TfsScript *script, const QString &proc) const override {
+        PPropInfo pi = GetPropInfo(obj(i), name);
+        if (!pi || !pi->PropType || pi->PropType->Kind != tkMethod)
+            return false;
+        if (proc.isEmpty()) {
+            SetMethodProp(obj(i), pi, TMethod());
+            return true;
+        }
+        if (!pi->PropType->Data.RelayCode)
+            throw EPropertyError(QStringLiteral("Event '%1' cannot call a script procedure").arg(name));
+        if (!script->HasFunction(proc))
+            throw Exception(QStringLiteral("Undeclared identifier: '%1'").arg(proc));
+        const TMethod current = GetMethodProp(obj(i), pi);
+        ScriptEventRelay *relay = nullptr;
+        for (auto &r : eventRelays())
+            if (static_cast<void *>(static_cast<TMethodRelay *>(r.get())) == current.Data &&
+                current.Code == pi->PropType->Data.RelayCode)
+                relay = r.get();
+        if (!relay) {
+            eventRelays().push_back(std::make_unique<ScriptEventRelay>());
+            relay = eventRelays().back().get();
+        }
+        relay->Script = script;
+        relay->Proc = proc;
+        relay->Type = pi->PropType;
+        SetMethodProp(obj(i), pi,
+                      TMethod{pi->PropType->Data.RelayCode, static_cast<void *>(static_cast<TMethodRelay *>(relay))});
+        return true;
+    }
 };
 
 TObject *self(void *inst) {
@@ -308,6 +437,12 @@ TfsGetPropertyEvent getter(TfsValue (*f)(TObject *)) {
 }
 
 } // namespace
+
+void fsForgetScriptEvents(TfsScript *Script) {
+    for (auto &r : eventRelays())
+        if (r->Script == Script)
+            r->Script = nullptr;
+}
 
 TfsObjectModel *fsClassLibraryModel() {
     static ClassLibraryModel model;

@@ -15,5 +15,7 @@ void fsRegisterClassesModule(TfsScript *Global);
 // With late binding of classes: registers a class of the class library's class registry (GetClass) that the
 // script does not know, under its name, with its parent's name as ancestor; null when there is none.
 TfsClassVariable *fsLateBindClass(TfsScript *Script, const QString &Name);
+// Unbinds the event relays of a script that is going away (its events then do nothing).
+void fsForgetScriptEvents(TfsScript *Script);
 // A script value of an object of the class library (its registered class, or nearest registered ancestor).
 TfsValue fsObjectValue(TObject *Obj);

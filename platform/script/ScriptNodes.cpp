@@ -585,6 +585,9 @@ void fsLateSet(TfsRunContext &c, const TfsValue &obj, const QString &upper, cons
         return;
     }
     TfsObjectModel *model = fsObjectModel();
+    if (model && !index && (v.IsString() || v.IsEmpty() || (v.IsObject() && !v.PtrData())) &&
+        model->SetEvent(inst, name, c.Script, v.IsString() ? v.StrData() : QString()))
+        return;
     if (model && !index && model->SetProperty(inst, name, v))
         return;
     if (index) {

@@ -167,3 +167,57 @@ TEST(ScriptDispatch, LateBoundCallsAndPropertiesOnAutomationObjects) {
 }
 
 } // namespace
+
+// A component with published events, for binding them to script procedures by name.
+QV_EVENT(TTestCountEvent, void(TObject *, Integer &, bool &),
+         "procedure(Sender: TObject; var Count: Integer; var Done: Boolean)")
+
+class TTestTicker : public TComponent {
+    QV_OBJECT(TTestTicker, TComponent)
+public:
+    explicit TTestTicker(TComponent *AOwner = nullptr) : TComponent(AOwner) {}
+    TNotifyEvent FOnTick;
+    TTestCountEvent FOnCount;
+};
+
+QV_PUBLISHED(TTestTicker) {
+    P.Event("OnTick", &TTestTicker::FOnTick);
+    P.Event("OnCount", &TTestTicker::FOnCount);
+}
+
+namespace {
+
+TEST(ScriptEvents, EventPropertiesTakeScriptProceduresByName) {
+    TTestTicker ticker;
+    ScriptRun run(QStringLiteral(
+        "procedure Tick(Sender: TObject); begin Print('tick ' + Sender.ClassName) end;\n"
+        "procedure Count(Sender: TObject; var N: Integer; var Done: Boolean); begin N := N * 2; Done := True end;\n"
+        "begin T.OnTick := 'Tick'; T.OnCount := 'Count' end."));
+    run.Script->AddObject(QStringLiteral("T"), static_cast<TObject *>(&ticker));
+    EXPECT_EQ(run.Run(), QString());
+    ticker.FOnTick(&ticker);
+    Integer n = 21;
+    bool done = false;
+    ticker.FOnCount(&ticker, n, done);
+    EXPECT_EQ(n, 42);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(run.Output.join(QLatin1Char('|')), QStringLiteral("tick TTestTicker"));
+    // Unbinding, and a name the script does not define.
+    ScriptRun off(QStringLiteral("begin T.OnTick := nil; T.OnCount := 'Nothing' end."));
+    off.Script->AddObject(QStringLiteral("T"), static_cast<TObject *>(&ticker));
+    EXPECT_EQ(off.Run(), QStringLiteral("!Exception: Undeclared identifier: 'Nothing'"));
+    EXPECT_FALSE(ticker.FOnTick.Assigned());
+}
+
+TEST(ScriptEvents, EventsOfAFreedScriptDoNothing) {
+    TTestTicker ticker;
+    {
+        ScriptRun run(QStringLiteral("procedure Tick(Sender: TObject); begin Print('x') end;\nbegin T.OnTick := "
+                                     "'Tick' end."));
+        run.Script->AddObject(QStringLiteral("T"), static_cast<TObject *>(&ticker));
+        EXPECT_EQ(run.Run(), QString());
+    }
+    ticker.FOnTick(&ticker); // no crash, no call
+}
+
+} // namespace
