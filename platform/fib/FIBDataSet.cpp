@@ -184,6 +184,19 @@ QV_PUBLISHED(TFIBCustomDataSet) {
     P.Bool("UniDirectional", &TFIBCustomDataSet::UniDirectional, &TFIBCustomDataSet::SetUniDirectional, false);
     P.Object("UpdateSQL", &TFIBCustomDataSet::UpdateSQL, &TFIBCustomDataSet::SetUpdateSQL);
     P.Object("UpdateTransaction", &TFIBCustomDataSet::UpdateTransaction, &TFIBCustomDataSet::SetUpdateTransaction);
+    P.Event("AfterFetchRecord", &TFIBCustomDataSet::AfterFetchRecord);
+    P.Event("AfterStartTransaction", &TFIBCustomDataSet::AfterStartTransaction);
+    P.Event("AfterUpdateRecord", &TFIBCustomDataSet::AfterUpdateRecord);
+    P.Event("BeforeFetchRecord", &TFIBCustomDataSet::BeforeFetchRecord);
+    P.Event("BeforeStartTransaction", &TFIBCustomDataSet::BeforeStartTransaction);
+    P.Event("DatabaseDisconnected", &TFIBCustomDataSet::DatabaseDisconnected);
+    P.Event("DatabaseDisconnecting", &TFIBCustomDataSet::DatabaseDisconnecting);
+    P.Event("DatabaseFree", &TFIBCustomDataSet::DatabaseFree);
+    P.Event("OnUpdateError", &TFIBCustomDataSet::OnUpdateError);
+    P.Event("OnUpdateRecord", &TFIBCustomDataSet::OnUpdateRecord);
+    P.Event("TransactionEnded", &TFIBCustomDataSet::TransactionEnded);
+    P.Event("TransactionEnding", &TFIBCustomDataSet::TransactionEnding);
+    P.Event("TransactionFree", &TFIBCustomDataSet::TransactionFree);
 }
 
 QV_CLASS_IMPL(TFIBDataSet)
@@ -227,11 +240,11 @@ void TFIBCustomDataSet::Notification(TComponent *AComponent, TOperation Operatio
     if (Operation != opRemove)
         return;
     if (AComponent == FDatabase)
-        DatabaseFreeing(FDatabase);
+        ClientDatabaseFreeing(FDatabase);
     if (AComponent == FTransaction)
-        TransactionFreeing(FTransaction);
+        ClientTransactionFreeing(FTransaction);
     if (AComponent == FUpdateTransaction)
-        TransactionFreeing(FUpdateTransaction);
+        ClientTransactionFreeing(FUpdateTransaction);
     if (AComponent == FMasterLink->DataSource())
         FMasterLink->SetDataSource(nullptr);
 }
@@ -305,26 +318,35 @@ void TFIBCustomDataSet::SetDataSource(TDataSource *v) {
         v->FreeNotification(this);
 }
 
-void TFIBCustomDataSet::DatabaseClosing(TFIBDatabase *) {
+void TFIBCustomDataSet::ClientDatabaseClosing(TFIBDatabase *) {
+    DatabaseDisconnecting(this);
     if (Active())
         Close();
+    DatabaseDisconnected(this);
 }
 
-void TFIBCustomDataSet::DatabaseFreeing(TFIBDatabase *db) {
+void TFIBCustomDataSet::ClientDatabaseFreeing(TFIBDatabase *db) {
     if (db != FDatabase)
         return;
+    DatabaseFree(this);
     if (Active())
         Close();
     FDatabase = nullptr;
 }
 
-void TFIBCustomDataSet::TransactionEnding(TFIBTransaction *tr, bool retaining) {
+void TFIBCustomDataSet::ClientTransactionEnding(TFIBTransaction *tr, bool retaining) {
+    if (tr != FTransaction || ComponentState().Contains(csDestroying))
+        return;
+    TransactionEnding(this);
     // The cursor dies with its transaction; the rows fetched would no longer match the server.
-    if (tr == FTransaction && !retaining && Active() && !ComponentState().Contains(csDestroying))
+    if (!retaining && Active())
         Close();
+    TransactionEnded(this);
 }
 
-void TFIBCustomDataSet::TransactionFreeing(TFIBTransaction *tr) {
+void TFIBCustomDataSet::ClientTransactionFreeing(TFIBTransaction *tr) {
+    if (tr == FTransaction || tr == FUpdateTransaction)
+        TransactionFree(this);
     if (tr == FTransaction) {
         if (Active())
             Close();
@@ -339,8 +361,11 @@ void TFIBCustomDataSet::Prepare() {
         DatabaseError(QStringLiteral("Database is not assigned"), Name());
     if (!FTransaction)
         DatabaseError(QStringLiteral("Transaction is not assigned"), Name());
-    if (!FTransaction->InTransaction() && FOptions.Contains(poStartTransaction))
+    if (!FTransaction->InTransaction() && FOptions.Contains(poStartTransaction)) {
+        BeforeStartTransaction(this);
         FTransaction->StartTransaction();
+        AfterStartTransaction(this);
+    }
     const QString text = FSelectSQL->Text();
     if (FQSelect->SQL()->Text() != text)
         FQSelect->SQL()->SetText(text);
@@ -474,11 +499,22 @@ void TFIBCustomDataSet::InternalInitFieldDefs() {
 bool TFIBCustomDataSet::FetchNext() {
     if (FAllFetched || !FCursorOpen)
         return false;
+    if (BeforeFetchRecord.Callable()) {
+        bool stop = false;
+        BeforeFetchRecord(FQSelect, Integer(FRows.size()) + 1, stop);
+        if (stop)
+            return false;
+    }
     if (!FQSelect->StatementHandle()->Fetch()) {
         FAllFetched = true;
         return false;
     }
     EncodeCurrent();
+    if (AfterFetchRecord.Callable()) {
+        bool stop = false;
+        AfterFetchRecord(FQSelect, Integer(FRows.size()), stop);
+        (void)stop; // the row is fetched already; the next call asks again
+    }
     return true;
 }
 
@@ -995,6 +1031,43 @@ void TFIBCustomDataSet::DoOnNewRecord() {
     TDataSet::DoOnNewRecord();
 }
 
+template <class F> void TFIBCustomDataSet::UpdateWithEvents(TUpdateKind kind, F exec) {
+    TFIBUpdateAction action = uaApply;
+    if (OnUpdateRecord.Callable())
+        OnUpdateRecord(this, kind, action);
+    switch (action) {
+    case uaFail:
+        DatabaseError(QStringLiteral("Update failed"), Name());
+    case uaAbort:
+        throw EAbort(QString());
+    case uaSkip:
+    case uaApplied:
+        return;
+    default:
+        break;
+    }
+    for (;;) {
+        try {
+            exec();
+            break;
+        } catch (EFIBError &e) {
+            if (!OnUpdateError.Callable())
+                throw;
+            TFIBUpdateAction a = uaFail;
+            OnUpdateError(this, &e, kind, a);
+            if (a == uaRetry)
+                continue;
+            if (a == uaSkip || a == uaApplied)
+                return;
+            if (a == uaAbort)
+                throw EAbort(e.Message());
+            throw;
+        }
+    }
+    bool resume = true;
+    AfterUpdateRecord(this, kind, resume);
+}
+
 void TFIBCustomDataSet::InternalPost() {
     CheckBiDirectional();
     EnsureModifySql();
@@ -1035,9 +1108,11 @@ void TFIBCustomDataSet::InternalPost() {
     bool started = false;
     StartUpdateTransaction(started);
     try {
-        RunUpdateObjects(inserting ? ukInsert : ukModify, true, nullptr, nullptr);
-        ExecModify(q, *buf, nullptr);
-        RunUpdateObjects(inserting ? ukInsert : ukModify, false, nullptr, nullptr);
+        UpdateWithEvents(inserting ? ukInsert : ukModify, [&] {
+            RunUpdateObjects(inserting ? ukInsert : ukModify, true, nullptr, nullptr);
+            ExecModify(q, *buf, nullptr);
+            RunUpdateObjects(inserting ? ukInsert : ukModify, false, nullptr, nullptr);
+        });
     } catch (...) {
         EndUpdateTransaction(started, false);
         throw;
@@ -1102,9 +1177,11 @@ void TFIBCustomDataSet::InternalDelete() {
     bool started = false;
     StartUpdateTransaction(started);
     try {
-        RunUpdateObjects(ukDelete, true, nullptr, nullptr);
-        ExecModify(FQDelete, *ActiveBuffer(), nullptr);
-        RunUpdateObjects(ukDelete, false, nullptr, nullptr);
+        UpdateWithEvents(ukDelete, [&] {
+            RunUpdateObjects(ukDelete, true, nullptr, nullptr);
+            ExecModify(FQDelete, *ActiveBuffer(), nullptr);
+            RunUpdateObjects(ukDelete, false, nullptr, nullptr);
+        });
     } catch (...) {
         EndUpdateTransaction(started, false);
         throw;

@@ -26,6 +26,15 @@ QV_SET(TDetailConditions, TDetailCondition)
 QV_ENUM(TWhenGetGenID, wgNever, wgOnNewRecord, wgBeforePost)
 QV_ENUM(TFIBUpdateAction, uaFail, uaAbort, uaSkip, uaRetry, uaApply, uaApplied)
 
+QV_EVENT(TOnFetchRecord, void(TFIBQuery *, Integer, bool &),
+         "procedure(FromQuery: TFIBQuery; RecordNumber: Integer; var StopFetching: Boolean)")
+QV_EVENT(TFIBUpdateRecordEvent, void(TDataSet *, TUpdateKind, TFIBUpdateAction &),
+         "procedure(DataSet: TDataSet; UpdateKind: TUpdateKind; var UpdateAction: TFIBUpdateAction)")
+QV_EVENT(TFIBAfterUpdateRecordEvent, void(TFIBCustomDataSet *, TUpdateKind, bool &),
+         "procedure(DataSet: TFIBCustomDataSet; UpdateKind: TUpdateKind; var Resume: Boolean)")
+QV_EVENT(TFIBUpdateErrorEvent, void(TDataSet *, EFIBError *, TUpdateKind, TFIBUpdateAction &),
+         "procedure(DataSet: TDataSet; E: EFIBError; UpdateKind: TUpdateKind; var UpdateAction: TFIBUpdateAction)")
+
 // The pack's field classes: the standard ones under the pack's names.
 #define QV_FIB_FIELD(Name, Base)                                                                                     \
     class Name : public Base {                                                                                       \
@@ -183,11 +192,21 @@ public:
     // Bytes the cache holds for its rows (the benchmark's memory figure).
     qint64 CacheBytes() const;
 
+    // Before and after each row is fetched from the server (StopFetching ends fetching for now).
+    TOnFetchRecord BeforeFetchRecord, AfterFetchRecord;
+    // Instead of the record's own statement (uaApply runs it, uaApplied/uaSkip do not, uaFail/uaAbort stop).
+    TFIBUpdateRecordEvent OnUpdateRecord;
+    TFIBAfterUpdateRecordEvent AfterUpdateRecord;
+    // A failed statement: uaRetry runs it again, uaSkip/uaApplied go on, uaAbort aborts silently, uaFail raises.
+    TFIBUpdateErrorEvent OnUpdateError;
+    TNotifyEvent DatabaseDisconnecting, DatabaseDisconnected, DatabaseFree, TransactionEnding, TransactionEnded,
+        TransactionFree, BeforeStartTransaction, AfterStartTransaction;
+
     // IFIBClient
-    void DatabaseClosing(TFIBDatabase *) override;
-    void DatabaseFreeing(TFIBDatabase *db) override;
-    void TransactionEnding(TFIBTransaction *tr, bool retaining) override;
-    void TransactionFreeing(TFIBTransaction *tr) override;
+    void ClientDatabaseClosing(TFIBDatabase *) override;
+    void ClientDatabaseFreeing(TFIBDatabase *db) override;
+    void ClientTransactionEnding(TFIBTransaction *tr, bool retaining) override;
+    void ClientTransactionFreeing(TFIBTransaction *tr) override;
 
     // Called by the master link.
     void MasterChanged();
@@ -238,6 +257,8 @@ private:
     QString ModifyText(bool inserting, bool deleting);
     void ExecModify(TFIBQuery *q, const TRecBuf &buf, const TRecBuf *old);
     void RefreshRow(Integer index, const TRecBuf &keys);
+    // Runs exec with OnUpdateRecord, OnUpdateError and AfterUpdateRecord around it.
+    template <class F> void UpdateWithEvents(TUpdateKind kind, F exec);
     void RunUpdateObjects(TUpdateKind kind, bool before, const std::vector<TFieldValue> *now,
                           const std::vector<TFieldValue> *old);
     void StartUpdateTransaction(bool &started);
@@ -255,7 +276,7 @@ private:
     TpFIBDsOptions FOptions{poTrimCharFields, poRefreshAfterPost, poStartTransaction, poAutoFormatFields};
     TpPrepareOptions FPrepareOptions;
     std::unique_ptr<TAutoUpdateOptions> FAutoUpdateOptions;
-    bool FAutoCommit = false, FCachedUpdates = false;
+    bool FAutoCommit = false, FCachedUpdates = false, FStopFetching = false;
     TDetailConditions FDetailConditions;
     std::unique_ptr<TDataLink> FMasterLink;
     std::unique_ptr<TConditions> FConditions;

@@ -124,7 +124,7 @@ TFIBDatabase::~TFIBDatabase() {
         t->DatabaseGone(this);
     std::vector<IFIBClient *> clients = FClients;
     for (IFIBClient *c : clients)
-        c->DatabaseFreeing(this);
+        c->ClientDatabaseFreeing(this);
 }
 
 void TFIBDatabase::BeforeDestruction() {
@@ -224,7 +224,7 @@ void TFIBDatabase::SetConnected(bool v) {
     BeforeDisconnect(this);
     std::vector<IFIBClient *> clients = FClients;
     for (IFIBClient *c : clients)
-        c->DatabaseClosing(this);
+        c->ClientDatabaseClosing(this);
     // Work still open is not committed behind the user's back.
     for (TFIBTransaction *t : FTransactions)
         if (t->InTransaction())
@@ -247,7 +247,7 @@ void TFIBDatabase::DropDatabase() {
         Open();
     std::vector<IFIBClient *> clients = FClients;
     for (IFIBClient *c : clients)
-        c->DatabaseClosing(this);
+        c->ClientDatabaseClosing(this);
     for (TFIBTransaction *t : FTransactions)
         if (t->InTransaction())
             t->Rollback();
@@ -349,7 +349,7 @@ TFIBTransaction::TFIBTransaction(TComponent *AOwner)
 TFIBTransaction::~TFIBTransaction() {
     std::vector<IFIBClient *> clients = FClients;
     for (IFIBClient *c : clients)
-        c->TransactionFreeing(this);
+        c->ClientTransactionFreeing(this);
     for (TFIBDatabase *db : FDatabases)
         db->RemoveTransaction(this);
 }
@@ -481,7 +481,7 @@ void TFIBTransaction::EndTransaction(TTransactionAction action, bool force) {
     const bool retaining = action == TACommitRetaining || action == TARollbackRetaining;
     std::vector<IFIBClient *> clients = FClients;
     for (IFIBClient *c : clients)
-        c->TransactionEnding(this, retaining);
+        c->ClientTransactionEnding(this, retaining);
     switch (action) {
     case TACommit:
         FTr.Commit();

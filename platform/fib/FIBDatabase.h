@@ -50,10 +50,10 @@ private:
 class IFIBClient {
 public:
     virtual ~IFIBClient() = default;
-    virtual void DatabaseClosing(TFIBDatabase *) {}
-    virtual void DatabaseFreeing(TFIBDatabase *) {}
-    virtual void TransactionEnding(TFIBTransaction *, bool /*retaining*/) {}
-    virtual void TransactionFreeing(TFIBTransaction *) {}
+    virtual void ClientDatabaseClosing(TFIBDatabase *) {}
+    virtual void ClientDatabaseFreeing(TFIBDatabase *) {}
+    virtual void ClientTransactionEnding(TFIBTransaction *, bool /*retaining*/) {}
+    virtual void ClientTransactionFreeing(TFIBTransaction *) {}
 };
 
 class TFIBDatabase : public TComponent {

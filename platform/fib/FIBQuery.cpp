@@ -266,12 +266,12 @@ void TFIBQuery::Notification(TComponent *AComponent, TOperation Operation) {
     if (Operation != opRemove)
         return;
     if (AComponent == FDatabase)
-        DatabaseFreeing(FDatabase);
+        ClientDatabaseFreeing(FDatabase);
     if (AComponent == FTransaction)
-        TransactionFreeing(FTransaction);
+        ClientTransactionFreeing(FTransaction);
 }
 
-void TFIBQuery::DatabaseFreeing(TFIBDatabase *db) {
+void TFIBQuery::ClientDatabaseFreeing(TFIBDatabase *db) {
     if (db != FDatabase)
         return;
     Unprepare();
@@ -279,7 +279,7 @@ void TFIBQuery::DatabaseFreeing(TFIBDatabase *db) {
     FDatabase = nullptr;
 }
 
-void TFIBQuery::TransactionFreeing(TFIBTransaction *tr) {
+void TFIBQuery::ClientTransactionFreeing(TFIBTransaction *tr) {
     if (tr != FTransaction)
         return;
     Unprepare();
@@ -287,7 +287,7 @@ void TFIBQuery::TransactionFreeing(TFIBTransaction *tr) {
     FTransaction = nullptr;
 }
 
-void TFIBQuery::TransactionEnding(TFIBTransaction *, bool retaining) {
+void TFIBQuery::ClientTransactionEnding(TFIBTransaction *, bool retaining) {
     if (!retaining)
         Close();
 }

@@ -157,10 +157,10 @@ public:
     TNotifyEvent BeforeExecute, AfterExecute;
 
     // IFIBClient
-    void DatabaseClosing(TFIBDatabase *) override { Unprepare(); }
-    void DatabaseFreeing(TFIBDatabase *db) override;
-    void TransactionEnding(TFIBTransaction *, bool retaining) override;
-    void TransactionFreeing(TFIBTransaction *tr) override;
+    void ClientDatabaseClosing(TFIBDatabase *) override { Unprepare(); }
+    void ClientDatabaseFreeing(TFIBDatabase *db) override;
+    void ClientTransactionEnding(TFIBTransaction *, bool retaining) override;
+    void ClientTransactionFreeing(TFIBTransaction *tr) override;
 
 protected:
     void Notification(TComponent *AComponent, TOperation Operation) override;

@@ -26,10 +26,10 @@ TSIBfibEventAlerter::~TSIBfibEventAlerter() {
 void TSIBfibEventAlerter::Notification(TComponent *AComponent, TOperation Operation) {
     TComponent::Notification(AComponent, Operation);
     if (Operation == opRemove && AComponent == FDatabase)
-        DatabaseFreeing(FDatabase);
+        ClientDatabaseFreeing(FDatabase);
 }
 
-void TSIBfibEventAlerter::DatabaseFreeing(TFIBDatabase *db) {
+void TSIBfibEventAlerter::ClientDatabaseFreeing(TFIBDatabase *db) {
     if (db != FDatabase)
         return;
     UnRegisterEvents();

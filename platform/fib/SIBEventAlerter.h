@@ -29,8 +29,8 @@ public:
     // Called on the main thread (through the application's event loop when there is one).
     TSIBAlertEvent OnEventAlert;
 
-    void DatabaseClosing(TFIBDatabase *) override { UnRegisterEvents(); }
-    void DatabaseFreeing(TFIBDatabase *db) override;
+    void ClientDatabaseClosing(TFIBDatabase *) override { UnRegisterEvents(); }
+    void ClientDatabaseFreeing(TFIBDatabase *db) override;
 
 protected:
     void Notification(TComponent *AComponent, TOperation Operation) override;

@@ -333,3 +333,36 @@ TEST_F(FIBDataSetTest, SystemTableQueriesGiveTrimmedNames) {
     params.sort(); // the query names no order
     EXPECT_EQ(params, (QStringList{QStringLiteral("CUST"), QStringLiteral("TOTAL")}));
 }
+
+TEST_F(FIBDataSetTest, UpdateAndFetchEvents) {
+    QStringList log;
+    ds->OnUpdateRecord = [&](TDataSet *, TUpdateKind kind, TFIBUpdateAction &action) {
+        log << QStringLiteral("update:%1").arg(int(kind));
+        if (kind == ukDelete)
+            action = uaSkip; // the handler keeps the row on the server
+    };
+    ds->OnUpdateError = [&](TDataSet *, EFIBError *e, TUpdateKind, TFIBUpdateAction &action) {
+        log << QStringLiteral("error:%1").arg(e->SQLCode());
+        action = uaSkip;
+    };
+    ds->AfterUpdateRecord = [&](TFIBCustomDataSet *, TUpdateKind kind, bool &) {
+        log << QStringLiteral("after:%1").arg(int(kind));
+    };
+    int fetched = 0;
+    ds->AfterFetchRecord = [&](TFIBQuery *, Integer, bool &) { ++fetched; };
+    ds->TransactionEnding = [&](TObject *) { log << QStringLiteral("ending"); };
+    ds->Open();
+    ds->Last();
+    EXPECT_EQ(fetched, 5);
+    ds->Delete();
+    EXPECT_EQ(db->QueryValue(QStringLiteral("SELECT COUNT(*) FROM CUSTOMER"), 0).toInt(), 5);
+    ds->Append();
+    ds->FN(QStringLiteral("ID"))->SetAsInteger(1); // duplicate: the error handler skips it
+    ds->Post();
+    ds->Edit();
+    ds->FN(QStringLiteral("NAME"))->SetAsString(QStringLiteral("X"));
+    ds->Post();
+    tr->Commit();
+    EXPECT_EQ(log, (QStringList{QStringLiteral("update:2"), QStringLiteral("update:1"), QStringLiteral("error:-803"),
+                                QStringLiteral("update:0"), QStringLiteral("after:0"), QStringLiteral("ending")}));
+}
