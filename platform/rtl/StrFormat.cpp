@@ -8,6 +8,9 @@
 
 namespace {
 
+// Widths and precisions beyond this are refused: a format text from outside must not exhaust memory.
+constexpr Int64 kMaxWidth = 1'000'000;
+
 [[noreturn]] void Invalid(const QString &fmt) {
     throw EConvertError(QStringLiteral("Format '%1' invalid or incompatible with argument").arg(fmt));
 }
@@ -62,14 +65,17 @@ QString Format(const QString &Fmt, const TVarArgs &Args, const TFormatSettings &
                     NoArgument(Fmt);
                 if (!IsIntArg(Args[argIndex]))
                     Invalid(Fmt);
-                value = static_cast<int>(Args[argIndex++].AsInt64());
+                const Int64 v = Args[argIndex++].AsInt64();
+                if (v > kMaxWidth || v < -kMaxWidth)
+                    Invalid(Fmt);
+                value = static_cast<int>(v);
                 return true;
             }
             bool any = false;
             Int64 v = 0;
             while (i < n && Fmt[i].isDigit() && Fmt[i].unicode() < 128) {
                 v = v * 10 + (Fmt[i].unicode() - '0');
-                if (v > 0x7FFFFFFF)
+                if (v > kMaxWidth)
                     Invalid(Fmt);
                 ++i;
                 any = true;

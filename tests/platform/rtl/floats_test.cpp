@@ -248,6 +248,8 @@ TEST_F(FloatText, FormatDirectives) {
         {"abc %", {1}, "Format 'abc %' invalid or incompatible with argument"},
         {"%*d", {"x", 1}, "Format '%*d' invalid or incompatible with argument"},
         {"%5:d", {1}, "No argument for format '%5:d'"},
+        {"%2000000000d", {1}, "Format '%2000000000d' invalid or incompatible with argument"},
+        {"%*d", {1 << 30, 1}, "Format '%*d' invalid or incompatible with argument"},
     };
     for (const Bad &b : bad) {
         try {
