@@ -320,13 +320,21 @@ void TDataSet::CreateFields() {
                 if (child.Size() > 0)
                     cf->SetSize(child.Size());
                 obj->AddField(cf);
+                cf->AttachDataSet(this);
+                // Without an object view the children stand in the field list beside their parent.
+                if (!FObjectView)
+                    FFields.FList.push_back(cf);
             }
         }
     }
 }
 
 void TDataSet::DestroyDefaultFields() {
-    std::vector<TField *> fields = FFields.FList;
+    // Children are freed with their parent, so only the top-level fields are walked.
+    std::vector<TField *> fields;
+    for (TField *f : FFields.FList)
+        if (!f->ParentField())
+            fields.push_back(f);
     FFields.FList.clear();
     FFlatList.clear();
     for (TField *f : fields) {
@@ -334,9 +342,10 @@ void TDataSet::DestroyDefaultFields() {
             while (obj->FieldCount() > 0) {
                 TField *c = obj->Fields(0);
                 obj->RemoveField(c);
+                c->DetachDataSet();
                 c->Free();
             }
-        f->SetDataSet(nullptr);
+        f->DetachDataSet();
         f->Free();
     }
     FDefaultFields = false;
@@ -349,10 +358,12 @@ void TDataSet::BindFields(bool binding) {
     // Children of object fields take the slots after the top-level definitions, in order.
     std::vector<std::pair<TField *, const TFieldDef *>> flat;
     for (TField *f : FFields.FList) {
-        FFlatList.push_back(f);
+        if (std::find(FFlatList.begin(), FFlatList.end(), f) == FFlatList.end())
+            FFlatList.push_back(f);
         if (auto *obj = dynamic_cast<TObjectField *>(f))
             for (Integer i = 0; i < obj->FieldCount(); ++i)
-                FFlatList.push_back(obj->Fields(i));
+                if (std::find(FFlatList.begin(), FFlatList.end(), obj->Fields(i)) == FFlatList.end())
+                    FFlatList.push_back(obj->Fields(i));
     }
     Integer nextSlot = FSlotCount;
     for (TField *f : FFlatList) {

@@ -119,6 +119,8 @@ public:
     void SetDataTypeForDef(TFieldType t) { FDataType = t; }
     // The dataset is going away: forget it without the checks SetDataSet makes.
     void DetachDataSet() { FDataSet = nullptr; }
+    // A child of an object field reads its values from the dataset without being in its field list.
+    void AttachDataSet(TDataSet *ds) { FDataSet = ds; }
     // Called by the dataset when a lookup or calculated value is produced.
     void SetCalcValue(const TFieldValue &v);
 

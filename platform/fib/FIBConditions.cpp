@@ -59,6 +59,21 @@ void TConditions::Delete(Integer Index) {
     TStringList::Delete(Index);
 }
 
+void TConditions::Assign(TPersistent *Source) {
+    auto *src = dynamic_cast<TStrings *>(Source);
+    if (!src) {
+        TStringList::Assign(Source);
+        return;
+    }
+    BeginUpdate();
+    Clear();
+    for (Integer i = 0; i < src->Count(); ++i) {
+        auto *c = dynamic_cast<TCondition *>(src->GetObject(i));
+        AddCondition(src->Names(i), src->ValueFromIndex(i), c ? c->Enabled() : true);
+    }
+    EndUpdate();
+}
+
 TCondition *TConditions::ByName(const QString &Name) const {
     for (Integer i = 0; i < Count(); ++i) {
         auto *c = static_cast<TCondition *>(GetObject(i));

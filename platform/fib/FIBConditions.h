@@ -39,6 +39,8 @@ public:
     bool Applied() const { return FApplied; }
     void Clear() override;
     void Delete(Integer Index) override;
+    // Copies the lines and makes conditions of its own (the source keeps its condition objects).
+    void Assign(TPersistent *Source) override;
 
 private:
     friend class TCondition;

@@ -530,3 +530,30 @@ TEST(BlobStreamTest, ReadsAndWritesThrough) {
     EXPECT_THROW(r->Write("x", 1), EStreamError);
     EXPECT_THROW(ds.CreateBlobStream(ds.FieldByName(QStringLiteral("B")), bmWrite), EDatabaseError);
 }
+
+TEST(ObjectFieldsTest, ObjectViewNestsChildrenOtherwiseTheyStandBeside) {
+    for (bool view : {true, false}) {
+        TInMemoryDataSet ds(nullptr);
+        ds.SetObjectView(view);
+        ds.FieldDefs().Add(QStringLiteral("ID"), ftInteger);
+        TFieldDef &addr = ds.FieldDefs().Add(QStringLiteral("ADDR"), ftADT);
+        addr.ChildDefs().emplace_back(QStringLiteral("CITY"), ftString, 20);
+        addr.ChildDefs().emplace_back(QStringLiteral("ZIP"), ftInteger);
+        ds.Open();
+        EXPECT_EQ(ds.FieldCount(), view ? 2 : 4) << view;
+        EXPECT_EQ(ds.FieldList().size(), 4u);
+        TField *city = ds.FieldByName(QStringLiteral("ADDR.CITY"));
+        ASSERT_NE(city, nullptr);
+        EXPECT_EQ(city->FullName(), QStringLiteral("ADDR.CITY"));
+        EXPECT_EQ(city->ParentField(), ds.FieldByName(QStringLiteral("ADDR")));
+        ds.Append();
+        ds.FieldByName(QStringLiteral("ID"))->SetAsInteger(1);
+        city->SetAsString(QStringLiteral("Тверь"));
+        ds.FieldByName(QStringLiteral("ADDR.ZIP"))->SetAsInteger(170000);
+        ds.Post();
+        ds.First();
+        EXPECT_EQ(city->AsString(), QStringLiteral("Тверь"));
+        EXPECT_EQ(ds.FieldByName(QStringLiteral("ADDR"))->DisplayText(), QStringLiteral("(Тверь, 170000)"));
+        ds.Close();
+    }
+}
