@@ -23,5 +23,6 @@ function(qv_test target)
     target_compile_definitions(${target} PRIVATE QORVEX_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
     add_test(NAME ${target} COMMAND ${target})
-    set_tests_properties(${target} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    # A hung test fails after five minutes instead of eating the whole CI run.
+    set_tests_properties(${target} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
