@@ -5,6 +5,7 @@
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/script/ScriptClasses.h"
+#include "platform/script/ScriptVariant.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/WinApi.h"
@@ -163,6 +164,12 @@ void RegisterFormsItems(TfsScript *S) {
             return fsObjectValue(static_cast<TApplication *>(self(I))->MainForm());
         });
     }
+    S->AddEnum(QStringLiteral("TCloseAction"), QStringLiteral("caNone, caHide, caFree, caMinimize"));
+    S->AddMethod(QStringLiteral("procedure ShowMessage(const Msg: string)"),
+                 [](void *, TfsClassId, const QString &, TfsParams &P) {
+                     ShowMessage(P[0].AsString());
+                     return TfsValue();
+                 });
     S->AddObject(QStringLiteral("Application"), static_cast<TObject *>(static_cast<TApplication *>(Application)),
                  QStringLiteral("TApplication"));
 }
@@ -202,9 +209,9 @@ TfsValue TScriptApp::CallEngineFunction(const QString &MethodName, TfsParams &Pa
     if (MethodName == QLatin1String("CREATEDATAMODULE"))
         return fsObjectValue(DoCreateDataModule(ComponentArg(Params[0]), Params[1].AsString()));
     if (MethodName == QLatin1String("GETSUMPROP"))
-        return TfsValue(SumToWords(Variant(Params[0].AsString())));
+        return TfsValue(SumToWords(fsToVariant(Params[0])));
     if (MethodName == QLatin1String("GETINTPROP"))
-        return TfsValue(IntToWords(Variant(Params[0].AsString())));
+        return TfsValue(IntToWords(fsToVariant(Params[0])));
     throw Exception(QStringLiteral("Функция %1 недоступна в этой версии").arg(MethodName));
 }
 

@@ -257,8 +257,8 @@ void TScriptApp::Start(const QStringList &Args) {
 }
 
 void TScriptApp::ReadProject(const QString &Path) {
-    const QStringList lines = ProjectFile::LoadLines(Path);
-    ProjectFile::TEngineProject project = ProjectFile::ReadEngineProject(lines, [this](const QString &OptionsText) {
+    const QString text = ProjectFile::LoadText(Path);
+    ProjectFile::TEngineProject project = ProjectFile::ReadEngineProjectText(text, [this](const QString &OptionsText) {
         TProjOptions options(this);
         ReadComponentText(OptionsText, &options);
         if (!options.Title().isEmpty())
@@ -266,13 +266,13 @@ void TScriptApp::ReadProject(const QString &Path) {
         options.Picture()->SetGraphic(nullptr);
     });
     FHasMain = project.HasMain;
-    FMainScript = project.MainScript;
+    FMainScript = std::move(project.MainScript);
     for (ProjectFile::TEngineModule &m : project.Modules) {
         auto node = std::make_unique<TNodeObject>();
-        node->Name = m.Name;
-        node->ObjectName = m.ObjectName;
-        node->Script = m.Script;
-        node->FormText = m.FormText;
+        node->Name = std::move(m.Name);
+        node->ObjectName = std::move(m.ObjectName);
+        node->Script = std::move(m.Script);
+        node->FormText = std::move(m.FormText);
         FModules.push_back(std::move(node));
     }
 }

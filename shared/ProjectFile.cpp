@@ -15,15 +15,6 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-QString JoinBuffer(const QStringList &Buffer) {
-    QString text;
-    for (const QString &line : Buffer) {
-        text += line;
-        text += CRLF;
-    }
-    return text;
-}
-
 QString FirstLine(const QString &Text) {
     qsizetype end = 0;
     while (end < Text.size() && Text[end] != u'\r' && Text[end] != u'\n')
@@ -33,36 +24,59 @@ QString FirstLine(const QString &Text) {
 
 } // namespace
 
-QStringList SplitLines(const QByteArray &Bytes) {
-    QByteArray data = Bytes;
-    qsizetype nul = data.indexOf('\0');
-    if (nul >= 0)
-        data.truncate(nul);
-    const QString text = Cp1251Decode(data);
-    QStringList lines;
+std::vector<QStringView> SplitLineViews(QStringView Text) {
+    std::vector<QStringView> lines;
+    const qsizetype n = Text.size();
+    const QChar *d = Text.data();
     qsizetype start = 0;
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n) {
-        QChar c = text[i];
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = d[i].unicode();
         if (c == u'\r' || c == u'\n') {
-            lines << text.mid(start, i - start);
-            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+            lines.push_back(Text.mid(start, i - start));
+            if (c == u'\r' && i + 1 < n && d[i + 1] == u'\n')
                 ++i;
             start = i + 1;
         }
-        ++i;
     }
     if (start < n)
-        lines << text.mid(start);
+        lines.push_back(Text.mid(start));
     return lines;
 }
 
-QStringList LoadLines(const QString &Path) {
+namespace {
+
+QString DecodeText(const QByteArray &Bytes) {
+    const qsizetype nul = Bytes.indexOf('\0');
+    return Cp1251Decode(nul >= 0 ? Bytes.left(nul) : Bytes);
+}
+
+std::vector<QStringView> Views(const QStringList &Lines) {
+    return std::vector<QStringView>(Lines.begin(), Lines.end());
+}
+
+} // namespace
+
+QStringList SplitLines(const QByteArray &Bytes) {
+    const QString text = DecodeText(Bytes);
+    QStringList lines;
+    for (QStringView v : SplitLineViews(text))
+        lines << v.toString();
+    return lines;
+}
+
+QString LoadText(const QString &Path) {
     QFile file(Path);
     if (!file.open(QIODevice::ReadOnly))
         throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(Path, file.errorString()));
-    return SplitLines(file.readAll());
+    return DecodeText(file.readAll());
+}
+
+QStringList LoadLines(const QString &Path) {
+    const QString text = LoadText(Path);
+    QStringList lines;
+    for (QStringView v : SplitLineViews(text))
+        lines << v.toString();
+    return lines;
 }
 
 QByteArray JoinLines(const QStringList &Items) {
@@ -106,45 +120,89 @@ QStringList WriteProjectItems(const QString &OptionsText, TCategoryModules &Cate
 
 QString OptionsText(TProjOptions *Options) { return AdjustLineBreaks(WriteComponentToText(Options), tlbsCRLF); }
 
-TRecordCollector::TLineKind TRecordCollector::Feed(const QString &Line) {
+void TRecordCollector::Collect(QStringView Line) {
+    if (!FText.isEmpty() && Line.data() >= FText.data() && Line.data() + Line.size() <= FText.data() + FText.size()) {
+        const qsizetype begin = Line.data() - FText.data();
+        if (FPartBegin < 0 && FBuffer.isEmpty()) {
+            FPartBegin = begin;
+            FPartEnd = begin + Line.size();
+            return;
+        }
+        if (FPartBegin >= 0 && begin == FPartEnd + 2 && FText[FPartEnd] == u'\r' && FText[FPartEnd + 1] == u'\n') {
+            FPartEnd = begin + Line.size();
+            return;
+        }
+    }
+    if (FPartBegin >= 0) {
+        FBuffer = FText.mid(FPartBegin, FPartEnd - FPartBegin).toString();
+        FBuffer += CRLF;
+        FPartBegin = FPartEnd = -1;
+    }
+    FBuffer += Line;
+    FBuffer += CRLF;
+}
+
+QString TRecordCollector::TakePart() {
+    QString part;
+    if (FPartBegin >= 0) {
+        // The last line's own CR LF is in the text when it has one; otherwise it is added.
+        const bool crlf = FPartEnd + 2 <= FText.size() && FText[FPartEnd] == u'\r' && FText[FPartEnd + 1] == u'\n';
+        part = FText.mid(FPartBegin, FPartEnd - FPartBegin + (crlf ? 2 : 0)).toString();
+        if (!crlf)
+            part += CRLF;
+        FPartBegin = FPartEnd = -1;
+    } else {
+        part = std::move(FBuffer);
+    }
+    FBuffer = QString();
+    return part;
+}
+
+TRecordCollector::TLineKind TRecordCollector::Feed(QStringView Line) {
     if (Line == CategoryEndMarker)
         return lkCategoryEnd;
     if (Line == ModuleMarker) {
         ++FCounter;
+        QString part = TakePart();
         if (FCounter == 2)
-            FFormText = JoinBuffer(FBuffer);
+            FFormText = std::move(part);
         else if (FCounter == 3)
-            FRecord = TModuleRecord{FName, FFormText, JoinBuffer(FBuffer)};
-        FBuffer.clear();
+            FRecord = TModuleRecord{FName, std::move(FFormText), std::move(part)};
         if (FCounter == 3) {
+            FFormText = QString();
             FCounter = 0;
             return lkRecordDone;
         }
         return lkOther;
     }
     if (FCounter == 0)
-        FName = Line;
+        FName = Line.toString();
     else
-        FBuffer << Line;
+        Collect(Line);
     return lkOther;
 }
 
 QString ReadHeader(const QStringList &Lines, TProjectReader Reader, int &FirstModuleLine) {
+    return ReadHeader(Views(Lines), Reader, FirstModuleLine);
+}
+
+QString ReadHeader(const std::vector<QStringView> &Lines, TProjectReader Reader, int &FirstModuleLine) {
     const bool designer = Reader == TProjectReader::Designer;
-    if (Lines.isEmpty())
+    if (Lines.empty())
         throw Exception(designer ? QStringLiteral("Файл пуст") : QStringLiteral("Файл конфигурации пуст"));
     if (Lines[0] != ProjectFileVersion && Lines[0] != OldProjectFileVersion)
         throw Exception(designer ? QStringLiteral("Невозможно открыть конфигурацию, несоответствует версия")
                                  : QStringLiteral("Невозможно загрузить конфигурацию, неизвестная версия"));
     QString options;
     int i = 1;
-    for (; i < Lines.size(); ++i) {
-        if (Lines[i] == OptionsEndMarker)
+    const int count = int(Lines.size());
+    for (; i < count; ++i) {
+        if (Lines[size_t(i)] == OptionsEndMarker)
             break;
-        options += Lines[i];
+        options += Lines[size_t(i)];
         options += CRLF;
     }
-    FirstModuleLine = i < Lines.size() ? i + 1 : int(Lines.size());
+    FirstModuleLine = i < count ? i + 1 : count;
     return options;
 }
 
@@ -195,14 +253,17 @@ QString ExtractFormObjectName(const QString &Line) {
     return QString();
 }
 
-TEngineProject ReadEngineProject(const QStringList &Lines, const std::function<void(const QString &)> &ReadOptions) {
+namespace {
+
+TEngineProject ReadEngine(const std::vector<QStringView> &Lines, QStringView Text,
+                          const std::function<void(const QString &)> &ReadOptions) {
     int first = 0;
     const QString options = ReadHeader(Lines, TProjectReader::Engine, first);
     if (ReadOptions)
         ReadOptions(options);
     TEngineProject project;
-    TRecordCollector collector;
-    for (int i = first; i < Lines.size(); ++i) {
+    TRecordCollector collector(Text);
+    for (size_t i = size_t(first); i < Lines.size(); ++i) {
         if (collector.Feed(Lines[i]) != TRecordCollector::lkRecordDone)
             continue;
         const TModuleRecord &r = collector.Record();
@@ -217,6 +278,16 @@ TEngineProject ReadEngineProject(const QStringList &Lines, const std::function<v
                           r.FormText, r.Script});
     }
     return project;
+}
+
+} // namespace
+
+TEngineProject ReadEngineProject(const QStringList &Lines, const std::function<void(const QString &)> &ReadOptions) {
+    return ReadEngine(Views(Lines), QStringView(), ReadOptions);
+}
+
+TEngineProject ReadEngineProjectText(const QString &Text, const std::function<void(const QString &)> &ReadOptions) {
+    return ReadEngine(SplitLineViews(Text), Text, ReadOptions);
 }
 
 } // namespace ProjectFile

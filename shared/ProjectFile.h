@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <array>
 #include <functional>
@@ -35,6 +36,10 @@ using TCategoryModules = std::array<std::vector<TModuleRecord>, ModuleCategoryCo
 QStringList SplitLines(const QByteArray &Bytes);
 // The lines of a file; EFOpenError when it cannot be read.
 QStringList LoadLines(const QString &Path);
+// The text of a file (CP1251, cut at a NUL byte); EFOpenError when it cannot be read.
+QString LoadText(const QString &Path);
+// The lines of a text as views into it, split as SplitLines does.
+std::vector<QStringView> SplitLineViews(QStringView Text);
 // Every item followed by CR LF (line breaks inside an item become CR LF too), as CP1251.
 QByteArray JoinLines(const QStringList &Items);
 // Writes the items, replacing the file; EFCreateError when it cannot be written.
@@ -60,16 +65,26 @@ class TRecordCollector {
 public:
     enum TLineKind { lkCategoryEnd, lkRecordDone, lkOther };
 
-    TLineKind Feed(const QString &Line);
+    TRecordCollector() = default;
+    // Lines fed as views into Text: a part whose lines stand in Text one after another, each ended by CR LF, is
+    // taken from Text in one piece.
+    explicit TRecordCollector(QStringView Text) : FText(Text) {}
+
+    TLineKind Feed(QStringView Line);
     // The record just completed (valid after lkRecordDone).
     const TModuleRecord &Record() const { return FRecord; }
     // 1 or 2 while a record is half read.
     int Counter() const { return FCounter; }
 
 private:
+    void Collect(QStringView Line);
+    QString TakePart();
+
+    QStringView FText;
     int FCounter = 0;
     QString FName;
-    QStringList FBuffer;
+    QString FBuffer; // the collected lines, each followed by CR LF, when not taken from FText
+    qsizetype FPartBegin = -1, FPartEnd = -1; // the part's lines in FText, while they stand there in one piece
     QString FFormText;
     TModuleRecord FRecord;
 };
@@ -79,6 +94,7 @@ enum class TProjectReader { Designer, Engine };
 // Checks the version line and returns the options text; FirstModuleLine is the index after the options marker
 // (Lines.size() when there is none). Raises Exception with the reader's own texts.
 QString ReadHeader(const QStringList &Lines, TProjectReader Reader, int &FirstModuleLine);
+QString ReadHeader(const std::vector<QStringView> &Lines, TProjectReader Reader, int &FirstModuleLine);
 
 // ---- Designer reading -------------------------------------------------------------------------------------------
 
@@ -120,5 +136,7 @@ QString ExtractFormObjectName(const QString &Line);
 
 // ReadOptions gets the options text before any module is read.
 TEngineProject ReadEngineProject(const QStringList &Lines, const std::function<void(const QString &)> &ReadOptions);
+// The same over a file's whole text (as LoadText gives it): texts are taken from it in one piece where they can be.
+TEngineProject ReadEngineProjectText(const QString &Text, const std::function<void(const QString &)> &ReadOptions);
 
 } // namespace ProjectFile

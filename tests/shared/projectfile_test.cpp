@@ -330,3 +330,31 @@ TEST(EngineReader, ExtractFormObjectName) {
     for (const Case &c : cases)
         EXPECT_EQ(ExtractFormObjectName(QString::fromUtf8(c.Line)), QString::fromUtf8(c.Name)) << c.Line;
 }
+
+TEST(EngineReader, WholeTextReadingMatchesLineReading) {
+    // CR LF, LF and CR line ends, a category marker inside a script, an empty part, a last line without line end.
+    const QString texts[] = {
+        QStringLiteral("4\r\nobject TProjOptions\r\nend\r\n\r\n@@===@@\r\nMain\r\n@_$-$_@\r\n\r\n@_$-$_@\r\nbegin\r\n"
+                       "@@***@@@\r\nend.\r\n@_$-$_@\r\nF\r\n@_$-$_@\r\nobject F1: TForm\r\nend\r\n@_$-$_@\r\n@_$-$_@"
+                       "\r\n@@***@@@\r\n"),
+        QStringLiteral("4\nobject TProjOptions\nend\n@@===@@\nU\n@_$-$_@\n\n@_$-$_@\na\r\nb\rc\n@_$-$_@\nV\n@_$-$_@\n"
+                       "x\n@_$-$_@\ny\n@_$-$_@"),
+        QStringLiteral("3\r\n@@===@@\r\nA\r\n@_$-$_@\r\nl1\r\nl2\r\n@_$-$_@\r\ns\r\n@_$-$_@\r\nB\r\n@_$-$_@\r\n@_$-$_@"),
+    };
+    for (const QString &text : texts) {
+        const TEngineProject a = ReadEngineProject(SplitLines(Cp1251Encode(text)), {});
+        const TEngineProject b = ReadEngineProjectText(text, {});
+        EXPECT_EQ(a.HasMain, b.HasMain);
+        EXPECT_EQ(a.MainScript, b.MainScript);
+        ASSERT_EQ(a.Modules.size(), b.Modules.size()) << text.toStdString();
+        for (size_t i = 0; i < a.Modules.size(); ++i) {
+            EXPECT_EQ(a.Modules[i].Name, b.Modules[i].Name);
+            EXPECT_EQ(a.Modules[i].ObjectName, b.Modules[i].ObjectName);
+            EXPECT_EQ(a.Modules[i].FormText, b.Modules[i].FormText) << text.toStdString();
+            EXPECT_EQ(a.Modules[i].Script, b.Modules[i].Script) << text.toStdString();
+        }
+    }
+    const TEngineProject first = ReadEngineProjectText(texts[0], {});
+    EXPECT_EQ(first.MainScript, QStringLiteral("begin\r\nend.\r\n"));
+    EXPECT_EQ(first.Modules[0].FormText, QStringLiteral("object F1: TForm\r\nend\r\n"));
+}
