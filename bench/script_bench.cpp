@@ -194,12 +194,15 @@ int main(int argc, char **argv) {
             if (out != QLatin1String(p.Expected))
                 std::printf("  gambas: unexpected result %s\n", qPrintable(out));
         }
-        // An external time at or below its start-up cost shows as 0.1 ms.
-        if (!lua.isEmpty() && luaMs < 0.1)
-            luaMs = 0.1;
-        if (!gbs.isEmpty() && gbsMs < 0.1)
-            gbsMs = 0.1;
-        auto cell = [](double v) { return v < 0 ? QStringLiteral("-") : QString::number(v, 'f', 1); };
+        // An external time within the noise of its start-up cost cannot be told: shown as "~0", no ratio.
+        const double noise = 2.0;
+        if (!lua.isEmpty() && luaMs < noise)
+            luaMs = 0;
+        if (!gbs.isEmpty() && gbsMs < noise)
+            gbsMs = 0;
+        auto cell = [](double v) {
+            return v < 0 ? QStringLiteral("-") : v == 0 ? QStringLiteral("~0") : QString::number(v, 'f', 1);
+        };
         auto ratio = [](double a, double b) { return b <= 0 ? QStringLiteral("-") : QString::number(a / b, 'f', 2); };
         std::printf("%-22s %12s %12s %12s %10s %10s\n", p.Name, qPrintable(cell(ours)), qPrintable(cell(luaMs)),
                     qPrintable(cell(gbsMs)), qPrintable(ratio(ours, luaMs)), qPrintable(ratio(ours, gbsMs)));
