@@ -289,6 +289,11 @@ void TCustomActionList::SetChildOrder(TComponent *Child, Integer Order) {
         MoveAction(a, Order);
 }
 
+void TCustomActionList::DefineProperties(TFiler *Filer) {
+    TComponent::DefineProperties(Filer);
+    DefineDesignInfo(Filer, this);
+}
+
 void TCustomActionList::Notification(TComponent *AComponent, TOperation Operation) {
     TComponent::Notification(AComponent, Operation);
     if (Operation == opRemove) {

@@ -1,5 +1,6 @@
 #include "platform/vcl/Controls.h"
 
+#include "platform/classes/Filer.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/QtBridge.h"
@@ -1171,6 +1172,23 @@ void TControl::Repaint() {
         Invalidate();
         FParent->Update();
     }
+}
+
+void DefineDesignInfo(TFiler *Filer, TComponent *C) {
+    auto *anc = dynamic_cast<TComponent *>(Filer->Ancestor());
+    const Integer info = C->DesignInfo();
+    const bool storeLeft = anc ? TComponent::DesignLeft(anc->DesignInfo()) != TComponent::DesignLeft(info)
+                               : TComponent::DesignLeft(info) != 0;
+    const bool storeTop = anc ? TComponent::DesignTop(anc->DesignInfo()) != TComponent::DesignTop(info)
+                              : TComponent::DesignTop(info) != 0;
+    Filer->DefineProperty(
+        QStringLiteral("Left"),
+        [C](TReader *R) { C->SetDesignInfo(TComponent::MakeDesignInfo(R->ReadInteger(), TComponent::DesignTop(C->DesignInfo()))); },
+        [C](TWriter *W) { W->WriteInteger(TComponent::DesignLeft(C->DesignInfo())); }, storeLeft);
+    Filer->DefineProperty(
+        QStringLiteral("Top"),
+        [C](TReader *R) { C->SetDesignInfo(TComponent::MakeDesignInfo(TComponent::DesignLeft(C->DesignInfo()), R->ReadInteger())); },
+        [C](TWriter *W) { W->WriteInteger(TComponent::DesignTop(C->DesignInfo())); }, storeTop);
 }
 
 PTypeInfo TypeInfo_TBorderStyle() {

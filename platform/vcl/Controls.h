@@ -590,7 +590,7 @@ public:
     virtual bool IsShortCut(TMessage &Message) { (void)Message; return false; }
 
     // Non-client geometry: the border and the window scroll bars around the client area.
-    QMargins NonClientMargins() const;
+    virtual QMargins NonClientMargins() const;
     bool ScrollBarVisible(Integer Bar) const;
     // The per-window state the layer keeps (post queue, scroll bars, overlay).
     QtBridge::TWindowState *WindowState() const { return FState.get(); }
@@ -712,6 +712,9 @@ public:
     Integer WheelScrollLines() const { return 3; }
 };
 TMouse *Mouse();
+
+// Left and Top of a non-visual component on its form, kept in DesignInfo (the form text's "Left"/"Top").
+void DefineDesignInfo(TFiler *Filer, TComponent *Component);
 
 // The text of a shortcut-aware hint: "short|long".
 QString GetShortHint(const QString &Hint);

@@ -4,6 +4,7 @@
 #include "platform/classes/ObjectText.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/QtBridge.h"
 #include "platform/vcl/StdCtrls.h"
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QMoveEvent>
 #include <QResizeEvent>
 #include <QScreen>
@@ -38,8 +40,10 @@ TScreen *GScreen = nullptr;
 } // namespace
 
 void EnsureQtApplication() {
-    if (QCoreApplication::instance())
+    if (QCoreApplication::instance()) {
+        RegisterStandardClasses();
         return;
+    }
     static QByteArray exe = [] {
         QFile f(QStringLiteral("/proc/self/exe"));
         QFileInfo fi(QStringLiteral("/proc/self/exe"));
@@ -48,6 +52,7 @@ void EnsureQtApplication() {
     if (!exe.isEmpty())
         GArgv[0] = exe.data();
     new QApplication(GArgc, GArgv);
+    RegisterStandardClasses();
 }
 
 bool QtApplicationIsHeadless() {
@@ -322,6 +327,8 @@ QV_PUBLISHED(TCustomForm) {}
 
 // The published properties of a form, as form texts of the class library write them.
 QV_PUBLISHED(TForm) {
+    P.Int("Width", &TControl::Width, &TControl::SetWidth).Stored(&TCustomForm::IsFormSizeStored);
+    P.Int("Height", &TControl::Height, &TControl::SetHeight).Stored(&TCustomForm::IsFormSizeStored);
     P.Prop("ActiveControl", TWinControl::ClassInfo()->TypeInfo(), &TCustomForm::ActiveControl, &TCustomForm::SetActiveControl);
     P.Enum("Align", &TControl::Align, &TControl::SetAlign, alNone);
     P.Set("Anchors", &TControl::Anchors, &TControl::SetAnchors, TAnchors{akLeft, akTop});
@@ -332,9 +339,11 @@ QV_PUBLISHED(TForm) {
     P.Enum("BorderStyle", &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle, bsSizeable);
     P.Int("BorderWidth", &TWinControl::BorderWidth, &TWinControl::SetBorderWidth, 0);
     P.Str("Caption", &TControl::Caption, &TControl::SetCaption, TypeInfo_TCaption());
-    P.Int("ClientHeight", &TCustomForm::ClientHeightProp, &TCustomForm::SetClientHeightProp);
-    P.Int("ClientWidth", &TCustomForm::ClientWidthProp, &TCustomForm::SetClientWidthProp);
-    P.Ord("Color", TypeInfo_TColor(), &TControl::Color, &TControl::SetColor, clBtnFace);
+    P.Int("ClientHeight", &TCustomForm::ClientHeightProp, &TCustomForm::SetClientHeightProp)
+        .Stored(&TCustomForm::IsClientSizeStored);
+    P.Int("ClientWidth", &TCustomForm::ClientWidthProp, &TCustomForm::SetClientWidthProp)
+        .Stored(&TCustomForm::IsClientSizeStored);
+    P.Ord("Color", TypeInfo_TColor(), &TControl::Color, &TControl::SetColor).Stored(&TControl::IsColorStored);
     P.Object("Constraints", &TControl::Constraints, &TControl::SetConstraints);
     P.Bool("Ctl3D", &TWinControl::Ctl3D, &TWinControl::SetCtl3D, true);
     P.Enum("DefaultMonitor", &TCustomForm::DefaultMonitor, &TCustomForm::SetDefaultMonitor, dmActiveForm);
@@ -356,8 +365,8 @@ QV_PUBLISHED(TForm) {
     P.Enum("Position", &TCustomForm::Position, &TCustomForm::SetPosition, poDesigned);
     P.Enum("PrintScale", &TCustomForm::PrintScale, &TCustomForm::SetPrintScale, poProportional);
     P.Bool("Scaled", &TCustomForm::Scaled, &TCustomForm::SetScaled, true);
-    P.Bool("ShowHint", &TControl::ShowHint, &TControl::SetShowHint);
-    P.Int("TextHeight", &TCustomForm::TextHeight, &TCustomForm::SetTextHeight).Stored(false);
+    P.Bool("ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Stored(&TControl::IsShowHintStored);
+    P.Int("TextHeight", &TCustomForm::TextHeight, &TCustomForm::SetTextHeight);
     P.Object("VertScrollBar", &TScrollingWinControl::VertScrollBar, &TScrollingWinControl::SetVertScrollBar);
     P.Bool("Visible", &TCustomForm::Visible, &TCustomForm::SetVisible, false);
     P.Enum("WindowState", &TCustomForm::WindowState, &TCustomForm::SetWindowState, wsNormal);
@@ -403,6 +412,8 @@ TCustomForm::TCustomForm(TComponent *AOwner, Integer) : TScrollingWinControl(AOw
     FTop = 0;
     FWidth = 320;
     FHeight = 240;
+    FAutoScroll = true;
+    FHorzScrollBar->FAutoRange = FVertScrollBar->FAutoRange = true;
     Screen->AddForm(this);
     AddRootComponent(this);
 }
@@ -515,8 +526,23 @@ QMargins TCustomForm::FrameMargins() const {
         caption = 16;
         break;
     }
-    int menu = FMenu && FMenu->ItemCount() > 0 ? 19 : 0;
-    return QMargins(frame, frame + caption + menu, frame, frame);
+    return QMargins(frame, frame + caption, frame, frame);
+}
+
+QMargins TCustomForm::NonClientMargins() const {
+    QMargins m;
+    if (FMenu && FMenu->ItemCount() > 0)
+        m.setTop(19);
+    if (FState->Bars[SB_VERT].Visible)
+        m.setRight(17);
+    if (FState->Bars[SB_HORZ].Visible)
+        m.setBottom(17);
+    return m;
+}
+
+// A form text holds the outer size while the form scrolls itself, else the client size.
+bool TCustomForm::IsFormSizeStored() const {
+    return FAutoScroll || FHorzScrollBar->Range() != 0 || FVertScrollBar->Range() != 0;
 }
 
 TRect TCustomForm::GetClientRect() const {
@@ -548,6 +574,8 @@ void TCustomForm::ApplyBoundsToWindow() {
     FApplyingGeometry = true;
     FHandle->setGeometry(x + f.left(), y + f.top(), std::max(0, w - f.left() - f.right()),
                          std::max(0, h - f.top() - f.bottom()));
+    if (FMenu && FMenu->MenuBar())
+        FMenu->MenuBar()->setGeometry(0, 0, FHandle->width(), 19);
     FApplyingGeometry = false;
 }
 
@@ -604,6 +632,11 @@ void TCustomForm::ApplyParamsToWidget(QWidget *W, const TCreateParams &Params) {
         f |= Qt::WindowStaysOnTopHint;
     W->setWindowFlags(f);
     W->setWindowTitle(FText);
+    if (FMenu && !IsDesigning()) {
+        FMenu->AttachTo(W);
+        if (FMenu->MenuBar())
+            FMenu->MenuBar()->setGeometry(0, 0, std::max(0, FWidth - FrameMargins().left() - FrameMargins().right()), 19);
+    }
     if (!FRegion.isEmpty())
         W->setMask(FRegion);
     TScrollingWinControl::ApplyParamsToWidget(W, Params);
@@ -655,9 +688,17 @@ void TCustomForm::SetFormStyle(TFormStyle v) {
 void TCustomForm::SetMenu(TMainMenu *v) {
     if (v == FMenu)
         return;
+    if (FMenu)
+        FMenu->Detach();
     FMenu = v;
-    if (v)
+    if (v) {
         v->FreeNotification(this);
+        if (FHandle && !IsDesigning()) {
+            v->AttachTo(FHandle);
+            ApplyBoundsToWindow();
+        }
+    }
+    Realign();
     Invalidate();
 }
 void TCustomForm::SetIcon(TIcon *v) { FIcon->Assign(v); }

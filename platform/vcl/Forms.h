@@ -219,6 +219,10 @@ public:
     void SetWindowRegion(const QRegion &Region);
     // The frame the border style gives around the client area.
     QMargins FrameMargins() const;
+    // Inside the frame: only the menu bar and the scroll bars.
+    QMargins NonClientMargins() const override;
+    bool IsFormSizeStored() const;
+    bool IsClientSizeStored() const { return !IsFormSizeStored(); }
     QMargins FormNonClient() const { return FrameMargins(); }
 
     // Events.

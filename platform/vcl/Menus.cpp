@@ -57,19 +57,20 @@ bool IsAccel(Word VK, const QString &Str) {
 // TMenuItem.
 
 QV_PUBLISHED(TMenuItem) {
+    P.Object("Action", &TMenuItem::Action, &TMenuItem::SetAction);
     P.Bool("AutoCheck", &TMenuItem::AutoCheck, &TMenuItem::SetAutoCheck, false);
     P.Enum("Break", &TMenuItem::Break, &TMenuItem::SetBreak, mbNone);
-    P.Str("Caption", &TMenuItem::Caption, &TMenuItem::SetCaption, TypeInfo_TCaption());
-    P.Bool("Checked", &TMenuItem::Checked, &TMenuItem::SetChecked, false);
+    P.Str("Caption", &TMenuItem::Caption, &TMenuItem::SetCaption, TypeInfo_TCaption()).Stored(&TMenuItem::IsActionFree);
+    P.Bool("Checked", &TMenuItem::Checked, &TMenuItem::SetChecked, false).Stored(&TMenuItem::IsActionFree);
     P.Bool("Default", &TMenuItem::Default, &TMenuItem::SetDefault, false);
-    P.Bool("Enabled", &TMenuItem::Enabled, &TMenuItem::SetEnabled, true);
+    P.Bool("Enabled", &TMenuItem::Enabled, &TMenuItem::SetEnabled, true).Stored(&TMenuItem::IsActionFree);
     P.Ord("GroupIndex", TypeInfo_Byte(), &TMenuItem::GroupIndex, &TMenuItem::SetGroupIndex, 0);
-    P.Int("HelpContext", &TMenuItem::HelpContext, &TMenuItem::SetHelpContext, 0);
-    P.Str("Hint", &TMenuItem::Hint, &TMenuItem::SetHint);
-    P.Ord("ImageIndex", TypeInfo_TImageIndex(), &TMenuItem::ImageIndex, &TMenuItem::SetImageIndex, -1);
+    P.Int("HelpContext", &TMenuItem::HelpContext, &TMenuItem::SetHelpContext, 0).Stored(&TMenuItem::IsActionFree);
+    P.Str("Hint", &TMenuItem::Hint, &TMenuItem::SetHint).Stored(&TMenuItem::IsActionFree);
+    P.Ord("ImageIndex", TypeInfo_TImageIndex(), &TMenuItem::ImageIndex, &TMenuItem::SetImageIndex, -1).Stored(&TMenuItem::IsActionFree);
     P.Bool("RadioItem", &TMenuItem::RadioItem, &TMenuItem::SetRadioItem, false);
-    P.Ord("ShortCut", TypeInfo_TShortCut(), &TMenuItem::ShortCut, &TMenuItem::SetShortCut, 0);
-    P.Bool("Visible", &TMenuItem::Visible, &TMenuItem::SetVisible, true);
+    P.Ord("ShortCut", TypeInfo_TShortCut(), &TMenuItem::ShortCut, &TMenuItem::SetShortCut, 0).Stored(&TMenuItem::IsActionFree);
+    P.Bool("Visible", &TMenuItem::Visible, &TMenuItem::SetVisible, true).Stored(&TMenuItem::IsActionFree);
     P.Event("OnClick", &TMenuItem::OnClick);
 }
 
@@ -373,6 +374,11 @@ void TMenu::Notification(TComponent *AComponent, TOperation Operation) {
 void TMenu::GetChildren(const TGetChildProc &Proc, TComponent *Root) { FItems->GetChildren(Proc, Root); }
 
 void TMenu::MenuChanged(TMenuItem *) {}
+
+void TMenu::DefineProperties(TFiler *Filer) {
+    TComponent::DefineProperties(Filer);
+    DefineDesignInfo(Filer, this);
+}
 
 namespace {
 TMenuItem *FindShortCut(TMenuItem *Item, TShortCut SC) {

@@ -76,6 +76,8 @@ public:
     Integer HelpContext() const { return FHelpContext; }
     void SetHelpContext(Integer v) { FHelpContext = v; }
     TBasicAction *Action() const { return FAction; }
+    // What an action supplies is not written to the form text.
+    bool IsActionFree() const { return FAction == nullptr; }
     void SetAction(TBasicAction *v);
     // Copies the action's caption, state and shortcut (the action's clients are told when it changes).
     void ActionChanged();
@@ -135,6 +137,7 @@ public:
     TMenuItem *FindItem(TShortCut Value) const;
     void GetChildren(const TGetChildProc &Proc, TComponent *Root) override;
     void Notification(TComponent *AComponent, TOperation Operation) override;
+    void DefineProperties(TFiler *Filer) override;
     virtual void MenuChanged(TMenuItem *Item);
     // Idle-time updates of the items' actions.
     void UpdateItems();

@@ -154,14 +154,16 @@ QV_PUBLISHED(TLabel) {
     PublishCommon(P, "Align Anchors BiDiMode Caption Color Constraints Enabled Font ParentBiDiMode ParentColor "
                      "ParentFont ParentShowHint PopupMenu ShowHint Visible OnClick OnContextPopup OnDblClick "
                      "OnMouseEnter OnMouseLeave " QV_COMMON_DRAG " " QV_COMMON_MOUSE,
-                  clBtnFace);
-    P.Enum("Alignment", &TCustomLabel::Alignment, &TCustomLabel::SetAlignment, taLeftJustify);
-    P.Bool("AutoSize", &TCustomLabel::AutoSize, &TCustomLabel::SetAutoSize, true);
-    P.Object("FocusControl", &TCustomLabel::FocusControl, &TCustomLabel::SetFocusControl);
-    P.Enum("Layout", &TCustomLabel::Layout, &TCustomLabel::SetLayout, tlTop);
-    P.Bool("ShowAccelChar", &TCustomLabel::ShowAccelChar, &TCustomLabel::SetShowAccelChar, true);
-    P.Bool("Transparent", &TCustomLabel::Transparent, &TCustomLabel::SetTransparent, false);
-    P.Bool("WordWrap", &TCustomLabel::WordWrap, &TCustomLabel::SetWordWrap, false);
+                  clBtnFace,
+                  TOwnProps{
+        {"Alignment", [&] { P.Enum("Alignment", &TCustomLabel::Alignment, &TCustomLabel::SetAlignment, taLeftJustify); }},
+        {"AutoSize", [&] { P.Bool("AutoSize", &TCustomLabel::AutoSize, &TCustomLabel::SetAutoSize, true); }},
+        {"FocusControl", [&] { P.Object("FocusControl", &TCustomLabel::FocusControl, &TCustomLabel::SetFocusControl); }},
+        {"Layout", [&] { P.Enum("Layout", &TCustomLabel::Layout, &TCustomLabel::SetLayout, tlTop); }},
+        {"ShowAccelChar", [&] { P.Bool("ShowAccelChar", &TCustomLabel::ShowAccelChar, &TCustomLabel::SetShowAccelChar, true); }},
+        {"Transparent", [&] { P.Bool("Transparent", &TCustomLabel::Transparent, &TCustomLabel::SetTransparent, false); }},
+        {"WordWrap", [&] { P.Bool("WordWrap", &TCustomLabel::WordWrap, &TCustomLabel::SetWordWrap, false); }},
+                  });
 }
 
 TCustomLabel::TCustomLabel(TComponent *AOwner) : TGraphicControl(AOwner) {
@@ -300,18 +302,20 @@ void TCustomLabel::Dispatch(TMessage &M) {
 
 QV_CLASS_IMPL(TCustomEdit)
 QV_PUBLISHED(TEdit) {
-    PublishCommon(P, "Color ParentColor Text OnChange OnClick OnDblClick " QV_COMMON_WIN);
-    P.Bool("AutoSelect", &TCustomEdit::AutoSelect, &TCustomEdit::SetAutoSelect, true);
-    P.Bool("AutoSize", &TCustomEdit::AutoSize, &TCustomEdit::SetAutoSize, true);
-    P.Prop("BorderStyle", TypeInfo_TBorderStyle(), &TCustomEdit::BorderStyle, &TCustomEdit::SetBorderStyle).Default(bsSingle);
-    P.Enum("CharCase", &TCustomEdit::CharCase, &TCustomEdit::SetCharCase, ecNormal);
-    P.Bool("HideSelection", &TCustomEdit::HideSelection, &TCustomEdit::SetHideSelection, true);
-    P.Int("MaxLength", &TCustomEdit::MaxLength, &TCustomEdit::SetMaxLength, 0);
-    P.Bool("OEMConvert", &TCustomEdit::OEMConvert, &TCustomEdit::SetOEMConvert, false);
-    P.Prop("PasswordChar", TypeInfo_Char(), &TCustomEdit::PasswordChar, &TCustomEdit::SetPasswordChar).Default(0);
-    P.Bool("ReadOnly", &TCustomEdit::ReadOnly, &TCustomEdit::SetReadOnly, false);
-    P.Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, true);
-    P.Event("OnChange", &TCustomEdit::OnChange);
+    PublishCommon(P, "Color ParentColor Text OnChange OnClick OnDblClick " QV_COMMON_WIN, clWindow,
+                  TOwnProps{
+        {"AutoSelect", [&] { P.Bool("AutoSelect", &TCustomEdit::AutoSelect, &TCustomEdit::SetAutoSelect, true); }},
+        {"AutoSize", [&] { P.Bool("AutoSize", &TCustomEdit::AutoSize, &TCustomEdit::SetAutoSize, true); }},
+        {"BorderStyle", [&] { P.Prop("BorderStyle", TypeInfo_TBorderStyle(), &TCustomEdit::BorderStyle, &TCustomEdit::SetBorderStyle).Default(bsSingle); }},
+        {"CharCase", [&] { P.Enum("CharCase", &TCustomEdit::CharCase, &TCustomEdit::SetCharCase, ecNormal); }},
+        {"HideSelection", [&] { P.Bool("HideSelection", &TCustomEdit::HideSelection, &TCustomEdit::SetHideSelection, true); }},
+        {"MaxLength", [&] { P.Int("MaxLength", &TCustomEdit::MaxLength, &TCustomEdit::SetMaxLength, 0); }},
+        {"OEMConvert", [&] { P.Bool("OEMConvert", &TCustomEdit::OEMConvert, &TCustomEdit::SetOEMConvert, false); }},
+        {"PasswordChar", [&] { P.Prop("PasswordChar", TypeInfo_Char(), &TCustomEdit::PasswordChar, &TCustomEdit::SetPasswordChar).Default(0); }},
+        {"ReadOnly", [&] { P.Bool("ReadOnly", &TCustomEdit::ReadOnly, &TCustomEdit::SetReadOnly, false); }},
+        {"TabStop", [&] { P.Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, true); }},
+        {"OnChange", [&] { P.Event("OnChange", &TCustomEdit::OnChange); }},
+                  }, false);
 }
 
 TCustomEdit::TCustomEdit(TComponent *AOwner) : TWinControl(AOwner) {
@@ -658,20 +662,22 @@ void TCustomEdit::DefaultHandler(TMessage &M) {
 
 QV_CLASS_IMPL(TCustomMemo)
 QV_PUBLISHED(TMemo) {
-    PublishCommon(P, "Align Color ParentColor OnChange OnClick OnDblClick " QV_COMMON_WIN);
-    P.Enum("Alignment", &TCustomMemo::Alignment, &TCustomMemo::SetAlignment, taLeftJustify);
-    P.Prop("BorderStyle", TypeInfo_TBorderStyle(), &TCustomEdit::BorderStyle, &TCustomEdit::SetBorderStyle).Default(bsSingle);
-    P.Bool("HideSelection", &TCustomEdit::HideSelection, &TCustomEdit::SetHideSelection, true);
-    P.Object("Lines", &TCustomMemo::Lines, &TCustomMemo::SetLines);
-    P.Int("MaxLength", &TCustomEdit::MaxLength, &TCustomEdit::SetMaxLength, 0);
-    P.Bool("OEMConvert", &TCustomEdit::OEMConvert, &TCustomEdit::SetOEMConvert, false);
-    P.Bool("ReadOnly", &TCustomEdit::ReadOnly, &TCustomEdit::SetReadOnly, false);
-    P.Enum("ScrollBars", &TCustomMemo::ScrollBars, &TCustomMemo::SetScrollBars, ssNone);
-    P.Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, true);
-    P.Bool("WantReturns", &TCustomMemo::WantReturns, &TCustomMemo::SetWantReturns, true);
-    P.Bool("WantTabs", &TCustomMemo::WantTabs, &TCustomMemo::SetWantTabs, false);
-    P.Bool("WordWrap", &TCustomMemo::WordWrap, &TCustomMemo::SetWordWrap, true);
-    P.Event("OnChange", &TCustomEdit::OnChange);
+    PublishCommon(P, "Align Color ParentColor OnChange OnClick OnDblClick " QV_COMMON_WIN, clWindow,
+                  TOwnProps{
+        {"Alignment", [&] { P.Enum("Alignment", &TCustomMemo::Alignment, &TCustomMemo::SetAlignment, taLeftJustify); }},
+        {"BorderStyle", [&] { P.Prop("BorderStyle", TypeInfo_TBorderStyle(), &TCustomEdit::BorderStyle, &TCustomEdit::SetBorderStyle).Default(bsSingle); }},
+        {"HideSelection", [&] { P.Bool("HideSelection", &TCustomEdit::HideSelection, &TCustomEdit::SetHideSelection, true); }},
+        {"Lines", [&] { P.Object("Lines", &TCustomMemo::Lines, &TCustomMemo::SetLines); }},
+        {"MaxLength", [&] { P.Int("MaxLength", &TCustomEdit::MaxLength, &TCustomEdit::SetMaxLength, 0); }},
+        {"OEMConvert", [&] { P.Bool("OEMConvert", &TCustomEdit::OEMConvert, &TCustomEdit::SetOEMConvert, false); }},
+        {"ReadOnly", [&] { P.Bool("ReadOnly", &TCustomEdit::ReadOnly, &TCustomEdit::SetReadOnly, false); }},
+        {"ScrollBars", [&] { P.Enum("ScrollBars", &TCustomMemo::ScrollBars, &TCustomMemo::SetScrollBars, ssNone); }},
+        {"TabStop", [&] { P.Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, true); }},
+        {"WantReturns", [&] { P.Bool("WantReturns", &TCustomMemo::WantReturns, &TCustomMemo::SetWantReturns, true); }},
+        {"WantTabs", [&] { P.Bool("WantTabs", &TCustomMemo::WantTabs, &TCustomMemo::SetWantTabs, false); }},
+        {"WordWrap", [&] { P.Bool("WordWrap", &TCustomMemo::WordWrap, &TCustomMemo::SetWordWrap, true); }},
+        {"OnChange", [&] { P.Event("OnChange", &TCustomEdit::OnChange); }},
+                  }, false);
 }
 
 TCustomMemo::TCustomMemo(TComponent *AOwner) : TCustomEdit(AOwner), FLines(std::make_unique<TStringList>()) {
@@ -950,12 +956,14 @@ void TButtonControl::Dispatch(TMessage &M) {
 }
 
 QV_PUBLISHED(TButton) {
-    PublishCommon(P, "Caption OnClick " QV_COMMON_WIN);
-    P.Bool("Cancel", &TButton::Cancel, &TButton::SetCancel, false);
-    P.Bool("Default", &TButton::Default, &TButton::SetDefault, false);
-    P.Ord("ModalResult", TypeInfo_TModalResult(), &TButton::ModalResult, &TButton::SetModalResult, 0);
-    P.Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, true);
-    P.Bool("WordWrap", &TButtonControl::WordWrap, &TButtonControl::SetWordWrap, false);
+    PublishCommon(P, "Caption OnClick " QV_COMMON_WIN, clWindow,
+                  TOwnProps{
+        {"Cancel", [&] { P.Bool("Cancel", &TButton::Cancel, &TButton::SetCancel, false); }},
+        {"Default", [&] { P.Bool("Default", &TButton::Default, &TButton::SetDefault, false); }},
+        {"ModalResult", [&] { P.Ord("ModalResult", TypeInfo_TModalResult(), &TButton::ModalResult, &TButton::SetModalResult, 0); }},
+        {"TabStop", [&] { P.Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, true); }},
+        {"WordWrap", [&] { P.Bool("WordWrap", &TButtonControl::WordWrap, &TButtonControl::SetWordWrap, false); }},
+                  }, false);
 }
 
 TButton::TButton(TComponent *AOwner) : TButtonControl(AOwner) {
@@ -1014,14 +1022,15 @@ void TButton::Dispatch(TMessage &M) {
 
 QV_CLASS_IMPL(TCustomCheckBox)
 QV_PUBLISHED(TCheckBox) {
-    PublishCommon(P, "Caption Color ParentColor OnClick " QV_COMMON_WIN, clBtnFace);
-    P.Prop("Alignment", TypeInfo_TLeftRight(), &TCustomCheckBox::Alignment, &TCustomCheckBox::SetAlignment)
-        .Default(taRightJustify);
-    P.Bool("AllowGrayed", &TCustomCheckBox::AllowGrayed, &TCustomCheckBox::SetAllowGrayed, false);
-    P.Bool("Checked", &TCustomCheckBox::Checked, &TCustomCheckBox::SetChecked, false);
-    P.Enum("State", &TCustomCheckBox::State, &TCustomCheckBox::SetState, cbUnchecked);
-    P.Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, true);
-    P.Bool("WordWrap", &TButtonControl::WordWrap, &TButtonControl::SetWordWrap, false);
+    PublishCommon(P, "Caption Color ParentColor OnClick " QV_COMMON_WIN, clBtnFace,
+                  TOwnProps{
+        {"Alignment", [&] { P.Prop("Alignment", TypeInfo_TLeftRight(), &TCustomCheckBox::Alignment, &TCustomCheckBox::SetAlignment) .Default(taRightJustify); }},
+        {"AllowGrayed", [&] { P.Bool("AllowGrayed", &TCustomCheckBox::AllowGrayed, &TCustomCheckBox::SetAllowGrayed, false); }},
+        {"Checked", [&] { P.Bool("Checked", &TCustomCheckBox::Checked, &TCustomCheckBox::SetChecked, false); }},
+        {"State", [&] { P.Enum("State", &TCustomCheckBox::State, &TCustomCheckBox::SetState, cbUnchecked); }},
+        {"TabStop", [&] { P.Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, true); }},
+        {"WordWrap", [&] { P.Bool("WordWrap", &TButtonControl::WordWrap, &TButtonControl::SetWordWrap, false); }},
+                  });
 }
 
 TCustomCheckBox::TCustomCheckBox(TComponent *AOwner) : TButtonControl(AOwner) {
@@ -1083,12 +1092,13 @@ void TCustomCheckBox::Dispatch(TMessage &M) {
 }
 
 QV_PUBLISHED(TRadioButton) {
-    PublishCommon(P, "Caption Color ParentColor OnClick OnDblClick " QV_COMMON_WIN, clBtnFace);
-    P.Prop("Alignment", TypeInfo_TLeftRight(), &TRadioButton::Alignment, &TRadioButton::SetAlignment)
-        .Default(taRightJustify);
-    P.Bool("Checked", &TRadioButton::Checked, &TRadioButton::SetChecked, false);
-    P.Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, false);
-    P.Bool("WordWrap", &TButtonControl::WordWrap, &TButtonControl::SetWordWrap, false);
+    PublishCommon(P, "Caption Color ParentColor OnClick OnDblClick " QV_COMMON_WIN, clBtnFace,
+                  TOwnProps{
+        {"Alignment", [&] { P.Prop("Alignment", TypeInfo_TLeftRight(), &TRadioButton::Alignment, &TRadioButton::SetAlignment) .Default(taRightJustify); }},
+        {"Checked", [&] { P.Bool("Checked", &TRadioButton::Checked, &TRadioButton::SetChecked, false); }},
+        {"TabStop", [&] { P.Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, false); }},
+        {"WordWrap", [&] { P.Bool("WordWrap", &TButtonControl::WordWrap, &TButtonControl::SetWordWrap, false); }},
+                  });
 }
 
 TRadioButton::TRadioButton(TComponent *AOwner) : TButtonControl(AOwner) {
@@ -1194,21 +1204,22 @@ private:
 
 QV_CLASS_IMPL(TCustomListBox)
 QV_PUBLISHED(TListBox) {
-    PublishCommon(P, "Align Color ParentColor OnClick OnDblClick " QV_COMMON_WIN);
-    P.Prop("BorderStyle", TypeInfo_TBorderStyle(), &TCustomListBox::BorderStyle, &TCustomListBox::SetBorderStyle)
-        .Default(bsSingle);
-    P.Int("Columns", &TCustomListBox::Columns, &TCustomListBox::SetColumns, 0);
-    P.Bool("ExtendedSelect", &TCustomListBox::ExtendedSelect, &TCustomListBox::SetExtendedSelect, true);
-    P.Bool("IntegralHeight", &TCustomListBox::IntegralHeight, &TCustomListBox::SetIntegralHeight, false);
-    P.Int("ItemHeight", &TCustomListBox::ItemHeight, &TCustomListBox::SetItemHeight, 16);
-    P.Object("Items", &TCustomListBox::Items, &TCustomListBox::SetItems);
-    P.Bool("MultiSelect", &TCustomListBox::MultiSelect, &TCustomListBox::SetMultiSelect, false);
-    P.Bool("Sorted", &TCustomListBox::Sorted, &TCustomListBox::SetSorted, false);
-    P.Enum("Style", &TCustomListBox::Style, &TCustomListBox::SetStyle, lbStandard);
-    P.Int("TabWidth", &TCustomListBox::TabWidth, &TCustomListBox::SetTabWidth, 0);
-    P.Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, true);
-    P.Event("OnDrawItem", &TCustomListBox::OnDrawItem);
-    P.Event("OnMeasureItem", &TCustomListBox::OnMeasureItem);
+    PublishCommon(P, "Align Color ParentColor OnClick OnDblClick " QV_COMMON_WIN, clWindow,
+                  TOwnProps{
+        {"BorderStyle", [&] { P.Prop("BorderStyle", TypeInfo_TBorderStyle(), &TCustomListBox::BorderStyle, &TCustomListBox::SetBorderStyle) .Default(bsSingle); }},
+        {"Columns", [&] { P.Int("Columns", &TCustomListBox::Columns, &TCustomListBox::SetColumns, 0); }},
+        {"ExtendedSelect", [&] { P.Bool("ExtendedSelect", &TCustomListBox::ExtendedSelect, &TCustomListBox::SetExtendedSelect, true); }},
+        {"IntegralHeight", [&] { P.Bool("IntegralHeight", &TCustomListBox::IntegralHeight, &TCustomListBox::SetIntegralHeight, false); }},
+        {"ItemHeight", [&] { P.Int("ItemHeight", &TCustomListBox::ItemHeight, &TCustomListBox::SetItemHeight, 16); }},
+        {"Items", [&] { P.Object("Items", &TCustomListBox::Items, &TCustomListBox::SetItems); }},
+        {"MultiSelect", [&] { P.Bool("MultiSelect", &TCustomListBox::MultiSelect, &TCustomListBox::SetMultiSelect, false); }},
+        {"Sorted", [&] { P.Bool("Sorted", &TCustomListBox::Sorted, &TCustomListBox::SetSorted, false); }},
+        {"Style", [&] { P.Enum("Style", &TCustomListBox::Style, &TCustomListBox::SetStyle, lbStandard); }},
+        {"TabWidth", [&] { P.Int("TabWidth", &TCustomListBox::TabWidth, &TCustomListBox::SetTabWidth, 0); }},
+        {"TabStop", [&] { P.Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, true); }},
+        {"OnDrawItem", [&] { P.Event("OnDrawItem", &TCustomListBox::OnDrawItem); }},
+        {"OnMeasureItem", [&] { P.Event("OnMeasureItem", &TCustomListBox::OnMeasureItem); }},
+                  }, false);
 }
 
 TCustomListBox::TCustomListBox(TComponent *AOwner) : TWinControl(AOwner), FItems(std::make_unique<TStringList>()) {
@@ -1306,6 +1317,10 @@ Integer TCustomListBox::ItemIndex() const {
 }
 
 void TCustomListBox::SetItemIndex(Integer v) {
+    if (ComponentState().Contains(csLoading) || ComponentState().Contains(csReading)) {
+        FItemIndex = v;
+        return;
+    }
     if (v < -1 || v >= FItems->Count())
         v = -1;
     FItemIndex = v;
@@ -1472,6 +1487,7 @@ void TCustomListBox::Loaded() {
     TWinControl::Loaded();
     if (FSorted)
         FItems->SetSorted(true);
+    SetItemIndex(FItemIndex);
 }
 
 void TCustomListBox::Dispatch(TMessage &M) {
@@ -1539,22 +1555,24 @@ void TCustomListBox::Dispatch(TMessage &M) {
 
 QV_CLASS_IMPL(TCustomComboBox)
 QV_PUBLISHED(TComboBox) {
-    PublishCommon(P, "Color ParentColor Text OnClick OnDblClick " QV_COMMON_WIN);
-    P.Enum("CharCase", &TCustomComboBox::CharCase, &TCustomComboBox::SetCharCase, ecNormal);
-    P.Int("DropDownCount", &TCustomComboBox::DropDownCount, &TCustomComboBox::SetDropDownCount, 8);
-    P.Int("ItemHeight", &TCustomComboBox::ItemHeight, &TCustomComboBox::SetItemHeight, 16);
-    P.Int("ItemIndex", &TCustomComboBox::ItemIndex, &TCustomComboBox::SetItemIndex, -1);
-    P.Object("Items", &TCustomComboBox::Items, &TCustomComboBox::SetItems);
-    P.Int("MaxLength", &TCustomComboBox::MaxLength, &TCustomComboBox::SetMaxLength, 0);
-    P.Bool("Sorted", &TCustomComboBox::Sorted, &TCustomComboBox::SetSorted, false);
-    P.Enum("Style", &TCustomComboBox::Style, &TCustomComboBox::SetStyle, csDropDown);
-    P.Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, true);
-    P.Event("OnChange", &TCustomComboBox::OnChange);
-    P.Event("OnCloseUp", &TCustomComboBox::OnCloseUp);
-    P.Event("OnDrawItem", &TCustomComboBox::OnDrawItem);
-    P.Event("OnDropDown", &TCustomComboBox::OnDropDown);
-    P.Event("OnMeasureItem", &TCustomComboBox::OnMeasureItem);
-    P.Event("OnSelect", &TCustomComboBox::OnSelect);
+    PublishCommon(P, "Color ParentColor Text OnClick OnDblClick " QV_COMMON_WIN, clWindow,
+                  TOwnProps{
+        {"CharCase", [&] { P.Enum("CharCase", &TCustomComboBox::CharCase, &TCustomComboBox::SetCharCase, ecNormal); }},
+        {"DropDownCount", [&] { P.Int("DropDownCount", &TCustomComboBox::DropDownCount, &TCustomComboBox::SetDropDownCount, 8); }},
+        {"ItemHeight", [&] { P.Int("ItemHeight", &TCustomComboBox::ItemHeight, &TCustomComboBox::SetItemHeight, 16); }},
+        {"ItemIndex", [&] { P.Int("ItemIndex", &TCustomComboBox::ItemIndex, &TCustomComboBox::SetItemIndex, -1); }},
+        {"Items", [&] { P.Object("Items", &TCustomComboBox::Items, &TCustomComboBox::SetItems); }},
+        {"MaxLength", [&] { P.Int("MaxLength", &TCustomComboBox::MaxLength, &TCustomComboBox::SetMaxLength, 0); }},
+        {"Sorted", [&] { P.Bool("Sorted", &TCustomComboBox::Sorted, &TCustomComboBox::SetSorted, false); }},
+        {"Style", [&] { P.Enum("Style", &TCustomComboBox::Style, &TCustomComboBox::SetStyle, csDropDown); }},
+        {"TabStop", [&] { P.Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, true); }},
+        {"OnChange", [&] { P.Event("OnChange", &TCustomComboBox::OnChange); }},
+        {"OnCloseUp", [&] { P.Event("OnCloseUp", &TCustomComboBox::OnCloseUp); }},
+        {"OnDrawItem", [&] { P.Event("OnDrawItem", &TCustomComboBox::OnDrawItem); }},
+        {"OnDropDown", [&] { P.Event("OnDropDown", &TCustomComboBox::OnDropDown); }},
+        {"OnMeasureItem", [&] { P.Event("OnMeasureItem", &TCustomComboBox::OnMeasureItem); }},
+        {"OnSelect", [&] { P.Event("OnSelect", &TCustomComboBox::OnSelect); }},
+                  }, false);
 }
 
 namespace {
@@ -1634,6 +1652,10 @@ Integer TCustomComboBox::ItemIndex() const {
     return FItemIndex;
 }
 void TCustomComboBox::SetItemIndex(Integer v) {
+    if (ComponentState().Contains(csLoading) || ComponentState().Contains(csReading)) {
+        FItemIndex = v; // the items may come later in the form text
+        return;
+    }
     if (v < -1 || v >= FItems->Count())
         v = -1;
     FItemIndex = v;
@@ -1733,6 +1755,7 @@ void TCustomComboBox::Loaded() {
     TWinControl::Loaded();
     if (FSorted)
         FItems->SetSorted(true);
+    SetItemIndex(FItemIndex);
 }
 
 void TCustomComboBox::Dispatch(TMessage &M) {
@@ -1771,17 +1794,19 @@ void TCustomComboBox::Dispatch(TMessage &M) {
 // TScrollBar.
 
 QV_PUBLISHED(TScrollBar) {
-    PublishCommon(P, "Align " QV_COMMON_WIN);
-    P.Enum("Kind", &TScrollBar::Kind, &TScrollBar::SetKind, sbHorizontal);
-    P.Ord("LargeChange", TypeInfo_SmallInt(), &TScrollBar::LargeChange, &TScrollBar::SetLargeChange, 1);
-    P.Int("Max", &TScrollBar::Max, &TScrollBar::SetMax, 100);
-    P.Int("Min", &TScrollBar::Min, &TScrollBar::SetMin, 0);
-    P.Int("PageSize", &TScrollBar::PageSize, &TScrollBar::SetPageSize);
-    P.Int("Position", &TScrollBar::Position, &TScrollBar::SetPosition, 0);
-    P.Ord("SmallChange", TypeInfo_SmallInt(), &TScrollBar::SmallChange, &TScrollBar::SetSmallChange, 1);
-    P.Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, true);
-    P.Event("OnChange", &TScrollBar::OnChange);
-    P.Event("OnScroll", &TScrollBar::OnScroll);
+    PublishCommon(P, "Align " QV_COMMON_WIN, clWindow,
+                  TOwnProps{
+        {"Kind", [&] { P.Enum("Kind", &TScrollBar::Kind, &TScrollBar::SetKind, sbHorizontal); }},
+        {"LargeChange", [&] { P.Ord("LargeChange", TypeInfo_SmallInt(), &TScrollBar::LargeChange, &TScrollBar::SetLargeChange, 1); }},
+        {"Max", [&] { P.Int("Max", &TScrollBar::Max, &TScrollBar::SetMax, 100); }},
+        {"Min", [&] { P.Int("Min", &TScrollBar::Min, &TScrollBar::SetMin, 0); }},
+        {"PageSize", [&] { P.Int("PageSize", &TScrollBar::PageSize, &TScrollBar::SetPageSize); }},
+        {"Position", [&] { P.Int("Position", &TScrollBar::Position, &TScrollBar::SetPosition, 0); }},
+        {"SmallChange", [&] { P.Ord("SmallChange", TypeInfo_SmallInt(), &TScrollBar::SmallChange, &TScrollBar::SetSmallChange, 1); }},
+        {"TabStop", [&] { P.Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, true); }},
+        {"OnChange", [&] { P.Event("OnChange", &TScrollBar::OnChange); }},
+        {"OnScroll", [&] { P.Event("OnScroll", &TScrollBar::OnScroll); }},
+                  }, false);
 }
 
 TScrollBar::TScrollBar(TComponent *AOwner) : TWinControl(AOwner) {
@@ -1901,8 +1926,10 @@ void TScrollBar::Dispatch(TMessage &M) {
 
 QV_CLASS_IMPL(TCustomGroupBox)
 QV_PUBLISHED(TGroupBox) {
-    PublishCommon(P, "Align Caption Color ParentColor OnClick OnDblClick " QV_COMMON_WIN, clBtnFace);
-    P.Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, false);
+    PublishCommon(P, "Align Caption Color ParentColor OnClick OnDblClick " QV_COMMON_WIN, clBtnFace,
+                  TOwnProps{
+        {"TabStop", [&] { P.Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, false); }},
+                  });
 }
 
 TCustomGroupBox::TCustomGroupBox(TComponent *AOwner) : TWinControl(AOwner) {

@@ -6,11 +6,40 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <functional>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
-template <class C> void PublishCommon(TPublisher<C> &P, const char *Names, TColor ColorDefault = clWindow) {
-    const QStringList names = QString::fromLatin1(Names).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+using TOwnProps = std::vector<std::pair<const char *, std::function<void()>>>;
+
+// Publishes the common properties named and the class's own ones, all in alphabetical order (the order the class
+// library declares them in and form texts list them in).
+template <class C>
+void PublishCommon(TPublisher<C> &P, const char *Names, TColor ColorDefault = clWindow, TOwnProps Own = {},
+                   bool ParentColorDefault = true) {
+    QStringList names = QString::fromLatin1(Names).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (auto &o : Own)
+        names << QString::fromLatin1(o.first);
+    names.removeDuplicates();
+    std::stable_sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        // Events after the properties, each group alphabetical.
+        const bool ea = a.startsWith(QLatin1String("On")) && a.size() > 2 && a[2].isUpper();
+        const bool eb = b.startsWith(QLatin1String("On")) && b.size() > 2 && b[2].isUpper();
+        if (ea != eb)
+            return !ea;
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
     for (const QString &n : names) {
+        bool own = false;
+        for (auto &o : Own)
+            if (n == QLatin1String(o.first)) {
+                o.second();
+                own = true;
+            }
+        if (own)
+            continue;
         const QByteArray b = n.toLatin1();
         const char *k = b.constData();
         auto is = [&](const char *x) { return qstrcmp(k, x) == 0; };
@@ -46,7 +75,7 @@ template <class C> void PublishCommon(TPublisher<C> &P, const char *Names, TColo
         else if (is("ParentBiDiMode"))
             P.Bool("ParentBiDiMode", &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode, true);
         else if (is("ParentColor"))
-            P.Bool("ParentColor", &TControl::ParentColor, &TControl::SetParentColor, false);
+            P.Bool("ParentColor", &TControl::ParentColor, &TControl::SetParentColor, ParentColorDefault);
         else if (is("ParentCtl3D")) {
             if constexpr (std::is_base_of_v<TWinControl, C>)
                 P.Bool("ParentCtl3D", &TWinControl::ParentCtl3D, &TWinControl::SetParentCtl3D, true);
