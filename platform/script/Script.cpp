@@ -3,6 +3,7 @@
 #include "platform/script/ScriptClasses.h"
 #include "platform/script/ScriptCompiler.h"
 #include "platform/script/ScriptDialogs.h"
+#include "platform/script/ScriptForms.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ TfsScript *fsGlobalUnit() {
         fsRegisterStdFunctions(h.Script.get());
         fsRegisterClassesModule(h.Script.get());
         fsRegisterExceptionClasses(h.Script.get());
+        fsRegisterFormsModule(h.Script.get());
         fsRegisterDialogFunctions(h.Script.get());
         for (const ModuleEntry &m : moduleList()) {
             h.Script->AddedBy = nullptr;

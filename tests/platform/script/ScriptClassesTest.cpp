@@ -221,3 +221,19 @@ TEST(ScriptEvents, EventsOfAFreedScriptDoNothing) {
 }
 
 } // namespace
+
+#include "platform/vcl/StdCtrls.h"
+
+namespace {
+
+TEST(ScriptForms, ControlsCreatedAndUsedFromScripts) {
+    ScriptRun run(QStringLiteral(
+        "var Owner: TComponent; B: TButton; L: TLabel; E: TEdit; begin Owner := TComponent.Create(nil); "
+        "B := TButton.Create(Owner); B.Name := 'OkButton'; B.Caption := 'OK'; B.SetBounds(10, 20, 75, 25); "
+        "Print(B.Caption); Print(B.Left + B.Width); L := TLabel.Create(Owner); L.Caption := 'Имя'; "
+        "Print(TLabel(Owner.Components[1]).Caption); Print(Owner.OkButton is TButtonControl); "
+        "E := TEdit.Create(Owner); E.Text := 'abc'; Print(Length(E.Text)); Owner.Free end."));
+    EXPECT_EQ(run.Run(), QStringLiteral("OK|85|Имя|True|3"));
+}
+
+} // namespace

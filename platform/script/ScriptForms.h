@@ -1,0 +1,7 @@
+#pragma once
+// The graphics, forms and standard-controls classes of the window layer in the global unit: every class known by
+// its name and script ancestor (published properties through run-time type information), the methods scripts call
+// on controls, forms and the application, and the Application and Screen objects.
+#include "platform/script/Script.h"
+
+void fsRegisterFormsModule(TfsScript *Global);
