@@ -8,6 +8,7 @@
 #include "platform/script/ScriptVariant.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/WinApi.h"
 
 #include <QStringList>
@@ -196,8 +197,8 @@ void TScriptApp::RegisterScriptItems() {
     s->AddEnum(QStringLiteral("TBevelEdge"), QStringLiteral("beLeft, beTop, beRight, beBottom"));
     s->AddEnumSet(QStringLiteral("TBevelEdges"), QStringLiteral("beLeft, beTop, beRight, beBottom"));
     s->AddEnum(QStringLiteral("TBevelKind"), QStringLiteral("bkNone, bkTile, bkSoft, bkFlat"));
-    s->AddClass(nullptr, QStringLiteral("TCustomControl"), QStringLiteral("TWinControl"));
-    s->AddClass(nullptr, QStringLiteral("TCustomGroupBox"), QStringLiteral("TCustomControl"));
+    fsAddClass(s, TCustomControl::ClassInfo(), QStringLiteral("TWinControl"));
+    fsAddClass(s, TCustomGroupBox::ClassInfo(), QStringLiteral("TCustomControl"));
     s->AddClass(nullptr, QStringLiteral("TCustomRadioGroup"), QStringLiteral("TCustomGroupBox"));
     s->AddClass(nullptr, QStringLiteral("TRadioGroup"), QStringLiteral("TCustomRadioGroup"));
     RegisterFormsItems(s);

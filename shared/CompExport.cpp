@@ -1,13 +1,13 @@
 #include "shared/CompExport.h"
+#include "shared/CompExportData.h"
 
 #include "platform/classes/Classes.h"
-#include "platform/db/DataLinks.h"
-#include "platform/db/Fields.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/Menus.h"
+#include "platform/vcl/StdCtrls.h"
 
 #include <initializer_list>
 #include <vector>
@@ -24,25 +24,21 @@ TClass At(const std::vector<TClass> &List, int Index) {
 } // namespace
 
 TClass GetAtherClass(int Index) {
-    static const std::vector<TClass> list = {
-        TAction::ClassInfo(),          TField::ClassInfo(),       TStringField::ClassInfo(),
-        TWideStringField::ClassInfo(), TGuidField::ClassInfo(),   TNumericField::ClassInfo(),
-        TIntegerField::ClassInfo(),    TSmallintField::ClassInfo(), TLargeintField::ClassInfo(),
-        TWordField::ClassInfo(),       TAutoIncField::ClassInfo(), TFloatField::ClassInfo(),
-        TCurrencyField::ClassInfo(),   TBCDField::ClassInfo(),    TBooleanField::ClassInfo(),
-        TDateTimeField::ClassInfo(),   TDateField::ClassInfo(),   TTimeField::ClassInfo(),
-        TBinaryField::ClassInfo(),     TBytesField::ClassInfo(),  TVarBytesField::ClassInfo(),
-        TBlobField::ClassInfo(),       TMemoField::ClassInfo(),   TGraphicField::ClassInfo(),
-        TObjectField::ClassInfo(),     TADTField::ClassInfo(),    TArrayField::ClassInfo(),
-        TDataSetField::ClassInfo(),    TReferenceField::ClassInfo(), TVariantField::ClassInfo(),
-        TAggregateField::ClassInfo(),
-    };
+    static const std::vector<TClass> list = [] {
+        std::vector<TClass> l{TAction::ClassInfo()};
+        const std::vector<TClass> fields = CompExportDataFieldClasses();
+        l.insert(l.end(), fields.begin(), fields.end());
+        return l;
+    }();
     return At(list, Index);
 }
 
 TClass GetStandardClass(int Index) {
-    static const std::vector<TClass> list = {TMainMenu::ClassInfo(), TPopupMenu::ClassInfo(),
-                                             TActionList::ClassInfo()};
+    static const std::vector<TClass> list = {
+        TMainMenu::ClassInfo(),   TPopupMenu::ClassInfo(),  TLabel::ClassInfo(),       TEdit::ClassInfo(),
+        TMemo::ClassInfo(),       TButton::ClassInfo(),     TCheckBox::ClassInfo(),    TRadioButton::ClassInfo(),
+        TListBox::ClassInfo(),    TComboBox::ClassInfo(),   TScrollBar::ClassInfo(),   TGroupBox::ClassInfo(),
+        TActionList::ClassInfo()};
     return At(list, Index);
 }
 
@@ -57,7 +53,7 @@ TClass GetWin32Class(int Index) {
 }
 
 TClass GetDataControlClass(int Index) {
-    static const std::vector<TClass> list = {TDataSource::ClassInfo()};
+    static const std::vector<TClass> list = {CompExportDataSourceClass()};
     return At(list, Index);
 }
 

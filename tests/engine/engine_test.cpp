@@ -6,6 +6,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/LocalConv.h"
 #include "platform/vcl/Menus.h"
+#include "platform/vcl/StdCtrls.h"
 #include "shared/ProjectFile.h"
 
 #include <QCoreApplication>
@@ -367,6 +368,19 @@ TEST_F(EngineTest, ExampleProjectRuns) {
     ASSERT_NE(orders, nullptr);
     EXPECT_TRUE(orders->Visible());
     EXPECT_EQ(orders->Caption(), QStringLiteral("Заказы: 3"));
+    // The button adds the edits' texts to the list through its script handler.
+    auto *button = dynamic_cast<TButton *>(main->FindComponent(QStringLiteral("ButtonAdd")));
+    auto *list = dynamic_cast<TListBox *>(main->FindComponent(QStringLiteral("ListOrders")));
+    auto *name = dynamic_cast<TEdit *>(main->FindComponent(QStringLiteral("EditName")));
+    ASSERT_TRUE(button && list && name);
+    button->OnClick(button);
+    name->SetText(QStringLiteral("Ручки"));
+    button->OnClick(button);
+    button->OnClick(button);
+    ASSERT_EQ(list->Items()->Count(), 3);
+    EXPECT_EQ(list->Items()->Strings(0), QStringLiteral("Бумага x 2"));
+    EXPECT_EQ(list->Items()->Strings(1), QStringLiteral("Ручки x 2"));
+    EXPECT_EQ(name->Text(), QString());
     item("TotalItem")->OnClick(item("TotalItem"));
     ASSERT_EQ(FBoxes.size(), 1u);
     EXPECT_TRUE(FBoxes[0].endsWith(QStringLiteral("3 шт.: три тысячи семьсот пятьдесят один рубль 50 копеек")))
