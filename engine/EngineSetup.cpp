@@ -222,7 +222,9 @@ void TScriptApp::ScriptGetUnit(const QString &UnitName, QString &UnitText) {
         UnitText = m->Script;
         return;
     }
-    SendToDesigner(QStringLiteral("2|Объявлен несуществующий модуль ") + UnitName);
+    QString name = UnitName;
+    name.replace(u'|', u'/'); // the designer splits messages at "|"
+    SendToDesigner(QStringLiteral("2|Объявлен несуществующий модуль ") + name);
 }
 
 void TScriptApp::RunMainScript() {

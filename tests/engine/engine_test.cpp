@@ -305,6 +305,24 @@ TEST_F(EngineTest, CompileErrorsGoToTheBoxAndTheDesigner) {
     ASSERT_FALSE(got.empty());
     EXPECT_EQ(got[0], QStringLiteral("2|Объявлен несуществующий модуль Nope"));
     FApp.reset();
+
+    // A "|" inside an error text travels as "/", so the message keeps its fields.
+    got.clear();
+    Run(Write({{QStringLiteral("Main"), QString(), QStringLiteral("begin\r\n  x|y := 1;\r\nend.")}}), QStringLiteral("D"));
+    pumpFor(1);
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got[0].split(u'|').size(), 5) << got[0].toStdString();
+    EXPECT_TRUE(got[0].startsWith(QStringLiteral("1|Main|2:"))) << got[0].toStdString();
+    EXPECT_TRUE(got[0].contains(u'/'));
+    FApp.reset();
+    got.clear();
+    Run(Write({{QStringLiteral("Main"), QString(), MainOf(QString(), QStringLiteral("uses 'a|b';\r\n"))}}),
+        QStringLiteral("D"));
+    pumpFor(1);
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got[0], QStringLiteral("2|Объявлен несуществующий модуль a/b"));
+    FApp.reset();
+
     got.clear();
     Run(Write({{QStringLiteral("Main"), QString(), MainOf(QString(), QStringLiteral("uses 'Nope';\r\n"))}}),
         QStringLiteral("d"));
