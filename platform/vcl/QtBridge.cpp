@@ -633,8 +633,9 @@ bool KeyPressEvent(TWinControl *C, QWidget *W, QKeyEvent *e, bool SubWidget) {
                 // The character may have been changed by KeyPress: the native side gets the final one.
                 if (QChar(char16_t(cm.WParam)) == ch) {
                     TContextScope scope(C, W, e, WM_CHAR, SubWidget);
+                    scope.ctx.OrigWParam = cm.WParam;
                     Deliver(C, WM_CHAR, cm.WParam, cm.LParam);
-                    nativeRan = scope.ctx.DefaultRan;
+                    nativeRan = scope.ctx.DefaultRan && !scope.ctx.Replaced;
                     nativeResult = scope.ctx.DefaultResult;
                 } else {
                     Deliver(C, WM_CHAR, cm.WParam, cm.LParam);

@@ -36,9 +36,11 @@ struct TEventContext {
     QWidget *Widget = nullptr;
     QEvent *Event = nullptr;
     Cardinal Msg = 0;           // the message that stands for the event
+    WPARAM OrigWParam = 0;      // its WParam as translated (a handler may change it)
     bool Native = false;        // the event came to a sub-widget: its processing happens after the messages
     bool DefaultRan = false;    // DefaultHandler asked for the native processing
     bool DefaultResult = false;
+    bool Replaced = false;      // the widget got an equivalent event instead (a handler changed the message)
     TEventContext *Outer = nullptr;
 };
 TEventContext *CurrentContext();

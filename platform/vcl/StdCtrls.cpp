@@ -1453,6 +1453,9 @@ void TCustomListBox::SetPopupMode(bool v) {
     if (v == FPopupMode)
         return;
     FPopupMode = v;
+    // A popup list starts hidden; its owner shows it.
+    if (v && !FShowing)
+        FVisible = false;
     if (FHandle)
         RecreateWnd();
 }

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QScrollBar>
+#include <QEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -804,6 +805,17 @@ void TWinControl::Dispatch(TMessage &M) {
 
 void TWinControl::DefaultHandler(TMessage &M) {
     QtBridge::TEventContext *ctx = QtBridge::CurrentContext();
+    if (ctx && ctx->Control == this && ctx->Msg == M.Msg && !ctx->DefaultRan && M.Msg == WM_CHAR &&
+        M.WParam != ctx->OrigWParam) {
+        // KeyPress changed the character: the widget types the new one.
+        ctx->DefaultRan = true;
+        ctx->Replaced = true;
+        NativeDefault(M);
+        return;
+    }
+    if (ctx && ctx->Control == this && (M.Msg == WM_KEYDOWN || M.Msg == WM_SYSKEYDOWN) && ctx->Msg == 0 &&
+        ctx->Event && ctx->Event->type() == QEvent::KeyPress)
+        return; // the key types a character: the widget gets it with WM_CHAR
     if (ctx && ctx->Control == this && ctx->Msg == M.Msg && !ctx->DefaultRan) {
         ctx->DefaultRan = true;
         if (!ctx->Native && ctx->Widget) {

@@ -1,0 +1,217 @@
+// Standard controls: edit notifications and the editing messages, forwarded keys of a popup list, buttons,
+// clipboard formats, starting programs.
+#include "platform/vcl/Clipbrd.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/ShellApi.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/WinApi.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// An edit that refuses to paste.
+class TNoPasteEdit : public TEdit {
+public:
+    using TEdit::TEdit;
+    int Pastes = 0;
+    void Dispatch(TMessage &M) override {
+        if (M.Msg == WM_PASTE) {
+            ++Pastes;
+            return;
+        }
+        TEdit::Dispatch(M);
+    }
+};
+
+struct StdFixture : ::testing::Test {
+    TForm *Form = nullptr;
+    void SetUp() override {
+        Form = new TForm(nullptr, 0);
+        Form->SetBounds(0, 0, 300, 200);
+        Form->Show();
+    }
+    void TearDown() override { delete Form; }
+    static void Type(QWidget *W, int Key, Qt::KeyboardModifiers Mods, const QString &Text) {
+        QKeyEvent press(QEvent::KeyPress, Key, Mods, Text);
+        QApplication::sendEvent(W, &press);
+        QKeyEvent release(QEvent::KeyRelease, Key, Mods, Text);
+        QApplication::sendEvent(W, &release);
+    }
+};
+
+TEST_F(StdFixture, EditChangeFiresForTypingButNotForProgrammaticText) {
+    auto *e = new TEdit(Form);
+    e->SetParent(Form);
+    int changes = 0;
+    e->OnChange = [&](TObject *) { ++changes; };
+    e->SetText(QStringLiteral("set by program"));
+    EXPECT_EQ(changes, 0);
+    e->SetFocus();
+    QApplication::processEvents();
+    e->SelectAll();
+    Type(e->Handle(), Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    EXPECT_EQ(e->Text(), QStringLiteral("x"));
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(e->Modified());
+}
+
+TEST_F(StdFixture, KeyPressCanChangeTheCharacterTheEditGets) {
+    auto *e = new TEdit(Form);
+    e->SetParent(Form);
+    e->OnKeyPress = [](TObject *, QChar &Key) { Key = Key.toUpper(); };
+    e->SetFocus();
+    QApplication::processEvents();
+    Type(e->Handle(), Qt::Key_Q, Qt::NoModifier, QStringLiteral("q"));
+    EXPECT_EQ(e->Text(), QStringLiteral("Q"));
+}
+
+TEST_F(StdFixture, PasteGoesThroughWmPasteSoAControlCanVetoIt) {
+    QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
+    auto *e = new TNoPasteEdit(Form);
+    e->SetParent(Form);
+    e->SetFocus();
+    QApplication::processEvents();
+    Type(e->Handle(), Qt::Key_V, Qt::ControlModifier, QString(QChar(22)));
+    Type(e->Handle(), Qt::Key_Insert, Qt::ShiftModifier, QString());
+    EXPECT_EQ(e->Pastes, 2);
+    EXPECT_EQ(e->Text(), QString());
+    auto *plain = new TEdit(Form);
+    plain->SetParent(Form);
+    plain->SetFocus();
+    QApplication::processEvents();
+    Type(plain->Handle(), Qt::Key_V, Qt::ControlModifier, QString(QChar(22)));
+    EXPECT_EQ(plain->Text(), QStringLiteral("clip"));
+}
+
+TEST_F(StdFixture, EditMessagesSelectionAndModify) {
+    auto *e = new TEdit(Form);
+    e->SetParent(Form);
+    e->SetText(QStringLiteral("abcdef"));
+    e->Perform(EM_SETSEL, 1, 4);
+    EXPECT_EQ(e->SelStart(), 1);
+    EXPECT_EQ(e->SelLength(), 3);
+    EXPECT_EQ(e->SelText(), QStringLiteral("bcd"));
+    EXPECT_EQ(e->Perform(EM_GETMODIFY), 0);
+    e->Perform(EM_SETMODIFY, 1);
+    EXPECT_TRUE(e->Modified());
+    e->Perform(EM_LIMITTEXT, 3);
+    EXPECT_EQ(e->MaxLength(), 3);
+}
+
+TEST_F(StdFixture, EditHeightFollowsTheFont) {
+    auto *e = new TEdit(Form);
+    e->SetParent(Form);
+    e->Font()->SetHeight(-20);
+    EXPECT_GT(e->Height(), 21);
+}
+
+TEST_F(StdFixture, PopupListTakesForwardedKeysWithoutTheFocus) {
+    auto *l = new TListBox(Form);
+    l->SetPopupMode(true);
+    l->Items()->Add(QStringLiteral("one"));
+    l->Items()->Add(QStringLiteral("two"));
+    l->Items()->Add(QStringLiteral("three"));
+    l->SetBounds(50, 50, 100, 80);
+    l->SetVisible(true);
+    ASSERT_TRUE(l->HandleAllocated());
+    EXPECT_TRUE(l->Handle()->isWindow());
+    EXPECT_EQ(l->Handle()->focusPolicy(), Qt::NoFocus);
+    l->SetItemIndex(0);
+    SendMessage(l->Handle(), WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(l->ItemIndex(), 1);
+    SendMessage(l->Handle(), WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(l->ItemIndex(), 2);
+    QString what = QStringLiteral("on");
+    EXPECT_EQ(l->Perform(LB_SELECTSTRING, WPARAM(-1), LPARAM(&what)), 0);
+    EXPECT_EQ(l->ItemIndex(), 0);
+    delete l;
+}
+
+TEST_F(StdFixture, DefaultAndCancelButtonsAnswerEnterAndEscape) {
+    auto *ok = new TButton(Form);
+    ok->SetParent(Form);
+    ok->SetDefault(true);
+    ok->SetModalResult(mrOk);
+    auto *cancel = new TButton(Form);
+    cancel->SetParent(Form);
+    cancel->SetCancel(true);
+    int okClicks = 0, cancelClicks = 0;
+    ok->OnClick = [&](TObject *) { ++okClicks; };
+    cancel->OnClick = [&](TObject *) { ++cancelClicks; };
+    auto *e = new TEdit(Form);
+    e->SetParent(Form);
+    e->SetFocus();
+    QApplication::processEvents();
+    Type(e->Handle(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_EQ(okClicks, 1);
+    EXPECT_EQ(Form->ModalResult(), mrOk);
+    Type(e->Handle(), Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
+    EXPECT_EQ(cancelClicks, 1);
+}
+
+TEST_F(StdFixture, RadioGroupAsksCanModifyBeforeAButtonChanges) {
+    struct TLocked : TRadioGroup {
+        using TRadioGroup::TRadioGroup;
+        bool Allow = false;
+        bool CanModify() override { return Allow; }
+    };
+    auto *g = new TLocked(Form);
+    g->SetParent(Form);
+    g->SetBounds(0, 0, 150, 90);
+    g->Items()->Add(QStringLiteral("a"));
+    g->Items()->Add(QStringLiteral("b"));
+    g->SetItemIndex(0);
+    ASSERT_EQ(g->ButtonCount(), 2);
+    EXPECT_EQ(g->Buttons(0)->Owner(), nullptr); // not the form's
+    g->Buttons(1)->Perform(CN_COMMAND, MAKEWPARAM(0, BN_CLICKED));
+    EXPECT_EQ(g->ItemIndex(), 0);
+    g->Allow = true;
+    g->Buttons(1)->Perform(CN_COMMAND, MAKEWPARAM(0, BN_CLICKED));
+    EXPECT_EQ(g->ItemIndex(), 1);
+    EXPECT_FALSE(g->Buttons(0)->Checked());
+}
+
+TEST(ClipboardTest, TextInCodePage1251TermsAndCustomFormatsBesideText) {
+    Clipboard()->SetAsText(QStringLiteral("Привет €"));
+    EXPECT_EQ(Clipboard()->AsText(), QStringLiteral("Привет €"));
+    Clipboard()->SetAsText(QStringLiteral("中"));
+    EXPECT_EQ(Clipboard()->AsText(), QStringLiteral("?"));
+    Word fmt = RegisterClipboardFormat(QStringLiteral("Components"));
+    EXPECT_EQ(RegisterClipboardFormat(QStringLiteral("Components")), fmt);
+    EXPECT_GE(fmt, 0xC000);
+    Clipboard()->Open();
+    Clipboard()->SetAsBytes(fmt, QByteArray("TPF0\x01", 5));
+    Clipboard()->SetAsText(QStringLiteral("object Button1"));
+    Clipboard()->Close();
+    EXPECT_TRUE(Clipboard()->HasFormat(fmt));
+    EXPECT_TRUE(Clipboard()->HasFormat(CF_TEXT));
+    EXPECT_EQ(Clipboard()->GetAsBytes(fmt), QByteArray("TPF0\x01", 5));
+    EXPECT_EQ(Clipboard()->AsText(), QStringLiteral("object Button1"));
+}
+
+TEST(ShellTest, StartsProgramsWithArgumentsAndReportsMissingFiles) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    EXPECT_EQ(ShellExecute(nullptr, QStringLiteral("open"), dir.filePath(QStringLiteral("none")), QString(),
+                           QString(), SW_SHOW),
+              SE_ERR_FNF);
+    EXPECT_EQ(ShellExecute(nullptr, QStringLiteral("open"), QStringLiteral("/bin/true"), QString(),
+                           dir.filePath(QStringLiteral("missing-folder")), SW_SHOW),
+              SE_ERR_PNF);
+    const QString out = dir.filePath(QStringLiteral("out.txt"));
+    EXPECT_GT(ShellExecute(nullptr, QString(), QStringLiteral("/bin/sh"),
+                           QStringLiteral("-c \"echo \\\"$0\\\" > out.txt\" \"two words\""), dir.path(), SW_SHOW),
+              32);
+    EXPECT_EQ(SplitCommandLine(QStringLiteral("a \"b c\" \"\" d")),
+              (QStringList{QStringLiteral("a"), QStringLiteral("b c"), QString(), QStringLiteral("d")}));
+}
+
+} // namespace
