@@ -166,6 +166,9 @@ void RegisterFormsItems(TfsScript *S) {
         });
     }
     S->AddEnum(QStringLiteral("TCloseAction"), QStringLiteral("caNone, caHide, caFree, caMinimize"));
+    S->AddEnumSet(QStringLiteral("TShiftState"),
+                  QStringLiteral("ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble"));
+    S->AddEnum(QStringLiteral("TMouseButton"), QStringLiteral("mbLeft, mbRight, mbMiddle"));
     S->AddMethod(QStringLiteral("procedure ShowMessage(const Msg: string)"),
                  [](void *, TfsClassId, const QString &, TfsParams &P) {
                      ShowMessage(P[0].AsString());

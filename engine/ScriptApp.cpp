@@ -13,6 +13,8 @@
 #include "shared/ProjectFile.h"
 
 #include <QDir>
+#include <QHash>
+#include <QSet>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -35,6 +37,77 @@ QString NameCutAtLastUnderscore(const QString &Name) {
 }
 
 QString KeyOf(const QString &Line) { return Line.section(u'=', 0, 0); }
+
+// Which events the engine binds: each relay group relays a fixed set of event names, and the engine's own relays
+// each serve one event type. Stubs (events the engine accepts but never passes to a script) are left unbound.
+bool EventIsRelayed(PTypeInfo EventType, const QString &EventName) {
+    static const QSet<QString> notifyEvents = [] {
+        QSet<QString> set;
+        for (const char *n :
+             {"OnActivate", "OnExecute", "OnClick", "OnCreate", "OnDblClick", "OnDeactivate", "OnDestroy", "OnHide",
+              "OnPaint", "OnResize", "OnShow", "OnChange", "OnEditButtonClick", "OnEnter", "OnExit", "AfterCancel",
+              "AfterClose", "AfterDelete", "AfterEdit", "AfterInsert", "AfterOpen", "AfterPost", "AfterRefresh",
+              "AfterScroll", "AfterStartTransaction", "AfterStartUpdateTransaction", "BeforeCancel", "BeforeClose",
+              "BeforeDelete", "BeforeEdit", "BeforeInsert", "BeforeOpen", "BeforePost", "BeforeRefresh",
+              "BeforeScroll", "BeforeStartTransaction", "BeforeStartUpdateTransaction", "DataBaseDisconnected",
+              "DataBaseDisconnecting", "DataBaseFree", "OnCalcFields", "OnDisableControls", "OnEnableControls",
+              "OnEndScroll", "OnNewRecord", "TransactionEnded", "TransactionEnding", "TransactionFree"})
+            set.insert(QString::fromLatin1(n).toUpper());
+        return set;
+    }();
+    static const QSet<QString> treeEvents = {
+        QStringLiteral("ONADDITION"), QStringLiteral("ONCHANGE"),      QStringLiteral("ONCOLLAPSED"),
+        QStringLiteral("ONDELETION"), QStringLiteral("ONEXPANDED"),    QStringLiteral("ONGETIMAGEINDEX"),
+        QStringLiteral("ONGETSELECTEDINDEX"), QStringLiteral("ONCHANGING"), QStringLiteral("ONCOLLAPSING"),
+        QStringLiteral("ONEDITING"),  QStringLiteral("ONEXPANDING"),   QStringLiteral("ONCOMPARE"),
+        QStringLiteral("ONEDITED")};
+    static const QSet<QString> listEvents = {
+        QStringLiteral("ONCHANGE"),   QStringLiteral("ONCHANGING"), QStringLiteral("ONCOMPARE"),
+        QStringLiteral("ONEDITED"),   QStringLiteral("ONEDITING"),  QStringLiteral("ONSELECTITEM"),
+        QStringLiteral("ONGETIMAGEINDEX"), QStringLiteral("ONDATA"), QStringLiteral("ONINSERT"),
+        QStringLiteral("ONDELETION"), QStringLiteral("ONGETSUBITEMIMAGE")};
+    // The engine's own relays: event name -> the one event type each is written for.
+    static const QHash<QString, QString> ownRelays = [] {
+        QHash<QString, QString> h;
+        const std::pair<const char *, const char *> relays[] = {
+            {"OnCanResize", "TCanResizeEvent"},     {"OnClose", "TCloseEvent"},
+            {"OnCloseQuery", "TCloseQueryEvent"},   {"OnConstrainedResize", "TConstrainedResizeEvent"},
+            {"OnDockDrop", "TDockDropEvent"},       {"OnDockOver", "TDockOverEvent"},
+            {"OnDragDrop", "TDragDropEvent"},       {"OnDragOver", "TDragOverEvent"},
+            {"OnEndDock", "TEndDragEvent"},         {"OnKeyDown", "TKeyEvent"},
+            {"OnKeyUp", "TKeyEvent"},               {"OnKeyPress", "TKeyPressEvent"},
+            {"OnMouseDown", "TMouseEvent"},         {"OnMouseUp", "TMouseEvent"},
+            {"OnMouseMove", "TMouseMoveEvent"},     {"OnStartDock", "TStartDockEvent"},
+            {"OnUnDock", "TUnDockEvent"},           {"OnMeasureItem", "TMeasureItemEvent"},
+            {"OnFilterRecord", "TFilterRecordEvent"}, {"OnEventAlert", "TSIBAlertEvent"},
+            {"OnChanging", "TTabChangingEvent"},    {"OnGetImageIndex", "TTabGetImageEvent"},
+            {"AfterEndTransaction", "TEndTrEvent"}, {"AfterEndUpdateTransaction", "TEndTrEvent"},
+            {"BeforeEndTransaction", "TEndTrEvent"}, {"BeforeEndUpdateTransaction", "TEndTrEvent"},
+            {"AfterFetchRecord", "TOnFetchRecord"}, {"BeforeFetchRecord", "TOnFetchRecord"},
+            {"OnApplyDefaultValue", "TOnApplyDefaultValue"}, {"OnAskRecordCount", "TOnGetSQLTextProc"},
+            {"OnDeleteError", "TDataSetErrorEvent"}, {"OnEditError", "TDataSetErrorEvent"},
+            {"OnGetRecordError", "TDataSetErrorEvent"}, {"OnPostError", "TDataSetErrorEvent"},
+            {"OnFillClientBlob", "TOnFillClientBlob"}, {"OnLockError", "TLockErrorEvent"},
+            {"OnUpdateError", "TFIBUpdateErrorEvent"}, {"OnUpdateRecord", "TFIBUpdateRecordEvent"},
+            {"OnFIBErrorEvent", "TOnFIBErrorEvent"}, {"OnExecuteError", "TOnSQLScriptExecError"},
+        };
+        for (const auto &r : relays)
+            h.insert(QString::fromLatin1(r.first).toUpper(), QString::fromLatin1(r.second));
+        return h;
+    }();
+    const QString type = EventType->Name;
+    const QString name = EventName.toUpper();
+    if (type == QLatin1String("TNotifyEvent") || type == QLatin1String("TDataSetNotifyEvent"))
+        return notifyEvents.contains(name);
+    if (type.startsWith(QLatin1String("TTV")))
+        return treeEvents.contains(name);
+    if (type.startsWith(QLatin1String("TLV")))
+        return listEvents.contains(name);
+    if (type == QLatin1String("TFieldNotifyEvent"))
+        return name == QLatin1String("ONCHANGE") || name == QLatin1String("ONVALIDATE");
+    auto it = ownRelays.find(name);
+    return it != ownRelays.end() && it.value() == type;
+}
 
 } // namespace
 
@@ -349,7 +422,10 @@ TScriptEventRelay *TScriptApp::RelayFor(PTypeInfo EventType, const QString &Even
     const auto key = std::make_pair(EventType, EventName.toUpper());
     auto it = FRelays.find(key);
     if (it == FRelays.end())
-        it = FRelays.emplace(key, TScriptEventRelay::Make(EventType, EventName)).first;
+        it = FRelays
+                 .emplace(key, EventIsRelayed(EventType, EventName) ? TScriptEventRelay::Make(EventType, EventName)
+                                                                    : nullptr)
+                 .first;
     return it->second.get();
 }
 

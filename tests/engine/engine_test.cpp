@@ -406,3 +406,31 @@ TEST_F(EngineTest, ExampleProjectRuns) {
     EXPECT_TRUE(main->CloseQuery());
     EXPECT_EQ(Form(QStringLiteral("OrdersForm")), nullptr);
 }
+
+TEST_F(EngineTest, OnlyRelayedEventsAreBoundButEveryMapLineIsRecorded) {
+    const QString text = QStringLiteral("object Form1: TForm\r\n"
+                                        "  OnMouseWheelUp = Wheel\r\n"  // a stub: never reaches the script
+                                        "  OnShortCut = Short\r\n"      // a stub too
+                                        "  OnKeyDown = KeyDown\r\n"
+                                        "  OnMouseDown = MouseDown\r\n"
+                                        "end\r\n");
+    const QString script = QStringLiteral("var Form1: TForm;\r\n"
+                                          "procedure KeyDown(Sender: TObject; var Key: Word; Shift: TShiftState);\r\n"
+                                          "begin\r\n  Key := Key + 1;\r\nend;\r\n"
+                                          "procedure MouseDown(Sender: TObject; Button: TMouseButton; Shift: TShiftState; X, Y: Integer);\r\n"
+                                          "begin\r\n  TForm(Sender).Tag := X * 1000 + Y;\r\nend;\r\n"
+                                          "begin\r\nend.");
+    TScriptApp &app = Run(Write({{QStringLiteral("Main"), QString(), MainOf(QStringLiteral("  Form1 := CreateForm(Application, 'Form1');\r\n"))},
+                                 {QStringLiteral("Form1Unit"), text, script}}));
+    ASSERT_FALSE(app.CompileFailed());
+    TCustomForm *form = Form(QStringLiteral("Form1"));
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(app.FindModule(QStringLiteral("Form1"))->EventMap.size(), 4);
+    EXPECT_EQ(GetMethodProp(form, QStringLiteral("OnMouseWheelUp")).Code, nullptr);
+    EXPECT_EQ(GetMethodProp(form, QStringLiteral("OnShortCut")).Code, nullptr);
+    Word key = 65;
+    form->OnKeyDown(form, key, TShiftState{ssShift});
+    EXPECT_EQ(key, 66);
+    form->OnMouseDown(form, mbLeft, TShiftState{}, 12, 34);
+    EXPECT_EQ(form->Tag(), 12034);
+}
