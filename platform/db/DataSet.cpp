@@ -209,6 +209,18 @@ void TDataSet::Notification(TComponent *AComponent, TOperation Operation) {
     TComponent::Notification(AComponent, Operation);
 }
 
+void TDataSet::GetChildren(const TGetChildProc &Proc, TComponent *Root) {
+    for (TField *f : FFields.FList)
+        if (f->Owner() == Root && !f->ParentField())
+            Proc(f);
+}
+
+void TDataSet::SetChildOrder(TComponent *Child, Integer Order) {
+    if (auto *f = dynamic_cast<TField *>(Child))
+        if (FFields.IndexOf(f) >= 0)
+            f->SetIndex(Order);
+}
+
 void TDataSet::CheckActive() const {
     if (FState == dsInactive)
         DataSetError(this, QString::fromUtf8(DBConsts::SDataSetClosed));

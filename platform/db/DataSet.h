@@ -266,6 +266,11 @@ protected:
     void Notification(TComponent *AComponent, TOperation Operation) override;
     void Loaded() override;
 
+public:
+    // The persistent fields that Root owns are streamed as the dataset's children.
+    void GetChildren(const TGetChildProc &Proc, TComponent *Root) override;
+    void SetChildOrder(TComponent *Child, Integer Order) override;
+
 private:
     void OpenCursor();
     void CloseCursor();

@@ -138,6 +138,13 @@ void TField::SetDataSet(TDataSet *Value) {
     FDataSet = Value;
 }
 
+TComponent *TField::GetParentComponent() const { return FDataSet; }
+
+void TField::SetParentComponent(TComponent *Value) {
+    if (auto *ds = dynamic_cast<TDataSet *>(Value))
+        SetDataSet(ds);
+}
+
 void TField::SetFieldName(const QString &Value) {
     if (FDataSet && FDataSet->Active())
         FDataSet->CheckInactive();

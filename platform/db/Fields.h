@@ -117,6 +117,11 @@ public:
     void SetFieldNo(Integer v) { FFieldNo = v; }
     void SetIsIndexField(bool v) { FIsIndexField = v; }
     void SetDataTypeForDef(TFieldType t) { FDataType = t; }
+    // In form text a persistent field is written under its dataset and finds it again when read.
+    bool HasParent() const override { return true; }
+    TComponent *GetParentComponent() const override;
+    void SetParentComponent(TComponent *Value) override;
+
     // The dataset is going away: forget it without the checks SetDataSet makes.
     void DetachDataSet() { FDataSet = nullptr; }
     // A child of an object field reads its values from the dataset without being in its field list.

@@ -557,3 +557,22 @@ TEST(ObjectFieldsTest, ObjectViewNestsChildrenOtherwiseTheyStandBeside) {
         ds.Close();
     }
 }
+
+TEST(FieldStreamingTest, PersistentFieldsAreTheDataSetsChildren) {
+    TComponent form(nullptr);
+    auto *ds = new TInMemoryDataSet(&form);
+    auto *a = new TIntegerField(&form);
+    a->SetFieldName(QStringLiteral("A"));
+    a->SetDataSet(ds);
+    auto *b = new TStringField(&form);
+    b->SetFieldName(QStringLiteral("B"));
+    b->SetParentComponent(ds); // what the reader does
+    EXPECT_EQ(b->DataSet(), ds);
+    EXPECT_TRUE(b->HasParent());
+    EXPECT_EQ(b->GetParentComponent(), ds);
+    std::vector<TComponent *> children;
+    ds->GetChildren([&](TComponent *c) { children.push_back(c); }, &form);
+    EXPECT_EQ(children, (std::vector<TComponent *>{a, b}));
+    ds->SetChildOrder(b, 0);
+    EXPECT_EQ(ds->Fields()[0], b);
+}
