@@ -1,6 +1,8 @@
 #include "platform/db/Fields.h"
 
 #include "platform/db/DataSet.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/FloatUtils.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -11,23 +13,20 @@
 
 namespace {
 
-QString FormatDateTime(TDateTime v, bool date, bool time) {
-    const double days = std::trunc(v);
-    const double frac = std::fabs(v - days);
-    QString out;
-    if (date)
-        out = QDate(1899, 12, 30).addDays(static_cast<qint64>(days)).toString(QStringLiteral("dd.MM.yyyy"));
-    const int ms = static_cast<int>(std::llround(frac * 86400000.0)) % 86400000;
-    if (time && (ms != 0 || !date)) {
-        if (!out.isEmpty())
-            out += QLatin1Char(' ');
-        out += QTime(0, 0).addMSecs(ms).toString(QStringLiteral("H:mm:ss"));
-    }
-    return out;
+QString DateTimeText(TDateTime v, bool date, bool time) {
+    if (date && time)
+        return DateTimeToStr(v);
+    return date ? DateToStr(v) : TimeToStr(v);
 }
 
 bool ParseDateTimeText(const QString &text, TDateTime &out) {
     const QString s = text.trimmed();
+    // The user's formats first, then the usual fixed forms.
+    try {
+        out = StrToDateTime(s);
+        return true;
+    } catch (const EConvertError &) {
+    }
     static const char *const dateFormats[] = {"dd.MM.yyyy H:mm:ss", "dd.MM.yyyy H:mm", "d.M.yyyy", "dd.MM.yyyy",
                                               "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd"};
     for (const char *f : dateFormats) {
@@ -65,32 +64,7 @@ bool ParseFloat(const QString &text, double &out) {
     return ok;
 }
 
-// A small subset of the class library's number formats: "0", "0.00", "#,##0.00" and a literal suffix.
-QString FormatNumber(const QString &format, double v) {
-    if (format.isEmpty())
-        return QString();
-    int decimals = 0;
-    const qsizetype dot = format.indexOf(QLatin1Char('.'));
-    if (dot >= 0)
-        for (qsizetype i = dot + 1; i < format.size() && (format[i] == QLatin1Char('0') || format[i] == QLatin1Char('#'));
-             ++i)
-            ++decimals;
-    const bool grouping = format.contains(QLatin1Char(','));
-    QString out = QString::number(v, 'f', decimals);
-    if (grouping) {
-        const qsizetype point = out.indexOf(QLatin1Char('.'));
-        qsizetype intEnd = point < 0 ? out.size() : point;
-        const qsizetype start = out.startsWith(QLatin1Char('-')) ? 1 : 0;
-        for (qsizetype i = intEnd - 3; i > start; i -= 3)
-            out.insert(i, QChar(0xA0));
-    }
-    if (dot >= 0)
-        out.replace(QLatin1Char('.'), QLatin1Char(','));
-    qsizetype end = format.size();
-    while (end > 0 && format[end - 1] != QLatin1Char('0') && format[end - 1] != QLatin1Char('#'))
-        --end;
-    return out + format.mid(end);
-}
+QString FormatNumber(const QString &format, double v) { return FormatFloat(format, v); }
 
 } // namespace
 
@@ -543,7 +517,7 @@ QString TFloatField::GetText(bool displayText) const {
         return FormatNumber(fmt, v);
     if (FCurrency && displayText)
         return FormatNumber(QStringLiteral("#,##0.00"), v);
-    return QString::number(v, 'g', FPrecision);
+    return FloatToStr(v);
 }
 
 QV_CLASS_IMPL(TCurrencyField)
@@ -639,7 +613,15 @@ TFieldValue TDateTimeField::ConvertValue(const TFieldValue &v) const {
 QString TDateTimeField::GetAsString() const {
     if (IsNull())
         return QString();
-    return FormatDateTime(AsDateTime(), HasDate(), HasTime());
+    return DateTimeText(AsDateTime(), HasDate(), HasTime());
+}
+
+QString TDateTimeField::GetText(bool displayText) const {
+    if (IsNull())
+        return QString();
+    if (displayText && !FDisplayFormat.isEmpty())
+        return ::FormatDateTime(FDisplayFormat, AsDateTime());
+    return GetAsString();
 }
 
 void TDateTimeField::SetAsStringImpl(const QString &v) {

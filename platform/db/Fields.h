@@ -333,6 +333,7 @@ public:
 protected:
     TFieldValue ConvertValue(const TFieldValue &v) const override;
     QString GetAsString() const override;
+    QString GetText(bool displayText) const override;
     void SetAsStringImpl(const QString &v) override;
     void SetAsDateTimeImpl(TDateTime v) override;
     void SetAsFloatImpl(double v) override { SetAsDateTimeImpl(v); }

@@ -2,6 +2,7 @@
 #include "platform/db/DB.h"
 #include "platform/classes/Streams.h"
 #include "platform/db/MemDataSet.h"
+#include "platform/rtl/FormatSettings.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -466,9 +467,10 @@ TEST(FieldTextTest, ConversionsAndDisplayTexts) {
     EXPECT_DOUBLE_EQ(ds.FieldByName(QStringLiteral("D"))->AsDateTime(), 45000.0);
     auto *f = static_cast<TFloatField *>(ds.FieldByName(QStringLiteral("F")));
     f->SetAsString(QStringLiteral("1234,5"));
-    f->SetDisplayFormat(QStringLiteral("#,##0.00 р."));
-    EXPECT_EQ(f->DisplayText(), QStringLiteral("1\u00A0234,50 р."));
-    EXPECT_EQ(f->Text(), QStringLiteral("1\u00A0234,50 р."));
+    // The class library's number format: literal text in quotes, the separators of the locale.
+    f->SetDisplayFormat(QStringLiteral("#,##0.00 \"р.\""));
+    EXPECT_EQ(f->DisplayText(), QStringLiteral("1") + FormatSettings.ThousandSeparator + QStringLiteral("234,50 р."));
+    EXPECT_EQ(f->Text(), f->DisplayText()); // no EditFormat: the display format serves
     TField *m = ds.FieldByName(QStringLiteral("M"));
     EXPECT_EQ(m->DisplayText(), QStringLiteral("(memo)"));
     m->SetAsString(QStringLiteral("текст"));
@@ -575,4 +577,17 @@ TEST(FieldStreamingTest, PersistentFieldsAreTheDataSetsChildren) {
     EXPECT_EQ(children, (std::vector<TComponent *>{a, b}));
     ds->SetChildOrder(b, 0);
     EXPECT_EQ(ds->Fields()[0], b);
+}
+
+TEST(FieldTextTest, DateFormats) {
+    TInMemoryDataSet ds(nullptr);
+    ds.FieldDefs().Add(QStringLiteral("T"), ftDateTime);
+    ds.Open();
+    ds.Append();
+    auto *t = static_cast<TDateTimeField *>(ds.FieldByName(QStringLiteral("T")));
+    t->SetAsDateTime(45000.5);
+    t->SetDisplayFormat(QStringLiteral("yyyy/mm/dd hh:nn")); // "/" is the locale's date separator
+    EXPECT_EQ(t->DisplayText(), QStringLiteral("2023.03.15 12:00"));
+    EXPECT_EQ(t->Text(), t->AsString());
+    ds.Cancel();
 }
