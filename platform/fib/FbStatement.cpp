@@ -2,6 +2,7 @@
 
 #include "platform/fib/FIBErrors.h"
 #include "platform/fib/FbText.h"
+#include "platform/rtl/DateUtils.h"
 
 #include <QDate>
 #include <QTime>
@@ -52,19 +53,11 @@ QString ScaledToString(Int64 v, int scale) {
     return neg ? QLatin1Char('-') + s : s;
 }
 
+// Texts as the user's locale writes dates and times.
 QString DateTimeText(TDateTime v, bool date, bool time) {
-    ISC_DATE d;
-    ISC_TIME t;
-    FromDateTime(v, d, t);
-    QString out;
-    if (date)
-        out = QDate(1858, 11, 17).addDays(d).toString(QStringLiteral("dd.MM.yyyy"));
-    if (time && (t != 0 || !date)) {
-        if (!out.isEmpty())
-            out += QLatin1Char(' ');
-        out += QTime(0, 0).addMSecs(static_cast<int>(t / 10)).toString(QStringLiteral("H:mm:ss"));
-    }
-    return out;
+    if (date && time)
+        return DateTimeToStr(v);
+    return date ? DateToStr(v) : TimeToStr(v);
 }
 
 TDateTime ParseDateTime(const QString &text) {
