@@ -591,3 +591,17 @@ TEST(FieldTextTest, DateFormats) {
     EXPECT_EQ(t->Text(), t->AsString());
     ds.Cancel();
 }
+
+TEST(DBVariantTest, RoundTrips) {
+    EXPECT_TRUE(FieldValueToVariant(TFieldValue()).IsNull());
+    EXPECT_EQ(FieldValueToVariant(TFieldValue(45000.5), ftDateTime).Type(), varDate);
+    EXPECT_EQ(FieldValueToVariant(TFieldValue(qlonglong(7))).AsInt64(), 7);
+    EXPECT_EQ(FieldValueToVariant(TFieldValue(QStringLiteral("Ж"))).AsString(), QStringLiteral("Ж"));
+    const Variant arr = FieldValueToVariant(TFieldValue(QVariantList{1, QStringLiteral("a")}));
+    EXPECT_TRUE(arr.IsArray());
+    const TFieldValue back = VariantToFieldValue(arr);
+    ASSERT_EQ(back.toList().size(), 2);
+    EXPECT_EQ(back.toList()[1].toString(), QStringLiteral("a"));
+    EXPECT_FALSE(VariantToFieldValue(Null()).isValid());
+    EXPECT_DOUBLE_EQ(VariantToFieldValue(Variant::FromDateTime(2.5)).toDouble(), 2.5);
+}
