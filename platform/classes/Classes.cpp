@@ -1,4 +1,5 @@
 #include "platform/classes/Classes.h"
+#include "platform/classes/Filer.h"
 
 #include "platform/rtl/SysUtils.h"
 
@@ -584,4 +585,23 @@ TIntToIdent FindIntToIdent(PTypeInfo IntegerType) {
         if (it->Type == IntegerType)
             return it->ToIdent;
     return nullptr;
+}
+
+void TComponent::DefineProperties(TFiler *Filer) {
+    TPersistent::DefineProperties(Filer);
+    // Controls publish Left and Top themselves; the reader only falls back here for names it does not find
+    // published, and a control's DesignInfo stays 0, so nothing is written twice.
+    auto *ancestor = dynamic_cast<TComponent *>(Filer->Ancestor());
+    const Integer info = FDesignInfo;
+    const Integer ancestorInfo = ancestor ? ancestor->DesignInfo() : 0;
+    Filer->DefineProperty(
+        QStringLiteral("Left"),
+        [this](TReader *R) { FDesignInfo = MakeDesignInfo(R->ReadInteger(), DesignTop(FDesignInfo)); },
+        [this](TWriter *W) { W->WriteInteger(DesignLeft(FDesignInfo)); },
+        DesignLeft(info) != DesignLeft(ancestorInfo));
+    Filer->DefineProperty(
+        QStringLiteral("Top"),
+        [this](TReader *R) { FDesignInfo = MakeDesignInfo(DesignLeft(FDesignInfo), R->ReadInteger()); },
+        [this](TWriter *W) { W->WriteInteger(DesignTop(FDesignInfo)); },
+        DesignTop(info) != DesignTop(ancestorInfo));
 }

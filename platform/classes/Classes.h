@@ -136,6 +136,8 @@ public:
     virtual void ReadState(TReader *Reader);
     virtual void WriteState(TWriter *Writer);
     virtual void Loaded();
+    // A non-visual component streams its design position (DesignInfo) as "Left" and "Top".
+    void DefineProperties(TFiler *Filer) override;
     virtual void Updating();
     virtual void Updated();
 

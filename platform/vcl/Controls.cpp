@@ -1174,22 +1174,8 @@ void TControl::Repaint() {
     }
 }
 
-void DefineDesignInfo(TFiler *Filer, TComponent *C) {
-    auto *anc = dynamic_cast<TComponent *>(Filer->Ancestor());
-    const Integer info = C->DesignInfo();
-    const bool storeLeft = anc ? TComponent::DesignLeft(anc->DesignInfo()) != TComponent::DesignLeft(info)
-                               : TComponent::DesignLeft(info) != 0;
-    const bool storeTop = anc ? TComponent::DesignTop(anc->DesignInfo()) != TComponent::DesignTop(info)
-                              : TComponent::DesignTop(info) != 0;
-    Filer->DefineProperty(
-        QStringLiteral("Left"),
-        [C](TReader *R) { C->SetDesignInfo(TComponent::MakeDesignInfo(R->ReadInteger(), TComponent::DesignTop(C->DesignInfo()))); },
-        [C](TWriter *W) { W->WriteInteger(TComponent::DesignLeft(C->DesignInfo())); }, storeLeft);
-    Filer->DefineProperty(
-        QStringLiteral("Top"),
-        [C](TReader *R) { C->SetDesignInfo(TComponent::MakeDesignInfo(TComponent::DesignLeft(C->DesignInfo()), R->ReadInteger())); },
-        [C](TWriter *W) { W->WriteInteger(TComponent::DesignTop(C->DesignInfo())); }, storeTop);
-}
+// TComponent::DefineProperties streams the design position of every component now; callers need nothing more.
+void DefineDesignInfo(TFiler *, TComponent *) {}
 
 PTypeInfo TypeInfo_TBorderStyle() {
     static const PTypeInfo info = [] {
