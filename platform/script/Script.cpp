@@ -2,6 +2,7 @@
 
 #include "platform/script/ScriptClasses.h"
 #include "platform/script/ScriptCompiler.h"
+#include "platform/script/ScriptDb.h"
 #include "platform/script/ScriptDialogs.h"
 #include "platform/script/ScriptForms.h"
 
@@ -53,6 +54,7 @@ TfsScript *fsGlobalUnit() {
         fsRegisterExceptionClasses(h.Script.get());
         fsRegisterFormsModule(h.Script.get());
         fsRegisterDialogFunctions(h.Script.get());
+        fsRegisterDbModule(h.Script.get());
         for (const ModuleEntry &m : moduleList()) {
             h.Script->AddedBy = nullptr;
             auto module = m.Factory(h.Script.get());

@@ -237,3 +237,4 @@ TEST(ScriptForms, ControlsCreatedAndUsedFromScripts) {
 }
 
 } // namespace
+
