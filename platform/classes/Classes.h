@@ -65,6 +65,9 @@ private:
 QV_ENUM(TShiftStateItem, ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble)
 QV_SET(TShiftState, TShiftStateItem)
 
+// Text alignment, shared by controls and dataset fields.
+QV_ENUM(TAlignment, taLeftJustify, taRightJustify, taCenter)
+
 // Shortcut values from a key and shift state (see Colors.h for the text forms).
 Word ShortCut(Word Key, TShiftState Shift);
 void ShortCutToKey(Word ShortCut, Word &Key, TShiftState &Shift);

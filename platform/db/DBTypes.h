@@ -1,13 +1,9 @@
 #pragma once
 // The dataset layer's enumerations and small value types.
-#include "platform/classes/TypInfo.h"
+#include "platform/classes/Classes.h"
 
 #include <QByteArray>
 #include <QVariant>
-
-// Text alignment of a field (the class library keeps it with its base classes; nothing below the dataset layer
-// needs it yet).
-QV_ENUM(TAlignment, taLeftJustify, taRightJustify, taCenter)
 
 QV_ENUM(TDataSetState, dsInactive, dsBrowse, dsEdit, dsInsert, dsSetKey, dsCalcFields, dsFilter, dsNewValue,
         dsOldValue, dsCurValue, dsBlockRead, dsInternalCalc, dsOpening)

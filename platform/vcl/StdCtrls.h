@@ -30,7 +30,6 @@ class QListWidget;
 class QComboBox;
 class TStringList;
 
-QV_ENUM(TAlignment, taLeftJustify, taRightJustify, taCenter)
 // TLeftRight is the subrange taLeftJustify..taRightJustify (its own type info for published properties).
 using TLeftRight = TAlignment;
 PTypeInfo TypeInfo_TLeftRight();
