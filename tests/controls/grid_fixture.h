@@ -1,0 +1,75 @@
+#pragma once
+// A small grid that draws and edits cells of its own, and a form to show it on.
+#include "controls/ExGrids.h"
+#include "platform/vcl/Forms.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <utility>
+#include <vector>
+
+class TTestGrid : public TExCustomGrid {
+    QV_OBJECT(TTestGrid, TExCustomGrid)
+public:
+    explicit TTestGrid(TComponent *AOwner) : TExCustomGrid(AOwner) {}
+    struct TDrawn {
+        Integer Col, Row;
+        TRect Rect;
+        TGridDrawState State;
+    };
+    std::vector<TDrawn> Drawn;
+    std::map<std::pair<Integer, Integer>, QString> Texts;
+    Integer Limit = 0;
+    TGridEditStyle Style = gesSimple;
+    Integer SetTextCalls = 0;
+    bool UseListEditor = true;
+
+    void DrawCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState AState) override {
+        Drawn.push_back(TDrawn{ACol, ARow, ARect, AState});
+    }
+    QString GetEditText(Integer ACol, Integer ARow) override { return Texts[{ACol, ARow}]; }
+    void SetEditText(Integer ACol, Integer ARow, const QString &Value) override {
+        ++SetTextCalls;
+        Texts[{ACol, ARow}] = Value;
+    }
+    Integer GetEditLimit() override { return Limit; }
+    TGridEditStyle GetEditStyle(Integer, Integer) override { return Style; }
+    TInplaceEdit *CreateEditor() override {
+        return UseListEditor ? new TInplaceEditList(this) : TExCustomGrid::CreateEditor();
+    }
+    TInplaceEditList *ListEditor() const { return dynamic_cast<TInplaceEditList *>(InplaceEditor()); }
+};
+
+struct GridOnForm : ::testing::Test {
+    TForm *Form = nullptr;
+    TTestGrid *Grid = nullptr;
+
+    // Without border and bars the client area is the control, so pixel positions are exact.
+    void Make(Integer W, Integer H, TScrollStyle Bars = ssNone) {
+        Form = new TForm(nullptr, 0);
+        Form->SetBounds(0, 0, W + 40, H + 60);
+        Grid = new TTestGrid(Form);
+        Grid->SetBorderStyle(bsNone);
+        Grid->SetScrollBars(Bars);
+        Grid->SetParent(Form);
+        Grid->SetBounds(0, 0, W, H);
+        Form->Show();
+        QApplication::processEvents();
+        Form->SetActiveControl(Grid);
+        QApplication::processEvents();
+    }
+    void TearDown() override { delete Form; }
+
+    QImage Render() {
+        Grid->Drawn.clear();
+        Grid->Handle()->repaint();
+        return Grid->Handle()->grab().toImage();
+    }
+};
+
+inline QRgb Rgb(const QImage &Img, int X, int Y) { return Img.pixel(X, Y) & 0xFFFFFF; }
