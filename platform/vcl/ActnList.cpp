@@ -289,11 +289,6 @@ void TCustomActionList::SetChildOrder(TComponent *Child, Integer Order) {
         MoveAction(a, Order);
 }
 
-void TCustomActionList::DefineProperties(TFiler *Filer) {
-    TComponent::DefineProperties(Filer);
-    DefineDesignInfo(Filer, this);
-}
-
 void TCustomActionList::Notification(TComponent *AComponent, TOperation Operation) {
     TComponent::Notification(AComponent, Operation);
     if (Operation == opRemove) {

@@ -125,7 +125,6 @@ public:
     void GetChildren(const TGetChildProc &Proc, TComponent *Root) override;
     void SetChildOrder(TComponent *Child, Integer Order) override;
     void Notification(TComponent *AComponent, TOperation Operation) override;
-    void DefineProperties(TFiler *Filer) override;
     TActionEvent OnExecute, OnUpdate;
     TNotifyEvent OnChange;
 

@@ -1174,9 +1174,6 @@ void TControl::Repaint() {
     }
 }
 
-// TComponent::DefineProperties streams the design position of every component now; callers need nothing more.
-void DefineDesignInfo(TFiler *, TComponent *) {}
-
 PTypeInfo TypeInfo_TBorderStyle() {
     static const PTypeInfo info = [] {
         PTypeInfo t = MakeEnumTypeInfo("TBorderStyle", "bsNone, bsSingle");

@@ -713,9 +713,6 @@ public:
 };
 TMouse *Mouse();
 
-// Left and Top of a non-visual component on its form, kept in DesignInfo (the form text's "Left"/"Top").
-void DefineDesignInfo(TFiler *Filer, TComponent *Component);
-
 // The text of a shortcut-aware hint: "short|long".
 QString GetShortHint(const QString &Hint);
 QString GetLongHint(const QString &Hint);

@@ -357,11 +357,6 @@ void TTimer::SetInterval(Cardinal v) {
     FInterval = v;
     UpdateTimer();
 }
-void TTimer::DefineProperties(TFiler *Filer) {
-    TComponent::DefineProperties(Filer);
-    DefineDesignInfo(Filer, this);
-}
-
 void TTimer::Loaded() {
     TComponent::Loaded();
     UpdateTimer();

@@ -91,7 +91,6 @@ public:
     void SetInterval(Cardinal v);
     TNotifyEvent OnTimer;
     void Loaded() override;
-    void DefineProperties(TFiler *Filer) override;
 
 protected:
     virtual void Timer();

@@ -375,11 +375,6 @@ void TMenu::GetChildren(const TGetChildProc &Proc, TComponent *Root) { FItems->G
 
 void TMenu::MenuChanged(TMenuItem *) {}
 
-void TMenu::DefineProperties(TFiler *Filer) {
-    TComponent::DefineProperties(Filer);
-    DefineDesignInfo(Filer, this);
-}
-
 namespace {
 TMenuItem *FindShortCut(TMenuItem *Item, TShortCut SC) {
     for (Integer i = 0; i < Item->Count(); ++i) {

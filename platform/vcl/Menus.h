@@ -137,7 +137,6 @@ public:
     TMenuItem *FindItem(TShortCut Value) const;
     void GetChildren(const TGetChildProc &Proc, TComponent *Root) override;
     void Notification(TComponent *AComponent, TOperation Operation) override;
-    void DefineProperties(TFiler *Filer) override;
     virtual void MenuChanged(TMenuItem *Item);
     // Idle-time updates of the items' actions.
     void UpdateItems();

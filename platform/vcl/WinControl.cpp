@@ -157,7 +157,15 @@ void TWinControl::EnableAlign() {
         Realign();
 }
 
-void TWinControl::AlignControl(TControl *) { Realign(); }
+// A control that is not aligned moves nothing else: only the scroll range may change.
+void TWinControl::AlignControl(TControl *AControl) {
+    if (AControl && AControl->Align() == alNone && AControl->Parent() == this) {
+        if (auto *s = dynamic_cast<TScrollingWinControl *>(this))
+            s->UpdateScrollBars();
+        return;
+    }
+    Realign();
+}
 
 void TWinControl::RequestAlign() { TControl::RequestAlign(); }
 
