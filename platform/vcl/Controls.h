@@ -648,6 +648,7 @@ protected:
     bool FDoubleBuffered = false, FParentBackground = true;
     bool FShowing = false;
     bool FRecreating = false;
+    bool FParentWindowGoing = false;
     Integer FAlignLevel = 0;
     Integer FBorderWidth = 0;
     TBevelCut FBevelInner = bvRaised, FBevelOuter = bvLowered;

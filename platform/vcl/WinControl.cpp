@@ -341,8 +341,6 @@ void TWinControl::ApplyParamsToWidget(QWidget *W, const TCreateParams &Params) {
         W->setFocusPolicy(Qt::NoFocus);
         W->setContextMenuPolicy(Qt::PreventContextMenu);
         W->setAttribute(Qt::WA_Hover, false);
-    } else if (!W->inherits("QtBridge::TPlainWindow") && W->focusPolicy() == Qt::NoFocus) {
-        // plain windows take the focus only when asked (SetFocus), as the platform does
     }
     (void)Params;
 }
@@ -367,6 +365,11 @@ void TWinControl::DestroyWindowHandle() {
     FState->Overlay.Clear();
     DestroyCaretOf(w);
     KillTimersOf(w);
+    if (FParentWindowGoing) {
+        // The parent's window goes too and takes this one with it.
+        FParentWindowGoing = false;
+        return;
+    }
     w->hide();
     w->setParent(nullptr);
     w->deleteLater();
@@ -376,8 +379,11 @@ void TWinControl::DestroyHandle() {
     if (!FHandle)
         return;
     for (TControl *c : FControls)
-        if (auto *w = dynamic_cast<TWinControl *>(c))
+        if (auto *w = dynamic_cast<TWinControl *>(c)) {
+            w->FParentWindowGoing = w->HandleAllocated() && w->FHandle->parentWidget() == FHandle;
             w->DestroyHandle();
+            w->FParentWindowGoing = false;
+        }
     if (!ComponentState().Contains(csDestroying))
         Perform(WM_DESTROY);
     else if (IsDesigning() || DesignerOf())
