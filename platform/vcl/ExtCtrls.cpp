@@ -1,6 +1,7 @@
 #include "platform/vcl/ExtCtrls.h"
 
 #include "platform/vcl/ActnList.h"
+#include "platform/vcl/ImgList.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/QtBridge.h"
 #include "platform/vcl/StdPublish.h"
@@ -376,6 +377,8 @@ void RegisterStandardClasses() {
     if (done)
         return;
     done = true;
+    RegisterGraphicsClasses();
+    RegisterImgListClasses();
     RegisterClasses({TForm::ClassInfo(), TDataModule::ClassInfo(), TMainMenu::ClassInfo(),
                      TPopupMenu::ClassInfo(), TMenuItem::ClassInfo(), TLabel::ClassInfo(), TEdit::ClassInfo(),
                      TMemo::ClassInfo(), TButton::ClassInfo(), TCheckBox::ClassInfo(), TRadioButton::ClassInfo(),
