@@ -130,8 +130,9 @@ void TInplaceEdit::InternalMove(const TRect &Loc, bool Redraw) {
     BoundsChanged();
     if (Redraw)
         InvalidateEdit();
+    // The window's own focus: the form keeps the grid as its focused control (see WndProc).
     if (Grid && Grid->Focused())
-        SetFocus();
+        ::SetFocus(Handle());
 }
 
 void TInplaceEdit::BoundsChanged() {
@@ -307,13 +308,11 @@ void TInplaceEdit::Change() {
 void TInplaceEdit::WndProc(TMessage &Message) {
     switch (Message.Msg) {
     case WM_SETFOCUS: {
+        // The form keeps the grid as its focused control while the editor has the keyboard.
         TCustomForm *f = GetParentForm(this);
-        if (f && Grid && f->ActiveControl() != Grid && f->ActiveControl() != this) {
-            f->SetActiveControl(Grid);
-            if (f->ActiveControl() != Grid)
-                return;
-        }
-        break;
+        if (!f || !Grid || f->SetFocusedControl(Grid))
+            Dispatch(Message);
+        return;
     }
     case WM_LBUTTONDOWN:
         if (ClickTime != 0 && Cardinal(GetMessageTime()) - Cardinal(ClickTime) < GetDoubleClickTime())
@@ -469,8 +468,8 @@ void TInplaceEditList::DropDown() {
     ActiveList->SetVisible(true);
     ListVisible = true;
     InvalidateEdit();
-    if (HandleAllocated() && CanFocus())
-        SetFocus();
+    if (HandleAllocated())
+        ::SetFocus(Handle());
 }
 
 void TInplaceEditList::CloseUp(bool Accept) {

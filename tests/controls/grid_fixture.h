@@ -63,11 +63,14 @@ struct GridOnForm : ::testing::Test {
         Form->SetActiveControl(Grid);
         QApplication::processEvents();
     }
-    void TearDown() override { delete Form; }
+    // Drawing outside paint ends on a posted event of the window layer that must run while the grid lives.
+    void TearDown() override {
+        QApplication::processEvents();
+        delete Form;
+    }
 
     QImage Render() {
         Grid->Drawn.clear();
-        Grid->Handle()->repaint();
         return Grid->Handle()->grab().toImage();
     }
 };

@@ -1,0 +1,292 @@
+// The grid on a form: keys, wheel, mouse sizing, scroll bars, the title band and the painted frames.
+#include "grid_fixture.h"
+
+#include "platform/vcl/WinApi.h"
+
+namespace {
+
+struct GridKeys : GridOnForm {
+    void SetUp() override {
+        Make(400, 200);
+        Grid->SetColCount(6);
+        Grid->SetRowCount(10);
+    }
+    void Key(Word K, TShiftState S = {}) { Grid->KeyDown(K, S); }
+};
+
+TEST_F(GridKeys, TabShiftTabAndCtrlHomeEnd) {
+    struct Step {
+        Word Key;
+        TShiftState Shift;
+        Integer Col, Row;
+    };
+    Grid->SetTabStops(3, false);
+    const std::vector<Step> steps = {
+        {VK_TAB, {}, 2, 2},          {VK_TAB, {}, 4, 2},   // column 3 is no tab stop
+        {VK_TAB, {}, 5, 2},          {VK_TAB, {}, 1, 3},   // past the last column: next row
+        {VK_TAB, {ssShift}, 5, 2},   {VK_TAB, {ssShift}, 4, 2},
+        {VK_TAB, {ssShift}, 2, 2},   {VK_TAB, {ssShift}, 1, 2},
+        {VK_TAB, {ssShift}, 5, 9},   // before the first row: the last row
+        {VK_HOME, {ssCtrl}, 1, 2},   {VK_END, {ssCtrl}, 5, 9},
+        {VK_HOME, {}, 1, 9},         {VK_END, {}, 5, 9},
+        {VK_UP, {}, 5, 8},           {VK_RIGHT, {}, 5, 8}, // clamped at the last column
+    };
+    for (const Step &s : steps) {
+        Key(s.Key, s.Shift);
+        EXPECT_EQ(Grid->Col(), s.Col) << "key " << s.Key;
+        EXPECT_EQ(Grid->Row(), s.Row) << "key " << s.Key;
+    }
+    EXPECT_EQ(Grid->TopRow() + Grid->VisibleRowCount() - 1 >= 8, true) << "the current row is scrolled into view";
+}
+
+TEST_F(GridKeys, F2AndEnterStartAndStopTheEditor) {
+    Key(VK_F2);
+    EXPECT_TRUE(Grid->EditorMode());
+    ASSERT_NE(Grid->InplaceEditor(), nullptr);
+    EXPECT_TRUE(Grid->InplaceEditor()->EditVisible());
+    QChar enter(13);
+    Grid->KeyPress(enter);
+    EXPECT_EQ(enter, QChar(0));
+    EXPECT_FALSE(Grid->EditorMode());
+    EXPECT_FALSE(Grid->InplaceEditor()->EditVisible());
+    enter = QChar(13);
+    Grid->KeyPress(enter);
+    EXPECT_TRUE(Grid->EditorMode());
+    // With the editor always shown Enter is the cell's own.
+    Grid->SetOptions(Grid->Options() + TExGridOptions{goAlwaysShowEditor});
+    enter = QChar(13);
+    Grid->KeyPress(enter);
+    EXPECT_EQ(enter, QChar(13));
+}
+
+TEST_F(GridKeys, WheelStopsAtTheEdgesButIsAlwaysHandled) {
+    EXPECT_TRUE(Grid->DoMouseWheelUp({}, TPoint{}));
+    EXPECT_EQ(Grid->Row(), 2) << "the first scrolling row";
+    EXPECT_TRUE(Grid->DoMouseWheelDown({}, TPoint{}));
+    EXPECT_EQ(Grid->Row(), 3);
+    Grid->SetRow(9);
+    EXPECT_TRUE(Grid->DoMouseWheelDown({}, TPoint{}));
+    EXPECT_EQ(Grid->Row(), 9);
+}
+
+TEST_F(GridKeys, DraggingAColumnBorderResizesWithColSizing) {
+    const TRect r = Grid->CellRect(2, 1);
+    const Integer border = r.Right; // the line pixel after column 2
+    // Without the option nothing is sized.
+    Grid->MouseDown(mbLeft, {}, border, 25);
+    EXPECT_EQ(Grid->GridState(), egsNormal);
+    Grid->MouseUp(mbLeft, {}, border, 25);
+
+    Grid->SetOptions(Grid->Options() + TExGridOptions{goColSizing});
+    // The hit zone: from 3 pixels before the line to 4 after it.
+    EXPECT_TRUE(Grid->Sizing(border - 3, 25));
+    EXPECT_TRUE(Grid->Sizing(border + 4, 25));
+    EXPECT_FALSE(Grid->Sizing(border - 4, 25));
+    EXPECT_FALSE(Grid->Sizing(border + 5, 25));
+    EXPECT_FALSE(Grid->Sizing(border, 60)) << "only in the fixed rows";
+
+    Grid->MouseDown(mbLeft, {}, border + 1, 25);
+    EXPECT_EQ(Grid->GridState(), egsColSizing);
+    Grid->MouseMove(TShiftState{ssLeft}, border + 21, 25);
+    Grid->MouseUp(mbLeft, {}, border + 21, 25);
+    EXPECT_EQ(Grid->GridState(), egsNormal);
+    EXPECT_EQ(Grid->ColWidths(2), 84);
+
+    // Less than 2 pixels leaves the width alone.
+    const Integer b2 = Grid->CellRect(2, 1).Right;
+    Grid->MouseDown(mbLeft, {}, b2, 25);
+    Grid->MouseMove(TShiftState{ssLeft}, r.Left, 25);
+    Grid->MouseUp(mbLeft, {}, r.Left, 25);
+    EXPECT_EQ(Grid->ColWidths(2), 84);
+}
+
+TEST_F(GridKeys, ClickMovesTheCurrentCellAndShowsTheEditorOnTheCurrentOne) {
+    const TRect r = Grid->CellRect(3, 4);
+    Grid->MouseDown(mbLeft, {}, r.Left + 5, r.Top + 5);
+    Grid->MouseUp(mbLeft, {}, r.Left + 5, r.Top + 5);
+    EXPECT_EQ(Grid->Col(), 3);
+    EXPECT_EQ(Grid->Row(), 4);
+    EXPECT_FALSE(Grid->EditorMode());
+    Grid->MouseDown(mbLeft, TShiftState{ssShift}, r.Left + 5, r.Top + 5);
+    Grid->MouseUp(mbLeft, {}, r.Left + 5, r.Top + 5);
+    EXPECT_TRUE(Grid->EditorMode());
+    EXPECT_EQ(Grid->Selection(), (TGridRect{3, 4, 3, 4}));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+struct GridBars : GridOnForm {};
+
+TEST_F(GridBars, ThumbPositionIsScaledTo127WithRounding) {
+    Make(300, 200, ssBoth);
+    Grid->SetColCount(3);
+    Grid->SetRowCount(40);
+    QApplication::processEvents();
+    HWND h = Grid->Handle();
+    Integer mn = 0, mx = 0;
+    GetScrollRange(h, SB_VERT, mn, mx);
+    EXPECT_EQ(mx, 127);
+    GetScrollRange(h, SB_HORZ, mn, mx);
+    EXPECT_EQ(mx, 0) << "every scrolling column fits";
+    TGridDrawInfo d;
+    Grid->CalcDrawInfo(d);
+    const Integer maxTop = Grid->CalcMaxTopLeft(TGridCoord{2, 39}, d).Y;
+    Grid->SetTopRow(3);
+    EXPECT_EQ(GetScrollPos(h, SB_VERT), MulDivInt(1, 127, maxTop - 2));
+    Grid->SetTopRow(maxTop);
+    EXPECT_EQ(GetScrollPos(h, SB_VERT), 127);
+    // The thumb maps back: Min + MulDiv(pos, Max - Min, 127).
+    Grid->ModifyScrollBar(SB_VERT, SB_THUMBPOSITION, 64, false);
+    EXPECT_EQ(Grid->TopRow(), 2 + MulDivInt(64, maxTop - 2, 127));
+    Grid->ModifyScrollBar(SB_VERT, SB_TOP, 0, false);
+    EXPECT_EQ(Grid->TopRow(), 2);
+    Grid->ModifyScrollBar(SB_VERT, SB_LINEDOWN, 0, false);
+    EXPECT_EQ(Grid->TopRow(), 3);
+    // Without thumb tracking a drag changes nothing until the thumb is released.
+    Grid->SetOptions(Grid->Options() - TExGridOptions{goThumbTracking});
+    Grid->ModifyScrollBar(SB_VERT, SB_THUMBTRACK, 100, false);
+    EXPECT_EQ(Grid->TopRow(), 3);
+}
+
+TEST_F(GridBars, NothingToScrollPutsTheThumbAtZero) {
+    Make(300, 200, ssBoth);
+    Grid->SetRowCount(3); // every row fits: the divisor is zero
+    Grid->UpdateScrollPos();
+    EXPECT_EQ(GetScrollPos(Grid->Handle(), SB_VERT), 0);
+    EXPECT_EQ(GetScrollPos(Grid->Handle(), SB_HORZ), 0);
+}
+
+TEST_F(GridBars, SingleColumnScrollsByPixels) {
+    Make(200, 120, ssHorizontal);
+    Grid->SetFixedCols(0);
+    Grid->SetColCount(1);
+    Grid->SetColWidths(0, 500);
+    QApplication::processEvents();
+    const Integer space = Grid->ClientWidth();
+    Integer mn = 0, mx = 0;
+    GetScrollRange(Grid->Handle(), SB_HORZ, mn, mx);
+    EXPECT_EQ(mx, 500 - space);
+    const Integer zero = Grid->Canvas()->TextWidth(QStringLiteral("0"));
+    Grid->ModifyScrollBar(SB_HORZ, SB_LINEDOWN, 0, false);
+    EXPECT_EQ(Grid->ColOffset(), zero);
+    Grid->ModifyScrollBar(SB_HORZ, SB_BOTTOM, 0, false);
+    EXPECT_EQ(Grid->ColOffset(), 500 - space);
+    Grid->ModifyScrollBar(SB_HORZ, SB_PAGEDOWN, 0, false);
+    EXPECT_EQ(Grid->ColOffset(), 500 - space) << "clamped at the right end";
+    Grid->ModifyScrollBar(SB_HORZ, SB_TOP, 0, false);
+    EXPECT_EQ(Grid->ColOffset(), 0);
+    // A column narrower than the space never scrolls into a negative offset.
+    Grid->SetColWidths(0, 50);
+    Grid->ModifyScrollBar(SB_HORZ, SB_BOTTOM, 0, false);
+    EXPECT_EQ(Grid->ColOffset(), 0);
+}
+
+TEST_F(GridBars, ResizingAScrolledSingleColumnDoesNotTakeTheFocus) {
+    Make(200, 120, ssHorizontal);
+    auto *other = new TEdit(Form);
+    other->SetParent(Form);
+    other->SetBounds(0, 150, 80, 20);
+    Grid->SetFixedCols(0);
+    Grid->SetColCount(1);
+    Grid->SetColWidths(0, 500);
+    Grid->ModifyScrollBar(SB_HORZ, SB_BOTTOM, 0, false);
+    other->SetFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(other->Focused());
+    Grid->SetWidth(300); // the column's end now lies left of the edge: the offset follows
+    QApplication::processEvents();
+    EXPECT_TRUE(other->Focused());
+    EXPECT_EQ(Grid->ColOffset(), 500 - Grid->ClientWidth());
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+struct GridPaint : GridOnForm {
+    std::vector<std::pair<TRect, Integer>> Titles;
+    void SetUp() override {
+        Make(460, 120);
+        Grid->SetColCount(8);
+        Grid->OnDrawTitle = [this](TObject *, TRect R, Integer Part) { Titles.push_back({R, Part}); };
+    }
+};
+
+TEST_F(GridPaint, TitleBandPartsFollowChast3) {
+    // 460 wide: fixed column 0, columns 1..6 fully in view, 7 cut off.
+    TGridDrawInfo d;
+    Grid->CalcDrawInfo(d);
+    ASSERT_EQ(d.Horz.LastFullVisibleCell, 6);
+    const Integer w = Grid->Width();
+    struct Case {
+        Integer Chast3;
+        std::vector<std::pair<TRect, Integer>> Want;
+    };
+    const Integer fb = d.Horz.FixedBoundary; // 65
+    const Integer r3 = Grid->CellRect(3, 1).Right;
+    const std::vector<Case> cases = {
+        {0, {{TRect(0, 0, fb - 2, 18), 0}, {TRect(fb + 1, 0, w + 1, 18), 1}}},
+        {1, {{TRect(0, 0, fb - 2, 18), 0}, {TRect(fb + 1, 0, w + 1, 18), 2}}},
+        {4, {{TRect(0, 0, fb - 2, 18), 0}, {TRect(fb + 1, 0, r3 - 1, 18), 1}, {TRect(r3 + 2, 0, w + 1, 18), 2}}},
+    };
+    for (const Case &c : cases) {
+        Grid->SetChast3(c.Chast3);
+        Titles.clear();
+        Render();
+        EXPECT_EQ(Titles, c.Want) << "Chast3 " << c.Chast3;
+    }
+    // Column 3 scrolled off to the left: part 2 alone covers the scrolling area.
+    Grid->SetLeftCol(4);
+    Titles.clear();
+    Render();
+    ASSERT_EQ(Titles.size(), 2u);
+    EXPECT_EQ(Titles[1].second, 2);
+    // The last column fully in view: the band ends one pixel before the grid boundary.
+    Grid->SetColCount(4);
+    Grid->SetChast3(0);
+    Titles.clear();
+    Render();
+    Grid->CalcDrawInfo(d);
+    ASSERT_EQ(Titles.size(), 2u);
+    EXPECT_EQ(Titles[1].first.Right, d.Horz.GridBoundary - 2);
+}
+
+TEST_F(GridPaint, CellFramesReplaceGridLines) {
+    Grid->SetColor(clWhite);
+    const QImage img = Render();
+    const TRect c = Grid->CellRect(2, 3);
+    // Inside the cell: the fill; its last pixel column black, then one pixel of the grid colour, then the next
+    // cell's black left edge; rows share one black line.
+    EXPECT_EQ(Rgb(img, c.Left + 5, c.Top + 5), 0xFFFFFFu);
+    EXPECT_EQ(Rgb(img, c.Right - 1, c.Top + 5), 0x000000u);
+    EXPECT_EQ(Rgb(img, c.Right, c.Top + 5), 0xFFFFFFu);
+    EXPECT_EQ(Rgb(img, c.Right + 1, c.Top + 5), 0x000000u);
+    EXPECT_EQ(Rgb(img, c.Left + 5, c.Bottom), 0x000000u);
+    EXPECT_EQ(Rgb(img, c.Left + 5, c.Top - 1), 0x000000u);
+    // Fixed cells take the fixed colour, the title band is framed in black at the top.
+    const TRect f = Grid->CellRect(0, 3);
+    EXPECT_EQ(Rgb(img, f.Left + 10, f.Top + 8), QColor(ColorToRGB(clBtnFace) & 0xFF, (ColorToRGB(clBtnFace) >> 8) & 0xFF,
+                                                       (ColorToRGB(clBtnFace) >> 16) & 0xFF)
+                                                    .rgb() &
+                                                    0xFFFFFFu);
+    EXPECT_EQ(Rgb(img, Grid->CellRect(1, 1).Left, 8), 0x000000u) << "left frame edge of title part 1";
+    // Every cell in view was handed to DrawCell, the fixed ones with gdFixed; row 0 never.
+    bool sawRow0 = false, fixedOk = true;
+    for (const auto &dc : Grid->Drawn) {
+        sawRow0 = sawRow0 || dc.Row == 0;
+        const bool fixed = dc.Col < 1 || dc.Row < 2;
+        fixedOk = fixedOk && dc.State.Contains(gdFixed) == fixed;
+    }
+    EXPECT_FALSE(sawRow0);
+    EXPECT_TRUE(fixedOk);
+}
+
+TEST_F(GridPaint, TheCurrentCellInEditorModeIsLeftToTheEditor) {
+    Grid->ShowEditor();
+    ASSERT_NE(Grid->InplaceEditor(), nullptr);
+    EXPECT_TRUE(Grid->IsActiveControl());
+    Render();
+    EXPECT_TRUE(Grid->IsActiveControl());
+    for (const auto &dc : Grid->Drawn)
+        EXPECT_FALSE(dc.Col == Grid->Col() && dc.Row == Grid->Row());
+}
+
+} // namespace
