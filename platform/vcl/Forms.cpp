@@ -1039,6 +1039,8 @@ void TCustomForm::DefocusControl(TWinControl *Control, bool Removing) {
 }
 
 void TCustomForm::ControlRemoving(TWinControl *Control) {
+    if (GScreen && Control->ContainsControl(GScreen->ActiveControl()))
+        GScreen->SetActiveControl(nullptr);
     if (Control->ContainsControl(FFocusedControl))
         FFocusedControl = Control->Parent();
     if (Control->ContainsControl(FActiveControl))
@@ -1382,7 +1384,7 @@ void TScreen::RemoveForm(TCustomForm *F) {
     FForms.erase(std::remove(FForms.begin(), FForms.end(), F), FForms.end());
     if (FActiveForm == F)
         FActiveForm = nullptr;
-    if (FActiveControl && GetParentForm(FActiveControl) == F)
+    if (FActiveControl && F->ContainsControl(FActiveControl))
         FActiveControl = nullptr;
 }
 void TScreen::AddDataModule(TDataModule *D) { FDataModules.push_back(D); }

@@ -384,11 +384,8 @@ void TWinControl::DestroyHandle() {
             w->DestroyHandle();
             w->FParentWindowGoing = false;
         }
-    if (!ComponentState().Contains(csDestroying))
-        Perform(WM_DESTROY);
-    else if (IsDesigning() || DesignerOf())
-        Perform(WM_DESTROY);
-    else
+    // Only the control's real end is WM_DESTROY: a window made again (RecreateWnd, a new parent) is not.
+    if (ComponentState().Contains(csDestroying))
         Perform(WM_DESTROY);
     DestroyWnd();
 }

@@ -350,6 +350,22 @@ TEST_F(Fixture, WindowPosChangingIsMutable) {
     EXPECT_EQ(c->LeftSeenAtChanged, 5);
 }
 
+TEST_F(Fixture, DestroyOnlyAtTheRealEnd) {
+    Rec->RecreateWnd();
+    EXPECT_EQ(Rec->Find(WM_DESTROY), nullptr);
+    EXPECT_TRUE(Rec->HandleAllocated());
+    bool destroyed = false;
+    auto inner = Rec->WindowProc;
+    Rec->WindowProc = [&, inner](TMessage &M) {
+        if (M.Msg == WM_DESTROY)
+            destroyed = true;
+        inner(M);
+    };
+    Rec->Free();
+    Rec = nullptr;
+    EXPECT_TRUE(destroyed);
+}
+
 TEST_F(Fixture, TextChangeSendsSetTextThenTextChanged) {
     Rec->SetText(QStringLiteral("abc"));
     EXPECT_EQ(Rec->Only({WM_SETTEXT, CM_TEXTCHANGED}), (std::vector<Cardinal>{WM_SETTEXT, CM_TEXTCHANGED}));
