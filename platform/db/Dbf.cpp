@@ -22,7 +22,9 @@ constexpr char kEndOfFile = 0x1A;
 constexpr char kHeaderEnd = 0x0D;
 constexpr Integer kDbt3BlockSize = 512;
 
-QString SysError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+QString SysError() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
 
 qint64 FileSize(int fd) {
     struct stat st {};
@@ -81,9 +83,13 @@ TFieldType FieldTypeOf(const TDbf::TDbfColumn &c) {
     return ftUnknown;
 }
 
-QByteArray Blanks(Integer n) { return QByteArray(n, ' '); }
+QByteArray Blanks(Integer n) {
+    return QByteArray(n, ' ');
+}
 
-QByteArray RightAligned(const QByteArray &text, Integer width) { return Blanks(width - Integer(text.size())) + text; }
+QByteArray RightAligned(const QByteArray &text, Integer width) {
+    return Blanks(width - Integer(text.size())) + text;
+}
 
 } // namespace
 
@@ -167,7 +173,9 @@ QString TDbf::MemoFileName() const {
     return base + (upper ? QStringLiteral(".DBT") : QStringLiteral(".dbt"));
 }
 
-void TDbf::Fail(const QString &Message) const { DataSetError(this, Message); }
+void TDbf::Fail(const QString &Message) const {
+    DataSetError(this, Message);
+}
 
 // ---------------------------------------------------------------- opening
 
@@ -203,7 +211,9 @@ void TDbf::CloseFiles() {
     FDeleted.clear();
 }
 
-void TDbf::InternalClose() { CloseFiles(); }
+void TDbf::InternalClose() {
+    CloseFiles();
+}
 
 void TDbf::ReadHeader() {
     const QString path = PhysicalTableName();
@@ -707,7 +717,9 @@ void TDbf::SetRecNo(Integer Value) {
     AfterScroll(this);
 }
 
-bool TDbf::CanModify() const { return TDataSet::CanModify() && (FFd < 0 || FWritable); }
+bool TDbf::CanModify() const {
+    return TDataSet::CanModify() && (FFd < 0 || FWritable);
+}
 
 // ---------------------------------------------------------------- writing
 

@@ -1,6 +1,6 @@
 // The dBase table dataset: creating tables, editing, reopening, hand-made files and damaged ones.
-#include "platform/db/Dbf.h"
 #include "platform/db/DB.h"
+#include "platform/db/Dbf.h"
 #include "platform/rtl/Cp1251.h"
 #include "platform/rtl/DateUtils.h"
 
@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString &s, std::ostream *os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
@@ -252,7 +254,8 @@ TEST_F(DbfTest, CreateTableRefusesBadDefinitions) {
     } cases[] = {
         {"no fields", [](TFieldDefs &) {}},
         {"name too long", [](TFieldDefs &d) { d.Add(QStringLiteral("ELEVENCHARS"), ftString, 5); }},
-        {"duplicate", [](TFieldDefs &d) {
+        {"duplicate",
+         [](TFieldDefs &d) {
              d.Add(QStringLiteral("A"), ftString, 5);
              d.Add(QStringLiteral("a"), ftInteger);
          }},
