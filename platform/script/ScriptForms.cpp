@@ -101,8 +101,20 @@ void fsRegisterFormsModule(TfsScript *g) {
         for (const char *d : {"procedure Close", "function ShowModal: Integer", "procedure Release"})
             k->AddMethod(QString::fromLatin1(d), callForm);
     if (TfsClassVariable *k = g->FindClass(QStringLiteral("TApplication")))
+    {
         for (const char *d : {"procedure Terminate", "procedure ProcessMessages"})
             k->AddMethod(QString::fromLatin1(d), callApplication);
+        // Public (not published) properties of the application that scripts use.
+        k->AddProperty(
+            QStringLiteral("Title"), QStringLiteral("string"),
+            [](void *I, TfsClassId, const QString &) { return TfsValue(as<TApplication>(I)->Title()); },
+            [](void *I, TfsClassId, const QString &, const TfsValue &V) { as<TApplication>(I)->SetTitle(V.AsString()); });
+        k->AddProperty(QStringLiteral("ExeName"), QStringLiteral("string"),
+                       [](void *I, TfsClassId, const QString &) { return TfsValue(as<TApplication>(I)->ExeName()); });
+        k->AddProperty(QStringLiteral("MainForm"), QStringLiteral("TForm"), [](void *I, TfsClassId, const QString &) {
+            return fsObjectValue(static_cast<TCustomForm *>(as<TApplication>(I)->MainForm()));
+        });
+    }
     // The application and the screen are made on first use, not when the global unit is built.
     g->AddMethod(QStringLiteral("function Application: TApplication"),
                  [](void *, TfsClassId, const QString &, TfsParams &) {
