@@ -274,7 +274,7 @@ public:
     void SetParentComponent(TComponent *Value) override;
 
     bool Visible() const { return FVisible; }
-    void SetVisible(bool v);
+    virtual void SetVisible(bool v);
     void Show();
     void Hide();
     virtual bool Showing() const;

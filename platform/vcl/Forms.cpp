@@ -1062,6 +1062,8 @@ void TCustomForm::MouseWheelHandler(TMessage &Message) {
 }
 
 bool TCustomForm::IsShortCut(TMessage &Message) {
+    if (IsDesigning())
+        return false;
     bool handled = false;
     if (!IsDesigning())
         OnShortCut(Message, handled);

@@ -185,7 +185,7 @@ public:
     TMainMenu *Menu() const { return FMenu; }
     void SetMenu(TMainMenu *v);
     bool Visible() const { return FVisible; }
-    void SetVisible(bool v);
+    void SetVisible(bool v) override;
     Integer PixelsPerInch() const { return FPixelsPerInch; }
     void SetPixelsPerInch(Integer v) { FPixelsPerInch = v; }
     Integer TextHeight() const { return FTextHeight; }

@@ -986,7 +986,11 @@ void TWinControl::WMChar(TMessage &M) {
 // The form's handling of Tab, arrows, Enter and Esc, unless the control wants the key.
 void TWinControl::CNKeyDown(TMessage &M) {
     M.Result = 1;
+    // The form's shortcuts (OnShortCut, its menu, its action lists) come before the control has the key; a form in
+    // design state has none, the designer's keys win.
     if (IsShortCut(M))
+        return;
+    if (TCustomForm *form = GetParentForm(this); form && form != static_cast<TControl *>(this) && form->IsShortCut(M))
         return;
     if (!IsDesigning()) {
         if (Perform(CM_CHILDKEY, M.CharCode(), LPARAM(this)) != 0)

@@ -1,6 +1,7 @@
 // Standard controls: edit notifications and the editing messages, forwarded keys of a popup list, buttons,
 // clipboard formats, starting programs.
 #include "platform/vcl/Clipbrd.h"
+#include "platform/vcl/ActnList.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/ShellApi.h"
@@ -155,6 +156,24 @@ TEST_F(StdFixture, DefaultAndCancelButtonsAnswerEnterAndEscape) {
     EXPECT_EQ(Form->ModalResult(), mrOk);
     Type(e->Handle(), Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
     EXPECT_EQ(cancelClicks, 1);
+}
+
+TEST_F(StdFixture, ActionShortCutRunsFromAnyControlOfTheForm) {
+    auto *list = new TActionList(Form);
+    auto *action = new TAction(Form);
+    action->SetActionList(list);
+    action->SetShortCut(ShortCut('O', TShiftState{ssCtrl}));
+    int runs = 0;
+    action->OnExecute = [&](TObject *) { ++runs; };
+    auto *e = new TEdit(Form);
+    e->SetParent(Form);
+    e->SetFocus();
+    QApplication::processEvents();
+    Type(e->Handle(), Qt::Key_O, Qt::ControlModifier, QString(QChar(15)));
+    EXPECT_EQ(runs, 1);
+    action->SetEnabled(false);
+    Type(e->Handle(), Qt::Key_O, Qt::ControlModifier, QString(QChar(15)));
+    EXPECT_EQ(runs, 1);
 }
 
 TEST_F(StdFixture, RadioGroupAsksCanModifyBeforeAButtonChanges) {
