@@ -1,4 +1,5 @@
 // The dBase table dataset: creating tables, editing, reopening, hand-made files and damaged ones.
+#include "platform/classes/Filer.h"
 #include "platform/db/DB.h"
 #include "platform/db/Dbf.h"
 #include "platform/rtl/Cp1251.h"
@@ -381,6 +382,33 @@ TEST_F(DbfTest, RegisteredWithItsPublishedProperties) {
     for (const char *p : {"FilePath", "TableName", "Exclusive", "ReadOnly", "ShowDeleted", "TableLevel", "Active",
                           "AfterOpen", "BeforePost", "OnFilterRecord"})
         EXPECT_NE(GetPropInfo(TDbf::ClassInfo(), QString::fromLatin1(p)), nullptr) << p;
+}
+
+TEST_F(DbfTest, OpensFromFormText) {
+    CreatePeople(4);
+    Table->Open();
+    AppendPerson(QStringLiteral("Пётр"), 1, 1, EncodeDate(2000, 1, 1), true, QString());
+    Table->Close();
+    RegisterDbfClasses();
+    TComponent root;
+    const QString text = QStringLiteral("object Data: TComponent\n"
+                                        "  object Dbf1: TDbf\n"
+                                        "    FilePath = '%1'\n"
+                                        "    TableName = 'people.dbf'\n"
+                                        "    ShowDeleted = True\n"
+                                        "    Active = True\n"
+                                        "  end\n"
+                                        "end\n")
+                             .arg(Dir.path());
+    ReadComponentFromText(text, &root);
+    auto *dbf = dynamic_cast<TDbf *>(root.FindComponent(QStringLiteral("Dbf1")));
+    ASSERT_NE(dbf, nullptr);
+    EXPECT_TRUE(dbf->Active());
+    EXPECT_TRUE(dbf->ShowDeleted());
+    EXPECT_EQ(dbf->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Пётр"));
+    const QString written = WriteComponentToText(dbf);
+    EXPECT_TRUE(written.contains(QStringLiteral("TableName = 'people.dbf'"))) << written.toStdString();
+    EXPECT_FALSE(written.contains(QStringLiteral("TableLevel"))) << written.toStdString(); // 4 is the default
 }
 
 } // namespace
