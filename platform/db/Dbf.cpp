@@ -337,6 +337,19 @@ void TDbf::WriteRecordBytes(Integer Index, const QByteArray &Bytes) {
         Fail(QStringLiteral("Cannot write table '%1': %2").arg(PhysicalTableName(), SysError()));
 }
 
+void TDbf::PickUpAppendedRecords() {
+    char count[4];
+    if (!ReadAt(FFd, 4, count, 4))
+        Fail(QStringLiteral("Cannot read table '%1': %2").arg(PhysicalTableName(), SysError()));
+    const quint32 onDisk = qFromLittleEndian<quint32>(count);
+    for (quint32 i = quint32(FDeleted.size()); i < onDisk; ++i) {
+        char flag = ' ';
+        if (!ReadAt(FFd, FHeaderSize + qint64(i) * FRecordSize, &flag, 1))
+            break;
+        FDeleted.push_back(flag == '*' ? 1 : 0);
+    }
+}
+
 void TDbf::WriteHeaderCountAndDate() {
     Word y, m, d;
     DecodeDate(::Date(), y, m, d);
@@ -755,9 +768,12 @@ void TDbf::InternalPost() {
     if (editing) {
         WriteRecordBytes(FCursor, rec);
     } else {
-        WriteRecordBytes(n, rec + QByteArray(1, kEndOfFile));
+        // Another dataset sharing the file may have appended since we read the header: append after its records.
+        PickUpAppendedRecords();
+        const Integer at = Integer(FDeleted.size());
+        WriteRecordBytes(at, rec + QByteArray(1, kEndOfFile));
         FDeleted.push_back(0);
-        FCursor = n;
+        FCursor = at;
     }
     WriteHeaderCountAndDate();
 }

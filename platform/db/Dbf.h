@@ -66,6 +66,7 @@ private:
     QByteArray ReadRecordBytes(Integer Index) const;
     void WriteRecordBytes(Integer Index, const QByteArray &Bytes);
     void WriteHeaderCountAndDate();
+    void PickUpAppendedRecords();
     bool Visible(Integer Index, TRecBuf &Buffer);
     void Fill(Integer Index, TRecBuf &Buffer);
     TFieldValue DecodeValue(const TDbfColumn &Col, const QByteArray &Raw) const;

@@ -236,6 +236,16 @@ TEST_F(DbfTest, ReadOnlyAndExclusive) {
     Table->Close();
     other.Open();
     EXPECT_EQ(other.RecordCount(), 1);
+
+    // Two datasets sharing the file: an append does not overwrite the other's new record.
+    Table->SetExclusive(false);
+    Table->Open();
+    AppendPerson(QStringLiteral("B"), 2, 2, EncodeDate(2000, 1, 1), true, QString());
+    other.AppendRecord({QStringLiteral("C")});
+    Table->Close();
+    other.Close();
+    Table->Open();
+    EXPECT_EQ(Names(), QStringLiteral("A,B,C"));
 }
 
 TEST_F(DbfTest, NumberTooWideIsRefusedNotTruncated) {
