@@ -1,0 +1,150 @@
+#include "platform/vcl/WinActions.h"
+
+#include "platform/vcl/SysMetrics.h"
+
+#include <algorithm>
+
+QV_CLASS_IMPL(TWindowAction)
+
+TWindowAction::TWindowAction(TComponent *AOwner) : TAction(AOwner) {}
+
+void TWindowAction::SetForm(TCustomForm *v) {
+    if (FForm)
+        FForm->RemoveFreeNotification(this);
+    FForm = v;
+    if (v)
+        v->FreeNotification(this);
+}
+
+void TWindowAction::Notification(TComponent *AComponent, TOperation Operation) {
+    TAction::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FForm)
+        FForm = nullptr;
+}
+
+TCustomForm *TWindowAction::TargetForm(TObject *Target) const {
+    if (FForm)
+        return FForm->FormStyle() == fsMDIForm ? FForm : nullptr;
+    if (auto *f = dynamic_cast<TCustomForm *>(Target); f && f->FormStyle() == fsMDIForm)
+        return f;
+    if (Application) {
+        TCustomForm *m = Application->MainForm();
+        if (m && m->FormStyle() == fsMDIForm)
+            return m;
+    }
+    return nullptr;
+}
+
+std::vector<TCustomForm *> TWindowAction::ChildForms(TCustomForm *MDIForm) const {
+    std::vector<TCustomForm *> out;
+    if (!MDIForm || !Screen)
+        return out;
+    for (Integer i = 0; i < Screen->FormCount(); ++i) {
+        TCustomForm *f = Screen->Forms(i);
+        if (f != MDIForm && f->FormStyle() == fsMDIChild && f->Visible() && f->WindowState() != wsMinimized)
+            out.push_back(f);
+    }
+    return out;
+}
+
+bool TWindowAction::HandlesTarget(TObject *Target) { return TargetForm(Target) != nullptr; }
+
+void TWindowAction::UpdateTarget(TObject *Target) {
+    SetEnabled(!ChildForms(TargetForm(Target)).empty());
+}
+
+TRect TWindowAction::ArrangeArea(TCustomForm *MDIForm, TCustomForm *Child) const {
+    // A child inside the MDI form counts from its client origin; a top-level one from the screen.
+    if (Child && Child->Parent())
+        return TRect{0, 0, MDIForm->ClientWidth(), MDIForm->ClientHeight()};
+    const TPoint o = MDIForm->ClientOrigin();
+    return TRect{o.X, o.Y, o.X + MDIForm->ClientWidth(), o.Y + MDIForm->ClientHeight()};
+}
+
+void TileMDIChildren(TCustomForm *MDIForm, TTileMode Mode) {
+    TWindowTileHorizontal probe(nullptr);
+    const std::vector<TCustomForm *> children = probe.ChildForms(MDIForm);
+    if (children.empty())
+        return;
+    const Integer n = Integer(children.size());
+    for (Integer i = 0; i < n; ++i) {
+        TCustomForm *f = children[size_t(i)];
+        if (f->WindowState() == wsMaximized)
+            f->SetWindowState(wsNormal);
+        TRect area;
+        if (f->Parent())
+            area = TRect{0, 0, MDIForm->ClientWidth(), MDIForm->ClientHeight()};
+        else {
+            const TPoint o = MDIForm->ClientOrigin();
+            area = TRect{o.X, o.Y, o.X + MDIForm->ClientWidth(), o.Y + MDIForm->ClientHeight()};
+        }
+        const Integer w = area.Right - area.Left, h = area.Bottom - area.Top;
+        if (Mode == tbHorizontal) {
+            const Integer top = area.Top + h * i / n, bottom = area.Top + h * (i + 1) / n;
+            f->SetBounds(area.Left, top, w, bottom - top);
+        } else {
+            const Integer left = area.Left + w * i / n, right = area.Left + w * (i + 1) / n;
+            f->SetBounds(left, area.Top, right - left, h);
+        }
+    }
+}
+
+void CascadeMDIChildren(TCustomForm *MDIForm) {
+    TWindowCascade probe(nullptr);
+    const std::vector<TCustomForm *> children = probe.ChildForms(MDIForm);
+    if (children.empty())
+        return;
+    const Integer step = GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFRAME) + 2;
+    const Integer n = Integer(children.size());
+    for (Integer i = 0; i < n; ++i) {
+        TCustomForm *f = children[size_t(i)];
+        if (f->WindowState() == wsMaximized)
+            f->SetWindowState(wsNormal);
+        TRect area;
+        if (f->Parent())
+            area = TRect{0, 0, MDIForm->ClientWidth(), MDIForm->ClientHeight()};
+        else {
+            const TPoint o = MDIForm->ClientOrigin();
+            area = TRect{o.X, o.Y, o.X + MDIForm->ClientWidth(), o.Y + MDIForm->ClientHeight()};
+        }
+        // Every window the same size: what is left of the area after the steps, at least three quarters of it.
+        const Integer w = std::max((area.Right - area.Left) - step * (n - 1), (area.Right - area.Left) * 3 / 4);
+        const Integer h = std::max((area.Bottom - area.Top) - step * (n - 1), (area.Bottom - area.Top) * 3 / 4);
+        f->SetBounds(area.Left + step * i, area.Top + step * i, w, h);
+        f->BringToFront();
+    }
+}
+
+QV_CLASS_IMPL(TWindowTileHorizontal)
+QV_CLASS_IMPL(TWindowTileVertical)
+QV_CLASS_IMPL(TWindowCascade)
+
+TWindowTileHorizontal::TWindowTileHorizontal(TComponent *AOwner) : TWindowAction(AOwner) {
+    SetCaption(QStringLiteral("Сверху вниз"));
+    SetHint(QStringLiteral("Сверху вниз|Расположить окна одно под другим"));
+}
+
+void TWindowTileHorizontal::ExecuteTarget(TObject *Target) { TileMDIChildren(TargetForm(Target), tbHorizontal); }
+
+TWindowTileVertical::TWindowTileVertical(TComponent *AOwner) : TWindowAction(AOwner) {
+    SetCaption(QStringLiteral("Слева направо"));
+    SetHint(QStringLiteral("Слева направо|Расположить окна рядом"));
+}
+
+void TWindowTileVertical::ExecuteTarget(TObject *Target) { TileMDIChildren(TargetForm(Target), tbVertical); }
+
+TWindowCascade::TWindowCascade(TComponent *AOwner) : TWindowAction(AOwner) {
+    SetCaption(QStringLiteral("Каскадом"));
+    SetHint(QStringLiteral("Каскадом|Расположить окна каскадом"));
+}
+
+void TWindowCascade::ExecuteTarget(TObject *Target) { CascadeMDIChildren(TargetForm(Target)); }
+
+void RegisterWinActionsClasses() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    RegisterClasses({TWindowTileHorizontal::ClassInfo(), TWindowTileVertical::ClassInfo(),
+                     TWindowCascade::ClassInfo()});
+}
