@@ -5,6 +5,7 @@
 #include "platform/vcl/WinApi.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -329,6 +330,47 @@ TEST(ApplicationTest, ExceptionFromAnEventHandlerReachesHandleException) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], QStringLiteral("bad value"));
     Application->OnException = nullptr;
+    delete form;
+}
+
+TEST(DragTest, AutomaticDragEntersMovesAndDropsOnAnAcceptingTarget) {
+    auto *form = new TForm(nullptr, 0);
+    form->SetBounds(0, 0, 300, 200);
+    auto *src = new TBox(form);
+    src->SetParent(form);
+    src->SetBounds(10, 10, 50, 50);
+    src->SetDragMode(dmAutomatic);
+    auto *dst = new TBox(form);
+    dst->SetParent(form);
+    dst->SetBounds(150, 10, 50, 50);
+    std::vector<TDragState> states;
+    TObject *dropped = nullptr;
+    TObject *endTarget = reinterpret_cast<TObject *>(1);
+    dst->OnDragOver = [&](TObject *, TObject *, Integer, Integer, TDragState S, bool &Accept) {
+        states.push_back(S);
+        Accept = true;
+    };
+    dst->OnDragDrop = [&](TObject *, TObject *Source, Integer, Integer) { dropped = Source; };
+    src->OnEndDrag = [&](TObject *, TObject *Target, Integer, Integer) { endTarget = Target; };
+    form->Show();
+    QApplication::processEvents();
+    QWidget *sw = src->Handle();
+    auto send = [&](QEvent::Type t, QPoint p, Qt::MouseButton b, Qt::MouseButtons bs) {
+        QMouseEvent e(t, QPointF(p), QPointF(sw->mapToGlobal(p)), b, bs, Qt::NoModifier);
+        QApplication::sendEvent(sw, &e);
+    };
+    send(QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_TRUE(src->Dragging());
+    QCursor::setPos(sw->mapToGlobal(QPoint(160, 10)));
+    send(QEvent::MouseMove, QPoint(160, 10), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, QPoint(162, 12), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, QPoint(162, 12), Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(src->Dragging());
+    ASSERT_GE(states.size(), 2u);
+    EXPECT_EQ(states[0], dsDragEnter);
+    EXPECT_EQ(states[1], dsDragMove);
+    EXPECT_EQ(dropped, src);
+    EXPECT_EQ(endTarget, dst);
     delete form;
 }
 

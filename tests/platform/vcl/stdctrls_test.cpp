@@ -198,6 +198,27 @@ TEST_F(StdFixture, RadioGroupAsksCanModifyBeforeAButtonChanges) {
     EXPECT_FALSE(g->Buttons(0)->Checked());
 }
 
+TEST(HintWindowTest, ShowsAtExactlyTheRectangleAskedFor) {
+    auto *hint = new THintWindow(nullptr);
+    TRect r = hint->CalcHintRect(200, QStringLiteral("Button1: TButton"), nullptr);
+    EXPECT_EQ(r.Left, 0);
+    EXPECT_EQ(r.Top, 0);
+    EXPECT_GT(r.Width(), 6);
+    EXPECT_GT(r.Height(), 2);
+    TRect wrapped = hint->CalcHintRect(60, QStringLiteral("one two three four five six"), nullptr);
+    EXPECT_LE(wrapped.Width(), 60 + 6);
+    EXPECT_GT(wrapped.Height(), r.Height());
+    const TRect at = Bounds(100, 120, r.Width(), r.Height());
+    hint->ActivateHint(at, QStringLiteral("Button1: TButton"));
+    ASSERT_TRUE(hint->HandleAllocated());
+    EXPECT_EQ(hint->Handle()->geometry(), QRect(100, 120, r.Width(), r.Height()));
+    EXPECT_TRUE(hint->Handle()->isVisible());
+    EXPECT_EQ(hint->Handle()->focusPolicy(), Qt::NoFocus);
+    hint->ReleaseHandle();
+    EXPECT_FALSE(hint->Handle()->isVisible());
+    delete hint;
+}
+
 TEST(ClipboardTest, TextInCodePage1251TermsAndCustomFormatsBesideText) {
     Clipboard()->SetAsText(QStringLiteral("Привет €"));
     EXPECT_EQ(Clipboard()->AsText(), QStringLiteral("Привет €"));
