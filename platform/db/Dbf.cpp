@@ -875,7 +875,6 @@ void TDbf::CreateTable() {
             c.Length = 6;
             break;
         case ftInteger:
-        case ftAutoInc:
             c.Type = 'N';
             c.Length = 9;
             break;
