@@ -37,6 +37,7 @@ public:
         ++SetTextCalls;
         Texts[{ACol, ARow}] = Value;
     }
+    QString TextAt(Integer ACol, Integer ARow) { return Texts[{ACol, ARow}]; }
     Integer GetEditLimit() override { return Limit; }
     TGridEditStyle GetEditStyle(Integer, Integer) override { return Style; }
     TInplaceEdit *CreateEditor() override {

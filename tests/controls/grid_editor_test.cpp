@@ -1,0 +1,216 @@
+// The in-place editors: geometry, loading and committing, keys, the pick list and the ellipsis button.
+#include "grid_fixture.h"
+
+#include "platform/classes/Lists.h"
+#include "platform/vcl/WinApi.h"
+
+namespace {
+
+struct GridEditor : GridOnForm {
+    void SetUp() override {
+        Make(400, 200);
+        Grid->SetRowCount(8);
+        Grid->Texts[{1, 2}] = QStringLiteral("beta");
+    }
+    TInplaceEditList *Open() {
+        Grid->SetEditorMode(true);
+        return Grid->ListEditor();
+    }
+};
+
+TEST_F(GridEditor, SitsOnePixelInsideTheCellWithItsTextMargins) {
+    TInplaceEditList *e = Open();
+    ASSERT_NE(e, nullptr);
+    const TRect c = Grid->CellRect(1, 2);
+    EXPECT_EQ(e->BoundsRect(), TRect(c.Left + 1, c.Top, c.Right - 1, c.Bottom));
+    EXPECT_EQ(e->FormatRect(), TRect(2, 1, e->Width() - 2, e->Height()));
+    EXPECT_EQ(e->Text(), QStringLiteral("beta"));
+    EXPECT_EQ(e->SelLength(), 0) << "EditorMode := True puts the caret at the end";
+    EXPECT_EQ(e->SelStart(), 4);
+    // A button narrows the text by its width.
+    Grid->Style = gesEllipsis;
+    Grid->InvalidateEditor();
+    EXPECT_EQ(e->FormatRect().Right, e->Width() - 2 - e->ButtonWidth);
+    EXPECT_EQ(e->ButtonRect(), TRect(e->Width() - e->ButtonWidth, 0, e->Width(), e->Height()));
+}
+
+TEST_F(GridEditor, LoadingTheTextNeverWritesItBack) {
+    Grid->Texts[{1, 3}] = QStringLiteral("gamma");
+    Open();
+    Grid->SetRow(3);
+    Grid->SetRow(2);
+    Grid->SetEditorMode(true); // moving hid it
+    // Moving commits the editor text once per cell left (the unchanged text), but loading writes nothing.
+    const Integer commits = Grid->SetTextCalls;
+    Grid->InvalidateEditor();
+    Grid->InvalidateEditor();
+    EXPECT_EQ(Grid->TextAt(1, 3), QStringLiteral("gamma"));
+    EXPECT_EQ(Grid->SetTextCalls, commits);
+    // A user edit reaches the cell at once.
+    TInplaceEdit *e = Grid->InplaceEditor();
+    e->SetEditText(QStringLiteral("delta"));
+    e->Perform(CN_COMMAND, MAKEWPARAM(0, EN_CHANGE), 0);
+    EXPECT_EQ(Grid->TextAt(1, 2), QStringLiteral("delta"));
+}
+
+TEST_F(GridEditor, EditorModeFontAndCancelWorkWithoutAnEditor) {
+    Grid->SetOptions(Grid->Options() - TExGridOptions{goEditing});
+    Grid->SetEditorMode(true); // cannot show: no editor is made, nothing is touched
+    EXPECT_EQ(Grid->InplaceEditor(), nullptr);
+    Grid->Font()->SetSize(14);
+    Grid->Perform(CM_FONTCHANGED);
+    Grid->Perform(CM_CANCELMODE, 0, 0);
+    EXPECT_EQ(Grid->GridState(), egsNormal);
+}
+
+TEST_F(GridEditor, LimitMinusOneRefusesTyping) {
+    Grid->Limit = -1;
+    TInplaceEditList *e = Open();
+    ASSERT_NE(e, nullptr);
+    EXPECT_FALSE(Grid->CanEditModify());
+    for (ushort ch : {ushort('x'), ushort(8), ushort(22), ushort(24)}) {
+        QChar k(ch);
+        e->KeyPress(k);
+        EXPECT_EQ(k, QChar(0)) << ch;
+    }
+    Word del = VK_DELETE;
+    e->KeyDown(del, {});
+    EXPECT_EQ(del, 0);
+}
+
+TEST_F(GridEditor, EnterTogglesTheSelectionAndCtrlEnterIsSwallowed) {
+    Grid->SetOptions(Grid->Options() + TExGridOptions{goAlwaysShowEditor});
+    TInplaceEditList *e = Open();
+    ASSERT_NE(e, nullptr);
+    e->SelectAll();
+    QChar k(13);
+    e->KeyPress(k);
+    EXPECT_EQ(k, QChar(0));
+    EXPECT_EQ(e->SelLength(), 0);
+    k = QChar(13);
+    e->KeyPress(k);
+    EXPECT_EQ(e->SelLength(), 4);
+    k = QChar(10);
+    e->KeyPress(k);
+    EXPECT_EQ(k, QChar(0));
+}
+
+TEST_F(GridEditor, CtrlEnterRunsTheEllipsisAction) {
+    Grid->Style = gesEllipsis;
+    TInplaceEditList *e = Open();
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->EditStyle, gesEllipsis);
+    TObject *sender = nullptr;
+    Integer clicks = 0;
+    e->OnEditButtonClick = [&](TObject *S) {
+        sender = S;
+        ++clicks;
+    };
+    Word k = VK_RETURN;
+    e->KeyDown(k, TShiftState{ssCtrl});
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(sender, Grid);
+    EXPECT_EQ(k, 0);
+    k = VK_RETURN;
+    e->KeyDown(k, TShiftState{ssCtrl, ssShift});
+    EXPECT_EQ(clicks, 1) << "Ctrl must be the only modifier";
+    e->DblClick();
+    EXPECT_EQ(clicks, 2) << "a double-click is the ellipsis action too";
+}
+
+struct GridPickList : GridEditor {
+    Integer Items = 20;
+    TInplaceEditList *OpenList() {
+        Grid->Style = gesPickList;
+        TInplaceEditList *e = Open();
+        e->OnGetPickListItems = [this](Integer, Integer, TStrings *S) {
+            for (Integer i = 0; i < Items; ++i)
+                S->Add(QStringLiteral("Item%1").arg(i, 2, 10, QLatin1Char('0')));
+            S->Add(QStringLiteral("Beta"));
+            S->Add(QStringLiteral("Alpha"));
+            S->Add(QStringLiteral("Abacus"));
+        };
+        return e;
+    }
+};
+
+TEST_F(GridPickList, HeightFollowsDropDownRowsAndTheTextIsPreselected) {
+    TInplaceEditList *e = OpenList();
+    ASSERT_EQ(e->ActiveList, e->PickList());
+    const Integer ih = e->PickList()->ItemHeight();
+    EXPECT_EQ(ih, 11);
+    struct Case {
+        Integer Items, Rows, Height;
+    };
+    for (const Case &c : {Case{17, 7, 7 * 11 + 4}, Case{0, 7, 3 * 11 + 4}, Case{17, 0, 20 * 11 + 4}}) {
+        Items = c.Items;
+        e->DropDownRows = c.Rows;
+        e->PickListLoaded = false;
+        e->DropDown();
+        EXPECT_TRUE(e->ListVisible);
+        EXPECT_EQ(e->PickList()->Height(), c.Height) << c.Items << " items, " << c.Rows << " rows";
+        EXPECT_EQ(e->PickList()->Items()->Strings(e->PickList()->ItemIndex()), QStringLiteral("Beta"))
+            << "found without regard to case";
+        e->CloseUp(false);
+        EXPECT_FALSE(e->ListVisible);
+    }
+}
+
+TEST_F(GridPickList, CloseUpAcceptsIntoTheCell) {
+    TInplaceEditList *e = OpenList();
+    e->DropDown();
+    e->PickList()->SetItemIndex(e->PickList()->Items()->IndexOf(QStringLiteral("Alpha")));
+    e->CloseUp(true);
+    EXPECT_EQ(e->Text(), QStringLiteral("Alpha"));
+    EXPECT_EQ(Grid->TextAt(1, 2), QStringLiteral("Alpha"));
+    e->DropDown();
+    e->PickList()->SetItemIndex(0);
+    e->CloseUp(false);
+    EXPECT_EQ(e->Text(), QStringLiteral("Alpha")) << "cancelled: the text stays";
+}
+
+TEST_F(GridPickList, IncrementalSearchResetsAfterTwoSeconds) {
+    TInplaceEditList *e = OpenList();
+    e->DropDown();
+    TPopupListbox *l = e->PickList();
+    Cardinal now = 100000;
+    l->TickSource = [&] { return now; };
+    auto type = [&](QChar c) {
+        l->KeyPress(c);
+        EXPECT_EQ(c, QChar(0)) << "consumed";
+    };
+    type(QLatin1Char('a'));
+    EXPECT_EQ(l->Items()->Strings(l->ItemIndex()), QStringLiteral("Alpha"));
+    now += 1500;
+    type(QLatin1Char('B'));
+    EXPECT_EQ(l->SearchText, QStringLiteral("aB"));
+    EXPECT_EQ(l->Items()->Strings(l->ItemIndex()), QStringLiteral("Abacus"));
+    now += 2001;
+    type(QLatin1Char('b'));
+    EXPECT_EQ(l->SearchText, QStringLiteral("b"));
+    EXPECT_EQ(l->Items()->Strings(l->ItemIndex()), QStringLiteral("Beta"));
+    QChar esc(27);
+    l->KeyPress(esc);
+    EXPECT_TRUE(l->SearchText.isEmpty());
+}
+
+TEST_F(GridPickList, DoubleClickCyclesThroughTheItems) {
+    Items = 1;
+    TInplaceEditList *e = OpenList();
+    // Items: Item00, Beta, Alpha, Abacus; the cell holds "beta".
+    const QStringList want = {QStringLiteral("Alpha"), QStringLiteral("Abacus"), QStringLiteral("Item00"),
+                              QStringLiteral("Beta")};
+    for (const QString &w : want) {
+        e->DblClick();
+        EXPECT_EQ(e->Text(), w);
+        EXPECT_EQ(Grid->TextAt(1, 2), w);
+    }
+    // With a grid handler the double-click is the grid's.
+    Integer gridClicks = 0;
+    Grid->OnDblClick = [&](TObject *) { ++gridClicks; };
+    e->DblClick();
+    EXPECT_EQ(gridClicks, 1);
+    EXPECT_EQ(e->Text(), QStringLiteral("Beta"));
+}
+
+} // namespace
