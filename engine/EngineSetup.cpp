@@ -2,6 +2,7 @@
 // prototypes and the uses-clause lookup.
 #include "engine/AmountWords.h"
 #include "engine/ScriptApp.h"
+#include "engine/ScriptRect.h"
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/script/ScriptClasses.h"
@@ -109,10 +110,6 @@ const char16_t *const EngineFunctions[] = {
 };
 static_assert(sizeof(EngineFunctions) / sizeof(EngineFunctions[0]) == 44);
 
-TComponent *ComponentArg(const TfsValue &V) {
-    return V.IsObject() ? dynamic_cast<TComponent *>(static_cast<TObject *>(V.AsObject())) : nullptr;
-}
-
 // The window layer's classes the engine's own road needs in scripts: the application object, forms and data
 // modules with the operations a main program uses on them. Published properties come through the object model.
 void RegisterFormsItems(TfsScript *S) {
@@ -191,6 +188,7 @@ void TScriptApp::RegisterScriptItems() {
         s->AddConst(QString::fromLatin1(c.Name), QStringLiteral("Integer"), TfsValue(c.Value));
     s->AddConst(QStringLiteral("ConfigPath"), QStringLiteral("string"), TfsValue(FConfigPath));
     s->AddEnum(QStringLiteral("TDragState"), QStringLiteral("dsDragEnter, dsDragLeave, dsDragMove"));
+    fsAddClass(s, TScriptRect::ClassInfo(), QStringLiteral("TPersistent"));
     for (const char16_t *proto : EngineFunctions)
         s->AddMethod(QString::fromUtf16(proto),
                      [this](void *, TfsClassId, const QString &Name, TfsParams &Params) {
@@ -205,18 +203,6 @@ void TScriptApp::RegisterScriptItems() {
     s->AddClass(nullptr, QStringLiteral("TCustomRadioGroup"), QStringLiteral("TCustomGroupBox"));
     s->AddClass(nullptr, QStringLiteral("TRadioGroup"), QStringLiteral("TCustomRadioGroup"));
     RegisterFormsItems(s);
-}
-
-TfsValue TScriptApp::CallEngineFunction(const QString &MethodName, TfsParams &Params) {
-    if (MethodName == QLatin1String("CREATEFORM"))
-        return fsObjectValue(DoCreateForm(ComponentArg(Params[0]), Params[1].AsString()));
-    if (MethodName == QLatin1String("CREATEDATAMODULE"))
-        return fsObjectValue(DoCreateDataModule(ComponentArg(Params[0]), Params[1].AsString()));
-    if (MethodName == QLatin1String("GETSUMPROP"))
-        return TfsValue(SumToWords(fsToVariant(Params[0])));
-    if (MethodName == QLatin1String("GETINTPROP"))
-        return TfsValue(IntToWords(fsToVariant(Params[0])));
-    throw Exception(QStringLiteral("Функция %1 недоступна в этой версии").arg(MethodName));
 }
 
 void TScriptApp::ScriptGetUnit(const QString &UnitName, QString &UnitText) {

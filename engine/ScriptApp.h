@@ -2,6 +2,7 @@
 // The engine: reads a project file, sets the interpreter up, runs the main program and builds the project's forms
 // and data modules from their form texts when the script asks, binding their events to script procedures.
 #include "platform/classes/Classes.h"
+#include "platform/rtl/Variants.h"
 #include "platform/script/Script.h"
 #include "shared/BreakPointsList.h"
 
@@ -71,6 +72,10 @@ public:
 
     // Sends one message to the designer when linked; a "|" inside Text is the caller's business.
     void SendToDesigner(const QString &Text);
+    // The script's Watch: "100|" and the value as text to the designer when linked; nothing otherwise.
+    void SendWatch(const Variant &V);
+    // Shows the process's SQL trace window, making one when none is open.
+    void OpenSQLMonitor();
 
 protected:
     void Notification(TComponent *AComponent, TOperation Operation) override;
@@ -81,6 +86,9 @@ private:
     void RunMainScript();
     void RegisterScriptItems();
     TfsValue CallEngineFunction(const QString &MethodName, TfsParams &Params);
+    // An object argument that must be a component existing now (the application, a global root or anything they
+    // or the script's roots own); nil stays nil, anything else raises naming Function.
+    TComponent *LiveComponent(const TfsValue &V, const QString &Function) const;
     void ScriptGetUnit(const QString &UnitName, QString &UnitText);
     void ReaderFindMethodInstance(TReader *Reader, const QString &MethodName, TMethod &Method, bool &Error);
     TNodeObject *ModuleOfRoot(const QString &RootName, QString &KeyName) const;
@@ -106,6 +114,9 @@ private:
     // Roots the script created, freed before the relays and the interpreter go.
     std::vector<TComponent *> FCreatedRoots;
 };
+
+// An office URL for a file name: "file:///" unless already there (letter case ignored), "\\" turned into "/".
+QString FileNameToOOUrl(const QString &FileName);
 
 // The one engine of the process; nil before its start and once its teardown has begun.
 TScriptApp *ScriptApp();

@@ -1,0 +1,233 @@
+// The engine function library: the one handler behind the 44 functions every project script can call.
+#include "engine/ScriptApp.h"
+#include "engine/SQLMon.h"
+#include "engine/ScriptRect.h"
+#include "engine/AmountWords.h"
+
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileUtils.h"
+#include "platform/rtl/MathUtils.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/script/ScriptClasses.h"
+#include "platform/script/ScriptVariant.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/ShellApi.h"
+#include "platform/vcl/SysMetrics.h"
+
+#include <functional>
+#include <unordered_map>
+
+namespace {
+
+const TfsValue &Deref(const TfsValue &V) {
+    return V.Type() == TfsVarType::Ref ? *V.RefTarget() : V;
+}
+
+bool IsEmptyOrNull(const TfsValue &V) {
+    const TfsValue &v = Deref(V);
+    return v.IsEmpty() || v.IsNull();
+}
+
+bool OwnsComponent(const TComponent *Root, const void *P) {
+    for (Integer i = 0; i < Root->ComponentCount(); ++i) {
+        const TComponent *c = Root->Components(i);
+        if (static_cast<const TObject *>(c) == P || OwnsComponent(c, P))
+            return true;
+    }
+    return false;
+}
+
+[[noreturn]] void OfficeUnavailable(const QString &Function) {
+    throw Exception(QStringLiteral("%1: работа с документами OpenOffice в этой версии недоступна").arg(Function));
+}
+
+} // namespace
+
+QString FileNameToOOUrl(const QString &FileName) {
+    QString url = FileName.left(8).toLower() == QLatin1String("file:///") ? QString() : QStringLiteral("file:///");
+    QString name = FileName;
+    name.replace(u'\\', u'/');
+    return url + name;
+}
+
+TComponent *TScriptApp::LiveComponent(const TfsValue &V, const QString &Function) const {
+    void *p = Deref(V).AsObject();
+    if (!p)
+        return nullptr;
+    // Compared as addresses only: a stale or made-up reference is never dereferenced.
+    TComponent *app = Application;
+    bool live = static_cast<TObject *>(app) == p || OwnsComponent(app, p);
+    for (Integer i = 0; !live && i < RootComponentCount(); ++i) {
+        TComponent *root = RootComponent(i);
+        live = static_cast<TObject *>(root) == p || OwnsComponent(root, p);
+    }
+    for (TComponent *root : FCreatedRoots) {
+        if (live)
+            break;
+        live = static_cast<TObject *>(root) == p || OwnsComponent(root, p);
+    }
+    if (!live)
+        throw Exception(QStringLiteral("%1: первый параметр не является существующим компонентом").arg(Function));
+    return static_cast<TComponent *>(static_cast<TObject *>(p));
+}
+
+void TScriptApp::SendWatch(const Variant &V) {
+    if (FDebugLinked)
+        SendToDesigner(QStringLiteral("100|") + V.AsString());
+}
+
+void TScriptApp::OpenSQLMonitor() {
+    TSQLMonForm::Open();
+}
+
+TfsValue TScriptApp::CallEngineFunction(const QString &MethodName, TfsParams &Params) {
+    using Handler = std::function<TfsValue(TScriptApp *, TfsParams &)>;
+    auto str = [](TfsParams &P, int i) { return P[i].AsString(); };
+    auto real = [](TfsParams &P, int i) { return P[i].AsFloat(); };
+    auto num = [](TfsParams &P, int i) { return P[i].AsInteger(); };
+    static const std::unordered_map<QString, Handler> functions = {
+        {QStringLiteral("CREATEFORM"),
+         [str](TScriptApp *A, TfsParams &P) {
+             return fsObjectValue(A->DoCreateForm(A->LiveComponent(P[0], QStringLiteral("CreateForm")), str(P, 1)));
+         }},
+        {QStringLiteral("CREATEDATAMODULE"),
+         [str](TScriptApp *A, TfsParams &P) {
+             return fsObjectValue(
+                 A->DoCreateDataModule(A->LiveComponent(P[0], QStringLiteral("CreateDataModule")), str(P, 1)));
+         }},
+        {QStringLiteral("OPENFIBSQLMON"),
+         [](TScriptApp *A, TfsParams &) {
+             A->OpenSQLMonitor();
+             return TfsValue();
+         }},
+        {QStringLiteral("GETSYSTEMMETRICS"),
+         [num](TScriptApp *, TfsParams &P) { return TfsValue(Integer(GetSystemMetrics(num(P, 0)))); }},
+        {QStringLiteral("INFLATERECT"),
+         [num](TScriptApp *, TfsParams &P) {
+             void *p = Deref(P[0]).AsObject();
+             if (!TScriptRect::IsLive(p))
+                 throw Exception(QStringLiteral("InflateRect: первый параметр не является объектом TScriptRect"));
+             auto *r = static_cast<TScriptRect *>(static_cast<TObject *>(p));
+             const Integer dx = num(P, 1), dy = num(P, 2);
+             r->SetLeft(r->Left() - dx);
+             r->SetRight(r->Right() + dx);
+             r->SetTop(r->Top() - dy);
+             r->SetBottom(r->Bottom() + dy);
+             return TfsValue();
+         }},
+        {QStringLiteral("GETSUMPROP"),
+         [](TScriptApp *, TfsParams &P) { return TfsValue(SumToWords(fsToVariant(Deref(P[0])))); }},
+        {QStringLiteral("GETINTPROP"),
+         [](TScriptApp *, TfsParams &P) { return TfsValue(IntToWords(fsToVariant(Deref(P[0])))); }},
+        {QStringLiteral("RGB"),
+         [num](TScriptApp *, TfsParams &P) {
+             const Cardinal r = Cardinal(num(P, 0)) & 0xFF, g = Cardinal(num(P, 1)) & 0xFF,
+                            b = Cardinal(num(P, 2)) & 0xFF;
+             return TfsValue(Cardinal(r + g * 256 + b * 65536));
+         }},
+        {QStringLiteral("SHELLEXECUTE"),
+         [str, num](TScriptApp *, TfsParams &P) {
+             // A window handle from a script is only a number here; the shell call needs none.
+             return TfsValue(ShellExecute(nullptr, str(P, 1), str(P, 2), str(P, 3), str(P, 4), num(P, 5)));
+         }},
+        {QStringLiteral("LASTDELIMITER"),
+         [str](TScriptApp *, TfsParams &P) { return TfsValue(Integer(LastDelimiter(str(P, 0), str(P, 1)))); }},
+        {QStringLiteral("OOCREATE"), [](TScriptApp *, TfsParams &) -> TfsValue { OfficeUnavailable("OOCreate"); }},
+        {QStringLiteral("OOCREATEDISPATCHER"),
+         [](TScriptApp *, TfsParams &) -> TfsValue { OfficeUnavailable("OOCreateDispatcher"); }},
+        {QStringLiteral("OOCREATEDESKTOP"),
+         [](TScriptApp *, TfsParams &) -> TfsValue { OfficeUnavailable("OOCreateDeskTop"); }},
+        {QStringLiteral("OOCREATEDOCUMENT"),
+         [str](TScriptApp *, TfsParams &P) -> TfsValue {
+             if (IsEmptyOrNull(P[0]))
+                 throw Exception(QStringLiteral("CreateOODocument: OpenOffice в первом параметре отсутствует"));
+             if (IsEmptyOrNull(P[1]))
+                 throw Exception(QStringLiteral("CreateOODocument: Desktop во втором параметре отсутствует"));
+             if (str(P, 2).isEmpty())
+                 throw Exception(QStringLiteral("Не указан тип создаваемого документа OpenOffice"));
+             OfficeUnavailable("OOCreateDocument");
+         }},
+        {QStringLiteral("OOOPENDOCUMENT"),
+         [str](TScriptApp *, TfsParams &P) -> TfsValue {
+             if (IsEmptyOrNull(P[0]))
+                 throw Exception(QStringLiteral("CreateOODocument: OpenOffice в первом параметре отсутствует"));
+             if (IsEmptyOrNull(P[1]))
+                 throw Exception(QStringLiteral("CreateOODocument: DeskTop во втором параметре отсутствует"));
+             const QString name = str(P, 2);
+             if (name.isEmpty())
+                 throw Exception(QStringLiteral("Не указан файл документа OpenOffice"));
+             // A missing file is reported rather than turned into a URL the office cannot open.
+             QString local = name;
+             if (local.left(8).toLower() == QLatin1String("file:///"))
+                 local = local.mid(7);
+             if (!FileExists(local))
+                 throw Exception(QStringLiteral("Файл %1 не найден").arg(name));
+             OfficeUnavailable("OOOpenDocument");
+         }},
+        {QStringLiteral("OOEXECUTEDISPATCH"),
+         [](TScriptApp *, TfsParams &) -> TfsValue { OfficeUnavailable("OOExecuteDispatch"); }},
+        {QStringLiteral("OOCREATEVALUE"),
+         [](TScriptApp *, TfsParams &) -> TfsValue { OfficeUnavailable("OOCreateValue"); }},
+        {QStringLiteral("UNASSIGNED"), [](TScriptApp *, TfsParams &) { return TfsValue(); }},
+        {QStringLiteral("VARISEMPTY"), [](TScriptApp *, TfsParams &P) { return TfsValue(Deref(P[0]).IsEmpty()); }},
+        {QStringLiteral("VARISNULL"), [](TScriptApp *, TfsParams &P) { return TfsValue(Deref(P[0]).IsNull()); }},
+        {QStringLiteral("ENDOFTHEDAY"),
+         [real](TScriptApp *, TfsParams &P) { return TfsValue(double(EndOfTheDay(real(P, 0)))); }},
+        {QStringLiteral("ENDOFTHEMONTH"),
+         [real](TScriptApp *, TfsParams &P) { return TfsValue(double(EndOfTheMonth(real(P, 0)))); }},
+        {QStringLiteral("ENDOFTHEWEEK"),
+         [real](TScriptApp *, TfsParams &P) { return TfsValue(double(EndOfTheWeek(real(P, 0)))); }},
+        {QStringLiteral("ENDOFTHEYEAR"),
+         [real](TScriptApp *, TfsParams &P) { return TfsValue(double(EndOfTheYear(real(P, 0)))); }},
+        {QStringLiteral("INCMONTH"),
+         [real, num](TScriptApp *, TfsParams &P) { return TfsValue(double(IncMonth(real(P, 0), num(P, 1)))); }},
+        {QStringLiteral("INCDAY"),
+         [real, num](TScriptApp *, TfsParams &P) { return TfsValue(double(IncDay(real(P, 0), num(P, 1)))); }},
+        {QStringLiteral("INCWEEK"),
+         [real, num](TScriptApp *, TfsParams &P) { return TfsValue(double(IncWeek(real(P, 0), num(P, 1)))); }},
+        {QStringLiteral("INCYEAR"),
+         [real, num](TScriptApp *, TfsParams &P) { return TfsValue(double(IncYear(real(P, 0), num(P, 1)))); }},
+        {QStringLiteral("MONTHOFTHEYEAR"),
+         [real](TScriptApp *, TfsParams &P) { return TfsValue(Word(MonthOfTheYear(real(P, 0)))); }},
+        {QStringLiteral("STARTOFTHEDAY"),
+         [real](TScriptApp *, TfsParams &P) { return TfsValue(double(StartOfTheDay(real(P, 0)))); }},
+        {QStringLiteral("STARTOFTHEMONTH"),
+         [real](TScriptApp *, TfsParams &P) { return TfsValue(double(StartOfTheMonth(real(P, 0)))); }},
+        {QStringLiteral("STARTOFTHEWEEK"),
+         [real](TScriptApp *, TfsParams &P) { return TfsValue(double(StartOfTheWeek(real(P, 0)))); }},
+        {QStringLiteral("STARTOFTHEYEAR"),
+         [real](TScriptApp *, TfsParams &P) { return TfsValue(double(StartOfTheYear(real(P, 0)))); }},
+        {QStringLiteral("DAYSBETWEEN"),
+         [real](TScriptApp *, TfsParams &P) { return TfsValue(Integer(DaysBetween(real(P, 0), real(P, 1)))); }},
+        {QStringLiteral("MONTHSBETWEEN"),
+         [real](TScriptApp *, TfsParams &P) { return TfsValue(Integer(MonthsBetween(real(P, 0), real(P, 1)))); }},
+        {QStringLiteral("WEEKSBETWEEN"),
+         [real](TScriptApp *, TfsParams &P) { return TfsValue(Integer(WeeksBetween(real(P, 0), real(P, 1)))); }},
+        {QStringLiteral("YEARSBETWEEN"),
+         [real](TScriptApp *, TfsParams &P) { return TfsValue(Integer(YearsBetween(real(P, 0), real(P, 1)))); }},
+        {QStringLiteral("FILEEXISTS"), [str](TScriptApp *, TfsParams &P) { return TfsValue(FileExists(str(P, 0))); }},
+        {QStringLiteral("ROUNDTO"),
+         [real, num](TScriptApp *, TfsParams &P) { return TfsValue(RoundTo(real(P, 0), num(P, 1))); }},
+        {QStringLiteral("GETROUNDMODE"), [](TScriptApp *, TfsParams &) { return TfsValue(Byte(GetRoundMode())); }},
+        {QStringLiteral("SETROUNDMODE"),
+         [num](TScriptApp *, TfsParams &P) {
+             // The rounding-control field has two bits.
+             return TfsValue(Byte(SetRoundMode(TFPURoundingMode(num(P, 0) & 3))));
+         }},
+        {QStringLiteral("DIRECTORYEXISTS"),
+         [str](TScriptApp *, TfsParams &P) { return TfsValue(DirectoryExists(str(P, 0))); }},
+        {QStringLiteral("WATCH"),
+         [](TScriptApp *A, TfsParams &P) {
+             if (A->FDebugLinked)
+                 A->SendWatch(fsToVariant(Deref(P[0])));
+             return TfsValue();
+         }},
+        {QStringLiteral("CREATESTRGUID"),
+         [](TScriptApp *, TfsParams &) { return TfsValue(GUIDToString(CreateGUID())); }},
+    };
+    const auto it = functions.find(MethodName);
+    if (it == functions.end())
+        return TfsValue();
+    return it->second(this, Params);
+}

@@ -1,0 +1,62 @@
+#include "engine/SQLMon.h"
+
+#include "platform/fib/FIBSQLMonitor.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/vcl/StdCtrls.h"
+
+namespace {
+TSQLMonForm *SQLMonForm = nullptr;
+}
+
+TSQLMonForm::TSQLMonForm(TComponent *AOwner) : TForm(AOwner, 0) {
+    SetName(QStringLiteral("SQLMonForm"));
+    SetCaption(QStringLiteral("SQLMonForm"));
+    SetWidth(696);
+    SetHeight(480);
+    SetFormStyle(fsStayOnTop);
+    Font()->SetName(QStringLiteral("MS Sans Serif"));
+    RichEdit1 = new TMemo(this);
+    RichEdit1->SetName(QStringLiteral("RichEdit1"));
+    RichEdit1->SetParent(this);
+    RichEdit1->SetAlign(alClient);
+    RichEdit1->SetScrollBars(ssBoth);
+    RichEdit1->Lines()->Clear();
+    FIBSQLMonitor1 = new TFIBSQLMonitor(this);
+    FIBSQLMonitor1->SetName(QStringLiteral("FIBSQLMonitor1"));
+    FIBSQLMonitor1->SetTraceFlags(TTraceFlags{tfQPrepare, tfQExecute, tfQFetch, tfConnect, tfTransact});
+    FIBSQLMonitor1->OnSQL.Bind<&TSQLMonForm::FIBSQLMonitor1SQL>(this);
+    OnClose.Bind<&TSQLMonForm::FormClose>(this);
+    OnDestroy.Bind<&TSQLMonForm::FormDestroy>(this);
+}
+
+TSQLMonForm::~TSQLMonForm() {
+    // Whatever frees the window, the next open must make a new one.
+    if (SQLMonForm == this)
+        SQLMonForm = nullptr;
+}
+
+TSQLMonForm *TSQLMonForm::Open() {
+    if (!SQLMonForm)
+        SQLMonForm = Construct<TSQLMonForm>(static_cast<TComponent *>(Application));
+    SQLMonForm->Show();
+    return SQLMonForm;
+}
+
+TSQLMonForm *TSQLMonForm::Current() {
+    return SQLMonForm;
+}
+
+void TSQLMonForm::FormClose(TObject *, TCloseAction &Action) {
+    Action = caFree;
+}
+
+void TSQLMonForm::FormDestroy(TObject *) {
+    if (SQLMonForm == this)
+        SQLMonForm = nullptr;
+}
+
+void TSQLMonForm::FIBSQLMonitor1SQL(const QString &EventText, TDateTime EventTime) {
+    RichEdit1->Lines()->Add(EventText + QStringLiteral(": ") + DateTimeToStr(EventTime));
+}
+
+QV_CLASS_IMPL(TSQLMonForm)

@@ -1,0 +1,28 @@
+#pragma once
+// The SQL trace window: while it is open, every statement, fetch, connection and transaction event the data-access
+// layer traces in this process is appended to its text, one line per event with its time.
+#include "platform/vcl/Forms.h"
+
+class TMemo;
+class TFIBSQLMonitor;
+
+class TSQLMonForm : public TForm {
+    QV_OBJECT(TSQLMonForm, TForm)
+public:
+    explicit TSQLMonForm(TComponent *AOwner);
+    ~TSQLMonForm() override;
+
+    // The window of the process, creating it (owned by the application) when there is none, then shown.
+    static TSQLMonForm *Open();
+    // The window that is open now; nil when none.
+    static TSQLMonForm *Current();
+
+    // The trace text is a plain memo until the window layer has a rich edit.
+    TMemo *RichEdit1 = nullptr;
+    TFIBSQLMonitor *FIBSQLMonitor1 = nullptr;
+
+private:
+    void FormClose(TObject *Sender, TCloseAction &Action);
+    void FormDestroy(TObject *Sender);
+    void FIBSQLMonitor1SQL(const QString &EventText, TDateTime EventTime);
+};
