@@ -215,6 +215,8 @@ bool TOpenDialog::AcceptNames(QStringList &Names) {
 
 bool TOpenDialog::Execute() {
     bool answered = false;
+    // Files holds this run's choice only (the hook may fill it for several files).
+    FFiles->Clear();
     if (AnsweredWithoutWindow(answered)) {
         if (!answered)
             return false;
