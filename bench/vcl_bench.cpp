@@ -66,11 +66,16 @@ int main() {
         t.start();
         auto *form = new TForm(nullptr, 0);
         ReadComponentResFromText(text, form);
+        const qint64 loaded = t.nsecsElapsed();
         form->Show();
         QApplication::processEvents();
+        const qint64 shown = t.nsecsElapsed();
         delete form;
         QApplication::processEvents();
         const double us = double(t.nsecsElapsed()) / 1000.0 / controls;
+        if (round == 3)
+            std::printf("  (load %.1f, show %.1f, free %.1f us per control)\n", loaded / 1000.0 / controls,
+                        (shown - loaded) / 1000.0 / controls, (t.nsecsElapsed() - shown) / 1000.0 / controls);
         if (round > 0 && us < best)
             best = us;
     }
