@@ -4,6 +4,10 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/vcl/StdCtrls.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+
 namespace {
 TSQLMonForm *SQLMonForm = nullptr;
 }
@@ -56,7 +60,20 @@ void TSQLMonForm::FormDestroy(TObject *) {
 }
 
 void TSQLMonForm::FIBSQLMonitor1SQL(const QString &EventText, TDateTime EventTime) {
-    RichEdit1->Lines()->Add(EventText + QStringLiteral(": ") + DateTimeToStr(EventTime));
+    const QString line = EventText + QStringLiteral(": ") + DateTimeToStr(EventTime);
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) {
+        // Statements traced on another thread reach the window on its own thread, if it is still open then.
+        QMetaObject::invokeMethod(
+            app,
+            [this, line] {
+                if (SQLMonForm == this)
+                    RichEdit1->Lines()->Add(line);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    RichEdit1->Lines()->Add(line);
 }
 
 QV_CLASS_IMPL(TSQLMonForm)

@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -241,6 +242,12 @@ TEST_F(EngineFunctionsTest, SQLTraceWindowIsFreshAfterClosing) {
     FIBTrace(tfError, QStringLiteral("not traced here"));
     ASSERT_EQ(first->RichEdit1->Lines()->Count(), 1);
     EXPECT_TRUE(first->RichEdit1->Lines()->Strings(0).startsWith(QStringLiteral("select 1 from rdb$database: ")));
+    // A trace from another thread is added on the window's thread.
+    std::thread([] { FIBTrace(tfConnect, QStringLiteral("connect")); }).join();
+    EXPECT_EQ(first->RichEdit1->Lines()->Count(), 1);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_EQ(first->RichEdit1->Lines()->Count(), 2);
+    EXPECT_TRUE(first->RichEdit1->Lines()->Strings(1).startsWith(QStringLiteral("connect: ")));
     first->Close();
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     Application->ProcessMessages();
