@@ -53,7 +53,9 @@ void TExCustomGrid::DrawCells(Integer ACol, Integer ARow, Integer StartX, Intege
                     state.Contains(gdFocused) && FOptions.Contains(goEditing) && FEditorMode && !designing;
                 if (!covered) {
                     if (FDefaultDrawing || designing) {
-                        c->SetFont(Font());
+                        // DrawCell may have changed the canvas font; re-taking an equal font costs a font lookup.
+                        if (!c->Font()->SameAs(Font()))
+                            c->SetFont(Font());
                         const bool hl = state.Contains(gdSelected) &&
                                         (!state.Contains(gdFocused) || FOptions.Contains(goDrawFocusSelected) ||
                                          FOptions.Contains(goRowSelect));
