@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -180,6 +181,37 @@ TEST_F(EngineFunctionsTest, FilesGuidAndShell) {
     EXPECT_EQ(got[7], "3");
     EXPECT_EQ(got[8], "True");
     EXPECT_EQ(got[9], "True");
+}
+
+TEST_F(EngineFunctionsTest, ShellExecuteStartsAProgramInTheFolderWithItsArguments) {
+    const QString work = FDir.filePath(QStringLiteral("work"));
+    ASSERT_TRUE(QDir().mkpath(work));
+    const QString prog = FDir.filePath(QStringLiteral("prog.sh"));
+    const QString out = FDir.filePath(QStringLiteral("out.txt"));
+    QFile f(prog);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("#!/bin/sh\npwd > '%1'\nfor a in \"$@\"; do echo \"[$a]\" >> '%1'; done\n").arg(out).toUtf8());
+    f.close();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const std::vector<QString> got =
+        Watches(QStringLiteral("  Watch(ShellExecute(0, 'open', '%1', '\"a b\" c \"say \"\"hi\"\"\"', '%2', SW_HIDE) > 32);\r\n"
+                               "  Watch(ShellExecute(0, 'frobnicate', '%1', '', '', SW_HIDE));\r\n")
+                    .arg(prog, work),
+                2);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0], "True");
+    EXPECT_EQ(got[1], "31");
+    QDeadlineTimer deadline(3000);
+    QStringList lines;
+    while (!deadline.hasExpired()) {
+        QFile r(out);
+        if (r.open(QIODevice::ReadOnly))
+            lines = QString::fromUtf8(r.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        if (lines.size() >= 4)
+            break;
+        QThread::msleep(20);
+    }
+    EXPECT_EQ(lines, QStringList({QDir(work).canonicalPath(), "[a b]", "[c]", "[say \"hi\"]"}));
 }
 
 TEST_F(EngineFunctionsTest, InflateRectOnlyOnLiveRectangles) {
