@@ -22,15 +22,18 @@ constexpr Integer MaxExtentCount = 134217725;
 constexpr Integer ScrollScale = 127;
 constexpr std::uintptr_t GridTimer = 1;
 
-[[noreturn]] void InvalidOp(const QString &Text) { throw EInvalidGridOperation(Text); }
+[[noreturn]] void InvalidOp(const QString &Text) {
+    throw EInvalidGridOperation(Text);
+}
 
 // Hidden cells (extent 0 or less) take only their line.
-inline Integer Shown(Integer Extent) { return Extent > 0 ? Extent : 0; }
+inline Integer Shown(Integer Extent) {
+    return Extent > 0 ? Extent : 0;
+}
 
 TGridRect GridRect(const TGridCoord &A, const TGridCoord &B) {
     return TGridRect{std::min(A.X, B.X), std::min(A.Y, B.Y), std::max(A.X, B.X), std::max(A.Y, B.Y)};
 }
-
 
 } // namespace
 
@@ -213,8 +216,12 @@ void TExCustomGrid::SetTabStops(Integer Index, bool Value) {
     FTabStops.Set(Index, Value ? 1 : 0);
 }
 
-void TExCustomGrid::ResizeCol(Integer, Integer, Integer) { InvalidateGrid(); }
-void TExCustomGrid::ResizeRow(Integer, Integer, Integer) { InvalidateGrid(); }
+void TExCustomGrid::ResizeCol(Integer, Integer, Integer) {
+    InvalidateGrid();
+}
+void TExCustomGrid::ResizeRow(Integer, Integer, Integer) {
+    InvalidateGrid();
+}
 
 void TExCustomGrid::SetDefaultRowHeight(Integer Value) {
     if (Value == FDefaultRowHeight)
@@ -260,7 +267,9 @@ void TExCustomGrid::SetEditorMode(bool Value) {
     }
 }
 
-TGridRect TExCustomGrid::Selection() const { return GridRect(FCurrent, FAnchor); }
+TGridRect TExCustomGrid::Selection() const {
+    return GridRect(FCurrent, FAnchor);
+}
 
 Integer TExCustomGrid::VisibleColCount() {
     TGridDrawInfo d;
@@ -345,7 +354,9 @@ void TExCustomGrid::CalcDrawInfoXY(TGridDrawInfo &DrawInfo, Integer UseWidth, In
     axis(DrawInfo.Vert, UseHeight);
 }
 
-void TExCustomGrid::CalcDrawInfo(TGridDrawInfo &DrawInfo) { CalcDrawInfoXY(DrawInfo, ClientWidth(), ClientHeight()); }
+void TExCustomGrid::CalcDrawInfo(TGridDrawInfo &DrawInfo) {
+    CalcDrawInfoXY(DrawInfo, ClientWidth(), ClientHeight());
+}
 
 TGridCoord TExCustomGrid::CalcMaxTopLeft(const TGridCoord &Coord, const TGridDrawInfo &DrawInfo) {
     auto axis = [this](const TGridAxisDrawInfo &A, Integer Start) {
@@ -463,13 +474,15 @@ void TExCustomGrid::GridRectToScreenRect(const TGridRect &GridRect, TRect &Scree
 
 TRect TExCustomGrid::BoxRect(Integer ALeft, Integer ATop, Integer ARight, Integer ABottom) {
     TRect r;
-    GridRectToScreenRect(TGridRect{std::min(ALeft, ARight), std::min(ATop, ABottom), std::max(ALeft, ARight),
-                                   std::max(ATop, ABottom)},
-                         r, false);
+    GridRectToScreenRect(
+        TGridRect{std::min(ALeft, ARight), std::min(ATop, ABottom), std::max(ALeft, ARight), std::max(ATop, ABottom)},
+        r, false);
     return r;
 }
 
-TRect TExCustomGrid::CellRect(Integer ACol, Integer ARow) { return BoxRect(ACol, ARow, ACol, ARow); }
+TRect TExCustomGrid::CellRect(Integer ACol, Integer ARow) {
+    return BoxRect(ACol, ARow, ACol, ARow);
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 // Current cell and selection.
@@ -667,7 +680,8 @@ void TExCustomGrid::AdjustSize(Integer Index, Integer Amount, bool Rows) {
         ext.Modify(Index, Amount, def);
     if (!Rows && FTabStops.Present())
         FTabStops.Modify(Index, Amount, 1);
-    TGridRect area = Rows ? TGridRect{0, Index, FColCount - 1, count - 1} : TGridRect{Index, 0, count - 1, FRowCount - 1};
+    TGridRect area =
+        Rows ? TGridRect{0, Index, FColCount - 1, count - 1} : TGridRect{Index, 0, count - 1, FRowCount - 1};
     count += Amount;
     if (FFixedCols >= FColCount)
         FFixedCols = FColCount - 1;
@@ -714,8 +728,12 @@ void TExCustomGrid::InvalidateGridRect(const TGridRect &GridRect) {
 void TExCustomGrid::InvalidateCell(Integer ACol, Integer ARow) {
     InvalidateGridRect(TGridRect{ACol, ARow, ACol, ARow});
 }
-void TExCustomGrid::InvalidateCol(Integer ACol) { InvalidateGridRect(TGridRect{ACol, 0, ACol, FRowCount - 1}); }
-void TExCustomGrid::InvalidateRow(Integer ARow) { InvalidateGridRect(TGridRect{0, ARow, FColCount - 1, ARow}); }
+void TExCustomGrid::InvalidateCol(Integer ACol) {
+    InvalidateGridRect(TGridRect{ACol, 0, ACol, FRowCount - 1});
+}
+void TExCustomGrid::InvalidateRow(Integer ARow) {
+    InvalidateGridRect(TGridRect{0, ARow, FColCount - 1, ARow});
+}
 void TExCustomGrid::InvalidateGrid() {
     if (HandleAllocated())
         Invalidate();
@@ -739,22 +757,40 @@ void TExCustomGrid::UpdateDesigner() {
 // ---------------------------------------------------------------------------------------------------------------
 // Descendant hooks: base behaviour.
 
-TInplaceEdit *TExCustomGrid::CreateEditor() { return new TInplaceEdit(this); }
+TInplaceEdit *TExCustomGrid::CreateEditor() {
+    return new TInplaceEdit(this);
+}
 
 bool TExCustomGrid::CanEditShow() {
     return FOptions.Contains(goEditing) && !FOptions.Contains(goRowSelect) && FEditorMode && !IsDesigning() &&
            HandleAllocated() && (FOptions.Contains(goAlwaysShowEditor) || IsActiveControl());
 }
 
-bool TExCustomGrid::SelectCell(Integer, Integer) { return true; }
-bool TExCustomGrid::CanEditAcceptKey(QChar) { return true; }
-bool TExCustomGrid::CanGridAcceptKey(Word, TShiftState) { return true; }
-bool TExCustomGrid::CanEditModify() { return FCanEditModifyFlag; }
-QString TExCustomGrid::GetEditText(Integer, Integer) { return QString(); }
+bool TExCustomGrid::SelectCell(Integer, Integer) {
+    return true;
+}
+bool TExCustomGrid::CanEditAcceptKey(QChar) {
+    return true;
+}
+bool TExCustomGrid::CanGridAcceptKey(Word, TShiftState) {
+    return true;
+}
+bool TExCustomGrid::CanEditModify() {
+    return FCanEditModifyFlag;
+}
+QString TExCustomGrid::GetEditText(Integer, Integer) {
+    return QString();
+}
 void TExCustomGrid::SetEditText(Integer, Integer, const QString &) {}
-Integer TExCustomGrid::GetEditLimit() { return 0; }
-QString TExCustomGrid::GetEditMask(Integer, Integer) { return QString(); }
-TGridEditStyle TExCustomGrid::GetEditStyle(Integer, Integer) { return gesSimple; }
+Integer TExCustomGrid::GetEditLimit() {
+    return 0;
+}
+QString TExCustomGrid::GetEditMask(Integer, Integer) {
+    return QString();
+}
+TGridEditStyle TExCustomGrid::GetEditStyle(Integer, Integer) {
+    return gesSimple;
+}
 void TExCustomGrid::ColumnMoved(Integer, Integer) {}
 void TExCustomGrid::RowMoved(Integer, Integer) {}
 void TExCustomGrid::SizeChanged(Integer, Integer) {}
@@ -773,12 +809,24 @@ void TExCustomGrid::RowHeightsChanged() {
     UpdateEdit();
 }
 
-bool TExCustomGrid::BeginColumnDrag(Integer &, Integer &, const TPoint &) { return true; }
-bool TExCustomGrid::BeginRowDrag(Integer &, Integer &, const TPoint &) { return true; }
-bool TExCustomGrid::CheckColumnDrag(Integer &, Integer &, const TPoint &) { return true; }
-bool TExCustomGrid::CheckRowDrag(Integer &, Integer &, const TPoint &) { return true; }
-bool TExCustomGrid::EndColumnDrag(Integer &, Integer &, const TPoint &) { return true; }
-bool TExCustomGrid::EndRowDrag(Integer &, Integer &, const TPoint &) { return true; }
+bool TExCustomGrid::BeginColumnDrag(Integer &, Integer &, const TPoint &) {
+    return true;
+}
+bool TExCustomGrid::BeginRowDrag(Integer &, Integer &, const TPoint &) {
+    return true;
+}
+bool TExCustomGrid::CheckColumnDrag(Integer &, Integer &, const TPoint &) {
+    return true;
+}
+bool TExCustomGrid::CheckRowDrag(Integer &, Integer &, const TPoint &) {
+    return true;
+}
+bool TExCustomGrid::EndColumnDrag(Integer &, Integer &, const TPoint &) {
+    return true;
+}
+bool TExCustomGrid::EndRowDrag(Integer &, Integer &, const TPoint &) {
+    return true;
+}
 
 void TExCustomGrid::TimedScroll(TExGridScrollDirections Direction) {
     TGridCoord a = FAnchor;

@@ -260,7 +260,9 @@ public:
 
     // Current cell and selection.
     void MoveCurrent(Integer ACol, Integer ARow, bool MoveAnchor, bool Show);
-    void MoveColRow(Integer ACol, Integer ARow, bool MoveAnchor, bool Show) { MoveCurrent(ACol, ARow, MoveAnchor, Show); }
+    void MoveColRow(Integer ACol, Integer ARow, bool MoveAnchor, bool Show) {
+        MoveCurrent(ACol, ARow, MoveAnchor, Show);
+    }
     void MoveAnchor(const TGridCoord &NewAnchor);
     void FocusCell(Integer ACol, Integer ARow, bool MoveAnchor);
 
@@ -386,8 +388,8 @@ protected:
     Integer FFixedRows = 2;
     TColor FFixedColor = clBtnFace;
     Integer FGridLineWidth = 1;
-    TExGridOptions FOptions{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect, goEditing,
-                            goThumbTracking};
+    TExGridOptions FOptions{goFixedVertLine, goFixedHorzLine, goVertLine,     goHorzLine,
+                            goRangeSelect,   goEditing,       goThumbTracking};
     Integer FRowCount = 5;
     TGridExtents FRowHeights;
     TScrollStyle FScrollBars = ssBoth;

@@ -102,7 +102,9 @@ void TInplaceEdit::CreateParams(TCreateParams &Params) {
     Params.Style |= ES_MULTILINE;
 }
 
-bool TInplaceEdit::EditVisible() const { return HandleAllocated() && Visible(); }
+bool TInplaceEdit::EditVisible() const {
+    return HandleAllocated() && Visible();
+}
 
 void TInplaceEdit::SetEditText(const QString &S) {
     FLoading = true;
@@ -177,7 +179,9 @@ void TInplaceEdit::Deselect() {
     SetSelLength(0);
 }
 
-bool TInplaceEdit::EditCanModify() { return Grid && Grid->CanEditModify(); }
+bool TInplaceEdit::EditCanModify() {
+    return Grid && Grid->CanEditModify();
+}
 
 void TInplaceEdit::KeyDown(Word &Key, TShiftState Shift) {
     auto toGrid = [&] {

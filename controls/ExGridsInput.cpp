@@ -13,7 +13,9 @@
 namespace {
 constexpr std::uintptr_t GridTimer = 1;
 constexpr Cardinal GridTimerPeriod = 60;
-inline Integer Shown(Integer Extent) { return Extent > 0 ? Extent : 0; }
+inline Integer Shown(Integer Extent) {
+    return Extent > 0 ? Extent : 0;
+}
 } // namespace
 
 void TExCustomGrid::CalcSizingState(Integer X, Integer Y, TExGridState &State, Integer &Index, Integer &SizingPos,
@@ -267,9 +269,7 @@ void TExCustomGrid::MouseMove(TShiftState Shift, Integer X, Integer Y) {
             TExGridState s;
             Integer i, p, o;
             CalcSizingState(X, Y, s, i, p, o, d);
-            FHandle->setCursor(CursorOf(s == egsRowSizing   ? crVSplit
-                                        : s == egsColSizing ? crHSplit
-                                                            : Cursor()));
+            FHandle->setCursor(CursorOf(s == egsRowSizing ? crVSplit : s == egsColSizing ? crHSplit : Cursor()));
         }
         break;
     }

@@ -27,8 +27,8 @@ void TExCustomGrid::DrawTitlePart(TRect P, Integer Part) {
         OnDrawTitle(this, q, Part);
 }
 
-void TExCustomGrid::DrawCells(Integer ACol, Integer ARow, Integer StartX, Integer StartY, Integer StopX,
-                              Integer StopY, TColor AColor, TGridDrawState IncludeState, const TGridDrawInfo &DrawInfo,
+void TExCustomGrid::DrawCells(Integer ACol, Integer ARow, Integer StartX, Integer StartY, Integer StopX, Integer StopY,
+                              TColor AColor, TGridDrawState IncludeState, const TGridDrawInfo &DrawInfo,
                               const TGridRect &Sel, Cardinal Flags1, Cardinal Flags2) {
     TCanvas *c = Canvas();
     const bool designing = IsDesigning();
@@ -137,8 +137,8 @@ void TExCustomGrid::Paint() {
     const Integer y0 = h0 + 1;
     DrawCells(0, 1, 0, y0, d.Horz.FixedBoundary, d.Vert.FixedBoundary, FFixedColor, TGridDrawState{gdFixed}, d, sel,
               flags1, flags2);
-    DrawCells(FTopLeft.X, 1, x0, y0, d.Horz.GridBoundary, d.Vert.FixedBoundary, FFixedColor, TGridDrawState{gdFixed},
-              d, sel, flags1, flags2);
+    DrawCells(FTopLeft.X, 1, x0, y0, d.Horz.GridBoundary, d.Vert.FixedBoundary, FFixedColor, TGridDrawState{gdFixed}, d,
+              sel, flags1, flags2);
     DrawCells(0, FTopLeft.Y, 0, d.Vert.FixedBoundary, d.Horz.FixedBoundary, d.Vert.GridBoundary, FFixedColor,
               TGridDrawState{gdFixed}, d, sel, flags1, flags2);
     DrawCells(FTopLeft.X, FTopLeft.Y, x0, d.Vert.FixedBoundary, d.Horz.GridBoundary, d.Vert.GridBoundary, Color(),

@@ -9,7 +9,9 @@
 
 namespace {
 constexpr Integer ScrollScale = 127;
-inline Integer Shown(Integer Extent) { return Extent > 0 ? Extent : 0; }
+inline Integer Shown(Integer Extent) {
+    return Extent > 0 ? Extent : 0;
+}
 } // namespace
 
 void TExCustomGrid::ClampInView(const TGridCoord &Coord) {

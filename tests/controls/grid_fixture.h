@@ -76,4 +76,6 @@ struct GridOnForm : ::testing::Test {
     }
 };
 
-inline QRgb Rgb(const QImage &Img, int X, int Y) { return Img.pixel(X, Y) & 0xFFFFFF; }
+inline QRgb Rgb(const QImage &Img, int X, int Y) {
+    return Img.pixel(X, Y) & 0xFFFFFF;
+}

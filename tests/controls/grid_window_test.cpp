@@ -22,14 +22,12 @@ TEST_F(GridKeys, TabShiftTabAndCtrlHomeEnd) {
     };
     Grid->SetTabStops(3, false);
     const std::vector<Step> steps = {
-        {VK_TAB, {}, 2, 2},          {VK_TAB, {}, 4, 2},   // column 3 is no tab stop
-        {VK_TAB, {}, 5, 2},          {VK_TAB, {}, 1, 3},   // past the last column: next row
-        {VK_TAB, {ssShift}, 5, 2},   {VK_TAB, {ssShift}, 4, 2},
-        {VK_TAB, {ssShift}, 2, 2},   {VK_TAB, {ssShift}, 1, 2},
-        {VK_TAB, {ssShift}, 5, 9},   // before the first row: the last row
-        {VK_HOME, {ssCtrl}, 1, 2},   {VK_END, {ssCtrl}, 5, 9},
-        {VK_HOME, {}, 1, 9},         {VK_END, {}, 5, 9},
-        {VK_UP, {}, 5, 8},           {VK_RIGHT, {}, 5, 8}, // clamped at the last column
+        {VK_TAB, {}, 2, 2},        {VK_TAB, {}, 4, 2}, // column 3 is no tab stop
+        {VK_TAB, {}, 5, 2},        {VK_TAB, {}, 1, 3}, // past the last column: next row
+        {VK_TAB, {ssShift}, 5, 2}, {VK_TAB, {ssShift}, 4, 2}, {VK_TAB, {ssShift}, 2, 2},
+        {VK_TAB, {ssShift}, 1, 2}, {VK_TAB, {ssShift}, 5, 9}, // before the first row: the last row
+        {VK_HOME, {ssCtrl}, 1, 2}, {VK_END, {ssCtrl}, 5, 9},  {VK_HOME, {}, 1, 9},
+        {VK_END, {}, 5, 9},        {VK_UP, {}, 5, 8},         {VK_RIGHT, {}, 5, 8}, // clamped at the last column
     };
     for (const Step &s : steps) {
         Key(s.Key, s.Shift);
@@ -111,6 +109,21 @@ TEST_F(GridKeys, ClickMovesTheCurrentCellAndShowsTheEditorOnTheCurrentOne) {
     Grid->MouseUp(mbLeft, {}, r.Left + 5, r.Top + 5);
     EXPECT_TRUE(Grid->EditorMode());
     EXPECT_EQ(Grid->Selection(), (TGridRect{3, 4, 3, 4}));
+}
+
+TEST_F(GridKeys, DraggingAColumnTitleMovesTheColumnWithColMoving) {
+    Grid->SetOptions(Grid->Options() + TExGridOptions{goColMoving});
+    Grid->SetColWidths(2, 70);
+    const TRect from = Grid->CellRect(2, 1);
+    const TRect to = Grid->CellRect(4, 3); // tracking follows the pointer over the scrolling cells
+    Grid->MouseDown(mbLeft, {}, from.Left + 10, from.Top + 5);
+    EXPECT_EQ(Grid->GridState(), egsColMoving);
+    Grid->MouseMove(TShiftState{ssLeft}, to.Left + 10, to.Top + 5);
+    EXPECT_EQ(Grid->MovePos, 4);
+    Grid->MouseUp(mbLeft, {}, to.Left + 10, to.Top + 5);
+    EXPECT_EQ(Grid->GridState(), egsNormal);
+    EXPECT_EQ(Grid->ColWidths(4), 70);
+    EXPECT_EQ(Grid->ColWidths(2), 64);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -263,10 +276,11 @@ TEST_F(GridPaint, CellFramesReplaceGridLines) {
     EXPECT_EQ(Rgb(img, c.Left + 5, c.Top - 1), 0x000000u);
     // Fixed cells take the fixed colour, the title band is framed in black at the top.
     const TRect f = Grid->CellRect(0, 3);
-    EXPECT_EQ(Rgb(img, f.Left + 10, f.Top + 8), QColor(ColorToRGB(clBtnFace) & 0xFF, (ColorToRGB(clBtnFace) >> 8) & 0xFF,
-                                                       (ColorToRGB(clBtnFace) >> 16) & 0xFF)
-                                                    .rgb() &
-                                                    0xFFFFFFu);
+    EXPECT_EQ(
+        Rgb(img, f.Left + 10, f.Top + 8),
+        QColor(ColorToRGB(clBtnFace) & 0xFF, (ColorToRGB(clBtnFace) >> 8) & 0xFF, (ColorToRGB(clBtnFace) >> 16) & 0xFF)
+                .rgb() &
+            0xFFFFFFu);
     EXPECT_EQ(Rgb(img, Grid->CellRect(1, 1).Left, 8), 0x000000u) << "left frame edge of title part 1";
     // Every cell in view was handed to DrawCell, the fixed ones with gdFixed; row 0 never.
     bool sawRow0 = false, fixedOk = true;
