@@ -1,4 +1,5 @@
 #include "engine/ScriptApp.h"
+#include "engine/ScriptRect.h"
 
 #include "platform/classes/Filer.h"
 #include "platform/classes/ObjectText.h"
@@ -293,6 +294,7 @@ TScriptApp::~TScriptApp() {
     if (FScript)
         FScript->Clear();
     FScript.reset();
+    TScriptRect::FreeAll();
     FModules.clear();
     FRelays.clear();
     UnregisterPaletteClasses();

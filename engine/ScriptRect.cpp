@@ -21,6 +21,11 @@ bool TScriptRect::IsLive(const void *P) {
     return P && LiveRects().count(P) != 0;
 }
 
+void TScriptRect::FreeAll() {
+    while (!LiveRects().empty())
+        delete static_cast<TScriptRect *>(const_cast<TObject *>(static_cast<const TObject *>(*LiveRects().begin())));
+}
+
 QV_PUBLISHED(TScriptRect) {
     P.Int("Left", &TScriptRect::Left, &TScriptRect::SetLeft, 0);
     P.Int("Top", &TScriptRect::Top, &TScriptRect::SetTop, 0);

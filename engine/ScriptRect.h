@@ -11,6 +11,8 @@ public:
 
     // True when P is a TScriptRect that exists now; P is never dereferenced to find out.
     static bool IsLive(const void *P);
+    // Frees the rectangles scripts made and left behind (at the engine's end).
+    static void FreeAll();
 
     Integer Left() const { return FLeft; }
     Integer Top() const { return FTop; }

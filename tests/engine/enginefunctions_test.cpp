@@ -1,5 +1,6 @@
 #include "engine/SQLMon.h"
 #include "engine/ScriptApp.h"
+#include "engine/ScriptRect.h"
 
 #include "platform/fib/FIBSQLMonitor.h"
 
@@ -233,6 +234,15 @@ TEST_F(EngineFunctionsTest, InflateRectOnlyOnLiveRectangles) {
     EXPECT_TRUE(got[2].contains(QStringLiteral("TScriptRect"))) << got[2].toStdString();
     EXPECT_TRUE(got[3].contains(QStringLiteral("CreateForm"))) << got[3].toStdString();
     EXPECT_EQ(got[4], "True");
+}
+
+TEST_F(EngineFunctionsTest, RectanglesLeftByTheScriptGoWithTheEngine) {
+    const std::vector<QString> got = Watches(QStringLiteral("  R := TScriptRect.Create;\r\n  Watch(Integer(R));\r\n"), 1);
+    ASSERT_EQ(got.size(), 1u);
+    const void *rect = reinterpret_cast<const void *>(static_cast<intptr_t>(got[0].toLongLong()));
+    EXPECT_TRUE(TScriptRect::IsLive(rect));
+    FApp.reset();
+    EXPECT_FALSE(TScriptRect::IsLive(rect));
 }
 
 TEST_F(EngineFunctionsTest, OfficeChecksComeFirstThenAClearError) {
