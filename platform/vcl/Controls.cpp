@@ -1,6 +1,7 @@
 #include "platform/vcl/Controls.h"
 
 #include "platform/classes/Filer.h"
+#include "platform/vcl/ActnList.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/QtBridge.h"
@@ -382,7 +383,7 @@ QV_PUBLISHED(TControl) {
     P.Int("Width", &TControl::Width, &TControl::SetWidth);
     P.Int("Height", &TControl::Height, &TControl::SetHeight);
     P.Ord("Cursor", TypeInfo_TCursor(), &TControl::Cursor, &TControl::SetCursor, 0);
-    P.Str("Hint", &TControl::Hint, &TControl::SetHint);
+    P.Str("Hint", &TControl::Hint, &TControl::SetHint).Stored(&TControl::IsActionFree);
     P.Int("HelpContext", &TControl::HelpContext, &TControl::SetHelpContext, 0);
 }
 
@@ -393,6 +394,8 @@ TControl::TControl(TComponent *AOwner)
 }
 
 TControl::~TControl() {
+    if (FAction)
+        FAction->UnRegisterChanges(this);
     TDragManager::Get().Forget(this);
     if (GCaptureControl == this)
         GCaptureControl = nullptr;
@@ -713,8 +716,41 @@ bool TControl::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
 }
 
 void TControl::Click() {
-    if (!IsDesigning())
+    if (IsDesigning())
+        return;
+    // A handler of its own wins; otherwise the action runs.
+    if (OnClick.Callable() && !(FAction && OnClick.Method() == FAction->OnExecute.Method()))
         OnClick(this);
+    else if (FAction) {
+        FAction->SetActionComponent(this);
+        FAction->Execute();
+        if (FAction)
+            FAction->SetActionComponent(nullptr);
+    }
+}
+
+void TControl::SetAction(TBasicAction *v) {
+    if (v == FAction)
+        return;
+    if (FAction)
+        FAction->UnRegisterChanges(this);
+    FAction = v;
+    if (v) {
+        v->FreeNotification(this);
+        v->RegisterChanges(this, [this] { ActionChanged(); });
+        ActionChanged();
+    }
+}
+
+void TControl::ActionChanged() {
+    auto *a = dynamic_cast<TCustomAction *>(FAction);
+    if (!a)
+        return;
+    SetCaption(a->Caption());
+    SetEnabled(a->Enabled());
+    SetHint(a->Hint());
+    SetVisible(a->Visible());
+    SetHelpContext(a->HelpContext());
 }
 void TControl::DblClick() {
     if (!IsDesigning())
@@ -1152,6 +1188,8 @@ void TControl::Notification(TComponent *AComponent, TOperation Operation) {
     TComponent::Notification(AComponent, Operation);
     if (Operation == opRemove && AComponent == FPopupMenu)
         FPopupMenu = nullptr;
+    if (Operation == opRemove && AComponent == FAction)
+        FAction = nullptr;
 }
 
 // Painting ----------------------------------------------------------------------------------------------------

@@ -33,6 +33,7 @@ class TCustomForm;
 class TPopupMenu;
 class TDragObject;
 class TControlScrollBar;
+class TBasicAction;
 namespace QtBridge {
 struct TEventContext;
 class TWindowState;
@@ -355,6 +356,12 @@ public:
     QString GetTextBuf() const { return GetText(); }
     void SetTextBuf(const QString &v) { SetText(v); }
 
+    // The action whose caption, state and hint the control shows, and which runs when it is clicked.
+    TBasicAction *Action() const { return FAction; }
+    void SetAction(TBasicAction *v);
+    virtual void ActionChanged();
+    bool IsActionFree() const { return FAction == nullptr; }
+
     // Focus of windowed controls; a graphic control never has it.
     virtual bool Focused() const { return false; }
     virtual bool CanFocus() const { return false; }
@@ -458,6 +465,7 @@ protected:
     Integer FHelpContext = 0;
     bool FInFontChange = false;
     TWindowPos *FPendingWindowPos = nullptr;
+    TBasicAction *FAction = nullptr;
 };
 
 // Rounded a * b / c (the class library's MulDiv on integers); -1 when c is 0.

@@ -956,7 +956,7 @@ void TButtonControl::Dispatch(TMessage &M) {
 }
 
 QV_PUBLISHED(TButton) {
-    PublishCommon(P, "Caption OnClick " QV_COMMON_WIN, clWindow,
+    PublishCommon(P, "Action Caption OnClick " QV_COMMON_WIN, clWindow,
                   TOwnProps{
         {"Cancel", [&] { P.Bool("Cancel", &TButton::Cancel, &TButton::SetCancel, false); }},
         {"Default", [&] { P.Bool("Default", &TButton::Default, &TButton::SetDefault, false); }},
@@ -1022,7 +1022,7 @@ void TButton::Dispatch(TMessage &M) {
 
 QV_CLASS_IMPL(TCustomCheckBox)
 QV_PUBLISHED(TCheckBox) {
-    PublishCommon(P, "Caption Color ParentColor OnClick " QV_COMMON_WIN, clBtnFace,
+    PublishCommon(P, "Action Caption Color ParentColor OnClick " QV_COMMON_WIN, clBtnFace,
                   TOwnProps{
         {"Alignment", [&] { P.Prop("Alignment", TypeInfo_TLeftRight(), &TCustomCheckBox::Alignment, &TCustomCheckBox::SetAlignment) .Default(taRightJustify); }},
         {"AllowGrayed", [&] { P.Bool("AllowGrayed", &TCustomCheckBox::AllowGrayed, &TCustomCheckBox::SetAllowGrayed, false); }},
@@ -1092,7 +1092,7 @@ void TCustomCheckBox::Dispatch(TMessage &M) {
 }
 
 QV_PUBLISHED(TRadioButton) {
-    PublishCommon(P, "Caption Color ParentColor OnClick OnDblClick " QV_COMMON_WIN, clBtnFace,
+    PublishCommon(P, "Action Caption Color ParentColor OnClick OnDblClick " QV_COMMON_WIN, clBtnFace,
                   TOwnProps{
         {"Alignment", [&] { P.Prop("Alignment", TypeInfo_TLeftRight(), &TRadioButton::Alignment, &TRadioButton::SetAlignment) .Default(taRightJustify); }},
         {"Checked", [&] { P.Bool("Checked", &TRadioButton::Checked, &TRadioButton::SetChecked, false); }},

@@ -1,6 +1,7 @@
 #pragma once
 // Internal to the window layer: publishes the common control properties a class names, with their defaults and
 // stored rules, so each class's table lists only its own choice.
+#include "platform/vcl/ActnList.h"
 #include "platform/vcl/Controls.h"
 
 #include <QString>
@@ -43,14 +44,17 @@ void PublishCommon(TPublisher<C> &P, const char *Names, TColor ColorDefault = cl
         const QByteArray b = n.toLatin1();
         const char *k = b.constData();
         auto is = [&](const char *x) { return qstrcmp(k, x) == 0; };
-        if (is("Align"))
+        if (is("Action"))
+            P.Object("Action", &TControl::Action, &TControl::SetAction);
+        else if (is("Align"))
             P.Enum("Align", &TControl::Align, &TControl::SetAlign, alNone);
         else if (is("Anchors"))
             P.Set("Anchors", &TControl::Anchors, &TControl::SetAnchors, TAnchors{akLeft, akTop});
         else if (is("BiDiMode"))
             P.Enum("BiDiMode", &TControl::BiDiMode, &TControl::SetBiDiMode).Stored(&TControl::IsBiDiModeStored);
         else if (is("Caption"))
-            P.Str("Caption", &TControl::Caption, &TControl::SetCaption, TypeInfo_TCaption());
+            P.Str("Caption", &TControl::Caption, &TControl::SetCaption, TypeInfo_TCaption())
+                .Stored(&TControl::IsActionFree);
         else if (is("Text"))
             P.Str("Text", &TControl::Text, &TControl::SetText, TypeInfo_TCaption());
         else if (is("Color"))
@@ -69,7 +73,7 @@ void PublishCommon(TPublisher<C> &P, const char *Names, TColor ColorDefault = cl
         else if (is("DragMode"))
             P.Enum("DragMode", &TControl::DragMode, &TControl::SetDragMode, dmManual);
         else if (is("Enabled"))
-            P.Bool("Enabled", &TControl::Enabled, &TControl::SetEnabled, true);
+            P.Bool("Enabled", &TControl::Enabled, &TControl::SetEnabled, true).Stored(&TControl::IsActionFree);
         else if (is("Font"))
             P.Object("Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);
         else if (is("ParentBiDiMode"))
@@ -97,7 +101,7 @@ void PublishCommon(TPublisher<C> &P, const char *Names, TColor ColorDefault = cl
                 P.Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, false);
         }
         else if (is("Visible"))
-            P.Bool("Visible", &TControl::Visible, &TControl::SetVisible, true);
+            P.Bool("Visible", &TControl::Visible, &TControl::SetVisible, true).Stored(&TControl::IsActionFree);
         else if (is("ImeMode")) {
             if constexpr (std::is_base_of_v<TWinControl, C>)
                 P.Enum("ImeMode", &TWinControl::ImeMode, &TWinControl::SetImeMode, imDontCare);

@@ -176,6 +176,26 @@ TEST_F(StdFixture, ActionShortCutRunsFromAnyControlOfTheForm) {
     EXPECT_EQ(runs, 1);
 }
 
+TEST_F(StdFixture, ButtonShowsItsActionAndRunsIt) {
+    auto *list = new TActionList(Form);
+    auto *action = new TAction(Form);
+    action->SetActionList(list);
+    action->SetCaption(QStringLiteral("&Сохранить"));
+    int runs = 0;
+    action->OnExecute = [&](TObject *) { ++runs; };
+    auto *b = new TButton(Form);
+    b->SetParent(Form);
+    b->SetAction(action);
+    EXPECT_EQ(b->Caption(), QStringLiteral("&Сохранить"));
+    action->SetEnabled(false);
+    EXPECT_FALSE(b->Enabled());
+    action->SetEnabled(true);
+    b->Click();
+    EXPECT_EQ(runs, 1);
+    delete action;
+    EXPECT_EQ(b->Action(), nullptr);
+}
+
 TEST_F(StdFixture, RadioGroupAsksCanModifyBeforeAButtonChanges) {
     struct TLocked : TRadioGroup {
         using TRadioGroup::TRadioGroup;
