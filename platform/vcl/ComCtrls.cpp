@@ -3107,8 +3107,9 @@ void TToolBar::InsertButton(TToolButton *B) {
         return;
     }
     // A new button goes where it was dropped: after the buttons to its left.
+    auto row = [this](TToolButton *X) { return X->Top() / std::max<Integer>(1, FButtonHeight); };
     auto it = FButtons.begin();
-    while (it != FButtons.end() && ((*it)->Top() < B->Top() || ((*it)->Top() == B->Top() && (*it)->Left() <= B->Left())))
+    while (it != FButtons.end() && (row(*it) < row(B) || (row(*it) == row(B) && (*it)->Left() <= B->Left())))
         ++it;
     if (!B->ComponentState().Contains(csLoading) && B->Style() != tbsSeparator && B->Style() != tbsDivider)
         B->FWidth = FButtonWidth;
@@ -3122,8 +3123,9 @@ void TToolBar::RemoveButton(TToolButton *B) {
 }
 void TToolBar::Loaded() {
     TCustomControl::Loaded();
-    std::stable_sort(FButtons.begin(), FButtons.end(), [](TToolButton *a, TToolButton *b) {
-        return a->Top() != b->Top() ? a->Top() < b->Top() : a->Left() < b->Left();
+    auto row = [this](TToolButton *X) { return X->Top() / std::max<Integer>(1, FButtonHeight); };
+    std::stable_sort(FButtons.begin(), FButtons.end(), [&](TToolButton *a, TToolButton *b) {
+        return row(a) != row(b) ? row(a) < row(b) : a->Left() < b->Left();
     });
     ButtonsChanged();
 }

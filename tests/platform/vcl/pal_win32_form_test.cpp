@@ -56,6 +56,7 @@ TEST(PalWin32Form, LoadsShowsRendersAndSavesBack) {
     ASSERT_NE(sb, nullptr);
     EXPECT_EQ(sb->Panels()->Count(), 2);
     EXPECT_EQ(sb->Top() + sb->Height(), form->ClientHeight());
+    EXPECT_EQ(sb->Width(), form->ClientWidth());
 
     auto *tb = dynamic_cast<TToolBar *>(form->FindComponent(QStringLiteral("ToolBar1")));
     ASSERT_NE(tb, nullptr);

@@ -1,0 +1,291 @@
+// Behaviour of the common controls the system's own code relies on.
+#include "platform/classes/Streams.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Forms.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TreeFixture : ::testing::Test {
+    std::unique_ptr<TForm> Form{new TForm(nullptr, 0)};
+    TTreeView *Tree = nullptr;
+    void SetUp() override {
+        Tree = new TTreeView(Form.get());
+        Tree->SetParent(Form.get());
+        Tree->SetBounds(0, 0, 200, 300);
+    }
+    QString Outline() const {
+        QString s;
+        for (TTreeNode *n = Tree->Items()->GetFirstNode(); n; n = n->GetNext())
+            s += QString(n->Level(), QLatin1Char('.')) + n->Text() + QLatin1Char(' ');
+        return s.trimmed();
+    }
+};
+
+TEST_F(TreeFixture, AddMoveAndSiblings) {
+    TTreeNodes *items = Tree->Items();
+    TTreeNode *a = items->Add(nullptr, QStringLiteral("a"));
+    TTreeNode *b = items->Add(nullptr, QStringLiteral("b"));
+    TTreeNode *a1 = items->AddChild(a, QStringLiteral("a1"));
+    items->AddChildFirst(a, QStringLiteral("a0"));
+    EXPECT_EQ(Outline(), QStringLiteral("a .a0 .a1 b"));
+    EXPECT_EQ(a1->Parent(), a);
+    EXPECT_EQ(a1->Level(), 1);
+    EXPECT_EQ(a1->Index(), 1);
+    EXPECT_EQ(a->GetNextSibling(), b);
+    EXPECT_EQ(b->GetPrevSibling(), a);
+    EXPECT_EQ(items->Count(), 4);
+    EXPECT_EQ(a1->AbsoluteIndex(), 2);
+
+    a->MoveTo(b, naAddChild); // a with its children under b
+    EXPECT_EQ(Outline(), QStringLiteral("b .a ..a0 ..a1"));
+    a1->MoveTo(b, naInsert);
+    EXPECT_EQ(Outline(), QStringLiteral("a1 b .a ..a0"));
+    a1->MoveTo(nullptr, naAdd);
+    EXPECT_EQ(Outline(), QStringLiteral("b .a ..a0 a1"));
+    // Into its own subtree is refused and changes nothing.
+    EXPECT_THROW(b->MoveTo(a, naAddChild), ETreeViewError);
+    EXPECT_EQ(Outline(), QStringLiteral("b .a ..a0 a1"));
+}
+
+TEST_F(TreeFixture, AlphaSortWithChildrenAndOnCompare) {
+    TTreeNodes *items = Tree->Items();
+    TTreeNode *z = items->Add(nullptr, QStringLiteral("z"));
+    items->Add(nullptr, QStringLiteral("m"));
+    items->AddChild(z, QStringLiteral("y"));
+    items->AddChild(z, QStringLiteral("b"));
+    Tree->AlphaSort(false);
+    EXPECT_EQ(Outline(), QStringLiteral("m z .y .b"));
+    Tree->AlphaSort(true);
+    EXPECT_EQ(Outline(), QStringLiteral("m z .b .y"));
+    Tree->OnCompare = [](TObject *, TTreeNode *n1, TTreeNode *n2, Integer, Integer &c) {
+        c = -QString::compare(n1->Text(), n2->Text());
+    };
+    z->AlphaSort(false);
+    EXPECT_EQ(Outline(), QStringLiteral("m z .y .b"));
+}
+
+TEST_F(TreeFixture, SelectionEventsDeletionAndHitTest) {
+    TTreeNodes *items = Tree->Items();
+    TTreeNode *a = items->Add(nullptr, QStringLiteral("alpha"));
+    TTreeNode *b = items->Add(nullptr, QStringLiteral("beta"));
+    items->AddChild(a, QStringLiteral("child"));
+    QStringList log;
+    Tree->OnChanging = [&](TObject *, TTreeNode *n, bool &allow) { allow = n != b || log.size() < 10; };
+    Tree->OnChange = [&](TObject *, TTreeNode *n) { log << QStringLiteral("change ") + (n ? n->Text() : QString()); };
+    Tree->OnDeletion = [&](TObject *, TTreeNode *n) { log << QStringLiteral("delete ") + n->Text(); };
+    Tree->OnExpanding = [&](TObject *, TTreeNode *n, bool &allow) { allow = n == a; };
+    Tree->SetSelected(b);
+    EXPECT_EQ(Tree->Selected(), b);
+    a->Expand(false);
+    EXPECT_TRUE(a->Expanded());
+
+    const Integer h = Tree->ItemHeight();
+    // Row 0 is alpha, 1 its child, 2 beta; the label starts after the indent.
+    EXPECT_EQ(Tree->GetNodeAt(Tree->Indent() + 10, h * 2 + 2), b);
+    EXPECT_EQ(Tree->GetNodeAt(Tree->Indent() * 2 + 10, h + 2), a->GetFirstChild());
+    EXPECT_EQ(Tree->GetNodeAt(Tree->Indent() + 10, h * 10), nullptr);
+    EXPECT_TRUE(Tree->GetHitTestInfoAt(Tree->Indent() + 4, 2).Contains(htOnLabel));
+    EXPECT_TRUE(Tree->GetHitTestInfoAt(Tree->Indent() / 2, 2).Contains(htOnButton));
+    EXPECT_TRUE(Tree->GetHitTestInfoAt(190, 2).Contains(htOnRight));
+    EXPECT_TRUE(Tree->GetHitTestInfoAt(10, h * 10).Contains(htNowhere));
+
+    // Deleting the selected node moves the selection and reports children before their parent.
+    Tree->SetSelected(a);
+    log.clear();
+    a->Delete();
+    EXPECT_EQ(log, QStringList({QStringLiteral("delete child"), QStringLiteral("change beta"),
+                                QStringLiteral("delete alpha")}));
+    EXPECT_EQ(Tree->Selected(), b);
+    EXPECT_EQ(items->Count(), 1);
+}
+
+TEST_F(TreeFixture, InPlaceEditFiresOnEditedAndRespectsReadOnly) {
+    TTreeNode *n = Tree->Items()->Add(nullptr, QStringLiteral("old"));
+    Tree->OnEdited = [](TObject *, TTreeNode *, QString &S) { S = S.toUpper(); };
+    ASSERT_TRUE(n->EditText());
+    Tree->EditControl()->SetText(QStringLiteral("new"));
+    n->EndEdit(false);
+    EXPECT_EQ(n->Text(), QStringLiteral("NEW"));
+    EXPECT_FALSE(Tree->IsEditing());
+    ASSERT_TRUE(n->EditText());
+    Tree->EditControl()->SetText(QStringLiteral("dropped"));
+    n->EndEdit(true);
+    EXPECT_EQ(n->Text(), QStringLiteral("NEW"));
+    Tree->SetReadOnly(true);
+    EXPECT_FALSE(n->EditText());
+}
+
+TEST_F(TreeFixture, ItemsDataStreamRoundTripAndCorruptInput) {
+    TTreeNodes *items = Tree->Items();
+    TTreeNode *a = items->Add(nullptr, QStringLiteral("Узел"));
+    a->SetImageIndex(3);
+    a->SetSelectedIndex(4);
+    items->AddChild(a, QStringLiteral("x"));
+    TMemoryStream m;
+    items->WriteData(m);
+    TTreeView other(nullptr);
+    m.Seek(0, soBeginning);
+    other.Items()->ReadData(m);
+    ASSERT_EQ(other.Items()->Count(), 2);
+    EXPECT_EQ(other.Items()->Item(0)->Text(), QStringLiteral("Узел"));
+    EXPECT_EQ(other.Items()->Item(0)->ImageIndex(), 3);
+    EXPECT_EQ(other.Items()->Item(0)->SelectedIndex(), 4);
+    EXPECT_EQ(other.Items()->Item(1)->Parent(), other.Items()->Item(0));
+
+    // A record whose size runs past the stream is an error, not a huge allocation.
+    TMemoryStream bad;
+    const qint32 words[] = {1, 0x7fffffff};
+    bad.WriteBuffer(words, sizeof words);
+    bad.Seek(0, soBeginning);
+    EXPECT_THROW(other.Items()->ReadData(bad), EReadError);
+}
+
+TEST(PalWin32ListView, ReportColumnsSelectionAndHitTest) {
+    std::unique_ptr<TForm> form(new TForm(nullptr, 0));
+    auto *lv = new TListView(form.get());
+    lv->SetParent(form.get());
+    lv->SetBounds(0, 0, 300, 200);
+    lv->SetViewStyle(vsReport);
+    lv->Columns()->Add()->SetCaption(QStringLiteral("Name"));
+    lv->Column(0)->SetWidth(100);
+    TListColumn *c1 = lv->Columns()->Add();
+    c1->SetWidth(60);
+    for (const char *s : {"one", "two", "three"}) {
+        TListItem *i = lv->Items()->Add();
+        i->SetCaption(QString::fromLatin1(s));
+        i->SubItems()->Add(QString::number(qstrlen(s)));
+    }
+    EXPECT_EQ(lv->Items()->Item(2)->SubItems()->Get(0), QStringLiteral("5"));
+
+    QStringList log;
+    lv->OnSelectItem = [&](TObject *, TListItem *i, bool sel) {
+        log << i->Caption() + (sel ? QStringLiteral("+") : QStringLiteral("-"));
+    };
+    lv->SetSelected(lv->Items()->Item(0));
+    lv->Items()->Item(1)->SetSelected(true); // single selection: the first goes
+    EXPECT_EQ(lv->SelCount(), 1);
+    EXPECT_EQ(lv->Selected(), lv->Items()->Item(1));
+    EXPECT_EQ(log, QStringList({QStringLiteral("one+"), QStringLiteral("one-"), QStringLiteral("two+")}));
+    lv->SetMultiSelect(true);
+    lv->Items()->Item(2)->SetSelected(true);
+    EXPECT_EQ(lv->SelCount(), 2);
+    EXPECT_EQ(lv->GetNextItem(lv->Items()->Item(1), sdAll, TItemStates{isSelected}), lv->Items()->Item(2));
+
+    // Hit test: rows under the header; without RowSelect only the first column's label answers.
+    TRect r1 = lv->Items()->Item(1)->DisplayRect(0);
+    EXPECT_EQ(lv->GetItemAt(5, r1.Top + 1), lv->Items()->Item(1));
+    EXPECT_EQ(lv->GetItemAt(130, r1.Top + 1), nullptr);
+    lv->SetRowSelect(true);
+    EXPECT_EQ(lv->GetItemAt(130, r1.Top + 1), lv->Items()->Item(1));
+    EXPECT_GT(r1.Top, 0) << "the header takes the first rows";
+
+    lv->Items()->Item(1)->Delete();
+    EXPECT_EQ(lv->SelCount(), 1);
+    lv->SetSortType(stText);
+    EXPECT_EQ(lv->Items()->Item(0)->Caption(), QStringLiteral("one"));
+    EXPECT_EQ(lv->Items()->Item(1)->Caption(), QStringLiteral("three"));
+    EXPECT_EQ(lv->FindCaption(0, QStringLiteral("THR"), true, true, false), lv->Items()->Item(1));
+}
+
+TEST(PalWin32PageControl, SwitchingAskingAndDesignHitTest) {
+    std::unique_ptr<TForm> form(new TForm(nullptr, 0));
+    auto *pc = new TPageControl(form.get());
+    pc->SetParent(form.get());
+    TTabSheet *pages[3];
+    for (int i = 0; i < 3; ++i) {
+        pages[i] = new TTabSheet(form.get());
+        pages[i]->SetPageControl(pc);
+        pages[i]->SetCaption(QStringLiteral("Page %1").arg(i));
+    }
+    EXPECT_EQ(pc->PageCount(), 3);
+    EXPECT_EQ(pc->ActivePage(), pages[0]);
+    bool allow = false;
+    int changes = 0;
+    pc->OnChanging = [&](TObject *, bool &a) { a = allow; };
+    pc->OnChange = [&](TObject *) { ++changes; };
+    pc->SelectNextPage(true);
+    EXPECT_EQ(pc->ActivePage(), pages[0]) << "OnChanging refused";
+    allow = true;
+    pc->SelectNextPage(true);
+    EXPECT_EQ(pc->ActivePage(), pages[1]);
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(pages[1]->Visible());
+    EXPECT_FALSE(pages[0]->Visible());
+    pages[2]->SetTabVisible(false);
+    pc->SelectNextPage(true); // skips the hidden tab, wraps round
+    EXPECT_EQ(pc->ActivePage(), pages[0]);
+    EXPECT_EQ(pages[2]->TabIndex(), -1);
+
+    pages[2]->SetPageIndex(0);
+    EXPECT_EQ(pc->Pages(0), pages[2]);
+    EXPECT_EQ(pages[0]->PageIndex(), 1);
+    pc->SetActivePageIndex(2);
+    EXPECT_EQ(pc->ActivePage(), pages[1]);
+
+    // The designer lets clicks through on a tab other than the current one.
+    TRect tab = pc->TabRect(0); // pages[0]'s tab (pages[2] has none)
+    TMessage m;
+    m.Msg = CM_DESIGNHITTEST;
+    m.LParam = LPARAM(MAKELONG(Word(tab.Left + 2), Word(tab.Top + 2)));
+    pc->Dispatch(m);
+    EXPECT_EQ(m.Result, 1);
+    m.LParam = LPARAM(MAKELONG(Word(tab.Left + 2), Word(tab.Bottom + 40)));
+    m.Result = 0;
+    pc->Dispatch(m);
+    EXPECT_EQ(m.Result, 0);
+
+    // Freeing the active page moves to another.
+    delete pages[1];
+    EXPECT_NE(pc->ActivePage(), nullptr);
+    EXPECT_EQ(pc->PageCount(), 2);
+}
+
+TEST(PalWin32StatusToolProgress, PanelsButtonsAndSteps) {
+    std::unique_ptr<TForm> form(new TForm(nullptr, 0));
+    form->SetBounds(0, 0, 400, 300);
+    auto *sb = new TStatusBar(form.get());
+    sb->SetParent(form.get());
+    sb->Panels()->Add()->SetWidth(80);
+    sb->Panels()->Add()->SetText(QStringLiteral("x"));
+    EXPECT_EQ(sb->PanelRect(1).Left, 82);
+    EXPECT_EQ(sb->PanelRect(1).Right, sb->ClientWidth()) << "the last panel takes the rest";
+    sb->SetSimplePanel(true);
+    sb->SetSimpleText(QStringLiteral("Готово"));
+    EXPECT_EQ(sb->SimpleText(), QStringLiteral("Готово"));
+
+    auto *tb = new TToolBar(form.get());
+    tb->SetParent(form.get());
+    TToolButton *b[3];
+    for (int i = 0; i < 3; ++i) {
+        b[i] = new TToolButton(form.get());
+        b[i]->SetLeft(i * 100);
+        b[i]->SetParent(tb);
+        b[i]->SetStyle(tbsCheck);
+        b[i]->SetGrouped(true);
+    }
+    EXPECT_EQ(tb->ButtonCount(), 3);
+    EXPECT_EQ(b[1]->Left(), 23);
+    EXPECT_EQ(b[2]->Left(), 46);
+    b[0]->Click();
+    b[2]->Click();
+    EXPECT_FALSE(b[0]->Down());
+    EXPECT_TRUE(b[2]->Down());
+    tb->SetButtonWidth(30);
+    EXPECT_EQ(b[2]->Left(), 60);
+
+    auto *pb = new TProgressBar(form.get());
+    pb->SetParent(form.get());
+    pb->SetPosition(95);
+    pb->StepIt();
+    EXPECT_EQ(pb->Position(), 5) << "stepping past Max wraps round";
+    pb->SetPosition(500);
+    EXPECT_EQ(pb->Position(), 100);
+    pb->SetMax(50);
+    EXPECT_EQ(pb->Position(), 50);
+}
+
+} // namespace
