@@ -1,8 +1,8 @@
 // The engine function library: the one handler behind the 44 functions every project script can call.
-#include "engine/ScriptApp.h"
-#include "engine/SQLMon.h"
-#include "engine/ScriptRect.h"
 #include "engine/AmountWords.h"
+#include "engine/SQLMon.h"
+#include "engine/ScriptApp.h"
+#include "engine/ScriptRect.h"
 
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Exceptions.h"

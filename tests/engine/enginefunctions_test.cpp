@@ -156,17 +156,18 @@ TEST_F(EngineFunctionsTest, FilesGuidAndShell) {
     QFile out(file);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.close();
-    const QString body = QStringLiteral("  Watch(FileExists('%1'));\r\n"
-                                        "  Watch(FileExists('%2'));\r\n"
-                                        "  Watch(DirectoryExists('%2'));\r\n"
-                                        "  Watch(DirectoryExists('%1'));\r\n"
-                                        "  Watch(FileExists('%2/none'));\r\n"
-                                        "  Watch(CreateStrGUID);\r\n"
-                                        "  Watch(ShellExecute(0, 'open', '%2/none', '', '', SW_SHOWNORMAL));\r\n"
-                                        "  Watch(ShellExecute(0, 'open', 'none', '', '%2/nodir', SW_SHOWNORMAL));\r\n"
-                                        "  Watch(ShellExecute(0, '', '/bin/true', '\"a b\" c', '%2', SW_HIDE) > 32);\r\n"
-                                        "  Watch(GetSystemMetrics(SM_CXSCREEN) > 0);\r\n")
-                             .arg(file, FDir.path());
+    const QString body =
+        QStringLiteral("  Watch(FileExists('%1'));\r\n"
+                       "  Watch(FileExists('%2'));\r\n"
+                       "  Watch(DirectoryExists('%2'));\r\n"
+                       "  Watch(DirectoryExists('%1'));\r\n"
+                       "  Watch(FileExists('%2/none'));\r\n"
+                       "  Watch(CreateStrGUID);\r\n"
+                       "  Watch(ShellExecute(0, 'open', '%2/none', '', '', SW_SHOWNORMAL));\r\n"
+                       "  Watch(ShellExecute(0, 'open', 'none', '', '%2/nodir', SW_SHOWNORMAL));\r\n"
+                       "  Watch(ShellExecute(0, '', '/bin/true', '\"a b\" c', '%2', SW_HIDE) > 32);\r\n"
+                       "  Watch(GetSystemMetrics(SM_CXSCREEN) > 0);\r\n")
+            .arg(file, FDir.path());
     const std::vector<QString> got = Watches(body, 10);
     ASSERT_EQ(got.size(), 10u);
     EXPECT_EQ(got[0], "True");
@@ -174,9 +175,10 @@ TEST_F(EngineFunctionsTest, FilesGuidAndShell) {
     EXPECT_EQ(got[2], "True");
     EXPECT_EQ(got[3], "False");
     EXPECT_EQ(got[4], "False");
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$"))
-                    .match(got[5])
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$"))
+            .match(got[5])
+            .hasMatch())
         << got[5].toStdString();
     EXPECT_EQ(got[6], "2");
     EXPECT_EQ(got[7], "3");
@@ -191,14 +193,15 @@ TEST_F(EngineFunctionsTest, ShellExecuteStartsAProgramInTheFolderWithItsArgument
     const QString out = FDir.filePath(QStringLiteral("out.txt"));
     QFile f(prog);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QStringLiteral("#!/bin/sh\npwd > '%1'\nfor a in \"$@\"; do echo \"[$a]\" >> '%1'; done\n").arg(out).toUtf8());
+    f.write(
+        QStringLiteral("#!/bin/sh\npwd > '%1'\nfor a in \"$@\"; do echo \"[$a]\" >> '%1'; done\n").arg(out).toUtf8());
     f.close();
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const std::vector<QString> got =
-        Watches(QStringLiteral("  Watch(ShellExecute(0, 'open', '%1', '\"a b\" c \"say \"\"hi\"\"\"', '%2', SW_HIDE) > 32);\r\n"
-                               "  Watch(ShellExecute(0, 'frobnicate', '%1', '', '', SW_HIDE));\r\n")
-                    .arg(prog, work),
-                2);
+    const std::vector<QString> got = Watches(
+        QStringLiteral("  Watch(ShellExecute(0, 'open', '%1', '\"a b\" c \"say \"\"hi\"\"\"', '%2', SW_HIDE) > 32);\r\n"
+                       "  Watch(ShellExecute(0, 'frobnicate', '%1', '', '', SW_HIDE));\r\n")
+            .arg(prog, work),
+        2);
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0], "True");
     EXPECT_EQ(got[1], "31");
@@ -216,18 +219,18 @@ TEST_F(EngineFunctionsTest, ShellExecuteStartsAProgramInTheFolderWithItsArgument
 }
 
 TEST_F(EngineFunctionsTest, InflateRectOnlyOnLiveRectangles) {
-    const std::vector<QString> got = Watches(
-        QStringLiteral("  R := TScriptRect.Create;\r\n"
-                       "  R.Left := 10; R.Top := 20; R.Right := 30; R.Bottom := 40;\r\n"
-                       "  InflateRect(R, 2, -3);\r\n"
-                       "  Watch(IntToStr(R.Left) + ',' + IntToStr(R.Top) + ',' + IntToStr(R.Right) + ',' + "
-                       "IntToStr(R.Bottom));\r\n"
-                       "  try InflateRect(Application, 1, 1); except Watch(ExceptionMessage); end;\r\n"
-                       "  R.Free;\r\n"
-                       "  try InflateRect(R, 1, 1); except Watch(ExceptionMessage); end;\r\n"
-                       "  try CreateForm(TComponent(12345), 'Nope'); except Watch(ExceptionMessage); end;\r\n"
-                       "  Watch(VarIsNull(Null));\r\n"),
-        5);
+    const std::vector<QString> got =
+        Watches(QStringLiteral("  R := TScriptRect.Create;\r\n"
+                               "  R.Left := 10; R.Top := 20; R.Right := 30; R.Bottom := 40;\r\n"
+                               "  InflateRect(R, 2, -3);\r\n"
+                               "  Watch(IntToStr(R.Left) + ',' + IntToStr(R.Top) + ',' + IntToStr(R.Right) + ',' + "
+                               "IntToStr(R.Bottom));\r\n"
+                               "  try InflateRect(Application, 1, 1); except Watch(ExceptionMessage); end;\r\n"
+                               "  R.Free;\r\n"
+                               "  try InflateRect(R, 1, 1); except Watch(ExceptionMessage); end;\r\n"
+                               "  try CreateForm(TComponent(12345), 'Nope'); except Watch(ExceptionMessage); end;\r\n"
+                               "  Watch(VarIsNull(Null));\r\n"),
+                5);
     ASSERT_EQ(got.size(), 5u);
     EXPECT_EQ(got[0], "8,23,32,37");
     EXPECT_TRUE(got[1].contains(QStringLiteral("TScriptRect"))) << got[1].toStdString();
@@ -237,7 +240,8 @@ TEST_F(EngineFunctionsTest, InflateRectOnlyOnLiveRectangles) {
 }
 
 TEST_F(EngineFunctionsTest, RectanglesLeftByTheScriptGoWithTheEngine) {
-    const std::vector<QString> got = Watches(QStringLiteral("  R := TScriptRect.Create;\r\n  Watch(Integer(R));\r\n"), 1);
+    const std::vector<QString> got =
+        Watches(QStringLiteral("  R := TScriptRect.Create;\r\n  Watch(Integer(R));\r\n"), 1);
     ASSERT_EQ(got.size(), 1u);
     const void *rect = reinterpret_cast<const void *>(static_cast<intptr_t>(got[0].toLongLong()));
     EXPECT_TRUE(TScriptRect::IsLive(rect));
