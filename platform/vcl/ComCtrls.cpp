@@ -3,6 +3,7 @@
 #include "platform/classes/Filer.h"
 #include "platform/classes/Streams.h"
 #include "platform/rtl/Cp1251.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/ImgList.h"
@@ -3408,6 +3409,332 @@ void TProgressBar::Paint() {
     }
 }
 
+
+// ---------------------------------------------------------------------------------------------------------------
+// TTrackBar.
+
+QV_PUBLISHED(TTrackBar) {
+    PublishCommon(P, "Align Anchors Constraints Ctl3D DragCursor DragKind DragMode Enabled ParentCtl3D ParentShowHint "
+                     "PopupMenu ShowHint TabOrder Visible OnContextPopup OnDragDrop OnDragOver OnEndDock OnEndDrag "
+                     "OnEnter OnExit OnKeyDown OnKeyPress OnKeyUp OnStartDock OnStartDrag",
+                  clBtnFace,
+                  TOwnProps{
+        {"Frequency", [&] { P.Int("Frequency", &TTrackBar::Frequency, &TTrackBar::SetFrequency, 1); }},
+        {"LineSize", [&] { P.Int("LineSize", &TTrackBar::LineSize, &TTrackBar::SetLineSize, 1); }},
+        {"Max", [&] { P.Int("Max", &TTrackBar::Max, &TTrackBar::SetMax, 10); }},
+        {"Min", [&] { P.Int("Min", &TTrackBar::Min, &TTrackBar::SetMin, 0); }},
+        {"Orientation", [&] { P.Enum("Orientation", &TTrackBar::Orientation, &TTrackBar::SetOrientation, trHorizontal); }},
+        {"PageSize", [&] { P.Int("PageSize", &TTrackBar::PageSize, &TTrackBar::SetPageSize, 2); }},
+        {"Position", [&] { P.Int("Position", &TTrackBar::Position, &TTrackBar::SetPosition, 0); }},
+        {"SelEnd", [&] { P.Int("SelEnd", &TTrackBar::SelEnd, &TTrackBar::SetSelEnd, 0); }},
+        {"SelStart", [&] { P.Int("SelStart", &TTrackBar::SelStart, &TTrackBar::SetSelStart, 0); }},
+        {"SliderVisible", [&] { P.Bool("SliderVisible", &TTrackBar::SliderVisible, &TTrackBar::SetSliderVisible, true); }},
+        {"TabStop", [&] { P.Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, true); }},
+        {"ThumbLength", [&] { P.Int("ThumbLength", &TTrackBar::ThumbLength, &TTrackBar::SetThumbLength, 20); }},
+        {"TickMarks", [&] { P.Enum("TickMarks", &TTrackBar::TickMarks, &TTrackBar::SetTickMarks, tmBottomRight); }},
+        {"TickStyle", [&] { P.Enum("TickStyle", &TTrackBar::TickStyle, &TTrackBar::SetTickStyle, tsAuto); }},
+        {"OnChange", [&] { P.Event("OnChange", &TTrackBar::OnChange); }},
+                  });
+}
+
+TTrackBar::TTrackBar(TComponent *AOwner) : TCustomControl(AOwner) {
+    FControlStyle = TControlStyle{csCaptureMouse, csClickEvents};
+    FWidth = 150;
+    FHeight = 45;
+    FTabStop = true;
+    FColor = clBtnFace;
+    FParentColor = true;
+}
+void TTrackBar::Changed() {
+    if (!ComponentState().Contains(csLoading))
+        OnChange(this);
+}
+void TTrackBar::SetMin(Integer v) {
+    FMin = v;
+    if (!ComponentState().Contains(csLoading)) {
+        FMax = std::max(FMax, v);
+        FPosition = std::clamp(FPosition, FMin, FMax);
+    }
+    Invalidate();
+}
+void TTrackBar::SetMax(Integer v) {
+    FMax = v;
+    if (!ComponentState().Contains(csLoading)) {
+        FMin = std::min(FMin, v);
+        FPosition = std::clamp(FPosition, FMin, FMax);
+    }
+    Invalidate();
+}
+void TTrackBar::SetPosition(Integer v) {
+    if (!ComponentState().Contains(csLoading))
+        v = std::clamp(v, FMin, std::max(FMin, FMax));
+    if (v == FPosition)
+        return;
+    FPosition = v;
+    Invalidate();
+    Changed();
+}
+void TTrackBar::SetFrequency(Integer v) {
+    FFrequency = v;
+    Invalidate();
+}
+void TTrackBar::SetSelStart(Integer v) {
+    FSelStart = v;
+    Invalidate();
+}
+void TTrackBar::SetSelEnd(Integer v) {
+    FSelEnd = v;
+    Invalidate();
+}
+void TTrackBar::SetSliderVisible(bool v) {
+    FSliderVisible = v;
+    Invalidate();
+}
+void TTrackBar::SetThumbLength(Integer v) {
+    FThumbLength = v;
+    Invalidate();
+}
+void TTrackBar::SetOrientation(TTrackBarOrientation v) {
+    if (v == FOrientation)
+        return;
+    FOrientation = v;
+    if (!ComponentState().Contains(csLoading))
+        SetBounds(FLeft, FTop, FHeight, FWidth);
+    Invalidate();
+}
+void TTrackBar::SetTickMarks(TTickMark v) {
+    FTickMarks = v;
+    Invalidate();
+}
+void TTrackBar::SetTickStyle(TTickStyle v) {
+    FTickStyle = v;
+    Invalidate();
+}
+void TTrackBar::SetTick(Integer Value) {
+    FTicks.push_back(Value);
+    Invalidate();
+}
+TRect TTrackBar::Channel() {
+    const Integer m = 13; // room for the thumb at both ends
+    if (FOrientation == trHorizontal)
+        return TRect{m, 8 + FThumbLength / 2 - 2, FWidth - m, 8 + FThumbLength / 2 + 2};
+    return TRect{8 + FThumbLength / 2 - 2, m, 8 + FThumbLength / 2 + 2, FHeight - m};
+}
+Integer TTrackBar::PositionAt(Integer X, Integer Y) {
+    TRect c = Channel();
+    const Integer range = FMax - FMin;
+    const bool h = FOrientation == trHorizontal;
+    const Integer len = std::max<Integer>(1, h ? c.Right - c.Left : c.Bottom - c.Top);
+    const Integer at = h ? X - c.Left : Y - c.Top;
+    const Integer p = FMin + Integer((Int64(at) * range + len / 2) / len);
+    return std::clamp(p, FMin, std::max(FMin, FMax));
+}
+void TTrackBar::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+    if (Button == mbLeft && !IsDesigning()) {
+        FTracking = true;
+        SetPosition(PositionAt(X, Y));
+    }
+    TCustomControl::MouseDown(Button, Shift, X, Y);
+}
+void TTrackBar::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+    if (FTracking && Shift.Contains(ssLeft))
+        SetPosition(PositionAt(X, Y));
+    else
+        FTracking = false;
+    TCustomControl::MouseMove(Shift, X, Y);
+}
+void TTrackBar::KeyDown(Word &Key, TShiftState Shift) {
+    TCustomControl::KeyDown(Key, Shift);
+    switch (Key) {
+    case VK_LEFT:
+    case VK_UP: SetPosition(FPosition - FLineSize); break;
+    case VK_RIGHT:
+    case VK_DOWN: SetPosition(FPosition + FLineSize); break;
+    case VK_PRIOR: SetPosition(FPosition - FPageSize); break;
+    case VK_NEXT: SetPosition(FPosition + FPageSize); break;
+    case VK_HOME: SetPosition(FMin); break;
+    case VK_END: SetPosition(FMax); break;
+    default: return;
+    }
+    Key = 0;
+}
+void TTrackBar::Paint() {
+    TCanvas *c = Canvas();
+    c->Brush()->SetColor(EffectiveColor());
+    c->FillRect(ClientRect());
+    TRect ch = Channel();
+    TRect e = ch;
+    FrameEdge(c, e, EDGE_SUNKEN);
+    const bool h = FOrientation == trHorizontal;
+    const Integer range = std::max<Integer>(1, FMax - FMin);
+    const Integer len = h ? ch.Right - ch.Left : ch.Bottom - ch.Top;
+    auto at = [&](Integer pos) { return (h ? ch.Left : ch.Top) + Integer(Int64(len) * (pos - FMin) / range); };
+    if (FSelEnd > FSelStart) {
+        c->Brush()->SetColor(clHighlight);
+        c->FillRect(h ? TRect{at(FSelStart), ch.Top + 1, at(FSelEnd), ch.Bottom - 1}
+                      : TRect{ch.Left + 1, at(FSelStart), ch.Right - 1, at(FSelEnd)});
+    }
+    if (FTickStyle != tsNone) {
+        std::vector<Integer> ticks{FMin, FMax};
+        if (FTickStyle == tsAuto && FFrequency > 0)
+            for (Integer p = FMin + FFrequency; p < FMax; p += FFrequency)
+                ticks.push_back(p);
+        else if (FTickStyle == tsManual)
+            ticks.insert(ticks.end(), FTicks.begin(), FTicks.end());
+        c->Pen()->SetColor(clBlack);
+        const Integer far = 8 + FThumbLength + 2, near = 6;
+        for (Integer p : ticks) {
+            const Integer t = at(std::clamp(p, FMin, FMax));
+            if (FTickMarks != tmTopLeft) {
+                c->MoveTo(h ? t : far, h ? far : t);
+                c->LineTo(h ? t : far + 3, h ? far + 3 : t);
+            }
+            if (FTickMarks != tmBottomRight) {
+                c->MoveTo(h ? t : near - 3, h ? near - 3 : t);
+                c->LineTo(h ? t : near, h ? near : t);
+            }
+        }
+    }
+    if (FSliderVisible) {
+        const Integer t = at(FPosition);
+        TRect thumb = h ? TRect{t - 5, 8, t + 6, 8 + FThumbLength} : TRect{8, t - 5, 8 + FThumbLength, t + 6};
+        c->Brush()->SetColor(clBtnFace);
+        c->FillRect(thumb);
+        FrameEdge(c, thumb, EDGE_RAISED);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// TUpDown.
+
+QV_PUBLISHED(TUpDown) {
+    PublishCommon(P, "Anchors Constraints Enabled ParentShowHint PopupMenu ShowHint TabOrder Visible OnContextPopup "
+                     "OnEnter OnExit OnMouseDown OnMouseMove OnMouseUp",
+                  clBtnFace,
+                  TOwnProps{
+        {"AlignButton", [&] { P.Enum("AlignButton", &TUpDown::AlignButton, &TUpDown::SetAlignButton, udRight); }},
+        {"ArrowKeys", [&] { P.Bool("ArrowKeys", &TUpDown::ArrowKeys, &TUpDown::SetArrowKeys, true); }},
+        {"Associate", [&] { P.Object("Associate", &TUpDown::Associate, &TUpDown::SetAssociate); }},
+        {"Increment", [&] { P.Int("Increment", &TUpDown::Increment, &TUpDown::SetIncrement, 1); }},
+        {"Max", [&] { P.Ord("Max", TypeInfo_SmallInt(), &TUpDown::Max, &TUpDown::SetMax, 100); }},
+        {"Min", [&] { P.Ord("Min", TypeInfo_SmallInt(), &TUpDown::Min, &TUpDown::SetMin, 0); }},
+        {"Orientation", [&] { P.Enum("Orientation", &TUpDown::Orientation, &TUpDown::SetOrientation, udVertical); }},
+        {"Position", [&] { P.Ord("Position", TypeInfo_SmallInt(), &TUpDown::Position, &TUpDown::SetPosition, 0); }},
+        {"TabStop", [&] { P.Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, false); }},
+        {"Thousands", [&] { P.Bool("Thousands", &TUpDown::Thousands, &TUpDown::SetThousands, true); }},
+        {"Wrap", [&] { P.Bool("Wrap", &TUpDown::Wrap, &TUpDown::SetWrap, false); }},
+        {"OnChanging", [&] { P.Event("OnChanging", &TUpDown::OnChanging); }},
+        {"OnClick", [&] { P.Event("OnClick", &TUpDown::OnClick); }},
+                  });
+}
+
+TUpDown::TUpDown(TComponent *AOwner) : TCustomControl(AOwner) {
+    FControlStyle = TControlStyle{csCaptureMouse, csDoubleClicks};
+    FWidth = 16;
+    FHeight = 24;
+    FColor = clBtnFace;
+    FParentColor = true;
+}
+void TUpDown::SetAlignButton(TUDAlignButton v) {
+    FAlignButton = v;
+    PlaceBesideAssociate();
+}
+void TUpDown::SetAssociate(TWinControl *v) {
+    if (v == this)
+        return;
+    if (FAssociate)
+        FAssociate->RemoveFreeNotification(this);
+    FAssociate = v;
+    if (v) {
+        v->FreeNotification(this);
+        if (!ComponentState().Contains(csLoading)) {
+            PlaceBesideAssociate();
+            UpdateAssociate();
+        }
+    }
+}
+void TUpDown::Notification(TComponent *AComponent, TOperation Operation) {
+    TCustomControl::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FAssociate)
+        FAssociate = nullptr;
+}
+void TUpDown::Loaded() {
+    TCustomControl::Loaded();
+    UpdateAssociate();
+}
+void TUpDown::PlaceBesideAssociate() {
+    if (!FAssociate || ComponentState().Contains(csLoading) || FAssociate->Parent() != Parent())
+        return;
+    const Integer x = FAlignButton == udRight ? FAssociate->Left() + FAssociate->Width() : FAssociate->Left() - FWidth;
+    SetBounds(x, FAssociate->Top(), FWidth, FAssociate->Height());
+}
+void TUpDown::UpdateAssociate() {
+    auto *e = dynamic_cast<TCustomEdit *>(FAssociate);
+    if (!e || ComponentState().Contains(csLoading))
+        return;
+    QString s = QString::number(std::abs(Integer(FPosition)));
+    if (FThousands)
+        for (int i = s.size() - 3; i > 0; i -= 3)
+            s.insert(i, FormatSettings.ThousandSeparator);
+    if (FPosition < 0)
+        s.prepend(QLatin1Char('-'));
+    e->SetText(s);
+}
+void TUpDown::SetMin(SmallInt v) {
+    FMin = v;
+    Invalidate();
+}
+void TUpDown::SetMax(SmallInt v) {
+    FMax = v;
+    Invalidate();
+}
+void TUpDown::SetPosition(SmallInt v) {
+    if (!ComponentState().Contains(csLoading))
+        v = SmallInt(std::clamp<Integer>(v, std::min(FMin, FMax), std::max(FMin, FMax)));
+    FPosition = v;
+    UpdateAssociate();
+}
+void TUpDown::SetOrientation(TUDOrientation v) {
+    FOrientation = v;
+    Invalidate();
+}
+void TUpDown::SetThousands(bool v) {
+    FThousands = v;
+    UpdateAssociate();
+}
+void TUpDown::Step(TUDBtnType Button) {
+    bool allow = true;
+    OnChanging(this, allow);
+    if (!allow)
+        return;
+    const Integer lo = std::min(FMin, FMax), hi = std::max(FMin, FMax);
+    // Min above Max turns the buttons round, as the native control does.
+    const Integer dir = (Button == btNext ? 1 : -1) * (FMin <= FMax ? 1 : -1);
+    Integer p = FPosition + dir * FIncrement;
+    if (p > hi)
+        p = FWrap ? lo : hi;
+    else if (p < lo)
+        p = FWrap ? hi : lo;
+    FPosition = SmallInt(p);
+    UpdateAssociate();
+    OnClick(this, Button);
+}
+void TUpDown::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+    if (Button == mbLeft && !IsDesigning()) {
+        const bool first = FOrientation == udVertical ? Y < FHeight / 2 : X >= FWidth / 2;
+        Step(first ? btNext : btPrev);
+    }
+    TCustomControl::MouseDown(Button, Shift, X, Y);
+}
+void TUpDown::Paint() {
+    TCanvas *c = Canvas();
+    const bool v = FOrientation == udVertical;
+    TRect a = v ? TRect{0, 0, FWidth, FHeight / 2} : TRect{FWidth / 2, 0, FWidth, FHeight};
+    TRect b = v ? TRect{0, FHeight / 2, FWidth, FHeight} : TRect{0, 0, FWidth / 2, FHeight};
+    DrawFrameControl(c, a, DFC_SCROLL, v ? DFCS_SCROLLUP : DFCS_SCROLLRIGHT);
+    DrawFrameControl(c, b, DFC_SCROLL, v ? DFCS_SCROLLDOWN : DFCS_SCROLLLEFT);
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 
 void RegisterComCtrlsClasses() {
@@ -3417,5 +3744,6 @@ void RegisterComCtrlsClasses() {
     done = true;
     RegisterClasses({TTabControl::ClassInfo(), TPageControl::ClassInfo(), TTabSheet::ClassInfo(),
                      TTreeView::ClassInfo(), TListView::ClassInfo(), TStatusBar::ClassInfo(),
-                     TToolBar::ClassInfo(), TToolButton::ClassInfo(), TProgressBar::ClassInfo()});
+                     TToolBar::ClassInfo(), TToolButton::ClassInfo(), TProgressBar::ClassInfo(), TTrackBar::ClassInfo(),
+                     TUpDown::ClassInfo()});
 }

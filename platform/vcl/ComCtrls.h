@@ -994,5 +994,113 @@ protected:
     TProgressBarOrientation FOrientation = pbHorizontal;
 };
 
+// ---------------------------------------------------------------------------------------------------------------
+// Track bar and up-down.
+
+QV_ENUM(TTrackBarOrientation, trHorizontal, trVertical)
+QV_ENUM(TTickMark, tmBottomRight, tmTopLeft, tmBoth)
+QV_ENUM(TTickStyle, tsNone, tsAuto, tsManual)
+
+class TTrackBar : public TCustomControl {
+    QV_OBJECT(TTrackBar, TCustomControl)
+public:
+    explicit TTrackBar(TComponent *AOwner);
+    Integer Min() const { return FMin; }
+    void SetMin(Integer v);
+    Integer Max() const { return FMax; }
+    void SetMax(Integer v);
+    Integer Position() const { return FPosition; }
+    void SetPosition(Integer v);
+    Integer Frequency() const { return FFrequency; }
+    void SetFrequency(Integer v);
+    Integer LineSize() const { return FLineSize; }
+    void SetLineSize(Integer v) { FLineSize = v; }
+    Integer PageSize() const { return FPageSize; }
+    void SetPageSize(Integer v) { FPageSize = v; }
+    Integer SelStart() const { return FSelStart; }
+    void SetSelStart(Integer v);
+    Integer SelEnd() const { return FSelEnd; }
+    void SetSelEnd(Integer v);
+    bool SliderVisible() const { return FSliderVisible; }
+    void SetSliderVisible(bool v);
+    Integer ThumbLength() const { return FThumbLength; }
+    void SetThumbLength(Integer v);
+    TTrackBarOrientation Orientation() const { return FOrientation; }
+    void SetOrientation(TTrackBarOrientation v);
+    TTickMark TickMarks() const { return FTickMarks; }
+    void SetTickMarks(TTickMark v);
+    TTickStyle TickStyle() const { return FTickStyle; }
+    void SetTickStyle(TTickStyle v);
+    void SetTick(Integer Value);
+    TNotifyEvent OnChange;
+    // The position a client point stands for.
+    Integer PositionAt(Integer X, Integer Y);
+    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+    void KeyDown(Word &Key, TShiftState Shift) override;
+
+protected:
+    void Paint() override;
+    virtual void Changed();
+    TRect Channel();
+    Integer FMin = 0, FMax = 10, FPosition = 0, FFrequency = 1, FLineSize = 1, FPageSize = 2, FSelStart = 0,
+            FSelEnd = 0, FThumbLength = 20;
+    bool FSliderVisible = true, FTracking = false;
+    TTrackBarOrientation FOrientation = trHorizontal;
+    TTickMark FTickMarks = tmBottomRight;
+    TTickStyle FTickStyle = tsAuto;
+    std::vector<Integer> FTicks;
+};
+
+QV_ENUM(TUDAlignButton, udLeft, udRight)
+QV_ENUM(TUDOrientation, udHorizontal, udVertical)
+QV_ENUM(TUDBtnType, btNext, btPrev)
+QV_EVENT(TUDClickEvent, void(TObject *, TUDBtnType), "procedure(Sender: TObject; Button: TUDBtnType)")
+QV_EVENT(TUDChangingEvent, void(TObject *, bool &), "procedure(Sender: TObject; var AllowChange: Boolean)")
+
+class TUpDown : public TCustomControl {
+    QV_OBJECT(TUpDown, TCustomControl)
+public:
+    explicit TUpDown(TComponent *AOwner);
+    TUDAlignButton AlignButton() const { return FAlignButton; }
+    void SetAlignButton(TUDAlignButton v);
+    TWinControl *Associate() const { return FAssociate; }
+    void SetAssociate(TWinControl *v);
+    bool ArrowKeys() const { return FArrowKeys; }
+    void SetArrowKeys(bool v) { FArrowKeys = v; }
+    SmallInt Min() const { return FMin; }
+    void SetMin(SmallInt v);
+    SmallInt Max() const { return FMax; }
+    void SetMax(SmallInt v);
+    Integer Increment() const { return FIncrement; }
+    void SetIncrement(Integer v) { FIncrement = v; }
+    SmallInt Position() const { return FPosition; }
+    void SetPosition(SmallInt v);
+    TUDOrientation Orientation() const { return FOrientation; }
+    void SetOrientation(TUDOrientation v);
+    bool Thousands() const { return FThousands; }
+    void SetThousands(bool v);
+    bool Wrap() const { return FWrap; }
+    void SetWrap(bool v) { FWrap = v; }
+    TUDClickEvent OnClick;
+    TUDChangingEvent OnChanging;
+    // One step as a click on a button does: asks OnChanging, moves (wrapping when Wrap), fires OnClick.
+    void Step(TUDBtnType Button);
+    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    void Notification(TComponent *AComponent, TOperation Operation) override;
+    void Loaded() override;
+
+protected:
+    void Paint() override;
+    void UpdateAssociate();
+    void PlaceBesideAssociate();
+    TUDAlignButton FAlignButton = udRight;
+    TWinControl *FAssociate = nullptr;
+    bool FArrowKeys = true, FThousands = true, FWrap = false;
+    SmallInt FMin = 0, FMax = 100, FPosition = 0;
+    Integer FIncrement = 1;
+    TUDOrientation FOrientation = udVertical;
+};
+
 // Puts the classes of this unit into the class registry.
 void RegisterComCtrlsClasses();

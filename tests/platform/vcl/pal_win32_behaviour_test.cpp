@@ -289,3 +289,44 @@ TEST(PalWin32StatusToolProgress, PanelsButtonsAndSteps) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PalWin32TrackUpDown, PositionsClampStepAndWrap) {
+    std::unique_ptr<TForm> form(new TForm(nullptr, 0));
+    auto *tb = new TTrackBar(form.get());
+    tb->SetParent(form.get());
+    int changes = 0;
+    tb->OnChange = [&](TObject *) { ++changes; };
+    tb->SetPosition(50);
+    EXPECT_EQ(tb->Position(), 10);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(tb->PositionAt(0, 10), 0);
+    EXPECT_EQ(tb->PositionAt(tb->Width() - 1, 10), 10);
+
+    auto *edit = new TEdit(form.get());
+    edit->SetParent(form.get());
+    edit->SetBounds(10, 10, 80, 21);
+    auto *ud = new TUpDown(form.get());
+    ud->SetParent(form.get());
+    ud->SetAssociate(edit);
+    EXPECT_EQ(ud->Left(), 90) << "placed at the edit's right";
+    EXPECT_EQ(edit->Text(), QStringLiteral("0"));
+    ud->SetMax(3);
+    QStringList log;
+    ud->OnClick = [&](TObject *, TUDBtnType b) { log << (b == btNext ? QStringLiteral("next") : QStringLiteral("prev")); };
+    for (int i = 0; i < 4; ++i)
+        ud->Step(btNext);
+    EXPECT_EQ(ud->Position(), 3);
+    ud->SetWrap(true);
+    ud->Step(btNext);
+    EXPECT_EQ(ud->Position(), 0);
+    EXPECT_EQ(edit->Text(), QStringLiteral("0"));
+    EXPECT_EQ(log.size(), 5);
+    bool allow = false;
+    ud->OnChanging = [&](TObject *, bool &a) { a = allow; };
+    ud->Step(btNext);
+    EXPECT_EQ(ud->Position(), 0);
+}
+
+} // namespace
