@@ -111,16 +111,8 @@ void TExCustomGrid::UpdateScrollRange() {
     const TGridCoord oldTL = FTopLeft;
     FInScrollRange = true;
     try {
-        auto barShown = [&](Integer Bar) {
-            Integer mn = 0, mx = 0;
-            GetScrollRange(h, Bar, mn, mx);
-            return mx > mn;
-        };
-        Integer w = ClientWidth(), hgt = ClientHeight();
-        if ((FScrollBars == ssVertical || FScrollBars == ssBoth) && barShown(SB_VERT))
-            w += GetSystemMetrics(SM_CXVSCROLL);
-        if ((FScrollBars == ssHorizontal || FScrollBars == ssBoth) && barShown(SB_HORZ))
-            hgt += GetSystemMetrics(SM_CYHSCROLL);
+        // Each range set below resizes the client area at once (the bar appears or goes), so every layout is
+        // taken from the client size as it stands after the previous bar.
         auto doHorz = [&] {
             if (!(FScrollBars == ssHorizontal || FScrollBars == ssBoth))
                 return;
@@ -137,8 +129,6 @@ void TExCustomGrid::UpdateScrollRange() {
                 FTopLeft.X = FMaxTopLeft.X;
             }
         };
-        (void)w;
-        (void)hgt;
         doHorz();
         const Integer widthBefore = ClientWidth();
         if (FScrollBars == ssVertical || FScrollBars == ssBoth) {
