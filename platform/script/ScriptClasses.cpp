@@ -103,9 +103,10 @@ public:
 };
 
 // Relays live for the process (an event may keep pointing at one); a rebinding reuses the relay in place.
+// The list is never destroyed: scripts held by other statics still reach it while the program exits.
 std::vector<std::unique_ptr<ScriptEventRelay>> &eventRelays() {
-    static std::vector<std::unique_ptr<ScriptEventRelay>> relays;
-    return relays;
+    static auto *relays = new std::vector<std::unique_ptr<ScriptEventRelay>>();
+    return *relays;
 }
 
 class ClassLibraryModel : public TfsObjectModel {
