@@ -4,10 +4,16 @@
 #include "platform/classes/Classes.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/ActnList.h"
+#include "platform/vcl/Buttons.h"
+#include "platform/vcl/Dialogs2.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/ExtCtrls2.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Grids.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/WinActions.h"
 
 #include <initializer_list>
 #include <vector>
@@ -28,6 +34,9 @@ TClass GetAtherClass(int Index) {
         std::vector<TClass> l{TAction::ClassInfo()};
         const std::vector<TClass> fields = CompExportDataFieldClasses();
         l.insert(l.end(), fields.begin(), fields.end());
+        for (TClass c : {TWindowTileHorizontal::ClassInfo(), TWindowTileVertical::ClassInfo(),
+                         TWindowCascade::ClassInfo()})
+            l.push_back(c);
         return l;
     }();
     return At(list, Index);
@@ -38,12 +47,15 @@ TClass GetStandardClass(int Index) {
         TMainMenu::ClassInfo(),   TPopupMenu::ClassInfo(),  TLabel::ClassInfo(),       TEdit::ClassInfo(),
         TMemo::ClassInfo(),       TButton::ClassInfo(),     TCheckBox::ClassInfo(),    TRadioButton::ClassInfo(),
         TListBox::ClassInfo(),    TComboBox::ClassInfo(),   TScrollBar::ClassInfo(),   TGroupBox::ClassInfo(),
-        TActionList::ClassInfo()};
+        TRadioGroup::ClassInfo(), TPanel::ClassInfo(),      TActionList::ClassInfo()};
     return At(list, Index);
 }
 
 TClass GetAdditionalClass(int Index) {
-    static const std::vector<TClass> list = {TScrollBox::ClassInfo()};
+    static const std::vector<TClass> list = {
+        TBitBtn::ClassInfo(), TSpeedButton::ClassInfo(), TStringGrid::ClassInfo(), TDrawGrid::ClassInfo(),
+        TImage::ClassInfo(),  TShape::ClassInfo(),       TBevel::ClassInfo(),      TScrollBox::ClassInfo(),
+        TSplitter::ClassInfo(), TStaticText::ClassInfo()};
     return At(list, Index);
 }
 
@@ -60,7 +72,14 @@ TClass GetDataControlClass(int Index) {
 TClass GetFIBPlusClass(int) { return nullptr; }
 TClass GetFastReportClass(int) { return nullptr; }
 TClass GetExControlClass(int) { return nullptr; }
-TClass GetDialogsClass(int) { return nullptr; }
+TClass GetDialogsClass(int Index) {
+    static const std::vector<TClass> list = {
+        TOpenDialog::ClassInfo(),  TSaveDialog::ClassInfo(),         TOpenPictureDialog::ClassInfo(),
+        TSavePictureDialog::ClassInfo(), TFontDialog::ClassInfo(),   TColorDialog::ClassInfo(),
+        TPrintDialog::ClassInfo(), TPrinterSetupDialog::ClassInfo(), TFindDialog::ClassInfo(),
+        TReplaceDialog::ClassInfo(), TPageSetupDialog::ClassInfo()};
+    return At(list, Index);
+}
 
 TPaletteClassFunc FindPaletteClassList(const QString &PageName) {
     struct Page {

@@ -33,3 +33,20 @@ TEST(CompExport, ListsKeepThePageOrder) {
         standard << GetStandardClass(i)->ClassName();
     EXPECT_EQ(standard.last(), QStringLiteral("TActionList"));
 }
+
+TEST(CompExport, AdditionalAndDialogsPagesInTheirOrder) {
+    auto names = [](TPaletteClassFunc Fn) {
+        QStringList l;
+        for (int i = 1; Fn(i); ++i)
+            l << Fn(i)->ClassName();
+        return l;
+    };
+    EXPECT_EQ(names(&GetDialogsClass).join(QLatin1Char(' ')),
+              QStringLiteral("TOpenDialog TSaveDialog TOpenPictureDialog TSavePictureDialog TFontDialog TColorDialog "
+                             "TPrintDialog TPrinterSetupDialog TFindDialog TReplaceDialog TPageSetupDialog"));
+    const QStringList additional = names(&GetAdditionalClass);
+    EXPECT_EQ(additional.first(), QStringLiteral("TBitBtn"));
+    EXPECT_LT(additional.indexOf(QStringLiteral("TStringGrid")), additional.indexOf(QStringLiteral("TDrawGrid")));
+    EXPECT_LT(additional.indexOf(QStringLiteral("TBevel")), additional.indexOf(QStringLiteral("TScrollBox")));
+    EXPECT_EQ(names(&GetAtherClass).last(), QStringLiteral("TWindowCascade"));
+}
