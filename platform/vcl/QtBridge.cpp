@@ -325,6 +325,7 @@ public:
     explicit TControlCanvas(TControl *C) : FControl(C) {}
     TControl *FControl;
     bool FOnOverlay = false;
+    std::shared_ptr<int> FAlive = std::make_shared<int>(0);
 
 protected:
     void CreateHandle() override {
@@ -343,11 +344,12 @@ protected:
             p->translate(offset + QPoint(m.left(), m.top()));
         // The overlay shows once the drawing is done.
         QPointer<QWidget> guard = w->HandleIfAllocated();
-        TCanvas *self = this;
-        QTimer::singleShot(0, qApp, [self, guard, this]() {
-            if (FOnOverlay) {
+        // The control (and this canvas with it) may be freed before the call runs.
+        std::weak_ptr<int> alive = FAlive;
+        QTimer::singleShot(0, qApp, [alive, guard, this]() {
+            if (!alive.expired() && FOnOverlay) {
                 FOnOverlay = false;
-                self->EndPaint();
+                EndPaint();
             }
             if (guard)
                 guard->repaint();

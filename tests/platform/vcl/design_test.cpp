@@ -276,6 +276,17 @@ TEST_F(BarFixture, XorDrawingOutsidePaintTogglesAndSurvivesRepaints) {
     EXPECT_EQ(QColor(img.pixel(10, 20)).rgb() & 0xFFFFFF, 0xFFFFFFu) << "drawn twice, it is gone";
 }
 
+TEST_F(BarFixture, ControlFreedRightAfterXorDrawingLeavesNothingBehind) {
+    TCanvas *c = Box->Canvas();
+    c->Pen()->SetMode(pmXor);
+    c->MoveTo(0, 20);
+    c->LineTo(50, 20);
+    delete Box; // before the overlay's deferred completion runs
+    Box = nullptr;
+    QApplication::processEvents();
+    SUCCEED();
+}
+
 TEST(MessageBoxes, AnsweredByTheHookWithTheirButtonsAndDefault) {
     std::vector<TDialogRequest> seen;
     TDialogAnswerHook old = SetDialogAnswerHook([&](TDialogRequest &r) {
