@@ -10,7 +10,12 @@
 #include "platform/vcl/StdPublish.h"
 #include "platform/vcl/WinDraw.h"
 
+#include "platform/vcl/QtBridge.h"
+
+#include <QDateTimeEdit>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -3735,6 +3740,119 @@ void TUpDown::Paint() {
     DrawFrameControl(c, b, DFC_SCROLL, v ? DFCS_SCROLLDOWN : DFCS_SCROLLLEFT);
 }
 
+
+// ---------------------------------------------------------------------------------------------------------------
+// TDateTimePicker.
+
+namespace {
+
+QDateTime ToQDateTime(TDateTime V) {
+    const double days = std::floor(V);
+    const qint64 ms = qint64(std::llround((V - days) * 86400000.0));
+    return QDateTime(QDate(1899, 12, 30).addDays(qint64(days)), QTime(0, 0).addMSecs(int(std::min<qint64>(ms, 86399999))));
+}
+TDateTime FromQDateTime(const QDateTime &D) {
+    return double(QDate(1899, 12, 30).daysTo(D.date())) + D.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+} // namespace
+
+QV_PUBLISHED(TDateTimePicker) {
+    PublishCommon(P, "Anchors BiDiMode Color Constraints DragCursor DragKind DragMode Enabled Font ImeMode ImeName "
+                     "ParentBiDiMode ParentColor ParentFont ParentShowHint PopupMenu ShowHint TabOrder Visible OnClick "
+                     "OnContextPopup OnDragDrop OnDragOver OnEndDock OnEndDrag OnEnter OnExit OnKeyDown OnKeyPress "
+                     "OnKeyUp OnStartDock OnStartDrag",
+                  clWindow,
+                  TOwnProps{
+        {"CalAlignment", [&] { P.Enum("CalAlignment", &TDateTimePicker::CalAlignment, &TDateTimePicker::SetCalAlignment, dtaLeft); }},
+        {"Checked", [&] { P.Bool("Checked", &TDateTimePicker::Checked, &TDateTimePicker::SetChecked, true); }},
+        {"Date", [&] { P.Float("Date", &TDateTimePicker::Date, &TDateTimePicker::SetDate, TypeInfo_TDate()); }},
+        {"DateFormat", [&] { P.Enum("DateFormat", &TDateTimePicker::DateFormat, &TDateTimePicker::SetDateFormat, dfShort); }},
+        {"DateMode", [&] { P.Enum("DateMode", &TDateTimePicker::DateMode, &TDateTimePicker::SetDateMode, dmComboBox); }},
+        {"Kind", [&] { P.Enum("Kind", &TDateTimePicker::Kind, &TDateTimePicker::SetKind, dtkDate); }},
+        {"MaxDate", [&] { P.Float("MaxDate", &TDateTimePicker::MaxDate, &TDateTimePicker::SetMaxDate, TypeInfo_TDate()); }},
+        {"MinDate", [&] { P.Float("MinDate", &TDateTimePicker::MinDate, &TDateTimePicker::SetMinDate, TypeInfo_TDate()); }},
+        {"ShowCheckbox", [&] { P.Bool("ShowCheckbox", &TDateTimePicker::ShowCheckbox, &TDateTimePicker::SetShowCheckbox, false); }},
+        {"TabStop", [&] { P.Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, true); }},
+        {"Time", [&] { P.Float("Time", &TDateTimePicker::Time, &TDateTimePicker::SetTime, TypeInfo_TTime()); }},
+        {"OnChange", [&] { P.Event("OnChange", &TDateTimePicker::OnChange); }},
+        {"OnCloseUp", [&] { P.Event("OnCloseUp", &TDateTimePicker::OnCloseUp); }},
+        {"OnDropDown", [&] { P.Event("OnDropDown", &TDateTimePicker::OnDropDown); }},
+                  }, false);
+}
+
+TDateTimePicker::TDateTimePicker(TComponent *AOwner) : TWinControl(AOwner) {
+    FWidth = 186;
+    FHeight = 21;
+    FTabStop = true;
+    FColor = clWindow;
+    FParentColor = false;
+    FDateTime = FromQDateTime(QDateTime::currentDateTime());
+}
+TDateTime TDateTimePicker::Date() const { return std::floor(FDateTime); }
+TDateTime TDateTimePicker::Time() const { return FDateTime - std::floor(FDateTime); }
+void TDateTimePicker::SetDateTime(TDateTime v) {
+    if (!ComponentState().Contains(csLoading)) {
+        if (FMinDate != 0 && v < FMinDate)
+            v = FMinDate;
+        if (FMaxDate != 0 && v > FMaxDate + 1 - 1e-9)
+            v = FMaxDate;
+    }
+    FDateTime = v;
+    UpdateWidget();
+}
+void TDateTimePicker::SetDate(TDateTime v) { SetDateTime(std::floor(v) + Time()); }
+void TDateTimePicker::SetTime(TDateTime v) { SetDateTime(Date() + (v - std::floor(v))); }
+void TDateTimePicker::SetKind(TDateTimeKind v) {
+    FKind = v;
+    RecreateWnd();
+}
+void TDateTimePicker::SetDateMode(TDTDateMode v) {
+    FDateMode = v;
+    RecreateWnd();
+}
+void TDateTimePicker::SetDateFormat(TDTDateFormat v) {
+    FDateFormat = v;
+    RecreateWnd();
+}
+void TDateTimePicker::SetMinDate(TDateTime v) {
+    FMinDate = v;
+    UpdateWidget();
+}
+void TDateTimePicker::SetMaxDate(TDateTime v) {
+    FMaxDate = v;
+    UpdateWidget();
+}
+QWidget *TDateTimePicker::CreateWidget(const TCreateParams &) {
+    auto *e = new QtBridge::TWindow<QDateTimeEdit>(this);
+    if (FKind == dtkTime)
+        e->setDisplayFormat(QStringLiteral("H:mm:ss"));
+    else
+        e->setDisplayFormat(FDateFormat == dfLong ? QStringLiteral("d MMMM yyyy") : QStringLiteral("dd.MM.yyyy"));
+    e->setCalendarPopup(FKind == dtkDate && FDateMode == dmComboBox);
+    QObject::connect(e, &QDateTimeEdit::dateTimeChanged, e, [this](const QDateTime &d) {
+        if (FSyncing)
+            return;
+        FDateTime = FromQDateTime(d);
+        QtBridge::Guard([this] { OnChange(this); });
+    });
+    Sync(e);
+    return e;
+}
+void TDateTimePicker::UpdateWidget() {
+    if (auto *e = qobject_cast<QDateTimeEdit *>(FHandle))
+        Sync(e);
+}
+void TDateTimePicker::Sync(QDateTimeEdit *e) {
+    FSyncing = true;
+    if (FMinDate != 0)
+        e->setMinimumDateTime(ToQDateTime(FMinDate));
+    if (FMaxDate != 0)
+        e->setMaximumDateTime(ToQDateTime(std::floor(FMaxDate) + 0.99999));
+    e->setDateTime(ToQDateTime(FDateTime));
+    FSyncing = false;
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 
 void RegisterComCtrlsClasses() {
@@ -3745,5 +3863,5 @@ void RegisterComCtrlsClasses() {
     RegisterClasses({TTabControl::ClassInfo(), TPageControl::ClassInfo(), TTabSheet::ClassInfo(),
                      TTreeView::ClassInfo(), TListView::ClassInfo(), TStatusBar::ClassInfo(),
                      TToolBar::ClassInfo(), TToolButton::ClassInfo(), TProgressBar::ClassInfo(), TTrackBar::ClassInfo(),
-                     TUpDown::ClassInfo()});
+                     TUpDown::ClassInfo(), TDateTimePicker::ClassInfo()});
 }

@@ -12,6 +12,7 @@
 class TCustomImageList;
 class TBasicAction;
 class TStream;
+class QDateTimeEdit;
 
 QV_DECLARE_EXCEPTION(ETreeViewError, Exception)
 QV_DECLARE_EXCEPTION(EListViewError, Exception)
@@ -1100,6 +1101,56 @@ protected:
     SmallInt FMin = 0, FMax = 100, FPosition = 0;
     Integer FIncrement = 1;
     TUDOrientation FOrientation = udVertical;
+};
+
+// ---------------------------------------------------------------------------------------------------------------
+// Date and time picker over the platform's date-time edit.
+
+QV_ENUM(TDateTimeKind, dtkDate, dtkTime)
+QV_ENUM(TDTDateMode, dmComboBox, dmUpDown)
+QV_ENUM(TDTDateFormat, dfShort, dfLong)
+QV_ENUM(TDTCalAlignment, dtaLeft, dtaRight)
+
+class TDateTimePicker : public TWinControl {
+    QV_OBJECT(TDateTimePicker, TWinControl)
+public:
+    explicit TDateTimePicker(TComponent *AOwner);
+    TDateTime DateTime() const { return FDateTime; }
+    void SetDateTime(TDateTime v);
+    // The date part (Date) and the time part (Time) of DateTime; setting one keeps the other.
+    TDateTime Date() const;
+    void SetDate(TDateTime v);
+    TDateTime Time() const;
+    void SetTime(TDateTime v);
+    TDateTimeKind Kind() const { return FKind; }
+    void SetKind(TDateTimeKind v);
+    TDTDateMode DateMode() const { return FDateMode; }
+    void SetDateMode(TDTDateMode v);
+    TDTDateFormat DateFormat() const { return FDateFormat; }
+    void SetDateFormat(TDTDateFormat v);
+    TDTCalAlignment CalAlignment() const { return FCalAlignment; }
+    void SetCalAlignment(TDTCalAlignment v) { FCalAlignment = v; }
+    TDateTime MinDate() const { return FMinDate; }
+    void SetMinDate(TDateTime v);
+    TDateTime MaxDate() const { return FMaxDate; }
+    void SetMaxDate(TDateTime v);
+    bool ShowCheckbox() const { return FShowCheckbox; }
+    void SetShowCheckbox(bool v) { FShowCheckbox = v; }
+    bool Checked() const { return FChecked; }
+    void SetChecked(bool v) { FChecked = v; }
+    TNotifyEvent OnChange, OnCloseUp, OnDropDown;
+    QWidget *CreateWidget(const TCreateParams &Params) override;
+
+protected:
+    void UpdateWidget();
+    void Sync(QDateTimeEdit *E);
+    TDateTime FDateTime = 0;
+    TDateTime FMinDate = 0, FMaxDate = 0;
+    TDateTimeKind FKind = dtkDate;
+    TDTDateMode FDateMode = dmComboBox;
+    TDTDateFormat FDateFormat = dfShort;
+    TDTCalAlignment FCalAlignment = dtaLeft;
+    bool FShowCheckbox = false, FChecked = true, FSyncing = false;
 };
 
 // Puts the classes of this unit into the class registry.

@@ -4,6 +4,7 @@
 #include "platform/vcl/Forms.h"
 
 #include <QApplication>
+#include <QDateTimeEdit>
 
 #include <gtest/gtest.h>
 
@@ -327,6 +328,34 @@ TEST(PalWin32TrackUpDown, PositionsClampStepAndWrap) {
     ud->OnChanging = [&](TObject *, bool &a) { a = allow; };
     ud->Step(btNext);
     EXPECT_EQ(ud->Position(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PalWin32DateTimePicker, DateAndTimePartsAndTheWidget) {
+    std::unique_ptr<TForm> form(new TForm(nullptr, 0));
+    auto *dt = new TDateTimePicker(form.get());
+    dt->SetParent(form.get());
+    dt->SetDateTime(45000.75); // 18:00
+    dt->SetDate(45010.2);
+    EXPECT_DOUBLE_EQ(dt->DateTime(), 45010.75);
+    dt->SetTime(0.5);
+    EXPECT_DOUBLE_EQ(dt->DateTime(), 45010.5);
+    dt->SetMinDate(45020);
+    dt->SetDateTime(45000);
+    EXPECT_DOUBLE_EQ(dt->DateTime(), 45020);
+    form->Show();
+    QApplication::processEvents();
+    auto *e = qobject_cast<QDateTimeEdit *>(dt->Handle());
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->date(), QDate(1899, 12, 30).addDays(45020));
+    int changes = 0;
+    dt->OnChange = [&](TObject *) { ++changes; };
+    e->setDate(QDate(2030, 1, 2));
+    EXPECT_EQ(changes, 1);
+    EXPECT_DOUBLE_EQ(dt->Date(), double(QDate(1899, 12, 30).daysTo(QDate(2030, 1, 2))));
 }
 
 } // namespace
