@@ -44,6 +44,8 @@ std::vector<TCustomForm *> TWindowAction::ChildForms(TCustomForm *MDIForm) const
         if (f != MDIForm && f->FormStyle() == fsMDIChild && f->Visible() && f->WindowState() != wsMinimized)
             out.push_back(f);
     }
+    // The screen lists the newest (active) form first; it is arranged last, so it ends on top.
+    std::reverse(out.begin(), out.end());
     return out;
 }
 
@@ -53,13 +55,16 @@ void TWindowAction::UpdateTarget(TObject *Target) {
     SetEnabled(!ChildForms(TargetForm(Target)).empty());
 }
 
-TRect TWindowAction::ArrangeArea(TCustomForm *MDIForm, TCustomForm *Child) const {
-    // A child inside the MDI form counts from its client origin; a top-level one from the screen.
-    if (Child && Child->Parent())
+namespace {
+// The rectangle the children share: the MDI form's client area, in the child's coordinates (a child inside the
+// form counts from its client origin, a top-level one from the screen).
+TRect ArrangeArea(TCustomForm *MDIForm, TCustomForm *Child) {
+    if (Child->Parent())
         return TRect{0, 0, MDIForm->ClientWidth(), MDIForm->ClientHeight()};
     const TPoint o = MDIForm->ClientOrigin();
     return TRect{o.X, o.Y, o.X + MDIForm->ClientWidth(), o.Y + MDIForm->ClientHeight()};
 }
+} // namespace
 
 void TileMDIChildren(TCustomForm *MDIForm, TTileMode Mode) {
     TWindowTileHorizontal probe(nullptr);
@@ -71,13 +76,7 @@ void TileMDIChildren(TCustomForm *MDIForm, TTileMode Mode) {
         TCustomForm *f = children[size_t(i)];
         if (f->WindowState() == wsMaximized)
             f->SetWindowState(wsNormal);
-        TRect area;
-        if (f->Parent())
-            area = TRect{0, 0, MDIForm->ClientWidth(), MDIForm->ClientHeight()};
-        else {
-            const TPoint o = MDIForm->ClientOrigin();
-            area = TRect{o.X, o.Y, o.X + MDIForm->ClientWidth(), o.Y + MDIForm->ClientHeight()};
-        }
+        const TRect area = ArrangeArea(MDIForm, f);
         const Integer w = area.Right - area.Left, h = area.Bottom - area.Top;
         if (Mode == tbHorizontal) {
             const Integer top = area.Top + h * i / n, bottom = area.Top + h * (i + 1) / n;
@@ -100,13 +99,7 @@ void CascadeMDIChildren(TCustomForm *MDIForm) {
         TCustomForm *f = children[size_t(i)];
         if (f->WindowState() == wsMaximized)
             f->SetWindowState(wsNormal);
-        TRect area;
-        if (f->Parent())
-            area = TRect{0, 0, MDIForm->ClientWidth(), MDIForm->ClientHeight()};
-        else {
-            const TPoint o = MDIForm->ClientOrigin();
-            area = TRect{o.X, o.Y, o.X + MDIForm->ClientWidth(), o.Y + MDIForm->ClientHeight()};
-        }
+        const TRect area = ArrangeArea(MDIForm, f);
         // Every window the same size: what is left of the area after the steps, at least three quarters of it.
         const Integer w = std::max((area.Right - area.Left) - step * (n - 1), (area.Right - area.Left) * 3 / 4);
         const Integer h = std::max((area.Bottom - area.Top) - step * (n - 1), (area.Bottom - area.Top) * 3 / 4);

@@ -16,15 +16,13 @@ public:
     void SetForm(TCustomForm *v);
     // The MDI form acted on (nil when there is none).
     TCustomForm *TargetForm(TObject *Target) const;
-    // The visible MDI children of the form, in z order of creation.
+    // The visible, not minimised MDI children of the form, the active one last.
     std::vector<TCustomForm *> ChildForms(TCustomForm *MDIForm) const;
     bool HandlesTarget(TObject *Target) override;
     void UpdateTarget(TObject *Target) override;
     void Notification(TComponent *AComponent, TOperation Operation) override;
 
 protected:
-    // The rectangle the children share: the MDI form's client area, in the children's coordinates.
-    TRect ArrangeArea(TCustomForm *MDIForm, TCustomForm *Child) const;
     TCustomForm *FForm = nullptr;
 };
 
