@@ -1,0 +1,259 @@
+#pragma once
+// The data-aware standard controls: each shows one field of its data source's current record through a
+// TFieldDataLink and writes the user's change back when the record is updated.
+#include "platform/db/DataLinks.h"
+#include "platform/vcl/Buttons.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/StdCtrls.h"
+
+#include <memory>
+
+class TField;
+
+// The members every single-field control has; the link is created by the control's constructor.
+#define QV_DB_FIELD_CONTROL                                                                                            \
+public:                                                                                                                \
+    TDataSource *DataSource() const { return FDataLink->DataSource(); }                                                \
+    void SetDataSource(TDataSource *Value);                                                                            \
+    QString DataField() const { return FDataLink->FieldName(); }                                                       \
+    void SetDataField(const QString &Value) { FDataLink->SetFieldName(Value); }                                        \
+    TField *Field() const { return FDataLink->Field(); }                                                               \
+    TFieldDataLink *DataLink() const { return FDataLink.get(); }                                                       \
+    void Notification(TComponent *AComponent, TOperation Operation) override;                                         \
+                                                                                                                       \
+protected:                                                                                                             \
+    std::unique_ptr<TFieldDataLink> FDataLink;
+
+class TDBEdit : public TCustomEdit {
+    QV_OBJECT(TDBEdit, TCustomEdit)
+    QV_DB_FIELD_CONTROL
+public:
+    explicit TDBEdit(TComponent *AOwner);
+    ~TDBEdit() override;
+    bool ReadOnly() const { return FDataLink->ReadOnly(); }
+    void SetReadOnly(bool Value);
+    void Change() override;
+    void Dispatch(TMessage &M) override;
+
+protected:
+    void KeyDown(Word &Key, TShiftState Shift) override;
+    void KeyPress(QChar &Key) override;
+    void DoExit() override;
+
+private:
+    void DataChange();
+    void EditingChange();
+    void UpdateData();
+    bool FFocused = false;
+};
+
+// Shows the field's display text as a label.
+class TDBText : public TCustomLabel {
+    QV_OBJECT(TDBText, TCustomLabel)
+    QV_DB_FIELD_CONTROL
+public:
+    explicit TDBText(TComponent *AOwner);
+    ~TDBText() override;
+
+private:
+    void DataChange();
+};
+
+class TDBCheckBox : public TCustomCheckBox {
+    QV_OBJECT(TDBCheckBox, TCustomCheckBox)
+    QV_DB_FIELD_CONTROL
+public:
+    explicit TDBCheckBox(TComponent *AOwner);
+    ~TDBCheckBox() override;
+    bool ReadOnly() const { return FDataLink->ReadOnly(); }
+    void SetReadOnly(bool Value) { FDataLink->SetReadOnly(Value); }
+    // Texts that mean checked and unchecked; several may be given separated by ';' (the first is written).
+    const QString &ValueChecked() const { return FValueChecked; }
+    void SetValueChecked(const QString &Value);
+    const QString &ValueUnchecked() const { return FValueUnchecked; }
+    void SetValueUnchecked(const QString &Value);
+    bool IsValueCheckedStored() const { return FValueChecked != QStringLiteral("True"); }
+    bool IsValueUncheckedStored() const { return FValueUnchecked != QStringLiteral("False"); }
+    void Dispatch(TMessage &M) override;
+
+protected:
+    void Toggle() override;
+    void KeyPress(QChar &Key) override;
+    void DoExit() override;
+
+private:
+    void DataChange();
+    void UpdateData();
+    TCheckBoxState FieldState() const;
+    QString FValueChecked, FValueUnchecked;
+};
+
+class TDBMemo : public TCustomMemo {
+    QV_OBJECT(TDBMemo, TCustomMemo)
+    QV_DB_FIELD_CONTROL
+public:
+    explicit TDBMemo(TComponent *AOwner);
+    ~TDBMemo() override;
+    bool ReadOnly() const { return FDataLink->ReadOnly(); }
+    void SetReadOnly(bool Value);
+    // Off: the memo loads the field's text only on a double click or Enter (LoadMemo).
+    bool AutoDisplay() const { return FAutoDisplay; }
+    void SetAutoDisplay(bool Value);
+    void LoadMemo();
+    void Change() override;
+
+protected:
+    void KeyDown(Word &Key, TShiftState Shift) override;
+    void KeyPress(QChar &Key) override;
+    void DoExit() override;
+    void DblClick() override;
+
+private:
+    void DataChange();
+    void EditingChange();
+    void UpdateData();
+    bool FAutoDisplay = true, FMemoLoaded = false;
+};
+
+class TDBComboBox : public TCustomComboBox {
+    QV_OBJECT(TDBComboBox, TCustomComboBox)
+    QV_DB_FIELD_CONTROL
+public:
+    explicit TDBComboBox(TComponent *AOwner);
+    ~TDBComboBox() override;
+    bool ReadOnly() const { return FDataLink->ReadOnly(); }
+    void SetReadOnly(bool Value) { FDataLink->SetReadOnly(Value); }
+    void Change() override;
+    void Select() override;
+
+protected:
+    void KeyDown(Word &Key, TShiftState Shift) override;
+    void KeyPress(QChar &Key) override;
+    void DoExit() override;
+
+private:
+    void DataChange();
+    void UpdateData();
+    void SetComboText(const QString &Value);
+    bool FSetting = false;
+};
+
+class TDBListBox : public TCustomListBox {
+    QV_OBJECT(TDBListBox, TCustomListBox)
+    QV_DB_FIELD_CONTROL
+public:
+    explicit TDBListBox(TComponent *AOwner);
+    ~TDBListBox() override;
+    bool ReadOnly() const { return FDataLink->ReadOnly(); }
+    void SetReadOnly(bool Value) { FDataLink->SetReadOnly(Value); }
+    void Click() override;
+
+protected:
+    void KeyDown(Word &Key, TShiftState Shift) override;
+    void KeyPress(QChar &Key) override;
+    void DoExit() override;
+
+private:
+    void DataChange();
+    void UpdateData();
+    bool FSetting = false;
+};
+
+// A radio group whose field holds the chosen button's entry of Values (or its caption when Values is short).
+class TDBRadioGroup : public TCustomRadioGroup {
+    QV_OBJECT(TDBRadioGroup, TCustomRadioGroup)
+    QV_DB_FIELD_CONTROL
+public:
+    explicit TDBRadioGroup(TComponent *AOwner);
+    ~TDBRadioGroup() override;
+    bool ReadOnly() const { return FDataLink->ReadOnly(); }
+    void SetReadOnly(bool Value) { FDataLink->SetReadOnly(Value); }
+    TStrings *Values() const;
+    void SetValues(TStrings *Value);
+    void SetItems(TStrings *Value);
+    const QString &Value() const { return FValue; }
+    void SetValue(const QString &Value);
+    bool CanModify() override;
+    void Click() override;
+    void Dispatch(TMessage &M) override;
+    TNotifyEvent OnChange;
+
+protected:
+    void KeyPress(QChar &Key) override;
+    virtual void Change();
+
+private:
+    void DataChange();
+    void UpdateData();
+    QString ButtonValue(Integer Index) const;
+    std::unique_ptr<TStringList> FValues;
+    QString FValue;
+    bool FInSetValue = false;
+};
+
+// ---------------------------------------------------------------------------------------------------------------
+// The navigator.
+
+QV_ENUM(TNavigateBtn, nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel, nbRefresh)
+QV_SET(TButtonSet, TNavigateBtn)
+QV_EVENT(ENavClick, void(TObject *, TNavigateBtn), "procedure(Sender: TObject; Button: TNavigateBtn)")
+
+class TDBNavigator;
+
+// The navigator's own link: it follows state and position only.
+class TNavDataLink : public TDataLink {
+    QV_OBJECT(TNavDataLink, TDataLink)
+public:
+    explicit TNavDataLink(TDBNavigator *ANav = nullptr) : FNavigator(ANav) {}
+
+protected:
+    void EditingChanged() override;
+    void DataSetChanged() override;
+    void ActiveChanged() override;
+
+private:
+    TDBNavigator *FNavigator;
+};
+
+class TDBNavigator : public TCustomPanel {
+    QV_OBJECT(TDBNavigator, TCustomPanel)
+public:
+    explicit TDBNavigator(TComponent *AOwner);
+    ~TDBNavigator() override;
+
+    TDataSource *DataSource() const { return FDataLink->DataSource(); }
+    void SetDataSource(TDataSource *Value);
+    TButtonSet VisibleButtons() const { return FVisibleButtons; }
+    void SetVisibleButtons(TButtonSet Value);
+    bool ConfirmDelete() const { return FConfirmDelete; }
+    void SetConfirmDelete(bool Value) { FConfirmDelete = Value; }
+    bool Flat() const { return FFlat; }
+    void SetFlat(bool Value);
+    // One hint per button in button order; an empty or missing line keeps the button's own hint.
+    TStrings *Hints() const;
+    void SetHints(TStrings *Value);
+    TSpeedButton *Buttons(TNavigateBtn Index) const { return FButtons[size_t(Index)]; }
+    // What a click on the button does.
+    virtual void BtnClick(TNavigateBtn Index);
+    void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
+    void Notification(TComponent *AComponent, TOperation Operation) override;
+    void GetChildren(const TGetChildProc &Proc, TComponent *Root) override;
+    void Loaded() override;
+
+    ENavClick BeforeAction, OnClick;
+
+    // For the link.
+    void UpdateButtons();
+
+private:
+    void ApplyHints();
+    void ArrangeButtons();
+    std::unique_ptr<TNavDataLink> FDataLink;
+    TSpeedButton *FButtons[10] = {};
+    TButtonSet FVisibleButtons;
+    std::unique_ptr<TStringList> FHints;
+    bool FConfirmDelete = true, FFlat = false;
+};
+
+// Registers the data-aware controls for reading form text.
+void RegisterDBCtrlsClasses();
