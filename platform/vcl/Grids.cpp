@@ -16,6 +16,8 @@ constexpr Integer SizingMargin = 3;
 // ---------------------------------------------------------------------------------------------------------------
 // TInplaceEdit.
 
+namespace Grids {
+
 QV_CLASS_IMPL(TInplaceEdit)
 
 TInplaceEdit::TInplaceEdit(TCustomGrid *Grid) : TCustomEdit(nullptr), FGrid(Grid) {
@@ -77,6 +79,8 @@ void TInplaceEdit::DoExit() {
         FGrid->HideEditor();
 }
 
+} // namespace Grids
+
 // ---------------------------------------------------------------------------------------------------------------
 // TCustomGrid.
 
@@ -95,7 +99,7 @@ TCustomGrid::~TCustomGrid() {
     // The editor goes first, while the grid it reports to is still whole.
     if (FEditor) {
         FEditorShowing = false;
-        TInplaceEdit *e = FEditor;
+        Grids::TInplaceEdit *e = FEditor;
         FEditor = nullptr;
         RemoveControl(e);
         delete e;
@@ -594,7 +598,7 @@ void TCustomGrid::ShowEditor() {
     if (!CanEditShow())
         return;
     if (!FEditor)
-        FEditor = new TInplaceEdit(this); // a child control: freed with the grid's controls
+        FEditor = new Grids::TInplaceEdit(this); // a child control: freed with the grid's controls
     FEditorUpdating = true;
     FEditorOriginal = GetEditText(FCurrent.X, FCurrent.Y);
     FEditor->SetText(FEditorOriginal);

@@ -37,6 +37,8 @@ QV_EVENT(TSetEditEvent, void(TObject *, Integer, Integer, const QString &),
 
 class TCustomGrid;
 
+// The control set declares its own grid editor of this name, so this unit's is Grids::TInplaceEdit.
+namespace Grids {
 // The editor a grid shows over its current cell; it belongs to the grid (not streamed).
 class TInplaceEdit : public TCustomEdit {
     QV_OBJECT(TInplaceEdit, TCustomEdit)
@@ -51,6 +53,7 @@ public:
 private:
     TCustomGrid *FGrid;
 };
+} // namespace Grids
 
 class TCustomGrid : public TCustomControl {
     QV_OBJECT(TCustomGrid, TCustomControl)
@@ -102,7 +105,7 @@ public:
     Integer VisibleRowCount() const;
     bool EditorMode() const { return FEditor && FEditorShowing; }
     void SetEditorMode(bool v);
-    TInplaceEdit *InplaceEditor() const { return FEditor; }
+    Grids::TInplaceEdit *InplaceEditor() const { return FEditor; }
     TGridState GridState() const { return FGridState; }
 
     // Pixel rectangle of a cell in client coordinates (empty when not visible).
@@ -150,7 +153,7 @@ public:
     virtual void TopLeftChanged() {}
 
 protected:
-    friend class TInplaceEdit;
+    friend class Grids::TInplaceEdit;
     void Paint() override;
     void FocusCell(Integer ACol, Integer ARow, bool MoveAnchor);
     void MoveCurrent(Integer ACol, Integer ARow, bool MoveAnchor, bool Show);
@@ -177,7 +180,7 @@ protected:
     TGridRect FSelection{1, 1, 1, 1};
     TGridState FGridState = gsNormal;
     Integer FMoveIndex = -1, FMovePos = -1, FSizingIndex = -1, FSizingStart = 0, FSizingOrig = 0;
-    TInplaceEdit *FEditor = nullptr;
+    Grids::TInplaceEdit *FEditor = nullptr;
     bool FEditorShowing = false, FEditorUpdating = false;
     QString FEditorOriginal;
 };
