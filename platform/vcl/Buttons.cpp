@@ -21,31 +21,51 @@ PTypeInfo TypeInfo_TNumGlyphs() {
 
 QString BitBtnKindCaption(TBitBtnKind Kind) {
     switch (Kind) {
-    case bkOK: return QStringLiteral("OK");
-    case bkCancel: return QStringLiteral("Cancel");
-    case bkHelp: return QStringLiteral("&Help");
-    case bkYes: return QStringLiteral("&Yes");
-    case bkNo: return QStringLiteral("&No");
-    case bkClose: return QStringLiteral("&Close");
-    case bkAbort: return QStringLiteral("Abort");
-    case bkRetry: return QStringLiteral("&Retry");
-    case bkIgnore: return QStringLiteral("&Ignore");
-    case bkAll: return QStringLiteral("&All");
-    default: return QString();
+    case bkOK:
+        return QStringLiteral("OK");
+    case bkCancel:
+        return QStringLiteral("Cancel");
+    case bkHelp:
+        return QStringLiteral("&Help");
+    case bkYes:
+        return QStringLiteral("&Yes");
+    case bkNo:
+        return QStringLiteral("&No");
+    case bkClose:
+        return QStringLiteral("&Close");
+    case bkAbort:
+        return QStringLiteral("Abort");
+    case bkRetry:
+        return QStringLiteral("&Retry");
+    case bkIgnore:
+        return QStringLiteral("&Ignore");
+    case bkAll:
+        return QStringLiteral("&All");
+    default:
+        return QString();
     }
 }
 
 TModalResult BitBtnKindModalResult(TBitBtnKind Kind) {
     switch (Kind) {
-    case bkOK: return mrOk;
-    case bkCancel: return mrCancel;
-    case bkYes: return mrYes;
-    case bkNo: return mrNo;
-    case bkAbort: return mrAbort;
-    case bkRetry: return mrRetry;
-    case bkIgnore: return mrIgnore;
-    case bkAll: return mrAll;
-    default: return mrNone;
+    case bkOK:
+        return mrOk;
+    case bkCancel:
+        return mrCancel;
+    case bkYes:
+        return mrYes;
+    case bkNo:
+        return mrNo;
+    case bkAbort:
+        return mrAbort;
+    case bkRetry:
+        return mrRetry;
+    case bkIgnore:
+        return mrIgnore;
+    case bkAll:
+        return mrAll;
+    default:
+        return mrNone;
     }
 }
 
@@ -64,7 +84,9 @@ QImage BitBtnKindGlyph(TBitBtnKind Kind) {
     };
     switch (Kind) {
     case bkOK:
-    case bkYes: check(green, 0); break;
+    case bkYes:
+        check(green, 0);
+        break;
     case bkAll:
         check(green, -2);
         check(green, 2);
@@ -118,7 +140,8 @@ QImage BitBtnKindGlyph(TBitBtnKind Kind) {
         p.drawLine(QPointF(3, 9), QPointF(15, 9));
         p.drawPolyline(QPolygonF({QPointF(11, 5), QPointF(15, 9), QPointF(11, 13)}));
         break;
-    default: break;
+    default:
+        break;
     }
     return img;
 }
@@ -236,7 +259,9 @@ TBitBtn::TBitBtn(TComponent *AOwner) : TButton(AOwner), FGlyph(std::make_unique<
     FGlyph->OnChange = [this](TObject *s) { GlyphChanged(s); };
 }
 
-TBitBtn::~TBitBtn() { FGlyph->OnChange = nullptr; }
+TBitBtn::~TBitBtn() {
+    FGlyph->OnChange = nullptr;
+}
 
 void TBitBtn::GlyphChanged(TObject *) {
     if (!ComponentState().Contains(csLoading))
@@ -409,9 +434,13 @@ TSpeedButton::TSpeedButton(TComponent *AOwner) : TGraphicControl(AOwner), FGlyph
     FGlyph->OnChange = [this](TObject *s) { GlyphChanged(s); };
 }
 
-TSpeedButton::~TSpeedButton() { FGlyph->OnChange = nullptr; }
+TSpeedButton::~TSpeedButton() {
+    FGlyph->OnChange = nullptr;
+}
 
-void TSpeedButton::GlyphChanged(TObject *) { Invalidate(); }
+void TSpeedButton::GlyphChanged(TObject *) {
+    Invalidate();
+}
 
 void TSpeedButton::SetGlyph(TBitmap *v) {
     FGlyph->Assign(v);
@@ -551,7 +580,9 @@ void TSpeedButton::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, In
         Click();
 }
 
-void TSpeedButton::Click() { TGraphicControl::Click(); }
+void TSpeedButton::Click() {
+    TGraphicControl::Click();
+}
 
 void TSpeedButton::Dispatch(TMessage &M) {
     switch (M.Msg) {
@@ -567,8 +598,11 @@ void TSpeedButton::Dispatch(TMessage &M) {
         break;
     case CM_ENABLEDCHANGED:
     case CM_TEXTCHANGED:
-    case CM_FONTCHANGED: Invalidate(); break;
-    default: break;
+    case CM_FONTCHANGED:
+        Invalidate();
+        break;
+    default:
+        break;
     }
     TGraphicControl::Dispatch(M);
 }

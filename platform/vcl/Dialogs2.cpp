@@ -158,10 +158,16 @@ QV_CLASS_IMPL(TSaveDialog)
 TOpenDialog::TOpenDialog(TComponent *AOwner) : TCommonDialog(AOwner), FFiles(std::make_unique<TStringList>()) {}
 TOpenDialog::~TOpenDialog() = default;
 
-TStrings *TOpenDialog::Files() const { return FFiles.get(); }
+TStrings *TOpenDialog::Files() const {
+    return FFiles.get();
+}
 
-QString TOpenDialog::DefaultTitle() const { return QStringLiteral("Открыть"); }
-QString TSaveDialog::DefaultTitle() const { return QStringLiteral("Сохранить как"); }
+QString TOpenDialog::DefaultTitle() const {
+    return QStringLiteral("Открыть");
+}
+QString TSaveDialog::DefaultTitle() const {
+    return QStringLiteral("Сохранить как");
+}
 
 QString TOpenDialog::WithDefaultExt(const QString &Name) const {
     if (FDefaultExt.isEmpty() || Name.isEmpty())
@@ -295,12 +301,16 @@ QV_CLASS_IMPL(TSavePictureDialog)
 TOpenPictureDialog::TOpenPictureDialog(TComponent *AOwner) : TOpenDialog(AOwner) {
     FFilter = TPicture::GraphicFilter(TGraphic::ClassInfo());
 }
-bool TOpenPictureDialog::IsFilterStored() const { return FFilter != TPicture::GraphicFilter(TGraphic::ClassInfo()); }
+bool TOpenPictureDialog::IsFilterStored() const {
+    return FFilter != TPicture::GraphicFilter(TGraphic::ClassInfo());
+}
 
 TSavePictureDialog::TSavePictureDialog(TComponent *AOwner) : TSaveDialog(AOwner) {
     FFilter = TPicture::GraphicFilter(TGraphic::ClassInfo());
 }
-bool TSavePictureDialog::IsFilterStored() const { return FFilter != TPicture::GraphicFilter(TGraphic::ClassInfo()); }
+bool TSavePictureDialog::IsFilterStored() const {
+    return FFilter != TPicture::GraphicFilter(TGraphic::ClassInfo());
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 // TFontDialog.
@@ -356,11 +366,16 @@ QV_PUBLISHED(TColorDialog) {
     P.Set("Options", &TColorDialog::Options, &TColorDialog::SetOptions, TColorDialogOptions{});
 }
 
-TColorDialog::TColorDialog(TComponent *AOwner) : TCommonDialog(AOwner), FCustomColors(std::make_unique<TStringList>()) {}
+TColorDialog::TColorDialog(TComponent *AOwner)
+    : TCommonDialog(AOwner), FCustomColors(std::make_unique<TStringList>()) {}
 TColorDialog::~TColorDialog() = default;
 
-TStrings *TColorDialog::CustomColors() const { return FCustomColors.get(); }
-void TColorDialog::SetCustomColors(TStrings *v) { FCustomColors->Assign(v); }
+TStrings *TColorDialog::CustomColors() const {
+    return FCustomColors.get();
+}
+void TColorDialog::SetCustomColors(TStrings *v) {
+    FCustomColors->Assign(v);
+}
 
 bool TColorDialog::Execute() {
     bool answered = false;
@@ -440,9 +455,15 @@ bool TPrintDialog::Execute() {
         FToPage = printer.toPage();
         FPrintToFile = !printer.outputFileName().isEmpty();
         switch (printer.printRange()) {
-        case QPrinter::Selection: FPrintRange = prSelection; break;
-        case QPrinter::PageRange: FPrintRange = prPageNums; break;
-        default: FPrintRange = prAllPages; break;
+        case QPrinter::Selection:
+            FPrintRange = prSelection;
+            break;
+        case QPrinter::PageRange:
+            FPrintRange = prPageNums;
+            break;
+        default:
+            FPrintRange = prAllPages;
+            break;
         }
     }
     DoClose();
@@ -491,9 +512,8 @@ bool TPageSetupDialog::Execute() {
     const bool inches = FUnits == pmInches;
     const QPageLayout::Unit unit = inches ? QPageLayout::Inch : QPageLayout::Millimeter;
     const double scale = inches ? 1000.0 : 100.0;
-    printer.setPageMargins(QMarginsF(FMargins[0] / scale, FMargins[1] / scale, FMargins[2] / scale,
-                                     FMargins[3] / scale),
-                           unit);
+    printer.setPageMargins(
+        QMarginsF(FMargins[0] / scale, FMargins[1] / scale, FMargins[2] / scale, FMargins[3] / scale), unit);
     QPageSetupDialog dlg(&printer);
     dlg.setWindowTitle(QStringLiteral("Параметры страницы"));
     DoShow();
@@ -525,22 +545,30 @@ QV_PUBLISHED(TFindDialog) {
 
 TFindDialog::TFindDialog(TComponent *AOwner) : TCommonDialog(AOwner) {}
 
-TFindDialog::~TFindDialog() { delete FWindow; }
+TFindDialog::~TFindDialog() {
+    delete FWindow;
+}
 
-QString TFindDialog::FindText() const { return FFindText; }
+QString TFindDialog::FindText() const {
+    return FFindText;
+}
 void TFindDialog::SetFindText(const QString &v) {
     FFindText = v;
     if (FFindEdit)
         FFindEdit->setText(v);
 }
 
-TFindOptions TFindDialog::Options() const { return FOptions; }
+TFindOptions TFindDialog::Options() const {
+    return FOptions;
+}
 void TFindDialog::SetOptions(TFindOptions v) {
     FOptions = v;
     WriteWindow();
 }
 
-bool TFindDialog::Showing() const { return FWindow && FWindow->isVisible(); }
+bool TFindDialog::Showing() const {
+    return FWindow && FWindow->isVisible();
+}
 
 void TFindDialog::BuildWindow() {
     FWindow = new QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -674,7 +702,9 @@ QV_PUBLISHED(TReplaceDialog) {
     P.Event("OnReplace", &TReplaceDialog::OnReplace);
 }
 
-QString TReplaceDialog::ReplaceText() const { return FReplaceText; }
+QString TReplaceDialog::ReplaceText() const {
+    return FReplaceText;
+}
 void TReplaceDialog::SetReplaceText(const QString &v) {
     FReplaceText = v;
     if (FReplaceEdit)
@@ -715,8 +745,10 @@ void TReplaceDialog::BuildWindow() {
     buttons->addStretch();
     grid->addLayout(buttons, 0, 2, 5, 1);
     QObject::connect(next, &QPushButton::clicked, FWindow, [this] { QtBridge::Guard([this] { FindNextClicked(); }); });
-    QObject::connect(rep, &QPushButton::clicked, FWindow, [this] { QtBridge::Guard([this] { ReplaceClicked(false); }); });
-    QObject::connect(all, &QPushButton::clicked, FWindow, [this] { QtBridge::Guard([this] { ReplaceClicked(true); }); });
+    QObject::connect(rep, &QPushButton::clicked, FWindow,
+                     [this] { QtBridge::Guard([this] { ReplaceClicked(false); }); });
+    QObject::connect(all, &QPushButton::clicked, FWindow,
+                     [this] { QtBridge::Guard([this] { ReplaceClicked(true); }); });
     QObject::connect(cancel, &QPushButton::clicked, FWindow, [this] { QtBridge::Guard([this] { CloseDialog(); }); });
     QObject::connect(FWindow, &QDialog::rejected, FWindow, [this] { QtBridge::Guard([this] { DoClose(); }); });
 }

@@ -57,7 +57,6 @@ QV_ENUM(TOpenOption, ofReadOnly, ofOverwritePrompt, ofHideReadOnly, ofNoChangeDi
         ofNoDereferenceLinks, ofEnableIncludeNotify, ofEnableSizing, ofDontAddToRecent, ofForceShowHidden)
 QV_SET(TOpenOptions, TOpenOption)
 
-
 class TOpenDialog : public TCommonDialog {
     QV_OBJECT(TOpenDialog, TCommonDialog)
 public:
@@ -122,8 +121,8 @@ public:
 
 QV_ENUM(TFontDialogDevice, fdScreen, fdPrinter, fdBoth)
 QV_ENUM(TFontDialogOption, fdAnsiOnly, fdTrueTypeOnly, fdEffects, fdFixedPitchOnly, fdForceFontExist, fdNoFaceSel,
-        fdNoOEMFonts, fdNoSimulations, fdNoSizeSel, fdNoStyleSel, fdNoVectorFonts, fdShowHelp, fdWysiwyg,
-        fdLimitSize, fdScalableOnly, fdApplyButton)
+        fdNoOEMFonts, fdNoSimulations, fdNoSizeSel, fdNoStyleSel, fdNoVectorFonts, fdShowHelp, fdWysiwyg, fdLimitSize,
+        fdScalableOnly, fdApplyButton)
 QV_SET(TFontDialogOptions, TFontDialogOption)
 QV_EVENT(TFDApplyEvent, void(TObject *, HWND), "procedure(Sender: TObject; Wnd: HWND)")
 
@@ -217,9 +216,8 @@ public:
     bool Execute() override;
 };
 
-QV_ENUM(TPageSetupDialogOption, psoDefaultMinMargins, psoDisableMargins, psoDisableOrientation,
-        psoDisablePagePainting, psoDisablePaper, psoDisablePrinter, psoMargins, psoMinMargins, psoShowHelp,
-        psoWarning, psoNoNetworkButton)
+QV_ENUM(TPageSetupDialogOption, psoDefaultMinMargins, psoDisableMargins, psoDisableOrientation, psoDisablePagePainting,
+        psoDisablePaper, psoDisablePrinter, psoMargins, psoMinMargins, psoShowHelp, psoWarning, psoNoNetworkButton)
 QV_SET(TPageSetupDialogOptions, TPageSetupDialogOption)
 QV_ENUM(TPageMeasureUnits, pmDefault, pmMillimeters, pmInches)
 

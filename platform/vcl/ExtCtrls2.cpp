@@ -10,19 +10,22 @@
 // TImage.
 
 QV_PUBLISHED(TImage) {
-    PublishCommon(P, "Align Anchors Constraints Enabled ParentShowHint PopupMenu ShowHint Visible OnClick "
-                     "OnContextPopup OnDblClick " QV_COMMON_DRAG " " QV_COMMON_MOUSE,
-                  clWindow,
-                  TOwnProps{
-        {"AutoSize", [&] { P.Bool("AutoSize", &TImage::AutoSize, &TImage::SetAutoSize, false); }},
-        {"Center", [&] { P.Bool("Center", &TImage::Center, &TImage::SetCenter, false); }},
-        {"IncrementalDisplay", [&] { P.Bool("IncrementalDisplay", &TImage::IncrementalDisplay, &TImage::SetIncrementalDisplay, false); }},
-        {"Picture", [&] { P.Object("Picture", &TImage::Picture, &TImage::SetPicture); }},
-        {"Proportional", [&] { P.Bool("Proportional", &TImage::Proportional, &TImage::SetProportional, false); }},
-        {"Stretch", [&] { P.Bool("Stretch", &TImage::Stretch, &TImage::SetStretch, false); }},
-        {"Transparent", [&] { P.Bool("Transparent", &TImage::Transparent, &TImage::SetTransparent, false); }},
-        {"OnProgress", [&] { P.Event("OnProgress", &TImage::OnProgress); }},
-                  });
+    PublishCommon(
+        P,
+        "Align Anchors Constraints Enabled ParentShowHint PopupMenu ShowHint Visible OnClick "
+        "OnContextPopup OnDblClick " QV_COMMON_DRAG " " QV_COMMON_MOUSE,
+        clWindow,
+        TOwnProps{
+            {"AutoSize", [&] { P.Bool("AutoSize", &TImage::AutoSize, &TImage::SetAutoSize, false); }},
+            {"Center", [&] { P.Bool("Center", &TImage::Center, &TImage::SetCenter, false); }},
+            {"IncrementalDisplay",
+             [&] { P.Bool("IncrementalDisplay", &TImage::IncrementalDisplay, &TImage::SetIncrementalDisplay, false); }},
+            {"Picture", [&] { P.Object("Picture", &TImage::Picture, &TImage::SetPicture); }},
+            {"Proportional", [&] { P.Bool("Proportional", &TImage::Proportional, &TImage::SetProportional, false); }},
+            {"Stretch", [&] { P.Bool("Stretch", &TImage::Stretch, &TImage::SetStretch, false); }},
+            {"Transparent", [&] { P.Bool("Transparent", &TImage::Transparent, &TImage::SetTransparent, false); }},
+            {"OnProgress", [&] { P.Event("OnProgress", &TImage::OnProgress); }},
+        });
 }
 
 TImage::TImage(TComponent *AOwner) : TGraphicControl(AOwner), FPicture(std::make_unique<TPicture>()) {
@@ -32,7 +35,9 @@ TImage::TImage(TComponent *AOwner) : TGraphicControl(AOwner), FPicture(std::make
     FPicture->OnChange = [this](TObject *s) { PictureChanged(s); };
 }
 
-TImage::~TImage() { FPicture->OnChange = nullptr; }
+TImage::~TImage() {
+    FPicture->OnChange = nullptr;
+}
 
 void TImage::PictureChanged(TObject *) {
     if (FAutoSize && FPicture->Width() > 0 && FPicture->Height() > 0)
@@ -131,13 +136,14 @@ void TImage::Paint() {
 // TShape.
 
 QV_PUBLISHED(TShape) {
-    PublishCommon(P, "Align Anchors Constraints Enabled ParentShowHint ShowHint Visible OnContextPopup "
-                     QV_COMMON_DRAG " " QV_COMMON_MOUSE,
+    PublishCommon(P,
+                  "Align Anchors Constraints Enabled ParentShowHint ShowHint Visible OnContextPopup " QV_COMMON_DRAG
+                  " " QV_COMMON_MOUSE,
                   clWindow,
                   TOwnProps{
-        {"Brush", [&] { P.Object("Brush", &TShape::Brush, &TShape::SetBrush); }},
-        {"Pen", [&] { P.Object("Pen", &TShape::Pen, &TShape::SetPen); }},
-        {"Shape", [&] { P.Enum("Shape", &TShape::Shape, &TShape::SetShape, stRectangle); }},
+                      {"Brush", [&] { P.Object("Brush", &TShape::Brush, &TShape::SetBrush); }},
+                      {"Pen", [&] { P.Object("Pen", &TShape::Pen, &TShape::SetPen); }},
+                      {"Shape", [&] { P.Enum("Shape", &TShape::Shape, &TShape::SetShape, stRectangle); }},
                   });
 }
 
@@ -180,7 +186,9 @@ void TShape::Paint() {
     }
     switch (FShape) {
     case stRectangle:
-    case stSquare: c->Rectangle(x, y, x + w, y + h); break;
+    case stSquare:
+        c->Rectangle(x, y, x + w, y + h);
+        break;
     case stRoundRect:
     case stRoundSquare: {
         const Integer r = std::min(w, h) / 4;
@@ -188,7 +196,9 @@ void TShape::Paint() {
         break;
     }
     case stEllipse:
-    case stCircle: c->Ellipse(x, y, x + w, y + h); break;
+    case stCircle:
+        c->Ellipse(x, y, x + w, y + h);
+        break;
     }
 }
 
@@ -198,8 +208,8 @@ void TShape::Paint() {
 QV_PUBLISHED(TBevel) {
     PublishCommon(P, "Align Anchors Constraints ParentShowHint ShowHint Visible", clWindow,
                   TOwnProps{
-        {"Shape", [&] { P.Enum("Shape", &TBevel::Shape, &TBevel::SetShape, bsBox); }},
-        {"Style", [&] { P.Enum("Style", &TBevel::Style, &TBevel::SetStyle, bsLowered); }},
+                      {"Shape", [&] { P.Enum("Shape", &TBevel::Shape, &TBevel::SetShape, bsBox); }},
+                      {"Style", [&] { P.Enum("Style", &TBevel::Style, &TBevel::SetStyle, bsLowered); }},
                   });
 }
 
@@ -248,7 +258,9 @@ void TBevel::Paint() {
     };
     const Integer w = FWidth, h = FHeight;
     switch (FShape) {
-    case bsBox: frame(c1, c2, 0, 0, w, h); break;
+    case bsBox:
+        frame(c1, c2, 0, 0, w, h);
+        break;
     case bsFrame:
         frame(c1, c2, 0, 0, w - 1, h - 1);
         frame(c2, c1, 1, 1, w - 1, h - 1);
@@ -269,7 +281,8 @@ void TBevel::Paint() {
         line(c1, w - 2, 0, w - 2, h);
         line(c2, w - 1, 0, w - 1, h);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -309,7 +322,9 @@ void TSplitter::SetAlignSplitter(TAlign v) {
         SetCursor(crHSplit);
 }
 
-void TSplitter::RequestAlign() { TGraphicControl::RequestAlign(); }
+void TSplitter::RequestAlign() {
+    TGraphicControl::RequestAlign();
+}
 
 void TSplitter::SetBeveled(bool v) {
     FBeveled = v;
@@ -322,11 +337,24 @@ TControl *TSplitter::FindResizeControl() const {
     // The point just outside the splitter on the side its alignment comes from.
     TPoint p{FLeft, FTop};
     switch (FAlign) {
-    case alLeft: p.X = FLeft - 1; p.Y = FTop + FHeight / 2; break;
-    case alRight: p.X = FLeft + FWidth; p.Y = FTop + FHeight / 2; break;
-    case alTop: p.X = FLeft + FWidth / 2; p.Y = FTop - 1; break;
-    case alBottom: p.X = FLeft + FWidth / 2; p.Y = FTop + FHeight; break;
-    default: return nullptr;
+    case alLeft:
+        p.X = FLeft - 1;
+        p.Y = FTop + FHeight / 2;
+        break;
+    case alRight:
+        p.X = FLeft + FWidth;
+        p.Y = FTop + FHeight / 2;
+        break;
+    case alTop:
+        p.X = FLeft + FWidth / 2;
+        p.Y = FTop - 1;
+        break;
+    case alBottom:
+        p.X = FLeft + FWidth / 2;
+        p.Y = FTop + FHeight;
+        break;
+    default:
+        return nullptr;
     }
     for (Integer i = 0; i < FParent->ControlCount(); ++i) {
         TControl *c = FParent->Controls(i);
@@ -335,7 +363,8 @@ TControl *TSplitter::FindResizeControl() const {
         const TRect r = c->BoundsRect();
         const bool inside = p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom;
         // A zero-size control snapped shut still counts when it touches the splitter.
-        const bool touching = (FAlign == alLeft && r.Right == FLeft) || (FAlign == alRight && r.Left == FLeft + FWidth) ||
+        const bool touching = (FAlign == alLeft && r.Right == FLeft) ||
+                              (FAlign == alRight && r.Left == FLeft + FWidth) ||
                               (FAlign == alTop && r.Bottom == FTop) || (FAlign == alBottom && r.Top == FTop + FHeight);
         if (inside || (touching && (r.Right == r.Left || r.Bottom == r.Top)))
             return c;
@@ -386,11 +415,20 @@ void TSplitter::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Int
 Integer TSplitter::SizeFromPoint(Integer X, Integer Y) const {
     Integer delta = 0;
     switch (FAlign) {
-    case alLeft: delta = X - FDownPos.X; break;
-    case alRight: delta = FDownPos.X - X; break;
-    case alTop: delta = Y - FDownPos.Y; break;
-    case alBottom: delta = FDownPos.Y - Y; break;
-    default: break;
+    case alLeft:
+        delta = X - FDownPos.X;
+        break;
+    case alRight:
+        delta = FDownPos.X - X;
+        break;
+    case alTop:
+        delta = Y - FDownPos.Y;
+        break;
+    case alBottom:
+        delta = FDownPos.Y - Y;
+        break;
+    default:
+        break;
     }
     Integer s = FOldSize + delta;
     if (s < FMinSize)
@@ -461,16 +499,27 @@ void TSplitter::Paint() {
 
 QV_CLASS_IMPL(TCustomStaticText)
 QV_PUBLISHED(TStaticText) {
-    PublishCommon(P, "Align Caption Color ParentColor OnClick OnDblClick OnMouseEnter OnMouseLeave " QV_COMMON_WIN,
-                  clBtnFace,
-                  TOwnProps{
-        {"Alignment", [&] { P.Enum("Alignment", &TCustomStaticText::Alignment, &TCustomStaticText::SetAlignment, taLeftJustify); }},
-        {"AutoSize", [&] { P.Bool("AutoSize", &TCustomStaticText::AutoSize, &TCustomStaticText::SetAutoSize, true); }},
-        {"BorderStyle", [&] { P.Enum("BorderStyle", &TCustomStaticText::BorderStyle, &TCustomStaticText::SetBorderStyle, sbsNone); }},
-        {"FocusControl", [&] { P.Object("FocusControl", &TCustomStaticText::FocusControl, &TCustomStaticText::SetFocusControl); }},
-        {"ShowAccelChar", [&] { P.Bool("ShowAccelChar", &TCustomStaticText::ShowAccelChar, &TCustomStaticText::SetShowAccelChar, true); }},
-        {"TabStop", [&] { P.Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, false); }},
-                  });
+    PublishCommon(
+        P, "Align Caption Color ParentColor OnClick OnDblClick OnMouseEnter OnMouseLeave " QV_COMMON_WIN, clBtnFace,
+        TOwnProps{
+            {"Alignment",
+             [&] {
+                 P.Enum("Alignment", &TCustomStaticText::Alignment, &TCustomStaticText::SetAlignment, taLeftJustify);
+             }},
+            {"AutoSize",
+             [&] { P.Bool("AutoSize", &TCustomStaticText::AutoSize, &TCustomStaticText::SetAutoSize, true); }},
+            {"BorderStyle",
+             [&] {
+                 P.Enum("BorderStyle", &TCustomStaticText::BorderStyle, &TCustomStaticText::SetBorderStyle, sbsNone);
+             }},
+            {"FocusControl",
+             [&] { P.Object("FocusControl", &TCustomStaticText::FocusControl, &TCustomStaticText::SetFocusControl); }},
+            {"ShowAccelChar",
+             [&] {
+                 P.Bool("ShowAccelChar", &TCustomStaticText::ShowAccelChar, &TCustomStaticText::SetShowAccelChar, true);
+             }},
+            {"TabStop", [&] { P.Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, false); }},
+        });
 }
 
 TCustomStaticText::TCustomStaticText(TComponent *AOwner) : TCustomControl(AOwner) {
@@ -548,7 +597,8 @@ void TCustomStaticText::Dispatch(TMessage &M) {
             return;
         }
         break;
-    default: break;
+    default:
+        break;
     }
     TCustomControl::Dispatch(M);
 }
@@ -569,7 +619,9 @@ void TCustomStaticText::Paint() {
     c->Brush()->SetStyle(bsClear);
     c->SetFont(FFont.get());
     Cardinal flags = DT_SINGLELINE | (FShowAccelChar ? 0 : DT_NOPREFIX) |
-                     (FAlignment == taLeftJustify ? DT_LEFT : FAlignment == taRightJustify ? DT_RIGHT : DT_CENTER);
+                     (FAlignment == taLeftJustify    ? DT_LEFT
+                      : FAlignment == taRightJustify ? DT_RIGHT
+                                                     : DT_CENTER);
     if (!FEnabled) {
         TRect hi{r.Left + 1, r.Top + 1, r.Right + 1, r.Bottom + 1};
         c->Font()->SetColor(clBtnHighlight);

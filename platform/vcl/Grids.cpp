@@ -54,7 +54,8 @@ void TInplaceEdit::KeyDown(Word &Key, TShiftState Shift) {
         Key = 0;
         return;
     }
-    default: break;
+    default:
+        break;
     }
     TCustomEdit::KeyDown(Key, Shift);
 }
@@ -575,14 +576,18 @@ void TCustomGrid::MoveCurrent(Integer ACol, Integer ARow, bool MoveAnchor, bool 
         ShowEditor();
 }
 
-bool TCustomGrid::SelectCell(Integer, Integer) { return true; }
+bool TCustomGrid::SelectCell(Integer, Integer) {
+    return true;
+}
 
 bool TCustomGrid::CanEditShow() {
     return FOptions.Contains(goEditing) && !FOptions.Contains(goRowSelect) && !IsDesigning() &&
            FCurrent.X >= FFixedCols && FCurrent.Y >= FFixedRows;
 }
 
-QString TCustomGrid::GetEditText(Integer, Integer) { return QString(); }
+QString TCustomGrid::GetEditText(Integer, Integer) {
+    return QString();
+}
 void TCustomGrid::SetEditText(Integer, Integer, const QString &) {}
 void TCustomGrid::ColumnMoved(Integer, Integer) {}
 void TCustomGrid::RowMoved(Integer, Integer) {}
@@ -642,7 +647,9 @@ bool TCustomGrid::IsActiveControl() const {
     return false;
 }
 
-void TCustomGrid::InvalidateCell(Integer, Integer) { Invalidate(); }
+void TCustomGrid::InvalidateCell(Integer, Integer) {
+    Invalidate();
+}
 
 void TCustomGrid::MoveColumn(Integer FromIndex, Integer ToIndex) {
     if (FromIndex == ToIndex)
@@ -749,8 +756,12 @@ void TCustomGrid::MouseMove(TShiftState Shift, Integer X, Integer Y) {
             MoveCurrent(c.X, c.Y, false, true);
         break;
     }
-    case gsColSizing: SetColWidths(FSizingIndex, std::max(0, FSizingOrig + X - FSizingStart)); break;
-    case gsRowSizing: SetRowHeights(FSizingIndex, std::max(0, FSizingOrig + Y - FSizingStart)); break;
+    case gsColSizing:
+        SetColWidths(FSizingIndex, std::max(0, FSizingOrig + X - FSizingStart));
+        break;
+    case gsRowSizing:
+        SetRowHeights(FSizingIndex, std::max(0, FSizingOrig + Y - FSizingStart));
+        break;
     case gsColMoving: {
         const TGridCoord c = MouseCoord(X, 0);
         if (c.X >= FFixedCols)
@@ -763,7 +774,8 @@ void TCustomGrid::MouseMove(TShiftState Shift, Integer X, Integer Y) {
             FMovePos = c.Y;
         break;
     }
-    default: break;
+    default:
+        break;
     }
     TCustomControl::MouseMove(Shift, X, Y);
 }
@@ -803,12 +815,24 @@ void TCustomGrid::KeyDown(Word &Key, TShiftState Shift) {
     const Integer page = std::max(1, VisibleRowCount());
     const bool ctrl = Shift.Contains(ssCtrl);
     switch (Key) {
-    case VK_UP: --r; break;
-    case VK_DOWN: ++r; break;
-    case VK_LEFT: --c; break;
-    case VK_RIGHT: ++c; break;
-    case VK_PRIOR: r -= page; break;
-    case VK_NEXT: r += page; break;
+    case VK_UP:
+        --r;
+        break;
+    case VK_DOWN:
+        ++r;
+        break;
+    case VK_LEFT:
+        --c;
+        break;
+    case VK_RIGHT:
+        ++c;
+        break;
+    case VK_PRIOR:
+        r -= page;
+        break;
+    case VK_NEXT:
+        r += page;
+        break;
     case VK_HOME:
         if (ctrl)
             r = FFixedRows;
@@ -839,7 +863,8 @@ void TCustomGrid::KeyDown(Word &Key, TShiftState Shift) {
             Key = 0;
         }
         return;
-    default: return;
+    default:
+        return;
     }
     if (FOptions.Contains(goRowSelect))
         c = FCurrent.X;
@@ -878,15 +903,30 @@ void TCustomGrid::Dispatch(TMessage &M) {
         const Integer page = std::max(1, vert ? VisibleRowCount() : VisibleColCount());
         Integer to = cur;
         switch (code) {
-        case SB_LINEUP: to = cur - 1; break;
-        case SB_LINEDOWN: to = cur + 1; break;
-        case SB_PAGEUP: to = cur - page; break;
-        case SB_PAGEDOWN: to = cur + page; break;
+        case SB_LINEUP:
+            to = cur - 1;
+            break;
+        case SB_LINEDOWN:
+            to = cur + 1;
+            break;
+        case SB_PAGEUP:
+            to = cur - page;
+            break;
+        case SB_PAGEDOWN:
+            to = cur + page;
+            break;
         case SB_THUMBPOSITION:
-        case SB_THUMBTRACK: to = fixed + Integer((M.WParam >> 16) & 0xFFFF); break;
-        case SB_TOP: to = fixed; break;
-        case SB_BOTTOM: to = vert ? FRowCount - 1 : FColCount - 1; break;
-        default: break;
+        case SB_THUMBTRACK:
+            to = fixed + Integer((M.WParam >> 16) & 0xFFFF);
+            break;
+        case SB_TOP:
+            to = fixed;
+            break;
+        case SB_BOTTOM:
+            to = vert ? FRowCount - 1 : FColCount - 1;
+            break;
+        default:
+            break;
         }
         if (vert)
             SetTopRow(to);
@@ -901,10 +941,15 @@ void TCustomGrid::Dispatch(TMessage &M) {
         UpdateScrollBars();
         return;
     case CM_FONTCHANGED:
-    case CM_COLORCHANGED: Invalidate(); break;
+    case CM_COLORCHANGED:
+        Invalidate();
+        break;
     case WM_SETFOCUS:
-    case WM_KILLFOCUS: Invalidate(); break;
-    default: break;
+    case WM_KILLFOCUS:
+        Invalidate();
+        break;
+    default:
+        break;
     }
     TCustomControl::Dispatch(M);
 }
@@ -923,13 +968,12 @@ void TCustomGrid::Paint() {
         if (fixed)
             state.Include(gdFixed);
         else {
-            const bool sel = col >= FSelection.Left && col <= FSelection.Right && row >= FSelection.Top &&
-                             row <= FSelection.Bottom;
+            const bool sel =
+                col >= FSelection.Left && col <= FSelection.Right && row >= FSelection.Top && row <= FSelection.Bottom;
             const bool cur = col == FCurrent.X && row == FCurrent.Y;
             if (cur && focused)
                 state.Include(gdFocused);
-            if (sel && (!cur || FOptions.Contains(goDrawFocusSelected) || FOptions.Contains(goRowSelect) ||
-                        !focused))
+            if (sel && (!cur || FOptions.Contains(goDrawFocusSelected) || FOptions.Contains(goRowSelect) || !focused))
                 state.Include(gdSelected);
             if (sel && cur && !focused && !FOptions.Contains(goRowSelect) && !FOptions.Contains(goDrawFocusSelected))
                 state.Exclude(gdSelected);
@@ -1109,12 +1153,16 @@ template <class C> static void PublishGrid(TPublisher<C> &P) {
     P.Event("OnTopLeftChanged", &TCustomDrawGrid::OnTopLeftChanged);
 }
 
-QV_PUBLISHED(TDrawGrid) { PublishGrid(P); }
+QV_PUBLISHED(TDrawGrid) {
+    PublishGrid(P);
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 // TStringGridStrings.
 
-Integer TStringGridStrings::Count() const { return FIsCol ? FGrid->RowCount() : FGrid->ColCount(); }
+Integer TStringGridStrings::Count() const {
+    return FIsCol ? FGrid->RowCount() : FGrid->ColCount();
+}
 
 QString TStringGridStrings::Get(Integer Index) const {
     return FIsCol ? FGrid->Cells(FIndex, Index) : FGrid->Cells(Index, FIndex);
@@ -1180,7 +1228,9 @@ void TStringGridStrings::Assign(TPersistent *Source) {
 
 QV_PUBLISHED(TStringGrid) {}
 
-TStringGrid::TStringGrid(TComponent *AOwner) : TDrawGrid(AOwner) { SizeChanged(0, 0); }
+TStringGrid::TStringGrid(TComponent *AOwner) : TDrawGrid(AOwner) {
+    SizeChanged(0, 0);
+}
 
 TStringGrid::~TStringGrid() = default;
 
@@ -1233,7 +1283,9 @@ TObject *TStringGrid::Objects(Integer ACol, Integer ARow) const {
     return c ? c->Object : nullptr;
 }
 
-void TStringGrid::SetObjects(Integer ACol, Integer ARow, TObject *Value) { MutableCell(ACol, ARow)->Object = Value; }
+void TStringGrid::SetObjects(Integer ACol, Integer ARow, TObject *Value) {
+    MutableCell(ACol, ARow)->Object = Value;
+}
 
 TStrings *TStringGrid::Cols(Integer Index) {
     if (Index < 0 || Index >= FColCount)
@@ -1246,7 +1298,9 @@ TStrings *TStringGrid::Cols(Integer Index) {
     return v.get();
 }
 
-void TStringGrid::SetCols(Integer Index, TStrings *Value) { Cols(Index)->Assign(Value); }
+void TStringGrid::SetCols(Integer Index, TStrings *Value) {
+    Cols(Index)->Assign(Value);
+}
 
 TStrings *TStringGrid::Rows(Integer Index) {
     if (Index < 0 || Index >= FRowCount)
@@ -1259,7 +1313,9 @@ TStrings *TStringGrid::Rows(Integer Index) {
     return v.get();
 }
 
-void TStringGrid::SetRows(Integer Index, TStrings *Value) { Rows(Index)->Assign(Value); }
+void TStringGrid::SetRows(Integer Index, TStrings *Value) {
+    Rows(Index)->Assign(Value);
+}
 
 void TStringGrid::DrawCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState AState) {
     if (FDefaultDrawing) {

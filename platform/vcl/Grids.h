@@ -28,8 +28,7 @@ QV_EVENT(TDrawCellEvent, void(TObject *, Integer, Integer, TRect, TGridDrawState
          "procedure(Sender: TObject; ACol, ARow: Integer; Rect: TRect; State: TGridDrawState)")
 QV_EVENT(TSelectCellEvent, void(TObject *, Integer, Integer, bool &),
          "procedure(Sender: TObject; ACol, ARow: Integer; var CanSelect: Boolean)")
-QV_EVENT(TMovedEvent, void(TObject *, Integer, Integer),
-         "procedure(Sender: TObject; FromIndex, ToIndex: Integer)")
+QV_EVENT(TMovedEvent, void(TObject *, Integer, Integer), "procedure(Sender: TObject; FromIndex, ToIndex: Integer)")
 QV_EVENT(TGetEditEvent, void(TObject *, Integer, Integer, QString &),
          "procedure(Sender: TObject; ACol, ARow: Integer; var Value: string)")
 QV_EVENT(TSetEditEvent, void(TObject *, Integer, Integer, const QString &),

@@ -49,7 +49,9 @@ std::vector<TCustomForm *> TWindowAction::ChildForms(TCustomForm *MDIForm) const
     return out;
 }
 
-bool TWindowAction::HandlesTarget(TObject *Target) { return TargetForm(Target) != nullptr; }
+bool TWindowAction::HandlesTarget(TObject *Target) {
+    return TargetForm(Target) != nullptr;
+}
 
 void TWindowAction::UpdateTarget(TObject *Target) {
     SetEnabled(!ChildForms(TargetForm(Target)).empty());
@@ -117,27 +119,33 @@ TWindowTileHorizontal::TWindowTileHorizontal(TComponent *AOwner) : TWindowAction
     SetHint(QStringLiteral("Сверху вниз|Расположить окна одно под другим"));
 }
 
-void TWindowTileHorizontal::ExecuteTarget(TObject *Target) { TileMDIChildren(TargetForm(Target), tbHorizontal); }
+void TWindowTileHorizontal::ExecuteTarget(TObject *Target) {
+    TileMDIChildren(TargetForm(Target), tbHorizontal);
+}
 
 TWindowTileVertical::TWindowTileVertical(TComponent *AOwner) : TWindowAction(AOwner) {
     SetCaption(QStringLiteral("Слева направо"));
     SetHint(QStringLiteral("Слева направо|Расположить окна рядом"));
 }
 
-void TWindowTileVertical::ExecuteTarget(TObject *Target) { TileMDIChildren(TargetForm(Target), tbVertical); }
+void TWindowTileVertical::ExecuteTarget(TObject *Target) {
+    TileMDIChildren(TargetForm(Target), tbVertical);
+}
 
 TWindowCascade::TWindowCascade(TComponent *AOwner) : TWindowAction(AOwner) {
     SetCaption(QStringLiteral("Каскадом"));
     SetHint(QStringLiteral("Каскадом|Расположить окна каскадом"));
 }
 
-void TWindowCascade::ExecuteTarget(TObject *Target) { CascadeMDIChildren(TargetForm(Target)); }
+void TWindowCascade::ExecuteTarget(TObject *Target) {
+    CascadeMDIChildren(TargetForm(Target));
+}
 
 void RegisterWinActionsClasses() {
     static bool done = false;
     if (done)
         return;
     done = true;
-    RegisterClasses({TWindowTileHorizontal::ClassInfo(), TWindowTileVertical::ClassInfo(),
-                     TWindowCascade::ClassInfo()});
+    RegisterClasses(
+        {TWindowTileHorizontal::ClassInfo(), TWindowTileVertical::ClassInfo(), TWindowCascade::ClassInfo()});
 }

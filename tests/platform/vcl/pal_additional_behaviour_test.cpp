@@ -171,7 +171,9 @@ TEST_F(StringGrid, DrawCellIsAskedForEveryVisibleCell) {
     g->SetColCount(3);
     g->SetRowCount(3);
     int fixed = 0, normal = 0;
-    g->OnDrawCell = [&](TObject *, Integer, Integer, TRect, TGridDrawState S) { ++(S.Contains(gdFixed) ? fixed : normal); };
+    g->OnDrawCell = [&](TObject *, Integer, Integer, TRect, TGridDrawState S) {
+        ++(S.Contains(gdFixed) ? fixed : normal);
+    };
     Form->Show();
     g->Handle()->repaint();
     QApplication::processEvents();
@@ -273,11 +275,16 @@ struct KindCase {
 
 TEST(BitBtn, KindsGiveCaptionResultFlagsAndAGlyph) {
     const KindCase cases[] = {
-        {bkOK, "OK", mrOk, true, false},        {bkCancel, "Cancel", mrCancel, false, true},
-        {bkYes, "&Yes", mrYes, true, false},     {bkNo, "&No", mrNo, false, true},
-        {bkAbort, "Abort", mrAbort, false, false}, {bkRetry, "&Retry", mrRetry, false, false},
-        {bkIgnore, "&Ignore", mrIgnore, false, false}, {bkAll, "&All", mrAll, false, false},
-        {bkClose, "&Close", mrNone, false, false}, {bkHelp, "&Help", mrNone, false, false},
+        {bkOK, "OK", mrOk, true, false},
+        {bkCancel, "Cancel", mrCancel, false, true},
+        {bkYes, "&Yes", mrYes, true, false},
+        {bkNo, "&No", mrNo, false, true},
+        {bkAbort, "Abort", mrAbort, false, false},
+        {bkRetry, "&Retry", mrRetry, false, false},
+        {bkIgnore, "&Ignore", mrIgnore, false, false},
+        {bkAll, "&All", mrAll, false, false},
+        {bkClose, "&Close", mrNone, false, false},
+        {bkHelp, "&Help", mrNone, false, false},
     };
     for (const KindCase &c : cases) {
         TBitBtn b(nullptr);

@@ -205,8 +205,8 @@ TEST(PaletteDialogs, FindAndReplaceFireTheirEventsFromHookAndButtons) {
         click("Cancel");
         EXPECT_FALSE(rep.Showing());
     }
-    EXPECT_EQ(events, (QStringList{QStringLiteral("find:begin"), QStringLiteral("one:start"),
-                                   QStringLiteral("all:start")}));
+    EXPECT_EQ(events,
+              (QStringList{QStringLiteral("find:begin"), QStringLiteral("one:start"), QStringLiteral("all:start")}));
     TFindDialog find(nullptr);
     find.Execute();
     ASSERT_NE(find.Window(), nullptr);
