@@ -1790,6 +1790,86 @@ void TDateTimePicker::Sync(QDateTimeEdit *e) {
     FSyncing = false;
 }
 
+
+// ---------------------------------------------------------------------------------------------------------------
+// THotKey.
+
+QV_PUBLISHED(THotKey) {
+    PublishCommon(P, "Align Anchors BiDiMode Constraints Enabled ParentBiDiMode ParentShowHint PopupMenu ShowHint "
+                     "TabOrder Visible OnContextPopup OnEnter OnExit OnMouseDown OnMouseMove OnMouseUp",
+                  clWindow,
+                  TOwnProps{
+        {"AutoSize", [&] { P.Bool("AutoSize", &THotKey::AutoSize, &THotKey::SetAutoSize, true); }},
+        {"HotKey", [&] { P.Ord("HotKey", TypeInfo_TShortCut(), &THotKey::HotKey, &THotKey::SetHotKey, 0x8041); }},
+        {"InvalidKeys", [&] { P.Set("InvalidKeys", &THotKey::InvalidKeys, &THotKey::SetInvalidKeys, THKInvalidKeys{hcNone, hcShift}); }},
+        {"Modifiers", [&] { P.Set("Modifiers", &THotKey::Modifiers, &THotKey::SetModifiers, THKModifiers{hkAlt}); }},
+        {"TabStop", [&] { P.Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, true); }},
+        {"OnChange", [&] { P.Event("OnChange", &THotKey::OnChange); }},
+                  });
+}
+
+THotKey::THotKey(TComponent *AOwner) : TCustomControl(AOwner) {
+    FControlStyle = TControlStyle{csCaptureMouse, csClickEvents, csDoubleClicks};
+    FWidth = 121;
+    FHeight = 19;
+    FTabStop = true;
+    FColor = clWindow;
+}
+void THotKey::SetHotKey(TShortCut v) {
+    if (v == FHotKey)
+        return;
+    FHotKey = v;
+    Invalidate();
+}
+void THotKey::KeyDown(Word &Key, TShiftState Shift) {
+    TCustomControl::KeyDown(Key, Shift);
+    if (Key == 0 || IsDesigning())
+        return;
+    if (Key == VK_SHIFT || Key == VK_CONTROL || Key == VK_MENU)
+        return;
+    if ((Key == VK_BACK || Key == VK_DELETE) && Shift.Empty()) {
+        SetHotKey(0);
+        OnChange(this);
+        Key = 0;
+        return;
+    }
+    const bool s = Shift.Contains(ssShift), c = Shift.Contains(ssCtrl), a = Shift.Contains(ssAlt);
+    static const THKInvalidKey combos[8] = {hcNone,     hcShift,    hcCtrl,    hcShiftCtrl,
+                                            hcAlt,      hcShiftAlt, hcCtrlAlt, hcShiftCtrlAlt};
+    const THKInvalidKey combo = combos[(s ? 1 : 0) + (c ? 2 : 0) + (a ? 4 : 0)];
+    TShiftState shift = Shift;
+    if (FInvalidKeys.Contains(combo)) {
+        // A combination not allowed takes the Modifiers instead.
+        shift = TShiftState{};
+        if (FModifiers.Contains(hkShift))
+            shift.Include(ssShift);
+        if (FModifiers.Contains(hkCtrl))
+            shift.Include(ssCtrl);
+        if (FModifiers.Contains(hkAlt))
+            shift.Include(ssAlt);
+    }
+    SetHotKey(::ShortCut(Key, shift));
+    OnChange(this);
+    Key = 0;
+}
+void THotKey::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+    if (CanFocus() && !IsDesigning())
+        SetFocus();
+    TCustomControl::MouseDown(Button, Shift, X, Y);
+}
+void THotKey::Paint() {
+    TCanvas *c = Canvas();
+    TRect r = ClientRect();
+    c->Brush()->SetColor(EffectiveColor());
+    c->FillRect(r);
+    c->Font()->Assign(FFont.get());
+    c->Brush()->SetStyle(bsClear);
+    const QString text = FHotKey ? ShortCutToText(FHotKey) : QStringLiteral("Нет");
+    c->TextOut(r.Left + 3, r.Top + (r.Bottom - r.Top - c->TextHeight(text)) / 2, text);
+    c->Brush()->SetStyle(bsSolid);
+    FrameEdge(c, r, EDGE_SUNKEN);
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 
 void RegisterComCtrlsClasses() {
@@ -1800,5 +1880,5 @@ void RegisterComCtrlsClasses() {
     RegisterClasses({TTabControl::ClassInfo(), TPageControl::ClassInfo(), TTabSheet::ClassInfo(),
                      TTreeView::ClassInfo(), TListView::ClassInfo(), TStatusBar::ClassInfo(),
                      TToolBar::ClassInfo(), TToolButton::ClassInfo(), TProgressBar::ClassInfo(), TTrackBar::ClassInfo(),
-                     TUpDown::ClassInfo(), TDateTimePicker::ClassInfo()});
+                     TUpDown::ClassInfo(), TDateTimePicker::ClassInfo(), THotKey::ClassInfo()});
 }

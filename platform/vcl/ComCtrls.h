@@ -1153,5 +1153,37 @@ protected:
     bool FShowCheckbox = false, FChecked = true, FSyncing = false;
 };
 
+// ---------------------------------------------------------------------------------------------------------------
+// Hot-key edit: shows and takes a key combination.
+
+QV_ENUM(THKModifier, hkShift, hkCtrl, hkAlt, hkExt)
+QV_SET(THKModifiers, THKModifier)
+QV_ENUM(THKInvalidKey, hcNone, hcShift, hcCtrl, hcAlt, hcShiftCtrl, hcShiftAlt, hcCtrlAlt, hcShiftCtrlAlt)
+QV_SET(THKInvalidKeys, THKInvalidKey)
+
+class THotKey : public TCustomControl {
+    QV_OBJECT(THotKey, TCustomControl)
+public:
+    explicit THotKey(TComponent *AOwner);
+    TShortCut HotKey() const { return FHotKey; }
+    void SetHotKey(TShortCut v);
+    THKInvalidKeys InvalidKeys() const { return FInvalidKeys; }
+    void SetInvalidKeys(THKInvalidKeys v) { FInvalidKeys = v; }
+    THKModifiers Modifiers() const { return FModifiers; }
+    void SetModifiers(THKModifiers v) { FModifiers = v; }
+    bool AutoSize() const { return FAutoSize; }
+    void SetAutoSize(bool v) { FAutoSize = v; }
+    TNotifyEvent OnChange;
+    void KeyDown(Word &Key, TShiftState Shift) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+
+protected:
+    void Paint() override;
+    TShortCut FHotKey = 0x8041; // Alt+A
+    THKInvalidKeys FInvalidKeys{hcNone, hcShift};
+    THKModifiers FModifiers{hkAlt};
+    bool FAutoSize = true;
+};
+
 // Puts the classes of this unit into the class registry.
 void RegisterComCtrlsClasses();

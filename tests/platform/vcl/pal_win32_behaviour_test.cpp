@@ -359,3 +359,21 @@ TEST(PalWin32DateTimePicker, DateAndTimePartsAndTheWidget) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PalWin32HotKey, InvalidCombinationsTakeTheModifiers) {
+    THotKey hk(nullptr);
+    EXPECT_EQ(hk.HotKey(), ShortCut(Word('A'), TShiftState{ssAlt}));
+    Word key = Word('K');
+    hk.KeyDown(key, TShiftState{ssCtrl});
+    EXPECT_EQ(hk.HotKey(), ShortCut(Word('K'), TShiftState{ssCtrl}));
+    key = Word('B'); // a bare key is invalid by default: Alt is added
+    hk.KeyDown(key, TShiftState{});
+    EXPECT_EQ(hk.HotKey(), ShortCut(Word('B'), TShiftState{ssAlt}));
+    key = VK_BACK;
+    hk.KeyDown(key, TShiftState{});
+    EXPECT_EQ(hk.HotKey(), 0);
+}
+
+} // namespace
