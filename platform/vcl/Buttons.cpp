@@ -404,6 +404,7 @@ void TBitBtn::Dispatch(TMessage &M) {
 // In the class library's order (GroupIndex and Down before Caption), as its form texts list them.
 QV_PUBLISHED(TSpeedButton) {
     auto common = [&](const char *Names) { PublishCommon(P, Names, clBtnFace); };
+    common("Action");
     common("Align");
     P.Bool("AllowAllUp", &TSpeedButton::AllowAllUp, &TSpeedButton::SetAllowAllUp, false);
     common("Anchors BiDiMode Constraints");
