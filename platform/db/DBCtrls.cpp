@@ -399,6 +399,11 @@ void TDBMemo::KeyDown(Word &Key, TShiftState Shift) {
     TCustomMemo::KeyDown(Key, Shift);
     if (FMemoLoaded && (Key == VK_DELETE || (Key == VK_INSERT && Shift.Contains(ssShift))))
         FDataLink->Edit();
+    // The multi-line window takes a typed character on the key press itself, so editing starts here.
+    else if (FMemoLoaded && !Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt) &&
+             (Key == VK_SPACE || Key == VK_RETURN || Key == VK_BACK || (Key >= '0' && Key <= 'Z') ||
+              (Key >= VK_NUMPAD0 && Key <= VK_DIVIDE) || Key >= VK_OEM_1))
+        FDataLink->Edit();
 }
 
 void TDBMemo::KeyPress(QChar &Key) {

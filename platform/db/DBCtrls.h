@@ -13,13 +13,23 @@ class TField;
 // The members every single-field control has; the link is created by the control's constructor.
 #define QV_DB_FIELD_CONTROL                                                                                            \
 public:                                                                                                                \
-    TDataSource *DataSource() const { return FDataLink->DataSource(); }                                                \
+    TDataSource *DataSource() const {                                                                                  \
+        return FDataLink->DataSource();                                                                                \
+    }                                                                                                                  \
     void SetDataSource(TDataSource *Value);                                                                            \
-    QString DataField() const { return FDataLink->FieldName(); }                                                       \
-    void SetDataField(const QString &Value) { FDataLink->SetFieldName(Value); }                                        \
-    TField *Field() const { return FDataLink->Field(); }                                                               \
-    TFieldDataLink *DataLink() const { return FDataLink.get(); }                                                       \
-    void Notification(TComponent *AComponent, TOperation Operation) override;                                         \
+    QString DataField() const {                                                                                        \
+        return FDataLink->FieldName();                                                                                 \
+    }                                                                                                                  \
+    void SetDataField(const QString &Value) {                                                                          \
+        FDataLink->SetFieldName(Value);                                                                                \
+    }                                                                                                                  \
+    TField *Field() const {                                                                                            \
+        return FDataLink->Field();                                                                                     \
+    }                                                                                                                  \
+    TFieldDataLink *DataLink() const {                                                                                 \
+        return FDataLink.get();                                                                                        \
+    }                                                                                                                  \
+    void Notification(TComponent *AComponent, TOperation Operation) override;                                          \
                                                                                                                        \
 protected:                                                                                                             \
     std::unique_ptr<TFieldDataLink> FDataLink;
