@@ -1036,11 +1036,7 @@ TToolBar::TToolBar(TComponent *AOwner) : TCustomControl(AOwner) {
     FColor = clBtnFace;
     FParentColor = true;
 }
-TToolBar::~TToolBar() {
-    for (TToolButton *b : FButtons)
-        (void)b;
-    FButtons.clear();
-}
+TToolBar::~TToolBar() { FButtons.clear(); }
 
 void TToolBar::InsertButton(TToolButton *B) {
     if (std::find(FButtons.begin(), FButtons.end(), B) != FButtons.end())

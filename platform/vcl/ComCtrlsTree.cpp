@@ -205,11 +205,9 @@ void TTreeNode::MakeVisible() {
     for (TTreeNode *p = FParent; p; p = p->FParent)
         p->Expand(false);
     if (TCustomTreeView *t = TreeView()) {
-        auto rows = t->VisibleRows();
         const Integer r = t->RowOf(this);
         if (r < 0 || r >= t->VisibleCount())
             t->SetTopItem(this);
-        (void)rows;
     }
 }
 bool TTreeNode::EditText() {
@@ -339,11 +337,8 @@ TTreeNode *TTreeNodes::InternalAdd(TTreeNode *Node, TTreeNode *Relative, TNodeAt
     Node->FText = S;
     Node->FData = Ptr;
     Attach(Node, Relative, Mode);
-    if (FOwner) {
-        if (FOwner->FAutoExpand || false) {
-        }
+    if (FOwner)
         FOwner->Added(Node);
-    }
     Changed();
     return Node;
 }
