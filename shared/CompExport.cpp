@@ -5,6 +5,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Buttons.h"
+#include "platform/vcl/ColorBox.h"
 #include "platform/vcl/Dialogs2.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/ExtCtrls2.h"
@@ -55,7 +56,7 @@ TClass GetAdditionalClass(int Index) {
     static const std::vector<TClass> list = {
         TBitBtn::ClassInfo(), TSpeedButton::ClassInfo(), TStringGrid::ClassInfo(), TDrawGrid::ClassInfo(),
         TImage::ClassInfo(),  TShape::ClassInfo(),       TBevel::ClassInfo(),      TScrollBox::ClassInfo(),
-        TSplitter::ClassInfo(), TStaticText::ClassInfo()};
+        TSplitter::ClassInfo(), TStaticText::ClassInfo(), TColorBox::ClassInfo()};
     return At(list, Index);
 }
 
