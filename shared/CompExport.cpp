@@ -6,6 +6,7 @@
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Buttons.h"
 #include "platform/vcl/ColorBox.h"
+#include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs2.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/ExtCtrls2.h"
@@ -32,10 +33,10 @@ TClass At(const std::vector<TClass> &List, int Index) {
 
 TClass GetAtherClass(int Index) {
     static const std::vector<TClass> list = [] {
-        std::vector<TClass> l{TAction::ClassInfo()};
-        const std::vector<TClass> fields = CompExportDataFieldClasses();
-        l.insert(l.end(), fields.begin(), fields.end());
-        for (TClass c : {TWindowTileHorizontal::ClassInfo(), TWindowTileVertical::ClassInfo(),
+        std::vector<TClass> l{TAction::ClassInfo(), TToolButton::ClassInfo()};
+        for (const std::vector<TClass> &part : {CompExportDataFieldClasses(), CompExportFIBFieldClasses()})
+            l.insert(l.end(), part.begin(), part.end());
+        for (TClass c : {TTabSheet::ClassInfo(), TWindowTileHorizontal::ClassInfo(), TWindowTileVertical::ClassInfo(),
                          TWindowCascade::ClassInfo()})
             l.push_back(c);
         return l;
@@ -61,16 +62,23 @@ TClass GetAdditionalClass(int Index) {
 }
 
 TClass GetWin32Class(int Index) {
-    static const std::vector<TClass> list = {TImageList::ClassInfo()};
+    static const std::vector<TClass> list = {
+        TTabControl::ClassInfo(), TPageControl::ClassInfo(), TImageList::ClassInfo(),   TTrackBar::ClassInfo(),
+        TProgressBar::ClassInfo(), TUpDown::ClassInfo(),     THotKey::ClassInfo(),      TDateTimePicker::ClassInfo(),
+        TTreeView::ClassInfo(),   TListView::ClassInfo(),    TStatusBar::ClassInfo(),   TToolBar::ClassInfo()};
     return At(list, Index);
 }
 
 TClass GetDataControlClass(int Index) {
-    static const std::vector<TClass> list = {CompExportDataSourceClass()};
+    static const std::vector<TClass> list = CompExportDataControlClasses();
     return At(list, Index);
 }
 
-TClass GetFIBPlusClass(int) { return nullptr; }
+TClass GetFIBPlusClass(int Index) {
+    static const std::vector<TClass> list = CompExportFIBPlusClasses();
+    return At(list, Index);
+}
+
 TClass GetFastReportClass(int) { return nullptr; }
 TClass GetExControlClass(int) { return nullptr; }
 TClass GetDialogsClass(int Index) {

@@ -22,16 +22,44 @@ TEST(CompExport, PagesAreFoundIgnoringCaseAndListsEndWithNil) {
     }
 }
 
+// Every list holds the classes the platform has, in the page's order: a subsequence of the whole page.
 TEST(CompExport, ListsKeepThePageOrder) {
-    EXPECT_EQ(GetAtherClass(1)->ClassName(), QStringLiteral("TAction"));
-    EXPECT_EQ(GetAtherClass(2)->ClassName(), QStringLiteral("TField"));
-    EXPECT_EQ(GetStandardClass(1)->ClassName(), QStringLiteral("TMainMenu"));
-    EXPECT_EQ(GetStandardClass(3)->ClassName(), QStringLiteral("TLabel"));
-    EXPECT_EQ(GetStandardClass(6)->ClassName(), QStringLiteral("TButton"));
-    QStringList standard;
-    for (int i = 1; GetStandardClass(i); ++i)
-        standard << GetStandardClass(i)->ClassName();
-    EXPECT_EQ(standard.last(), QStringLiteral("TActionList"));
+    const struct {
+        TPaletteClassFunc Fn;
+        const char *Page;
+    } pages[] = {
+        {&GetAtherClass,
+         "TAction TToolButton TField TStringField TWideStringField TGuidField TNumericField TIntegerField "
+         "TSmallintField TLargeintField TWordField TAutoIncField TFloatField TCurrencyField TBCDField TBooleanField "
+         "TDateTimeField TDateField TTimeField TBinaryField TBytesField TVarBytesField TBlobField TMemoField "
+         "TGraphicField TObjectField TADTField TArrayField TDataSetField TReferenceField TVariantField "
+         "TInterfaceField TIDispatchField TAggregateField TFIBStringField TFIBWideStringField TFIBGuidField "
+         "TFIBIntegerField TFIBSmallIntField TFIBLargeIntField TFIBFloatField TFIBBCDField TFIBBooleanField "
+         "TFIBDateTimeField TFIBDateField TFIBTimeField TFIBBlobField TFIBMemoField TFIBArrayField TTabSheet "
+         "TWindowTileHorizontal TWindowTileVertical TWindowCascade"},
+        {&GetStandardClass, "TMainMenu TPopupMenu TLabel TEdit TMemo TButton TCheckBox TRadioButton TListBox "
+                            "TComboBox TScrollBar TGroupBox TRadioGroup TPanel TActionList"},
+        {&GetWin32Class, "TTabControl TPageControl TImageList TRichEdit TTrackBar TProgressBar TUpDown THotKey "
+                         "TAnimate TDateTimePicker TMonthCalendar TTreeView TListView THeaderControl TStatusBar "
+                         "TToolBar TCoolBar TPageScroller TComboBoxEx"},
+        {&GetDataControlClass, "TDataSource TDbf TDBEdit TDBText TDBCheckBox TDBComboBox TDBListBox TDBRadioGroup "
+                               "TDBMemo TDBImage TDBNavigator TDBLookupListBox TDBLookupComboBox TDBRichEdit"},
+        {&GetFIBPlusClass, "TpFIBDatabase TpFIBDataSet TpFIBTransaction TpFIBQuery TpFIBStoredProc "
+                           "TpFIBUpdateObject TDataSetsContainer TpFibErrorHandler TpFIBScripter TFIBSQLLogger "
+                           "TSIBfibEventAlerter"},
+    };
+    for (const auto &p : pages) {
+        const QStringList page = QString::fromLatin1(p.Page).split(QLatin1Char(' '));
+        qsizetype at = 0;
+        for (int i = 1; p.Fn(i); ++i) {
+            const QString name = p.Fn(i)->ClassName();
+            const qsizetype found = page.indexOf(name, at);
+            EXPECT_GE(found, at) << name.toStdString() << " out of order or not on the page " << p.Page;
+            at = found + 1;
+        }
+        EXPECT_GT(at, 0) << p.Page;
+    }
+    EXPECT_EQ(GetStandardClass(15)->ClassName(), QStringLiteral("TActionList"));
 }
 
 TEST(CompExport, AdditionalAndDialogsPagesInTheirOrder) {
