@@ -110,71 +110,6 @@ const char16_t *const EngineFunctions[] = {
 };
 static_assert(sizeof(EngineFunctions) / sizeof(EngineFunctions[0]) == 44);
 
-// The window layer's classes the engine's own road needs in scripts: the application object, forms and data
-// modules with the operations a main program uses on them. Published properties come through the object model.
-void RegisterFormsItems(TfsScript *S) {
-    auto self = [](void *Instance) { return static_cast<TObject *>(Instance); };
-    fsAddClass(S, TControl::ClassInfo(), QStringLiteral("TComponent"));
-    fsAddClass(S, TWinControl::ClassInfo(), QStringLiteral("TControl"));
-    fsAddClass(S, TScrollingWinControl::ClassInfo(), QStringLiteral("TWinControl"));
-    if (TfsClassVariable *k = fsAddClass(S, TCustomForm::ClassInfo(), QStringLiteral("TScrollingWinControl"))) {
-        k->AddMethod(QStringLiteral("procedure Show"), [self](void *I, TfsClassId, const QString &, TfsParams &) {
-            static_cast<TCustomForm *>(self(I))->Show();
-            return TfsValue();
-        });
-        k->AddMethod(QStringLiteral("procedure Hide"), [self](void *I, TfsClassId, const QString &, TfsParams &) {
-            static_cast<TCustomForm *>(self(I))->Hide();
-            return TfsValue();
-        });
-        k->AddMethod(QStringLiteral("procedure Close"), [self](void *I, TfsClassId, const QString &, TfsParams &) {
-            static_cast<TCustomForm *>(self(I))->Close();
-            return TfsValue();
-        });
-        k->AddMethod(QStringLiteral("function ShowModal: Integer"),
-                     [self](void *I, TfsClassId, const QString &, TfsParams &) {
-                         return TfsValue(static_cast<TCustomForm *>(self(I))->ShowModal());
-                     });
-        k->AddMethod(QStringLiteral("function CloseQuery: Boolean"),
-                     [self](void *I, TfsClassId, const QString &, TfsParams &) {
-                         return TfsValue(static_cast<TCustomForm *>(self(I))->CloseQuery());
-                     });
-    }
-    fsAddClass(S, TForm::ClassInfo(), QStringLiteral("TCustomForm"));
-    fsAddClass(S, TDataModule::ClassInfo(), QStringLiteral("TComponent"));
-    if (TfsClassVariable *k = fsAddClass(S, TApplication::ClassInfo(), QStringLiteral("TComponent"))) {
-        k->AddMethod(QStringLiteral("procedure Terminate"), [self](void *I, TfsClassId, const QString &, TfsParams &) {
-            static_cast<TApplication *>(self(I))->Terminate();
-            return TfsValue();
-        });
-        k->AddMethod(QStringLiteral("procedure ProcessMessages"),
-                     [self](void *I, TfsClassId, const QString &, TfsParams &) {
-                         static_cast<TApplication *>(self(I))->ProcessMessages();
-                         return TfsValue();
-                     });
-        k->AddProperty(QStringLiteral("Title"), QStringLiteral("string"),
-                       [self](void *I, TfsClassId, const QString &) {
-                           return TfsValue(static_cast<TApplication *>(self(I))->Title());
-                       },
-                       [self](void *I, TfsClassId, const QString &, const TfsValue &V) {
-                           static_cast<TApplication *>(self(I))->SetTitle(V.AsString());
-                       });
-        k->AddProperty(QStringLiteral("MainForm"), QStringLiteral("TForm"), [self](void *I, TfsClassId, const QString &) {
-            return fsObjectValue(static_cast<TApplication *>(self(I))->MainForm());
-        });
-    }
-    S->AddEnum(QStringLiteral("TCloseAction"), QStringLiteral("caNone, caHide, caFree, caMinimize"));
-    S->AddEnumSet(QStringLiteral("TShiftState"),
-                  QStringLiteral("ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble"));
-    S->AddEnum(QStringLiteral("TMouseButton"), QStringLiteral("mbLeft, mbRight, mbMiddle"));
-    S->AddMethod(QStringLiteral("procedure ShowMessage(const Msg: string)"),
-                 [](void *, TfsClassId, const QString &, TfsParams &P) {
-                     ShowMessage(P[0].AsString());
-                     return TfsValue();
-                 });
-    S->AddObject(QStringLiteral("Application"), static_cast<TObject *>(static_cast<TApplication *>(Application)),
-                 QStringLiteral("TApplication"));
-}
-
 } // namespace
 
 void TScriptApp::RegisterScriptItems() {
@@ -202,7 +137,6 @@ void TScriptApp::RegisterScriptItems() {
     fsAddClass(s, TCustomGroupBox::ClassInfo(), QStringLiteral("TCustomControl"));
     s->AddClass(nullptr, QStringLiteral("TCustomRadioGroup"), QStringLiteral("TCustomGroupBox"));
     s->AddClass(nullptr, QStringLiteral("TRadioGroup"), QStringLiteral("TCustomRadioGroup"));
-    RegisterFormsItems(s);
 }
 
 void TScriptApp::ScriptGetUnit(const QString &UnitName, QString &UnitText) {

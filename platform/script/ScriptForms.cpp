@@ -53,6 +53,8 @@ TfsValue callForm(void *inst, TfsClassId, const QString &name, TfsParams &) {
         return TfsValue(static_cast<Int64>(f->ShowModal()));
     else if (name == QLatin1String("RELEASE"))
         f->Release();
+    else if (name == QLatin1String("CLOSEQUERY"))
+        return TfsValue(f->CloseQuery());
     return TfsValue(0);
 }
 
@@ -98,7 +100,8 @@ void fsRegisterFormsModule(TfsScript *g) {
     if (TfsClassVariable *k = g->FindClass(QStringLiteral("TWinControl")))
         k->AddMethod(QStringLiteral("procedure SetFocus"), callControl);
     if (TfsClassVariable *k = g->FindClass(QStringLiteral("TCustomForm")))
-        for (const char *d : {"procedure Close", "function ShowModal: Integer", "procedure Release"})
+        for (const char *d : {"procedure Close", "function ShowModal: Integer", "procedure Release",
+                              "function CloseQuery: Boolean"})
             k->AddMethod(QString::fromLatin1(d), callForm);
     if (TfsClassVariable *k = g->FindClass(QStringLiteral("TApplication")))
     {
@@ -115,6 +118,11 @@ void fsRegisterFormsModule(TfsScript *g) {
             return fsObjectValue(static_cast<TCustomForm *>(as<TApplication>(I)->MainForm()));
         });
     }
+    // Types of the forms' and controls' event parameters.
+    g->AddEnum(QStringLiteral("TCloseAction"), QStringLiteral("caNone, caHide, caFree, caMinimize"));
+    g->AddEnumSet(QStringLiteral("TShiftState"),
+                  QStringLiteral("ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble"));
+    g->AddEnum(QStringLiteral("TMouseButton"), QStringLiteral("mbLeft, mbRight, mbMiddle"));
     // The application and the screen are made on first use, not when the global unit is built.
     g->AddMethod(QStringLiteral("function Application: TApplication"),
                  [](void *, TfsClassId, const QString &, TfsParams &) {
