@@ -198,6 +198,18 @@ private:
     bool FFreeNotificationsSent = false;
 };
 
+// Points Field at Value and moves Self's free notification from the old component to the new one, so Self hears
+// of the referenced component's destruction (the usual body of a component-reference property setter).
+template <class T> void SetComponentReference(TComponent *Self, T *&Field, T *Value) {
+    if (Field == Value)
+        return;
+    if (Field)
+        Field->RemoveFreeNotification(Self);
+    Field = Value;
+    if (Value)
+        Value->FreeNotification(Self);
+}
+
 // Every component class has this constructor signature; TClass carries it (see TMetaClass::NewComponentFn).
 using TComponentClass = TClass;
 TComponent *NewComponent(TClass AClass, TComponent *AOwner);

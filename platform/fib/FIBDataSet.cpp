@@ -294,11 +294,7 @@ void TFIBCustomDataSet::SetTransaction(TFIBTransaction *v) {
 void TFIBCustomDataSet::SetUpdateTransaction(TFIBTransaction *v) {
     if (v == FUpdateTransaction)
         return;
-    if (FUpdateTransaction)
-        FUpdateTransaction->RemoveFreeNotification(this);
-    FUpdateTransaction = v;
-    if (v)
-        v->FreeNotification(this);
+    SetComponentReference(this, FUpdateTransaction, v);
     for (TFIBQuery *q : {FQInsert, FQUpdate, FQDelete})
         q->SetTransaction(UpdateTransaction());
 }

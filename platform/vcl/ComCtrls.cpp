@@ -55,11 +55,7 @@ void TCustomTabControl::SetTabWidth(SmallInt v) {
     Invalidate();
 }
 void TCustomTabControl::SetImages(TCustomImageList *v) {
-    if (FImages)
-        FImages->RemoveFreeNotification(this);
-    FImages = v;
-    if (v)
-        v->FreeNotification(this);
+    SetComponentReference(this, FImages, v);
     Invalidate();
 }
 void TCustomTabControl::Notification(TComponent *AComponent, TOperation Operation) {

@@ -405,27 +405,15 @@ void TCustomListView::SetViewStyle(TViewStyle v) {
     Invalidate();
 }
 void TCustomListView::SetLargeImages(TCustomImageList *v) {
-    if (FLargeImages)
-        FLargeImages->RemoveFreeNotification(this);
-    FLargeImages = v;
-    if (v)
-        v->FreeNotification(this);
+    SetComponentReference(this, FLargeImages, v);
     Invalidate();
 }
 void TCustomListView::SetSmallImages(TCustomImageList *v) {
-    if (FSmallImages)
-        FSmallImages->RemoveFreeNotification(this);
-    FSmallImages = v;
-    if (v)
-        v->FreeNotification(this);
+    SetComponentReference(this, FSmallImages, v);
     Invalidate();
 }
 void TCustomListView::SetStateImages(TCustomImageList *v) {
-    if (FStateImages)
-        FStateImages->RemoveFreeNotification(this);
-    FStateImages = v;
-    if (v)
-        v->FreeNotification(this);
+    SetComponentReference(this, FStateImages, v);
     Invalidate();
 }
 void TCustomListView::Notification(TComponent *AComponent, TOperation Operation) {

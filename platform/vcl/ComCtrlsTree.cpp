@@ -547,19 +547,11 @@ void TCustomTreeView::SetDropTarget(TTreeNode *v) {
     Invalidate();
 }
 void TCustomTreeView::SetImages(TCustomImageList *v) {
-    if (FImages)
-        FImages->RemoveFreeNotification(this);
-    FImages = v;
-    if (v)
-        v->FreeNotification(this);
+    SetComponentReference(this, FImages, v);
     Invalidate();
 }
 void TCustomTreeView::SetStateImages(TCustomImageList *v) {
-    if (FStateImages)
-        FStateImages->RemoveFreeNotification(this);
-    FStateImages = v;
-    if (v)
-        v->FreeNotification(this);
+    SetComponentReference(this, FStateImages, v);
     Invalidate();
 }
 void TCustomTreeView::Notification(TComponent *AComponent, TOperation Operation) {

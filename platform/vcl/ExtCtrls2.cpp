@@ -550,11 +550,7 @@ void TCustomStaticText::SetShowAccelChar(bool v) {
     Invalidate();
 }
 void TCustomStaticText::SetFocusControl(TWinControl *v) {
-    if (FFocusControl)
-        FFocusControl->RemoveFreeNotification(this);
-    FFocusControl = v;
-    if (v)
-        v->FreeNotification(this);
+    SetComponentReference(this, FFocusControl, v);
 }
 
 void TCustomStaticText::Notification(TComponent *AComponent, TOperation Operation) {

@@ -9,11 +9,7 @@ QV_CLASS_IMPL(TWindowAction)
 TWindowAction::TWindowAction(TComponent *AOwner) : TAction(AOwner) {}
 
 void TWindowAction::SetForm(TCustomForm *v) {
-    if (FForm)
-        FForm->RemoveFreeNotification(this);
-    FForm = v;
-    if (v)
-        v->FreeNotification(this);
+    SetComponentReference(this, FForm, v);
 }
 
 void TWindowAction::Notification(TComponent *AComponent, TOperation Operation) {
