@@ -21,6 +21,9 @@ QV_ENUM(TDataAction, daFail, daAbort, daRetry)
 QV_ENUM(TLocateOption, loCaseInsensitive, loPartialKey)
 QV_SET(TLocateOptions, TLocateOption)
 
+QV_ENUM(TFilterOption, foCaseInsensitive, foNoPartialCompare)
+QV_SET(TFilterOptions, TFilterOption)
+
 QV_ENUM(TResyncModeItem, rmExact, rmCenter)
 QV_SET(TResyncMode, TResyncModeItem)
 

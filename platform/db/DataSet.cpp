@@ -1,4 +1,5 @@
 #include "platform/db/DataSet.h"
+#include "platform/db/DBFilter.h"
 
 #include "platform/db/DataLinks.h"
 #include "platform/classes/Streams.h"
@@ -143,6 +144,7 @@ QV_PUBLISHED(TDataSet) {
     P.Bool("ObjectView", &TDataSet::ObjectView, &TDataSet::SetObjectView, false);
     P.Str("Filter", &TDataSet::Filter, &TDataSet::SetFilter);
     P.Bool("Filtered", &TDataSet::Filtered, &TDataSet::SetFiltered, false);
+    P.Set("FilterOptions", &TDataSet::FilterOptions, &TDataSet::SetFilterOptions, TFilterOptions());
     P.Event("BeforeOpen", &TDataSet::BeforeOpen);
     P.Event("AfterOpen", &TDataSet::AfterOpen);
     P.Event("BeforeClose", &TDataSet::BeforeClose);
@@ -284,6 +286,9 @@ void TDataSet::OpenCursor() {
     if (FDefaultFields)
         CreateFields();
     BindFields(true);
+    // A filter that does not compile keeps the dataset closed.
+    if (FFiltered && !FFilter.trimmed().isEmpty())
+        FFilterExpr = std::make_unique<TFilterExpr>(this, FFilter, FFilterOptions);
     FBufferCount = 0;
     FBuffers.clear();
     UpdateBufferCount();
@@ -303,6 +308,7 @@ void TDataSet::CloseCursor() {
     FBufferCount = 0;
     ClearBuffers();
     FCalcBuffer = FFilterBuffer = nullptr;
+    FFilterExpr.reset();
     InternalClose();
     BindFields(false);
     if (FDefaultFields)
@@ -1154,26 +1160,49 @@ std::vector<TField *> TDataSet::FieldsOf(const QString &names) const {
 
 // ---------------------------------------------------------------- filter, calculated fields
 
-void TDataSet::SetFiltered(bool v) {
-    if (FFiltered == v)
+void TDataSet::SetFilter(const QString &v) { ApplyFilterChange(v, FFilterOptions, FFiltered); }
+
+void TDataSet::SetFiltered(bool v) { ApplyFilterChange(FFilter, FFilterOptions, v); }
+
+void TDataSet::SetFilterOptions(TFilterOptions v) { ApplyFilterChange(FFilter, v, FFiltered); }
+
+void TDataSet::ApplyFilterChange(const QString &text, TFilterOptions options, bool filtered) {
+    if (text == FFilter && options == FFilterOptions && filtered == FFiltered)
         return;
-    FFiltered = v;
-    if (Active()) {
+    // Compile first: a bad text raises before anything changes.
+    std::unique_ptr<TFilterExpr> expr;
+    if (Active() && filtered && !text.trimmed().isEmpty())
+        expr = std::make_unique<TFilterExpr>(this, text, options);
+    if (Active())
         CheckBrowseMode();
+    const bool refetch = Active() && (filtered || FFiltered);
+    FFilter = text;
+    FFilterOptions = options;
+    FFiltered = filtered;
+    FFilterExpr = std::move(expr);
+    if (refetch)
         First();
-    }
 }
 
 bool TDataSet::FilterAccepts(TRecBuf &Buffer) {
-    if (!FFiltered || !OnFilterRecord.Callable())
+    if (!FFiltered && !FFinding)
         return true;
+    const bool useText = !FFilter.trimmed().isEmpty();
+    const bool useEvent = FFiltered && OnFilterRecord.Callable();
+    if (!useText && !useEvent)
+        return true;
+    if (useText && !FFilterExpr)
+        FFilterExpr = std::make_unique<TFilterExpr>(this, FFilter, FFilterOptions);
     const TDataSetState saved = FState;
     TRecBuf *savedBuf = FFilterBuffer;
     FFilterBuffer = &Buffer;
     FState = dsFilter;
     bool accept = true;
     try {
-        OnFilterRecord(this, accept);
+        if (useText)
+            accept = FFilterExpr->Accepts();
+        if (accept && useEvent)
+            OnFilterRecord(this, accept);
     } catch (...) {
         FState = saved;
         FFilterBuffer = savedBuf;
@@ -1182,6 +1211,43 @@ bool TDataSet::FilterAccepts(TRecBuf &Buffer) {
     FState = saved;
     FFilterBuffer = savedBuf;
     return accept;
+}
+
+bool TDataSet::FindRecord(bool Restart, bool GoForward) {
+    CheckBrowseMode();
+    CheckActive();
+    if (Restart || !GoForward)
+        CheckBiDirectional();
+    // Compile before moving, so a bad text leaves the cursor where it is.
+    if (!FFilter.trimmed().isEmpty() && !FFilterExpr)
+        FFilterExpr = std::make_unique<TFilterExpr>(this, FFilter, FFilterOptions);
+    BeforeScroll(this);
+    FFound = false;
+    if (FRecordCount == 0 && !Restart)
+        return false;
+    UpdateCursorPos();
+    CursorPosChanged();
+    TRecBuf &scratch = *FBuffers[size_t(FRecordCount)];
+    FFinding = true;
+    try {
+        if (Restart) {
+            if (GoForward)
+                InternalFirst();
+            else
+                InternalLast();
+        }
+        FFound = FetchRecord(scratch, GoForward ? gmNext : gmPrior, true) == grOK;
+    } catch (...) {
+        FFinding = false;
+        throw;
+    }
+    FFinding = false;
+    if (FFound) {
+        Resync(TResyncMode{rmExact, rmCenter});
+        FBOF = FEOF = false;
+        AfterScroll(this);
+    }
+    return FFound;
 }
 
 void TDataSet::GetCalcFields(TRecBuf &Buffer) {

@@ -14,6 +14,7 @@
 class TDataSource;
 class TDataLink;
 class TStream;
+class TFilterExpr;
 
 enum TBlobStreamMode { bmRead, bmWrite, bmReadWrite };
 
@@ -184,11 +185,22 @@ public:
     virtual bool Locate(const QString &KeyFields, const QVariant &KeyValues, TLocateOptions Options);
     virtual QVariant Lookup(const QString &KeyFields, const QVariant &KeyValues, const QString &ResultFields);
 
-    // Filtering.
+    // Filtering: the Filter expression and OnFilterRecord both decide while Filtered is on. A new text or new
+    // options that do not compile raise and leave the dataset as it was.
     const QString &Filter() const { return FFilter; }
-    void SetFilter(const QString &v) { FFilter = v; }
+    void SetFilter(const QString &v);
     bool Filtered() const { return FFiltered; }
     void SetFiltered(bool v);
+    TFilterOptions FilterOptions() const { return FFilterOptions; }
+    void SetFilterOptions(TFilterOptions v);
+    // Move to the first, next, last or prior record that passes the filter, whether Filtered is on or not; Found
+    // tells whether the last of them found one (when not, the cursor stays).
+    bool FindFirst() { return FindRecord(true, true); }
+    bool FindNext() { return FindRecord(false, true); }
+    bool FindLast() { return FindRecord(true, false); }
+    bool FindPrior() { return FindRecord(false, false); }
+    virtual bool FindRecord(bool Restart, bool GoForward);
+    bool Found() const { return FFound; }
 
     // The window shared by links.
     Integer BufferCount() const { return FBufferCount; }
@@ -313,6 +325,10 @@ private:
     std::vector<TDataLink *> FLinks; // every link, for buffer ranges
     Integer FSlotCount = 0, FCalcFieldCount = 0;
     bool FInCalc = false;
+    TFilterOptions FFilterOptions;
+    std::unique_ptr<TFilterExpr> FFilterExpr;
+    bool FFinding = false, FFound = false;
+    void ApplyFilterChange(const QString &text, TFilterOptions options, bool filtered);
 };
 
 // The dataset's error text with the dataset's name in front.
