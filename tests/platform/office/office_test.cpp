@@ -1,0 +1,122 @@
+// One office for the whole program: it starts with the first test and goes with the last.
+#include "platform/office/Office.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+Variant Call(const Variant &Object, const char *Name, const TVarArgs &Args = {}) {
+    return Object.AsDispatch()->Invoke(QString::fromLatin1(Name), Args);
+}
+Variant Get(const Variant &Object, const char *Name) {
+    return Object.AsDispatch()->GetProperty(QString::fromLatin1(Name), {});
+}
+void Set(const Variant &Object, const char *Name, const Variant &Value) {
+    Object.AsDispatch()->SetProperty(QString::fromLatin1(Name), {}, Value);
+}
+
+Variant Array(const TVarArgs &Items) {
+    Variant a = VarArrayCreate({0, Integer(Items.size()) - 1}, varVariant);
+    for (Integer i = 0; i < Integer(Items.size()); ++i)
+        a.SetElement({i}, Items[size_t(i)]);
+    return a;
+}
+
+class OfficeTest : public ::testing::Test {
+protected:
+    static Variant Manager() { return office::ServiceManager(); }
+    static Variant NewCalcDocument() {
+        const Variant desktop = Call(Manager(), "createInstance", {"com.sun.star.frame.Desktop"});
+        const Variant hidden = office::MakePropertyValue(Manager(), "Hidden", true);
+        return Call(desktop, "loadComponentFromURL", {"private:factory/scalc", "_blank", 0, Array({hidden})});
+    }
+};
+
+TEST_F(OfficeTest, CalcCellsRoundTripValuesTextsAndProperties) {
+    const Variant doc = NewCalcDocument();
+    ASSERT_TRUE(office::IsOfficeObject(doc));
+    // Automation names ignore letter case.
+    const Variant sheet = Call(Call(doc, "GETSHEETS"), "getByIndex", {0});
+    const Variant cell = Call(sheet, "getCellByPosition", {1, 2});
+    Call(cell, "setValue", {2.5});
+    EXPECT_EQ(Call(cell, "getValue").Type(), varDouble);
+    EXPECT_DOUBLE_EQ(Call(cell, "getValue").AsDouble(), 2.5);
+    Call(cell, "setString", {QStringLiteral("Сумма прописью")});
+    EXPECT_EQ(Call(cell, "getString").AsString(), QStringLiteral("Сумма прописью"));
+    EXPECT_EQ(Get(cell, "String").AsString(), QStringLiteral("Сумма прописью"));
+    Call(cell, "setFormula", {"=6*7"});
+    EXPECT_DOUBLE_EQ(Get(cell, "Value").AsDouble(), 42.0);
+    // A method named without brackets is called.
+    EXPECT_EQ(Get(cell, "getFormula").AsString(), QStringLiteral("=6*7"));
+    Set(cell, "CellBackColor", 0x00FF00);
+    EXPECT_EQ(Get(cell, "CellBackColor").AsInteger(), 0x00FF00);
+    Set(cell, "IsTextWrapped", true);
+    EXPECT_EQ(Get(cell, "IsTextWrapped").Type(), varBoolean);
+    EXPECT_TRUE(Get(cell, "IsTextWrapped").AsBoolean());
+
+    // Nested variant arrays are sequences of sequences and come back as such.
+    const Variant range = Call(sheet, "getCellRangeByName", {"A1:B2"});
+    Call(range, "setDataArray", {Array({Array({1, "a"}), Array({2.5, "b"})})});
+    const Variant data = Call(range, "getDataArray");
+    ASSERT_TRUE(data.IsArray());
+    ASSERT_EQ(VarArrayHighBound(data, 1), 1);
+    const Variant row1 = data.GetElement({1});
+    EXPECT_DOUBLE_EQ(row1.GetElement({0}).AsDouble(), 2.5);
+    EXPECT_EQ(row1.GetElement({1}).AsString(), QStringLiteral("b"));
+    EXPECT_EQ(Call(Call(sheet, "getCellByPosition", {0, 0}), "getValue").AsDouble(), 1.0);
+    Call(doc, "close", {true});
+}
+
+TEST_F(OfficeTest, PropertyValuesAreStructsWithTheirFields) {
+    const Variant p = office::MakePropertyValue(Manager(), "FilterName", "writer8");
+    EXPECT_EQ(Get(p, "Name").AsString(), QStringLiteral("FilterName"));
+    EXPECT_EQ(Get(p, "Value").AsString(), QStringLiteral("writer8"));
+    Set(p, "Name", "Hidden");
+    Set(p, "Value", false);
+    // The fields set survive being passed back into the office.
+    const Variant copy = Array({p}).GetElement({0});
+    EXPECT_EQ(Get(copy, "Name").AsString(), QStringLiteral("Hidden"));
+    EXPECT_FALSE(Get(copy, "Value").AsBoolean());
+    EXPECT_THROW(office::MakePropertyValue(Variant(1), "Hidden", true), EOfficeError);
+}
+
+TEST_F(OfficeTest, FailuresOfTheOfficeRaiseWithTheirReason) {
+    const Variant doc = NewCalcDocument();
+    const Variant sheets = Call(doc, "getSheets");
+    try {
+        Call(sheets, "getByName", {"No such sheet"});
+        ADD_FAILURE() << "no error";
+    } catch (const EOfficeError &e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("getByName: com.sun.star.container.NoSuchElementException")))
+            << e.Message().toStdString();
+    }
+    try {
+        Call(sheets, "noSuchMethod");
+        ADD_FAILURE() << "no error";
+    } catch (const EOfficeError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Объект OpenOffice не имеет метода noSuchMethod"));
+    }
+    EXPECT_THROW(Get(sheets, "NoSuchProperty"), EOfficeError);
+    EXPECT_THROW(Call(Call(Call(sheets, "getByIndex", {0}), "getCellByPosition", {0, 0}), "setValue", {"abc"}),
+                 EOfficeError);
+    // Objects of our own cannot travel into the office.
+    EXPECT_THROW(Call(sheets, "getByIndex", {Variant(static_cast<TObject *>(nullptr))}), EOfficeError);
+    Call(doc, "close", {true});
+}
+
+TEST_F(OfficeTest, ShutdownEndsTheOfficeAndItsObjects) {
+    const Variant manager = Manager();
+    ASSERT_TRUE(office::IsRunning());
+    office::Shutdown();
+    EXPECT_FALSE(office::IsRunning());
+    try {
+        Call(manager, "createInstance", {"com.sun.star.frame.Desktop"});
+        ADD_FAILURE() << "no error";
+    } catch (const EOfficeError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("уже закрыт"))) << e.Message().toStdString();
+    }
+    office::Shutdown(); // a second stop does nothing
+}
+
+} // namespace
