@@ -7,6 +7,7 @@
 #include "platform/db/Dbf.h"
 #include "platform/db/Fields.h"
 #include "platform/fib/FIBDataSet.h"
+#include "platform/fib/FIBDataSetsContainer.h"
 #include "platform/fib/FIBDatabase.h"
 #include "platform/fib/FIBQuery.h"
 #include "platform/fib/FIBSQLMonitor.h"
@@ -72,7 +73,7 @@ std::vector<TClass> CompExportDataControlClasses() {
 std::vector<TClass> CompExportFIBPlusClasses() {
     return {TpFIBDatabase::ClassInfo(),     TpFIBDataSet::ClassInfo(),      TpFIBTransaction::ClassInfo(),
             TpFIBQuery::ClassInfo(),        TpFIBStoredProc::ClassInfo(),   TpFIBUpdateObject::ClassInfo(),
-            TpFibErrorHandler::ClassInfo(), TpFIBScripter::ClassInfo(),     TFIBSQLLogger::ClassInfo(),
+            TDataSetsContainer::ClassInfo(), TpFibErrorHandler::ClassInfo(), TpFIBScripter::ClassInfo(),     TFIBSQLLogger::ClassInfo(),
             TSIBfibEventAlerter::ClassInfo()};
 }
 

@@ -254,7 +254,7 @@ void TDataSet::SetActive(bool Value) {
     if (Value == Active())
         return;
     if (Value) {
-        BeforeOpen(this);
+        Fire(&TDataSet::BeforeOpen);
         try {
             OpenCursor();
         } catch (...) {
@@ -266,15 +266,15 @@ void TDataSet::SetActive(bool Value) {
             throw;
         }
         SetState(dsBrowse);
-        AfterOpen(this);
-        AfterScroll(this);
+        Fire(&TDataSet::AfterOpen);
+        Fire(&TDataSet::AfterScroll);
     } else {
         if (!ComponentState().Contains(csDestroying))
-            BeforeClose(this);
+            Fire(&TDataSet::BeforeClose);
         SetState(dsInactive);
         CloseCursor();
         if (!ComponentState().Contains(csDestroying))
-            AfterClose(this);
+            Fire(&TDataSet::AfterClose);
     }
 }
 
@@ -662,7 +662,7 @@ TRecBuf *TDataSet::ActiveBuffer() const {
 
 void TDataSet::First() {
     CheckBrowseMode();
-    BeforeScroll(this);
+    Fire(&TDataSet::BeforeScroll);
     bool reopened = false;
     if (FUnidirectional) {
         if (!FBOF) {
@@ -688,13 +688,13 @@ void TDataSet::First() {
     FBOF = true;
     FEOF = FRecordCount == 0;
     DataEvent(deDataSetChange, 0);
-    AfterScroll(this);
+    Fire(&TDataSet::AfterScroll);
 }
 
 void TDataSet::Last() {
     CheckBiDirectional();
     CheckBrowseMode();
-    BeforeScroll(this);
+    Fire(&TDataSet::BeforeScroll);
     ClearBuffers();
     try {
         InternalLast();
@@ -708,7 +708,7 @@ void TDataSet::Last() {
     FEOF = true;
     FBOF = FRecordCount == 0;
     DataEvent(deDataSetChange, 0);
-    AfterScroll(this);
+    Fire(&TDataSet::AfterScroll);
 }
 
 Integer TDataSet::MoveBy(Integer Distance) {
@@ -717,7 +717,7 @@ Integer TDataSet::MoveBy(Integer Distance) {
     if ((Distance > 0 && !FEOF) || (Distance < 0 && !FBOF)) {
         if (Distance < 0)
             CheckBiDirectional();
-        BeforeScroll(this);
+        Fire(&TDataSet::BeforeScroll);
         FBOF = false;
         FEOF = false;
         Integer scroll = 0; // how far the buffered records moved in the window
@@ -760,7 +760,7 @@ Integer TDataSet::MoveBy(Integer Distance) {
             throw;
         }
         DataEvent(deDataSetScroll, scroll);
-        AfterScroll(this);
+        Fire(&TDataSet::AfterScroll);
     }
     return result;
 }
@@ -797,11 +797,11 @@ void TDataSet::Resync(TResyncMode Mode) {
 
 void TDataSet::Refresh() {
     CheckBrowseMode();
-    BeforeRefresh(this);
+    Fire(&TDataSet::BeforeRefresh);
     UpdateCursorPos();
     InternalRefresh();
     Resync(TResyncMode());
-    AfterRefresh(this);
+    Fire(&TDataSet::AfterRefresh);
 }
 
 // ---------------------------------------------------------------- editing
@@ -832,7 +832,7 @@ void TDataSet::UpdateRecord() {
     DataEvent(deUpdateRecord, 0);
 }
 
-void TDataSet::CheckOperation(void (TDataSet::*Op)(), TDataSetErrorEvent &ErrorEvent) {
+void TDataSet::CheckOperation(void (TDataSet::*Op)(), TDataSetErrorEvent TDataSet::*ErrorEvent) {
     for (;;) {
         try {
             UpdateCursorPos();
@@ -840,8 +840,7 @@ void TDataSet::CheckOperation(void (TDataSet::*Op)(), TDataSetErrorEvent &ErrorE
             return;
         } catch (EDatabaseError &e) {
             TDataAction action = daFail;
-            if (ErrorEvent.Callable())
-                ErrorEvent(this, &e, action);
+            FireError(ErrorEvent, &e, action);
             if (action == daFail)
                 throw;
             if (action == daAbort)
@@ -860,20 +859,20 @@ void TDataSet::Edit() {
     CheckBrowseMode();
     if (!CanModify())
         DataSetError(this, QString::fromUtf8(DBConsts::SDataSetReadOnly));
-    BeforeEdit(this);
-    CheckOperation(&TDataSet::InternalEdit, OnEditError);
+    Fire(&TDataSet::BeforeEdit);
+    CheckOperation(&TDataSet::InternalEdit, &TDataSet::OnEditError);
     FOldBuffer = *ActiveBuffer();
     SetState(dsEdit);
     DataEvent(deRecordChange, 0);
-    AfterEdit(this);
+    Fire(&TDataSet::AfterEdit);
 }
 
 void TDataSet::BeginInsertAppend() {
     CheckBrowseMode();
     if (!CanModify())
         DataSetError(this, QString::fromUtf8(DBConsts::SDataSetReadOnly));
-    BeforeInsert(this);
-    BeforeScroll(this);
+    Fire(&TDataSet::BeforeInsert);
+    Fire(&TDataSet::BeforeScroll);
 }
 
 void TDataSet::EndInsertAppend() {
@@ -888,8 +887,8 @@ void TDataSet::EndInsertAppend() {
     }
     FModified = false;
     DataEvent(deDataSetChange, 0);
-    AfterInsert(this);
-    AfterScroll(this);
+    Fire(&TDataSet::AfterInsert);
+    Fire(&TDataSet::AfterScroll);
 }
 
 void TDataSet::InternalInitRecord(TRecBuf &Buffer) {
@@ -941,25 +940,25 @@ void TDataSet::Post() {
     if (FState != dsEdit && FState != dsInsert)
         return;
     DataEvent(deCheckBrowseMode, 0);
-    BeforePost(this);
+    Fire(&TDataSet::BeforePost);
     CheckRequiredFields();
-    CheckOperation(&TDataSet::InternalPost, OnPostError);
+    CheckOperation(&TDataSet::InternalPost, &TDataSet::OnPostError);
     SetState(dsBrowse);
     Resync(TResyncMode());
-    AfterPost(this);
+    Fire(&TDataSet::AfterPost);
 }
 
 void TDataSet::Cancel() {
     if (FState != dsEdit && FState != dsInsert)
         return;
     DataEvent(deCheckBrowseMode, 0);
-    BeforeCancel(this);
+    Fire(&TDataSet::BeforeCancel);
     UpdateCursorPos();
     if (FState == dsEdit)
         InternalCancel();
     SetState(dsBrowse);
     Resync(TResyncMode());
-    AfterCancel(this);
+    Fire(&TDataSet::AfterCancel);
 }
 
 void TDataSet::Delete() {
@@ -973,13 +972,13 @@ void TDataSet::Delete() {
     if (!CanModify())
         DataSetError(this, QString::fromUtf8(DBConsts::SDataSetReadOnly));
     DataEvent(deCheckBrowseMode, 0);
-    BeforeDelete(this);
-    BeforeScroll(this);
-    CheckOperation(&TDataSet::InternalDelete, OnDeleteError);
+    Fire(&TDataSet::BeforeDelete);
+    Fire(&TDataSet::BeforeScroll);
+    CheckOperation(&TDataSet::InternalDelete, &TDataSet::OnDeleteError);
     SetState(dsBrowse);
     Resync(TResyncMode());
-    AfterDelete(this);
-    AfterScroll(this);
+    Fire(&TDataSet::AfterDelete);
+    Fire(&TDataSet::AfterScroll);
 }
 
 void TDataSet::InsertRecord(const QVariantList &values) {
@@ -1024,10 +1023,10 @@ void TDataSet::GotoBookmark(const TBookmark &Value) {
         return;
     CheckBrowseMode();
     CheckBiDirectional();
-    BeforeScroll(this);
+    Fire(&TDataSet::BeforeScroll);
     InternalGotoBookmark(Value);
     Resync(TResyncMode{rmExact, rmCenter});
-    AfterScroll(this);
+    Fire(&TDataSet::AfterScroll);
 }
 
 bool TDataSet::BookmarkValid(const TBookmark &Value) const { return !Value.isEmpty(); }
@@ -1221,7 +1220,7 @@ bool TDataSet::FindRecord(bool Restart, bool GoForward) {
     // Compile before moving, so a bad text leaves the cursor where it is.
     if (!FFilter.trimmed().isEmpty() && !FFilterExpr)
         FFilterExpr = std::make_unique<TFilterExpr>(this, FFilter, FFilterOptions);
-    BeforeScroll(this);
+    Fire(&TDataSet::BeforeScroll);
     FFound = false;
     if (FRecordCount == 0 && !Restart)
         return false;
@@ -1245,7 +1244,7 @@ bool TDataSet::FindRecord(bool Restart, bool GoForward) {
     if (FFound) {
         Resync(TResyncMode{rmExact, rmCenter});
         FBOF = FEOF = false;
-        AfterScroll(this);
+        Fire(&TDataSet::AfterScroll);
     }
     return FFound;
 }
@@ -1276,7 +1275,7 @@ void TDataSet::GetCalcFields(TRecBuf &Buffer) {
             const QVariant keys = FieldValues(f->KeyFields());
             Buffer.Values[size_t(f->Slot())] = lds->Lookup(f->LookupKeyFields(), keys, f->LookupResultField());
         }
-        OnCalcFields(this);
+        Fire(&TDataSet::OnCalcFields);
     } catch (...) {
         restore();
         throw;

@@ -258,7 +258,12 @@ protected:
     virtual void InternalDelete() = 0;
     virtual void InternalRefresh() {}
     virtual void InternalHandleException() { throw; }
-    virtual void DoOnNewRecord() { OnNewRecord(this); }
+    virtual void DoOnNewRecord() { Fire(&TDataSet::OnNewRecord); }
+    // Every dataset event and error event passes here, so a dataset can pass it on as well.
+    virtual void Fire(TDataSetNotifyEvent TDataSet::*Event) { (this->*Event)(this); }
+    virtual void FireError(TDataSetErrorEvent TDataSet::*Event, EDatabaseError *E, TDataAction &Action) {
+        (this->*Event)(this, E, Action);
+    }
     // The field class made for a definition when the dataset has no persistent fields.
     virtual TClass FieldClassFor(TFieldType t) const { return DefaultFieldClass(t); }
     // Called once fields exist, before the first fetch.
@@ -302,7 +307,7 @@ private:
     void BeginInsertAppend();
     void EndInsertAppend();
     void CheckRequiredFields();
-    void CheckOperation(void (TDataSet::*Op)(), TDataSetErrorEvent &ErrorEvent);
+    void CheckOperation(void (TDataSet::*Op)(), TDataSetErrorEvent TDataSet::*ErrorEvent);
     bool MatchesKeys(const std::vector<TField *> &fields, const QVariantList &values, TLocateOptions options) const;
     std::vector<TField *> FieldsOf(const QString &names) const;
 

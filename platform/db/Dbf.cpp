@@ -723,11 +723,11 @@ void TDbf::SetRecNo(Integer Value) {
     }
     if (target < 0)
         return;
-    BeforeScroll(this);
+    Fire(&TDataSet::BeforeScroll);
     FCursor = target;
     CursorPosChanged();
     Resync(TResyncMode{rmCenter});
-    AfterScroll(this);
+    Fire(&TDataSet::AfterScroll);
 }
 
 bool TDbf::CanModify() const {

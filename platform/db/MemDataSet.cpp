@@ -162,11 +162,11 @@ void TInMemoryDataSet::SetRecNo(Integer Value) {
     }
     if (target < 0)
         return;
-    BeforeScroll(this);
+    Fire(&TDataSet::BeforeScroll);
     FCursor = target;
     CursorPosChanged();
     Resync(TResyncMode{rmCenter});
-    AfterScroll(this);
+    Fire(&TDataSet::AfterScroll);
 }
 
 bool TInMemoryDataSet::BookmarkValid(const TBookmark &Value) const { return IndexOfBookmark(Value) >= 0; }

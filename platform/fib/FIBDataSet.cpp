@@ -1,4 +1,5 @@
 #include "platform/fib/FIBDataSet.h"
+#include "platform/fib/FIBDataSetsContainer.h"
 
 #include "platform/fib/FbSqlGen.h"
 #include "platform/fib/pFIBUpdateObject.h"
@@ -167,6 +168,7 @@ QV_PUBLISHED(TFIBCustomDataSet) {
     P.Object("AutoUpdateOptions", &TFIBCustomDataSet::AutoUpdateOptions, &TFIBCustomDataSet::SetAutoUpdateOptions);
     P.Bool("CachedUpdates", &TFIBCustomDataSet::CachedUpdates, &TFIBCustomDataSet::SetCachedUpdates, false);
     P.Object("Conditions", &TFIBCustomDataSet::Conditions, &TFIBCustomDataSet::SetConditions);
+    P.Object("Container", &TFIBCustomDataSet::Container, &TFIBCustomDataSet::SetContainer);
     P.Object("DataSource", &TFIBCustomDataSet::DataSource, &TFIBCustomDataSet::SetDataSource);
     P.Object("DefaultFormats", &TFIBCustomDataSet::DefaultFormats, &TFIBCustomDataSet::SetDefaultFormats);
     P.Object("Database", &TFIBCustomDataSet::Database, &TFIBCustomDataSet::SetDatabase);
@@ -192,6 +194,7 @@ QV_PUBLISHED(TFIBCustomDataSet) {
     P.Event("DatabaseDisconnected", &TFIBCustomDataSet::DatabaseDisconnected);
     P.Event("DatabaseDisconnecting", &TFIBCustomDataSet::DatabaseDisconnecting);
     P.Event("DatabaseFree", &TFIBCustomDataSet::DatabaseFree);
+    P.Event("OnCompareFieldValues", &TFIBCustomDataSet::OnCompareFieldValues);
     P.Event("OnUpdateError", &TFIBCustomDataSet::OnUpdateError);
     P.Event("OnUpdateRecord", &TFIBCustomDataSet::OnUpdateRecord);
     P.Event("TransactionEnded", &TFIBCustomDataSet::TransactionEnded);
@@ -229,6 +232,8 @@ TFIBCustomDataSet::~TFIBCustomDataSet() {
     for (TpFIBUpdateObject *u : objects)
         u->SetDataSet(nullptr);
     FMasterLink->SetDataSource(nullptr);
+    if (FContainer)
+        FContainer->RemoveDataSet(this);
     if (FDatabase)
         FDatabase->RemoveClient(this);
     if (FTransaction)
@@ -247,6 +252,50 @@ void TFIBCustomDataSet::Notification(TComponent *AComponent, TOperation Operatio
         ClientTransactionFreeing(FUpdateTransaction);
     if (AComponent == FMasterLink->DataSource())
         FMasterLink->SetDataSource(nullptr);
+    if (AComponent == FContainer)
+        FContainer = nullptr;
+}
+
+void TFIBCustomDataSet::SetContainer(TDataSetsContainer *v) {
+    if (v == FContainer)
+        return;
+    if (FContainer)
+        FContainer->RemoveDataSet(this);
+    SetComponentReference<TDataSetsContainer>(this, FContainer, v);
+    if (v)
+        v->AddDataSet(this);
+}
+
+void TFIBCustomDataSet::Fire(TDataSetNotifyEvent TDataSet::*Event) {
+    TDataSet::Fire(Event);
+    if (!FContainer)
+        return;
+    static const std::pair<TDataSetNotifyEvent TDataSet::*, TKindDataSetEvent> kinds[] = {
+        {&TDataSet::BeforeOpen, deBeforeOpen},     {&TDataSet::AfterOpen, deAfterOpen},
+        {&TDataSet::BeforeClose, deBeforeClose},   {&TDataSet::AfterClose, deAfterClose},
+        {&TDataSet::BeforeInsert, deBeforeInsert}, {&TDataSet::AfterInsert, deAfterInsert},
+        {&TDataSet::BeforeEdit, deBeforeEdit},     {&TDataSet::AfterEdit, deAfterEdit},
+        {&TDataSet::BeforePost, deBeforePost},     {&TDataSet::AfterPost, deAfterPost},
+        {&TDataSet::BeforeCancel, deBeforeCancel}, {&TDataSet::AfterCancel, deAfterCancel},
+        {&TDataSet::BeforeDelete, deBeforeDelete}, {&TDataSet::AfterDelete, deAfterDelete},
+        {&TDataSet::BeforeScroll, deBeforeScroll}, {&TDataSet::AfterScroll, deAfterScroll},
+        {&TDataSet::OnNewRecord, deOnNewRecord},   {&TDataSet::OnCalcFields, deOnCalcFields},
+        {&TDataSet::BeforeRefresh, deBeforeRefresh}, {&TDataSet::AfterRefresh, deAfterRefresh}};
+    for (const auto &k : kinds)
+        if (k.first == Event) {
+            FContainer->DataSetEvent(this, k.second);
+            return;
+        }
+}
+
+void TFIBCustomDataSet::FireError(TDataSetErrorEvent TDataSet::*Event, EDatabaseError *E, TDataAction &Action) {
+    TDataSet::FireError(Event, E, Action);
+    if (!FContainer)
+        return;
+    const TKindDataSetError kind = Event == &TDataSet::OnEditError     ? deOnEditError
+                                   : Event == &TDataSet::OnDeleteError ? deOnDeleteError
+                                                                       : deOnPostError;
+    FContainer->DataSetError(this, kind, E, Action);
 }
 
 void TFIBCustomDataSet::SetDatabase(TFIBDatabase *v) {
@@ -837,11 +886,11 @@ Integer TFIBCustomDataSet::RecNo() const {
 }
 
 void TFIBCustomDataSet::GotoIndex(Integer index) {
-    BeforeScroll(this);
+    Fire(&TDataSet::BeforeScroll);
     FCursor = index;
     CursorPosChanged();
     Resync(TResyncMode{rmCenter});
-    AfterScroll(this);
+    Fire(&TDataSet::AfterScroll);
 }
 
 void TFIBCustomDataSet::SetRecNo(Integer Value) {
@@ -1195,7 +1244,7 @@ void TFIBCustomDataSet::Refresh() {
     CheckBrowseMode();
     if (IsEmpty() || IsUnidirectional())
         return;
-    BeforeRefresh(this);
+    Fire(&TDataSet::BeforeRefresh);
     UpdateCursorPos();
     const Integer i = IndexOfId(BookmarkId(Bookmark()));
     if (i >= 0) {
@@ -1203,7 +1252,7 @@ void TFIBCustomDataSet::Refresh() {
         RefreshRow(i, *ActiveBuffer());
     }
     Resync(TResyncMode());
-    AfterRefresh(this);
+    Fire(&TDataSet::AfterRefresh);
 }
 
 void TFIBCustomDataSet::FullRefresh() {
@@ -1243,9 +1292,25 @@ void TFIBCustomDataSet::DoSortEx(const QStringList &FieldNames, const QList<bool
             k.push_back(s >= 0 && size_t(s) < all.size() ? all[size_t(s)] : TFieldValue());
         keyed.emplace_back(std::move(k), i);
     }
+    std::vector<TField *> sortFields;
+    for (const QString &n : FieldNames)
+        sortFields.push_back(FieldByName(n));
+    const bool custom = OnCompareFieldValues.Callable() || FContainer;
+    auto compare = [&](size_t k, const TFieldValue &x, const TFieldValue &y) -> int {
+        if (custom) {
+            const Variant vx = FieldValueToVariant(x, sortFields[k]->DataType());
+            const Variant vy = FieldValueToVariant(y, sortFields[k]->DataType());
+            if (OnCompareFieldValues.Callable())
+                return OnCompareFieldValues(sortFields[k], vx, vy);
+            Integer r = 0;
+            if (FContainer->CompareFieldValues(this, sortFields[k], vx, vy, r))
+                return r;
+        }
+        return CompareValues(x, y);
+    };
     std::stable_sort(keyed.begin(), keyed.end(), [&](const auto &a, const auto &b) {
         for (size_t k = 0; k < slots.size(); ++k) {
-            const int c = CompareValues(a.first[k], b.first[k]);
+            const int c = compare(k, a.first[k], b.first[k]);
             if (c != 0)
                 return Orderings.value(qsizetype(k), true) ? c < 0 : c > 0;
         }

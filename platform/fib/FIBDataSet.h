@@ -12,6 +12,7 @@
 
 class TFIBCustomDataSet;
 class TpFIBUpdateObject;
+class TDataSetsContainer;
 
 QV_ENUM(TpFIBDsOption, poTrimCharFields, poRefreshAfterPost, poRefreshDeletedRecord, poStartTransaction,
         poAutoFormatFields, poProtectedEdit, poKeepSorting, poAllowChangeSqls, poPersistentSorting, poVisibleRecno,
@@ -34,6 +35,9 @@ QV_EVENT(TFIBAfterUpdateRecordEvent, void(TFIBCustomDataSet *, TUpdateKind, bool
          "procedure(DataSet: TFIBCustomDataSet; UpdateKind: TUpdateKind; var Resume: Boolean)")
 QV_EVENT(TFIBUpdateErrorEvent, void(TDataSet *, EFIBError *, TUpdateKind, TFIBUpdateAction &),
          "procedure(DataSet: TDataSet; E: EFIBError; UpdateKind: TUpdateKind; var UpdateAction: TFIBUpdateAction)")
+
+QV_EVENT(TCompareFieldValues, Integer(TField *, const Variant &, const Variant &),
+         "function(Field: TField; const S1, S2: Variant): Integer")
 
 // The pack's field classes: the standard ones under the pack's names.
 #define QV_FIB_FIELD(Name, Base)                                                                                     \
@@ -122,6 +126,9 @@ public:
     void SetUniDirectional(bool v);
     TDataSource *DataSource() const { return FMasterLink->DataSource(); }
     void SetDataSource(TDataSource *v);
+    // The container that hears this dataset's events as well.
+    TDataSetsContainer *Container() const { return FContainer; }
+    void SetContainer(TDataSetsContainer *v);
     TDetailConditions DetailConditions() const { return FDetailConditions; }
     void SetDetailConditions(TDetailConditions v) { FDetailConditions = v; }
 
@@ -199,6 +206,9 @@ public:
     TFIBAfterUpdateRecordEvent AfterUpdateRecord;
     // A failed statement: uaRetry runs it again, uaSkip/uaApplied go on, uaAbort aborts silently, uaFail raises.
     TFIBUpdateErrorEvent OnUpdateError;
+    // Orders two values of a field when the rows are sorted; unassigned, the container's handler, else the values'
+    // own order.
+    TCompareFieldValues OnCompareFieldValues;
     TNotifyEvent DatabaseDisconnecting, DatabaseDisconnected, DatabaseFree, TransactionEnding, TransactionEnded,
         TransactionFree, BeforeStartTransaction, AfterStartTransaction;
 
@@ -227,6 +237,8 @@ protected:
     void Notification(TComponent *AComponent, TOperation Operation) override;
     void OpenCursorComplete() override;
     TClass FieldClassFor(TFieldType t) const override;
+    void Fire(TDataSetNotifyEvent TDataSet::*Event) override;
+    void FireError(TDataSetErrorEvent TDataSet::*Event, EDatabaseError *E, TDataAction &Action) override;
 
 private:
     struct Column {
@@ -270,6 +282,7 @@ private:
     void InvalidateIndex() { FIndexValid = false; }
 
     TFIBDatabase *FDatabase = nullptr;
+    TDataSetsContainer *FContainer = nullptr;
     TFIBTransaction *FTransaction = nullptr, *FUpdateTransaction = nullptr;
     std::unique_ptr<TStringList> FSelectSQL, FInsertSQL, FUpdateSQL, FDeleteSQL, FRefreshSQL;
     TFIBQuery *FQSelect, *FQInsert, *FQUpdate, *FQDelete, *FQRefresh;

@@ -2,6 +2,7 @@
 // lookups, sorting and searching.
 #include "platform/db/DB.h"
 #include "platform/fib/FIBDataSet.h"
+#include "platform/fib/FIBDataSetsContainer.h"
 #include "platform/fib/pFIBUpdateObject.h"
 
 #include <QTemporaryDir>
@@ -365,4 +366,96 @@ TEST_F(FIBDataSetTest, UpdateAndFetchEvents) {
     tr->Commit();
     EXPECT_EQ(log, (QStringList{QStringLiteral("update:2"), QStringLiteral("update:1"), QStringLiteral("error:-803"),
                                 QStringLiteral("update:0"), QStringLiteral("after:0"), QStringLiteral("ending")}));
+}
+
+TEST_F(FIBDataSetTest, ContainerHearsEventsOfItsDataSetsAndPassesThemToItsMaster) {
+    auto *master = new TDataSetsContainer(&owner);
+    auto *box = new TDataSetsContainer(&owner);
+    box->SetMasterContainer(master);
+    EXPECT_THROW(master->SetMasterContainer(box), EComponentError);
+    QStringList heard, masterHeard;
+    box->OnDataSetEvent = [&](TObject *, TKindDataSetEvent k, TDataSet *d) {
+        heard << d->Name() + ":" + QString::number(int(k));
+    };
+    master->OnDataSetEvent = [&](TObject *, TKindDataSetEvent k, TDataSet *) { masterHeard << QString::number(int(k)); };
+    bool ownFirst = false;
+    ds->AfterOpen = [&](TDataSet *) { ownFirst = heard.isEmpty() || !heard.contains("Customers:1"); };
+    ds->SetContainer(box);
+    ASSERT_EQ(box->DataSetCount(), 1);
+    ds->Open();
+    EXPECT_TRUE(ownFirst);
+    EXPECT_EQ(heard.mid(0, 3), (QStringList{"Customers:" + QString::number(deBeforeOpen),
+                                             "Customers:" + QString::number(deAfterOpen),
+                                             "Customers:" + QString::number(deAfterScroll)}));
+    EXPECT_EQ(masterHeard.size(), heard.size());
+    heard.clear();
+    box->SetActive(false);
+    ds->Next();
+    EXPECT_TRUE(heard.isEmpty());
+    box->SetActive(true);
+
+    // Errors: the container may retry or abort what the dataset's own handler left to fail.
+    ds->SetAutoCommit(true);
+    int errors = 0;
+    box->OnDataSetError = [&](TObject *, TKindDataSetError k, TDataSet *, EDatabaseError *, TDataAction &a) {
+        EXPECT_EQ(k, deOnPostError);
+        ++errors;
+        a = daAbort;
+    };
+    ds->Edit();
+    ds->FN(QStringLiteral("NAME"))->SetAsString(QString(40, u'x')); // longer than the column
+    EXPECT_THROW(ds->Post(), EAbort);
+    EXPECT_EQ(errors, 1);
+    ds->Cancel();
+
+    // User events reach every attached dataset in turn.
+    auto *other = new TpFIBDataSet(&owner);
+    other->SetName(QStringLiteral("Other"));
+    other->SetContainer(box);
+    QString info = QStringLiteral(">");
+    box->OnUserEvent = [](TObject *, TDataSet *d, const QString &name, QString &inf) { inf += d->Name() + name; };
+    box->NotifyDataSets(nullptr, QStringLiteral("!"), info);
+    EXPECT_EQ(info, QStringLiteral(">Customers!Other!"));
+    delete other;
+    EXPECT_EQ(box->DataSetCount(), 1);
+    delete box;
+    EXPECT_EQ(ds->Container(), nullptr);
+    ds->Next(); // no container left to call
+}
+
+TEST_F(FIBDataSetTest, SortingAsksTheCompareHandlerOfTheDataSetThenOfTheContainer) {
+    auto *box = new TDataSetsContainer(&owner);
+    ds->SetContainer(box);
+    // Longer names first, then nothing: a stable sort keeps the ID order among equals.
+    box->OnCompareFieldValues = [](TDataSet *, TField *, const Variant &a, const Variant &b) -> Integer {
+        return Integer(VarToStr(b).size()) - Integer(VarToStr(a).size());
+    };
+    ds->Open();
+    ds->SortByField(QStringLiteral("NAME"), true);
+    QStringList order;
+    for (ds->First(); !ds->Eof(); ds->Next())
+        order << ds->FN(QStringLiteral("ID"))->AsString();
+    EXPECT_EQ(order, (QStringList{"3", "4", "5", "1", "2"}));
+    ds->OnCompareFieldValues = [](TField *, const Variant &a, const Variant &b) -> Integer {
+        return VarToStr(b).compare(VarToStr(a)); // descending by text
+    };
+    ds->SortByField(QStringLiteral("NAME"), true);
+    ds->First();
+    EXPECT_EQ(ds->FN(QStringLiteral("NAME"))->AsString(), QStringLiteral("Сидоров"));
+}
+
+TEST_F(FIBDataSetTest, FilterTextWorksOnThePackDataSet) {
+    ds->Open();
+    ds->SetFilter(QStringLiteral("NAME = 'П*' OR ID > 4"));
+    ds->SetFiltered(true);
+    QStringList ids;
+    for (ds->First(); !ds->Eof(); ds->Next())
+        ids << ds->FN(QStringLiteral("ID"))->AsString();
+    EXPECT_EQ(ids, (QStringList{"2", "5"}));
+    ds->SetFiltered(false);
+    ds->SetFilter(QStringLiteral("CITY = 'Moscow' AND NOTE IS NULL AND ID >= 3"));
+    ASSERT_TRUE(ds->FindFirst());
+    EXPECT_EQ(ds->FN(QStringLiteral("ID"))->AsInteger(), 3);
+    ASSERT_TRUE(ds->FindLast());
+    EXPECT_EQ(ds->FN(QStringLiteral("ID"))->AsInteger(), 5);
 }
