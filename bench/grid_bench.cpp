@@ -14,7 +14,7 @@ class TBenchGrid : public TExCustomGrid {
 public:
     explicit TBenchGrid(TComponent *AOwner) : TExCustomGrid(AOwner) {}
     long long Cells = 0;
-    void DrawCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState) override {
+    void DrawCell(Integer ACol, Integer ARow, TRect ARect, ExGrids::TGridDrawState) override {
         ++Cells;
         Canvas()->TextRect(ARect, ARect.Left + 2, ARect.Top + 2, QString::number(ACol * 7 + ARow));
     }

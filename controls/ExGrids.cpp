@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+namespace ExGrids {
+
 namespace {
 
 const QString SIndexOutOfRange = QStringLiteral("Grid index out of range");
@@ -906,3 +908,5 @@ void RegisterExGridClasses() {
     RegisterClasses({TExCustomGrid::ClassInfo(), TInplaceEdit::ClassInfo(), TInplaceEditList::ClassInfo(),
                      TPopupListbox::ClassInfo()});
 }
+
+} // namespace ExGrids

@@ -7,8 +7,13 @@
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/StdCtrls.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
+
+// The unit is a namespace of its own: the class library's grid unit declares types and option names of the same
+// spelling (TGridCoord, TGridDrawState, goEditing, TInplaceEdit, ...), and both are used side by side.
+namespace ExGrids {
 
 QV_DECLARE_EXCEPTION(EInvalidGridOperation, Exception)
 
@@ -408,3 +413,10 @@ protected:
 
 // Registers the grid's classes for the form texts (once).
 void RegisterExGridClasses();
+
+} // namespace ExGrids
+
+// The grid class itself keeps its plain name, as the control set's users write it; its helper types are named
+// through the unit (ExGrids::TGridDrawState) or a using-directive in a source file.
+using ExGrids::RegisterExGridClasses;
+using ExGrids::TExCustomGrid;

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 
+namespace ExGrids {
+
 // ---------------------------------------------------------------------------------------------------------------
 // Grid side.
 
@@ -736,3 +738,5 @@ void TPopupListbox::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, I
         if (auto *owner = dynamic_cast<TInplaceEditList *>(Owner()))
             owner->CloseUp(PtInRect(ClientRect(), TPoint{X, Y}));
 }
+
+} // namespace ExGrids

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+namespace ExGrids {
+
 namespace {
 constexpr std::uintptr_t GridTimer = 1;
 constexpr Cardinal GridTimerPeriod = 60;
@@ -637,3 +639,5 @@ void TExCustomGrid::Dispatch(TMessage &M) {
     }
     TCustomControl::Dispatch(M);
 }
+
+} // namespace ExGrids

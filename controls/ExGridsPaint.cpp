@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace ExGrids {
+
 void TExCustomGrid::DrawTitlePart(TRect P, Integer Part) {
     TCanvas *c = Canvas();
     c->Brush()->SetColor(clBlack);
@@ -160,3 +162,5 @@ void TExCustomGrid::Paint() {
     if (rtl)
         c->SetMirrored(false, ClientWidth());
 }
+
+} // namespace ExGrids

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace ExGrids {
+
 namespace {
 constexpr Integer ScrollScale = 127;
 inline Integer Shown(Integer Extent) {
@@ -301,3 +303,5 @@ void TExCustomGrid::ModifyScrollBar(Cardinal ScrollBar, Cardinal ScrollCode, Car
             MoveTopLeft(FTopLeft.X, result);
     }
 }
+
+} // namespace ExGrids

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+using namespace ExGrids;
+
 class TTestGrid : public TExCustomGrid {
     QV_OBJECT(TTestGrid, TExCustomGrid)
 public:

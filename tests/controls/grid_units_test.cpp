@@ -1,0 +1,28 @@
+// The control set's grid unit and the class library's grid unit in one source: their like-named types and option
+// names stay apart.
+#include "controls/ExGrids.h"
+#include "platform/vcl/Grids.h"
+
+#include <gtest/gtest.h>
+
+#include <type_traits>
+
+namespace {
+class TBothGrid : public TExCustomGrid {
+public:
+    using TExCustomGrid::TExCustomGrid;
+    void DrawCell(Integer, Integer, TRect, ExGrids::TGridDrawState) override {}
+};
+} // namespace
+
+TEST(GridUnits, BothGridUnitsCompileSideBySide) {
+    static_assert(!std::is_same_v<ExGrids::TGridCoord, ::TGridCoord>);
+    static_assert(!std::is_same_v<ExGrids::TInplaceEdit, Grids::TInplaceEdit>);
+    TStringGrid plain(nullptr);
+    TBothGrid own(nullptr);
+    plain.SetOptions(plain.Options() + TGridOptions{goEditing});
+    own.SetOptions(own.Options() + ExGrids::TExGridOptions{ExGrids::goRowSelect});
+    EXPECT_TRUE(plain.Options().Contains(goEditing));
+    EXPECT_TRUE(own.Options().Contains(ExGrids::goRowSelect));
+    EXPECT_TRUE(ExGrids::TInplaceEditList::ClassInfo()->InheritsFrom(ExGrids::TInplaceEdit::ClassInfo()));
+}
