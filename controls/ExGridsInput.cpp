@@ -267,12 +267,6 @@ void TExCustomGrid::MouseMove(TShiftState Shift, Integer X, Integer Y) {
         DrawSizingLine(d);
         break;
     default:
-        if (HandleAllocated()) {
-            TExGridState s;
-            Integer i, p, o;
-            CalcSizingState(X, Y, s, i, p, o, d);
-            FHandle->setCursor(CursorOf(s == egsRowSizing ? crVSplit : s == egsColSizing ? crHSplit : Cursor()));
-        }
         break;
     }
     TCustomControl::MouseMove(Shift, X, Y);
@@ -626,6 +620,23 @@ void TExCustomGrid::Dispatch(TMessage &M) {
         TCustomControl::Dispatch(M);
         HitTest = ScreenToClient(TPoint{M.XPos(), M.YPos()});
         return;
+    case WM_SETCURSOR:
+        // Over a border that may be dragged (or while dragging one) the split cursor shows what a drag would do.
+        if (LOWORD(std::uintptr_t(M.LParam)) == HTCLIENT && HandleAllocated()) {
+            TExGridState s = FGridState;
+            if (s == egsNormal) {
+                TGridDrawInfo d;
+                CalcDrawInfo(d);
+                Integer i, p, o;
+                CalcSizingState(HitTest.X, HitTest.Y, s, i, p, o, d);
+            }
+            if (s == egsRowSizing || s == egsColSizing) {
+                FHandle->setCursor(CursorOf(s == egsRowSizing ? crVSplit : crHSplit));
+                M.Result = 1;
+                return;
+            }
+        }
+        break;
     case CM_DESIGNHITTEST:
         M.Result = Sizing(M.XPos(), M.YPos()) ? 1 : 0;
         return;

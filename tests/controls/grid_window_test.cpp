@@ -3,6 +3,8 @@
 
 #include "platform/vcl/WinApi.h"
 
+#include <QMouseEvent>
+
 namespace {
 
 struct GridKeys : GridOnForm {
@@ -96,6 +98,31 @@ TEST_F(GridKeys, DraggingAColumnBorderResizesWithColSizing) {
     Grid->MouseMove(TShiftState{ssLeft}, r.Left, 25);
     Grid->MouseUp(mbLeft, {}, r.Left, 25);
     EXPECT_EQ(Grid->ColWidths(2), 84);
+}
+
+TEST_F(GridKeys, TheSplitCursorShowsOverBordersThatMayBeDragged) {
+    Grid->SetOptions(Grid->Options() + TExGridOptions{goColSizing, goRowSizing});
+    const TRect c = Grid->CellRect(2, 1);
+    const TRect r = Grid->CellRect(0, 4);
+    struct Case {
+        Integer X, Y;
+        Qt::CursorShape Shape;
+    };
+    const Qt::CursorShape none = CursorOf(crDefault).shape();
+    const std::vector<Case> cases = {
+        {c.Right, 25, CursorOf(crHSplit).shape()}, // a column border in the fixed rows
+        {r.Left + 10, r.Bottom, CursorOf(crVSplit).shape()}, // a row border in the fixed column
+        {c.Left + 20, 25, none},                              // inside a title cell
+        {c.Right, 60, none},                                  // a column border among the scrolling cells
+    };
+    QWidget *w = Grid->Handle();
+    for (const Case &k : cases) {
+        const QPoint local(k.X, k.Y);
+        QMouseEvent move(QEvent::MouseMove, local, local, w->mapToGlobal(local), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(w, &move);
+        EXPECT_EQ(w->cursor().shape(), k.Shape) << k.X << "," << k.Y;
+    }
 }
 
 TEST_F(GridKeys, ClickMovesTheCurrentCellAndShowsTheEditorOnTheCurrentOne) {
