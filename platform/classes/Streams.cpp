@@ -6,6 +6,12 @@
 #include <cstring>
 #include <limits>
 
+QV_CLASS_IMPL(TStream)
+QV_CLASS_IMPL(TMemoryStream)
+QV_CLASS_IMPL(TBytesStream)
+QV_CLASS_IMPL(TStringStream)
+QV_CLASS_IMPL(TFileStream)
+
 // ---- TStream ----
 
 Int64 TStream::Size() {

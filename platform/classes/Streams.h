@@ -1,5 +1,6 @@
 #pragma once
 // Byte streams: the abstract stream, memory, file and string streams the filer and the text formats work on.
+#include "platform/classes/TypInfo.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Types.h"
 
@@ -29,12 +30,11 @@ constexpr Word fmShareDenyWrite = 0x0020;
 constexpr Word fmShareDenyRead = 0x0030;
 constexpr Word fmShareDenyNone = 0x0040;
 
-class TStream {
+// A TObject so that scripts and the run-time type information see streams like any other object.
+class TStream : public TObject {
+    QV_OBJECT(TStream, TObject)
 public:
     TStream() = default;
-    virtual ~TStream() = default;
-    TStream(const TStream &) = delete;
-    TStream &operator=(const TStream &) = delete;
 
     // Reads/writes up to Count bytes; returns how many were moved (fewer at the end of the data).
     virtual Int64 Read(void *Buffer, Int64 Count) = 0;
@@ -61,6 +61,7 @@ public:
 
 // A stream over a block of memory it owns: grows as written, Memory() points at the bytes.
 class TMemoryStream : public TStream {
+    QV_OBJECT(TMemoryStream, TStream)
 public:
     TMemoryStream() = default;
     explicit TMemoryStream(const QByteArray &Data);
@@ -99,6 +100,7 @@ private:
 
 // A memory stream made from and read back as a byte array.
 class TBytesStream : public TMemoryStream {
+    QV_OBJECT(TBytesStream, TMemoryStream)
 public:
     TBytesStream() = default;
     explicit TBytesStream(const QByteArray &Data) : TMemoryStream(Data) {}
@@ -106,6 +108,7 @@ public:
 
 // A memory stream whose bytes are the CP1251 form of a text.
 class TStringStream : public TMemoryStream {
+    QV_OBJECT(TStringStream, TMemoryStream)
 public:
     TStringStream() = default;
     explicit TStringStream(const QString &Text);
@@ -118,6 +121,7 @@ public:
 };
 
 class TFileStream : public TStream {
+    QV_OBJECT(TFileStream, TStream)
 public:
     // EFCreateError "Cannot create file \"%s\"" for fmCreate, EFOpenError "Cannot open file \"%s\"" otherwise.
     TFileStream(const QString &FileName, Word Mode);
