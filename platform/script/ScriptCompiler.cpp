@@ -77,8 +77,31 @@ TfsTypeRef fsTypeByName(TfsScript *script, const QString &name) {
 }
 
 TfsTypeRef TfsCompiler::TypeOfName(const QString &name, bool *known) {
-    TfsTypeRef t = fsTypeByName(FScript, name);
     const QString u = name.toUpper();
+    // Types declared in the routines being compiled, this unit and the units it uses come first.
+    if (FScope) {
+        const FoundSym f = FindLocal(u);
+        if (f.Sym && f.Sym->K == LocalSym::TypeName) {
+            if (known)
+                *known = true;
+            return f.Sym->Type;
+        }
+    }
+    if (FUnit) {
+        auto lookIn = [&u](TfsUnit *unit) -> TfsItem * {
+            auto it = unit->Symbols.find(u);
+            return it != unit->Symbols.end() && it.value()->ItemKind == TfsItem::IType ? it.value() : nullptr;
+        };
+        TfsItem *item = lookIn(FUnit);
+        for (size_t i = 0; !item && i < FUnit->Uses.size(); ++i)
+            item = lookIn(FUnit->Uses[i]);
+        if (item) {
+            if (known)
+                *known = true;
+            return item->Type;
+        }
+    }
+    TfsTypeRef t = fsTypeByName(FScript, name);
     bool k = t.Kind != TfsKind::Variant || u == QLatin1String("VARIANT") || u == QLatin1String("OLEVARIANT") ||
              u == QLatin1String("POINTER");
     if (!k && FUnit) {
@@ -186,6 +209,8 @@ void TfsCompiler::ParseProgram() {
             ParseUses();
         else if (IsWord("CONST"))
             ParseConstSection();
+        else if (IsWord("TYPE"))
+            ParseTypeSection();
         else if (IsWord("VAR"))
             ParseVarSection(true, &inits);
         else if (IsWord("PROCEDURE"))
@@ -292,22 +317,128 @@ void TfsCompiler::ParseConstSection() {
             v = conv;
         }
         Expect(";");
-        if (FScope) {
-            LocalSym s;
-            s.K = LocalSym::Const;
-            s.Type = type;
-            s.Value = v;
-            FScope->Syms.insert(name.toUpper(), s);
-        } else {
-            auto item = std::make_unique<TfsItem>(TfsItem::IConst);
-            item->Name = name;
-            item->Type = type;
-            item->ConstValue = v;
-            FUnit->Symbols.insert(name.toUpper(), item.get());
-            FUnit->OwnedItems.push_back(std::move(item));
-        }
         (void)at;
+        DeclareConst(name, type, v);
     }
+}
+
+void TfsCompiler::DeclareConst(const QString &name, const TfsTypeRef &type, const TfsValue &v) {
+    if (FScope) {
+        LocalSym s;
+        s.K = LocalSym::Const;
+        s.Type = type;
+        s.Value = v;
+        FScope->Syms.insert(name.toUpper(), s);
+    } else {
+        auto item = std::make_unique<TfsItem>(TfsItem::IConst);
+        item->Name = name;
+        item->Type = type;
+        item->ConstValue = v;
+        FUnit->Symbols.insert(name.toUpper(), item.get());
+        FUnit->OwnedItems.push_back(std::move(item));
+    }
+}
+
+void TfsCompiler::DeclareType(const QString &name, const TfsTypeRef &type) {
+    const QString up = name.toUpper();
+    if (FScope) {
+        LocalSym s;
+        s.K = LocalSym::TypeName;
+        s.Type = type;
+        FScope->Syms.insert(up, s);
+    } else {
+        auto item = std::make_unique<TfsItem>(TfsItem::IType);
+        item->Name = name;
+        item->Type = type;
+        FUnit->Symbols.insert(up, item.get());
+        FUnit->OwnedItems.push_back(std::move(item));
+    }
+}
+
+void TfsCompiler::ParseTypeSection() {
+    Next();
+    while (Tok().Kind == TfsTok::Ident && !reservedWords().contains(Tok().Upper)) {
+        const TfsToken at = Tok();
+        const QString name = ExpectIdent();
+        Expect("=");
+        if (IsWord("TYPE")) // "type X = type Integer" declares a distinct type of the same kind
+            Next();
+        TfsTypeRef t = ParseType();
+        if (t.Name.isEmpty() || t.Kind == TfsKind::Array || t.Kind == TfsKind::Set)
+            t.Name = name;
+        Expect(";");
+        if (FScope ? FScope->Syms.contains(at.Upper) : FUnit->Symbols.contains(at.Upper))
+            Error(QStringLiteral("Identifier redeclared: '%1'").arg(name), at);
+        DeclareType(name, t);
+    }
+}
+
+// "(a, b, c)": constants 0, 1, 2 of an ordinal type.
+TfsTypeRef TfsCompiler::ParseEnumType() {
+    Next();
+    TfsTypeRef t = kindType(TfsKind::Int);
+    Int64 n = 0;
+    while (true) {
+        const QString name = ExpectIdent();
+        DeclareConst(name, t, TfsValue(n++));
+        if (IsSym(",")) {
+            Next();
+            continue;
+        }
+        break;
+    }
+    Expect(")");
+    return t;
+}
+
+// Cells a static value takes (records and static arrays are allocated whole).
+static double staticCells(const TfsTypeRef &t) {
+    if (fsIsRecord(t)) {
+        double n = 0;
+        for (auto &f : t.Array->Fields)
+            n += staticCells(f.second);
+        return std::max(n, 1.0);
+    }
+    if (fsIsValueArray(t))
+        return static_cast<double>(t.Array->High - t.Array->Low + 1) * staticCells(t.Array->Element);
+    return 1;
+}
+
+TfsTypeRef TfsCompiler::ParseRecordType() {
+    const TfsToken at = Tok();
+    Next();
+    auto rec = std::make_shared<TfsArrayType>();
+    rec->Dynamic = false;
+    rec->IsRecord = true;
+    while (!IsWord("END")) {
+        if (Tok().Kind == TfsTok::End)
+            Error(QStringLiteral("'end' expected"));
+        std::vector<TfsToken> names{Tok()};
+        ExpectIdent();
+        while (IsSym(",")) {
+            Next();
+            names.push_back(Tok());
+            ExpectIdent();
+        }
+        Expect(":");
+        const TfsTypeRef ft = ParseType();
+        for (const TfsToken &n : names) {
+            if (rec->FieldIndex(n.Upper) >= 0)
+                Error(QStringLiteral("Identifier redeclared: '%1'").arg(n.Text), n);
+            rec->Fields.push_back({n.Upper, ft});
+        }
+        if (IsSym(";"))
+            Next();
+        else if (!IsWord("END"))
+            Error(QStringLiteral("';' expected"));
+    }
+    Next();
+    rec->High = static_cast<Int64>(rec->Fields.size()) - 1;
+    TfsTypeRef t = kindType(TfsKind::Array);
+    t.Array = rec;
+    if (staticCells(t) > 10000000)
+        Error(QStringLiteral("Invalid array bounds"), at);
+    return t;
 }
 
 void TfsCompiler::ParseVarSection(bool global, std::vector<TfsStmt *> *inits) {
@@ -369,6 +500,26 @@ void TfsCompiler::ParseVarSection(bool global, std::vector<TfsStmt *> *inits) {
 
 TfsTypeRef TfsCompiler::ParseType() {
     DepthGuard dg(this);
+    if (IsWord("PACKED"))
+        Next();
+    if (IsSym("("))
+        return ParseEnumType();
+    if (IsWord("RECORD"))
+        return ParseRecordType();
+    // A subrange ("1..10", "'a'..'z'", "Low..High" of constants) is its base ordinal type.
+    if (Tok().Kind == TfsTok::Int || Tok().Kind == TfsTok::Str || IsSym("-") ||
+        (Tok().Kind == TfsTok::Ident && Peek().Kind == TfsTok::Sym && Peek().Text == QLatin1String(".."))) {
+        const TfsToken at = Tok();
+        const TfsValue lo = ConstValue(ParseSimple(), at);
+        Expect("..");
+        const TfsToken at2 = Tok();
+        const TfsValue hi = ConstValue(ParseSimple(), at2);
+        if (lo.IsString() != hi.IsString() || (!lo.IsString() && hi.AsInt64() < lo.AsInt64()))
+            Error(QStringLiteral("Invalid subrange"), at);
+        TfsTypeRef t = kindType(lo.IsString() ? TfsKind::String : TfsKind::Int);
+        t.IsChar = lo.IsString();
+        return t;
+    }
     if (IsWord("ARRAY")) {
         Next();
         std::vector<std::pair<Int64, Int64>> dims;
@@ -399,12 +550,9 @@ TfsTypeRef TfsCompiler::ParseType() {
             elem = ParseType();
         }
         // Static arrays are allocated whole: their total size is bounded.
-        double total = 1;
+        double total = staticCells(elem);
         for (auto &d : dims)
             total *= static_cast<double>(d.second - d.first + 1);
-        for (const TfsTypeRef *e = &elem; e->Kind == TfsKind::Array && e->Array && !e->Array->Dynamic;
-             e = &e->Array->Element)
-            total *= static_cast<double>(e->Array->High - e->Array->Low + 1);
         if (total > 10000000)
             Error(QStringLiteral("Invalid array bounds"));
         if (dims.empty()) {
@@ -508,8 +656,7 @@ void TfsCompiler::ParseParams(std::vector<TfsParamInfo> &params, std::vector<Tfs
 }
 
 void TfsCompiler::ParseRoutine(bool isFunction) {
-    if (FScope)
-        Error(QStringLiteral("Nested routines are not supported"));
+    Scope *parent = FScope; // set for a routine nested in another
     Next();
     const TfsToken at = Tok();
     const QString name = ExpectIdent();
@@ -527,7 +674,26 @@ void TfsCompiler::ParseRoutine(bool isFunction) {
     Expect(";");
     TfsRoutine *r = nullptr;
     auto existing = FUnit->Symbols.find(up);
-    if (existing != FUnit->Symbols.end()) {
+    if (parent) {
+        auto ls = parent->Syms.find(up);
+        if (ls != parent->Syms.end()) {
+            if (ls.value().K != LocalSym::Routine || ls.value().R->Defined)
+                Error(QStringLiteral("Identifier redeclared: '%1'").arg(name), at);
+            r = ls.value().R;
+            if (params.empty() && !r->Params.empty()) {
+                params = r->Params;
+                types = r->ParamTypes;
+            }
+        } else {
+            auto owned = std::make_unique<TfsRoutine>();
+            r = owned.get();
+            FProgram->Routines.push_back(std::move(owned));
+            LocalSym s;
+            s.K = LocalSym::Routine;
+            s.R = r;
+            parent->Syms.insert(up, s); // before the body: the routine may call itself
+        }
+    } else if (existing != FUnit->Symbols.end()) {
         TfsItem *it = existing.value();
         if (it->ItemKind != TfsItem::IRoutine || it->Routine->Defined)
             Error(QStringLiteral("Identifier redeclared: '%1'").arg(name), at);
@@ -562,6 +728,7 @@ void TfsCompiler::ParseRoutine(bool isFunction) {
     r->Defined = true;
     Scope scope;
     scope.Routine = r;
+    scope.Parent = parent;
     for (size_t i = 0; i < params.size(); ++i) {
         LocalSym s;
         s.K = params[i].IsVar ? LocalSym::RefParam : LocalSym::Var;
@@ -571,6 +738,8 @@ void TfsCompiler::ParseRoutine(bool isFunction) {
     }
     scope.NextSlot = static_cast<int>(params.size());
     r->ResultSlot = scope.NextSlot++;
+    if (parent)
+        r->LinkSlot = scope.NextSlot++;
     if (isFunction) {
         LocalSym s;
         s.Slot = r->ResultSlot;
@@ -588,8 +757,10 @@ void TfsCompiler::ParseRoutine(bool isFunction) {
             ParseVarSection(false, &inits);
         else if (IsWord("CONST"))
             ParseConstSection();
+        else if (IsWord("TYPE"))
+            ParseTypeSection();
         else if (IsWord("PROCEDURE") || IsWord("FUNCTION"))
-            Error(QStringLiteral("Nested routines are not supported"));
+            ParseRoutine(IsWord("FUNCTION"));
         else
             break;
     }
@@ -604,7 +775,7 @@ void TfsCompiler::ParseRoutine(bool isFunction) {
     body->Col = bt.Col;
     r->Body = body->List.size() == 1 ? body->List[0] : body;
     r->FrameSize = scope.NextSlot;
-    FScope = nullptr;
+    FScope = parent;
 }
 
 // ---- statements ----
@@ -719,7 +890,20 @@ TfsStmt *TfsCompiler::ParseStatement() {
     return s;
 }
 
+// Static arrays of the same bounds (recursively), records of the same declaration.
+static bool sameShape(const TfsTypeRef &a, const TfsTypeRef &b) {
+    if (fsIsRecord(a) || fsIsRecord(b))
+        return a.Array == b.Array;
+    if (!fsIsValueArray(a) || !fsIsValueArray(b))
+        return fsIsValueArray(a) == fsIsValueArray(b);
+    return a.Array->Low == b.Array->Low && a.Array->High == b.Array->High &&
+           sameShape(a.Array->Element, b.Array->Element);
+}
+
 TfsStmt *TfsCompiler::MakeAssign(TfsExpr *l, TfsExpr *r, const TfsToken &at) {
+    if (fsIsValueArray(l->Type) && r->Type.Kind != TfsKind::Variant &&
+        (r->Type.Kind != TfsKind::Array || (fsIsValueArray(r->Type) && !sameShape(l->Type, r->Type))))
+        Error(QStringLiteral("Incompatible types"), at);
     if (l->Type.Kind == TfsKind::String && l->VarKey()) {
         // s := s + a + b appends a and b in place.
         std::vector<TfsExpr *> parts;
@@ -802,7 +986,7 @@ TfsStmt *TfsCompiler::ParseFor() {
     const TfsToken vt = Tok();
     s->Var = ParseDesignator();
     if (!dynamic_cast<TfsLocalVar *>(s->Var) && !dynamic_cast<TfsGlobalVar *>(s->Var) &&
-        !dynamic_cast<TfsRefParam *>(s->Var))
+        !dynamic_cast<TfsRefParam *>(s->Var) && !dynamic_cast<TfsOuterVar *>(s->Var))
         Error(QStringLiteral("For loop variable must be a simple variable"), vt);
     Expect(":=");
     s->From = ParseExpr();
@@ -995,6 +1179,16 @@ TfsStmt *TfsCompiler::ParseWith() {
     while (true) {
         const TfsToken et = Tok();
         TfsExpr *e = ParseExpr();
+        if (fsIsRecord(e->Type)) {
+            // The record itself, not a copy: its fields are assigned in place.
+            FWith.push_back({e, e->Type});
+            ++pushed;
+            if (IsSym(",")) {
+                Next();
+                continue;
+            }
+            break;
+        }
         TfsExpr *tmp = NewLocalTemp(e->Type);
         auto *as = Stmt<TfsAssign>(et);
         as->L = tmp;
@@ -1542,40 +1736,128 @@ struct TfsClassRefExpr : TfsConstExpr {
     TfsClassVariable *Class = nullptr;
 };
 
+TfsCompiler::FoundSym TfsCompiler::FindLocal(const QString &upper) const {
+    FoundSym f;
+    for (const Scope *s = FScope; s; s = s->Parent) {
+        auto it = s->Syms.find(upper);
+        if (it != s->Syms.end()) {
+            f.Sym = &it.value();
+            return f;
+        }
+        if (!s->Parent)
+            break;
+        f.Hops.push_back(s->Routine->LinkSlot);
+    }
+    f.Hops.clear();
+    return f;
+}
+
+TfsExpr *TfsCompiler::LocalSymExpr(const FoundSym &f, const TfsToken &at) {
+    const LocalSym &s = *f.Sym;
+    switch (s.K) {
+    case LocalSym::Const: {
+        auto *k = Node<TfsConstExpr>(at);
+        k->V = s.Value;
+        k->Type = s.Type;
+        return ParsePostfix(k);
+    }
+    case LocalSym::Routine: {
+        auto *c = static_cast<TfsCallRoutine *>(MakeCall(s.R, at));
+        c->Hops = f.Hops;
+        return ParsePostfix(c);
+    }
+    case LocalSym::TypeName: {
+        if (s.Type.Kind == TfsKind::Object && s.Type.Class)
+            return ClassDesignator(s.Type.Class, at);
+        if (!IsSym("("))
+            Error(QStringLiteral("Expression expected"), at);
+        std::vector<TfsExpr *> args = ParseArgs(")");
+        if (args.size() != 1)
+            Error(QStringLiteral("Wrong number of parameters"), at);
+        auto *c = Node<TfsConvert>(at);
+        c->A = args[0];
+        c->Type = s.Type;
+        return ParsePostfix(c);
+    }
+    default: break;
+    }
+    TfsExpr *e = nullptr;
+    if (!f.Hops.empty()) {
+        auto *v = Node<TfsOuterVar>(at);
+        v->Hops = f.Hops;
+        v->Index = s.Slot;
+        v->IsRef = s.K == LocalSym::RefParam;
+        v->Type = s.Type;
+        e = v;
+    } else if (s.K == LocalSym::RefParam) {
+        auto *v = Node<TfsRefParam>(at);
+        v->Index = s.Slot;
+        v->Type = s.Type;
+        e = v;
+    } else {
+        auto *v = Node<TfsLocalVar>(at);
+        v->Index = s.Slot;
+        v->Type = s.Type;
+        e = v;
+    }
+    return ParsePostfix(e);
+}
+
+// A class name in an expression: a typecast, a member (constructors), or the class itself (for "is").
+TfsExpr *TfsCompiler::ClassDesignator(TfsClassVariable *cls, const TfsToken &at) {
+    if (IsSym("(")) { // typecast
+        std::vector<TfsExpr *> args = ParseArgs(")");
+        if (args.size() != 1)
+            Error(QStringLiteral("Wrong number of parameters"), at);
+        auto *c = Node<TfsConvert>(at);
+        c->A = args[0];
+        c->Type = kindType(TfsKind::Object);
+        c->Type.Class = cls;
+        return ParsePostfix(c);
+    }
+    if (IsSym(".")) {
+        Next();
+        const TfsToken mt = Tok();
+        const QString mname = ExpectIdent();
+        const TfsClassMember *m = cls->FindMember(mt.Upper);
+        if (!m)
+            Error(QStringLiteral("Undeclared identifier: '%1'").arg(mname), mt);
+        return ParsePostfix(MakeMember(nullptr, cls, m, mt, cls));
+    }
+    auto *k = Node<TfsClassRefExpr>(at);
+    k->Class = cls;
+    k->V = TfsValue(Int64(0));
+    k->Type = kindType(TfsKind::Variant);
+    return k;
+}
+
 TfsExpr *TfsCompiler::ParseDesignator() {
     const TfsToken at = Tok();
     const QString name = ExpectIdent();
     const QString up = at.Upper;
     TfsExpr *e = nullptr;
 
-    // Locals, parameters, Result.
+    // Locals, parameters, Result, local types and routines, also of the routines this one is nested in.
     if (FScope) {
-        auto it = FScope->Syms.find(up);
-        if (it != FScope->Syms.end()) {
-            const LocalSym &s = it.value();
-            if (s.K == LocalSym::Const) {
-                auto *k = Node<TfsConstExpr>(at);
-                k->V = s.Value;
-                k->Type = s.Type;
-                return ParsePostfix(k);
-            }
-            if (s.K == LocalSym::RefParam) {
-                auto *v = Node<TfsRefParam>(at);
-                v->Index = s.Slot;
-                v->Type = s.Type;
-                e = v;
-            } else {
-                auto *v = Node<TfsLocalVar>(at);
-                v->Index = s.Slot;
-                v->Type = s.Type;
-                e = v;
-            }
-            return ParsePostfix(e);
-        }
+        const FoundSym f = FindLocal(up);
+        if (f.Sym)
+            return LocalSymExpr(f, at);
     }
-    // Members of "with" objects whose class knows the name.
+    (void)e;
+    // Members of "with" objects whose class knows the name, fields of "with" records.
     for (size_t i = FWith.size(); i-- > 0;) {
         const WithEntry &w = FWith[i];
+        if (fsIsRecord(w.Type)) {
+            const int fi = w.Type.Array->FieldIndex(up);
+            if (fi >= 0) {
+                auto *fn = Node<TfsFieldIndex>(at);
+                fn->Base = w.Var;
+                fn->Index = fi;
+                fn->Type = w.Type.Array->Fields[static_cast<size_t>(fi)].second;
+                return ParsePostfix(fn);
+            }
+            continue;
+        }
         if (w.Type.Kind == TfsKind::Object && w.Type.Class) {
             if (const TfsClassMember *m = w.Type.Class->FindMember(up))
                 return ParsePostfix(MakeMember(w.Var, w.Type.Class, m, at, nullptr));
@@ -1645,34 +1927,10 @@ TfsExpr *TfsCompiler::ParseDesignator() {
         }
         case TfsItem::IRoutine: return ParsePostfix(MakeCall(item->Routine, at));
         case TfsItem::IMethod: return ParsePostfix(MakeMethodCall(item, at));
-        case TfsItem::IClass: {
-            TfsClassVariable *cls = item->ClassVar;
-            if (IsSym("(")) { // typecast
-                std::vector<TfsExpr *> args = ParseArgs(")");
-                if (args.size() != 1)
-                    Error(QStringLiteral("Wrong number of parameters"), at);
-                auto *c = Node<TfsConvert>(at);
-                c->A = args[0];
-                c->Type = kindType(TfsKind::Object);
-                c->Type.Class = cls;
-                return ParsePostfix(c);
-            }
-            if (IsSym(".")) {
-                Next();
-                const TfsToken mt = Tok();
-                const QString mname = ExpectIdent();
-                const TfsClassMember *m = cls->FindMember(mt.Upper);
-                if (!m)
-                    Error(QStringLiteral("Undeclared identifier: '%1'").arg(mname), mt);
-                return ParsePostfix(MakeMember(nullptr, cls, m, mt, cls));
-            }
-            auto *k = Node<TfsClassRefExpr>(at);
-            k->Class = cls;
-            k->V = TfsValue(Int64(0));
-            k->Type = kindType(TfsKind::Variant);
-            return k;
-        }
+        case TfsItem::IClass: return ClassDesignator(item->ClassVar, at);
         case TfsItem::IType: {
+            if (item->Type.Kind == TfsKind::Object && item->Type.Class) // a class alias
+                return ClassDesignator(item->Type.Class, at);
             if (IsSym("(")) {
                 std::vector<TfsExpr *> args = ParseArgs(")");
                 if (args.size() != 1)
@@ -1723,6 +1981,17 @@ TfsExpr *TfsCompiler::ParsePostfix(TfsExpr *e) {
             Next();
             const TfsToken mt = Tok();
             const QString mname = ExpectIdent();
+            if (fsIsRecord(e->Type)) {
+                const int fi = e->Type.Array->FieldIndex(mt.Upper);
+                if (fi < 0)
+                    Error(QStringLiteral("Undeclared identifier: '%1'").arg(mname), mt);
+                auto *fn = Node<TfsFieldIndex>(mt);
+                fn->Base = e;
+                fn->Index = fi;
+                fn->Type = e->Type.Array->Fields[static_cast<size_t>(fi)].second;
+                e = fn;
+                continue;
+            }
             if (e->Type.Kind == TfsKind::Object && e->Type.Class) {
                 if (const TfsClassMember *m = e->Type.Class->FindMember(mt.Upper)) {
                     if (m->MemberKind == TfsClassMember::Constructor)
@@ -1764,6 +2033,8 @@ TfsExpr *TfsCompiler::ParsePostfix(TfsExpr *e) {
             }
             if (e->Type.Kind == TfsKind::Array && e->Type.Array) {
                 for (TfsExpr *i : idx) {
+                    if (fsIsRecord(e->Type))
+                        Error(QStringLiteral("Array expected"), at);
                     if (e->Type.Kind != TfsKind::Array || !e->Type.Array) {
                         auto *d = Node<TfsDynIndex>(at);
                         d->Base = e;

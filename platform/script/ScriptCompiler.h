@@ -17,16 +17,32 @@ public:
 
 private:
     struct LocalSym {
-        enum Kind { Var, RefParam, Const } K = Var;
+        enum Kind { Var, RefParam, Const, Routine, TypeName } K = Var;
         int Slot = 0;
         TfsTypeRef Type;
         TfsValue Value;
+        TfsRoutine *R = nullptr;
     };
+    // A routine being compiled; Parent is the routine it is nested in (null at unit level).
     struct Scope {
         TfsRoutine *Routine = nullptr;
         QHash<QString, LocalSym> Syms;
         int NextSlot = 0;
+        Scope *Parent = nullptr;
     };
+    // A name found in the current routine or one it is nested in; Hops are the link slots crossed.
+    struct FoundSym {
+        const LocalSym *Sym = nullptr;
+        std::vector<int> Hops;
+    };
+    FoundSym FindLocal(const QString &upper) const;
+    TfsExpr *LocalSymExpr(const FoundSym &f, const TfsToken &at);
+    TfsExpr *ClassDesignator(TfsClassVariable *cls, const TfsToken &at);
+    void ParseTypeSection();
+    void DeclareType(const QString &name, const TfsTypeRef &type);
+    void DeclareConst(const QString &name, const TfsTypeRef &type, const TfsValue &v);
+    TfsTypeRef ParseEnumType();
+    TfsTypeRef ParseRecordType();
     struct WithEntry {
         TfsExpr *Var;
         TfsTypeRef Type;

@@ -33,7 +33,11 @@ TfsValue fsDefaultValue(const TfsTypeRef &t) {
     case TfsKind::Set: return TfsValue::Set(std::make_shared<TfsSetData>());
     case TfsKind::Array: {
         auto d = std::make_shared<TfsArrayData>();
-        if (t.Array && !t.Array->Dynamic) {
+        if (t.Array && t.Array->IsRecord) {
+            d->Items.reserve(t.Array->Fields.size());
+            for (auto &f : t.Array->Fields)
+                d->Items.push_back(fsDefaultValue(f.second));
+        } else if (t.Array && !t.Array->Dynamic) {
             d->Low = t.Array->Low;
             const Int64 n = t.Array->High - t.Array->Low + 1;
             d->Items.reserve(static_cast<size_t>(std::max<Int64>(n, 0)));
@@ -46,10 +50,37 @@ TfsValue fsDefaultValue(const TfsTypeRef &t) {
     }
 }
 
+// Makes v the sole owner of its static array or record, and of the static arrays and records inside it: a value
+// still shared with a variable is copied, a temporary (a function result, a fresh value) is kept.
+static void ownValueArray(TfsValue &v, const TfsTypeRef &t) {
+    TfsArrayData *src = v.ArrayData();
+    if (!src)
+        throw EVariantError(QStringLiteral("Incompatible types: an array or record value expected"));
+    if (v.HeapShared()) {
+        v = TfsValue::Array(std::make_shared<TfsArrayData>(*src));
+        src = v.ArrayData();
+    }
+    if (t.Array->IsRecord) {
+        const size_t n = std::min(src->Items.size(), t.Array->Fields.size());
+        for (size_t i = 0; i < n; ++i)
+            if (fsIsValueArray(t.Array->Fields[i].second) && src->Items[i].IsArray())
+                ownValueArray(src->Items[i], t.Array->Fields[i].second);
+    } else if (fsIsValueArray(t.Array->Element)) {
+        for (TfsValue &e : src->Items)
+            if (e.IsArray())
+                ownValueArray(e, t.Array->Element);
+    }
+}
+
 void fsAssignTyped(TfsValue &d, const TfsTypeRef &t, TfsValue &&v) {
     if (v.Type() == TfsVarType::Ref)
         v = *v.RefTarget();
     switch (t.Kind) {
+    case TfsKind::Array:
+        if (fsIsValueArray(t))
+            ownValueArray(v, t);
+        d = std::move(v);
+        break;
     case TfsKind::Int: d.SetInt(v.AsInt64()); break;
     case TfsKind::Float: d.SetFloat(v.AsFloat()); break;
     case TfsKind::Bool: d.SetBool(v.AsBoolean()); break;
@@ -252,7 +283,12 @@ template <class T, class Get> T TfsCallRoutine::Call(TfsRunContext &c, Get get) 
                 case TfsKind::Int: f[i].SetInt(a->EvalInt(c)); break;
                 case TfsKind::Float: f[i].SetFloat(a->EvalFloat(c)); break;
                 case TfsKind::String: f[i].SetString(a->EvalStr(c)); break;
-                default: fsAssignTyped(f[i], R->ParamTypes[static_cast<size_t>(i)], a->Eval(c));
+                default:
+                    // A const parameter only reads its array or record: no copy.
+                    if (p.IsConst)
+                        f[i] = a->Eval(c);
+                    else
+                        fsAssignTyped(f[i], R->ParamTypes[static_cast<size_t>(i)], a->Eval(c));
                 }
             }
         } else {
@@ -260,6 +296,13 @@ template <class T, class Get> T TfsCallRoutine::Call(TfsRunContext &c, Get get) 
         }
         g.Count = i + 1;
         c.Sp = f + i + 1;
+    }
+    if (R->LinkSlot >= 0) {
+        // The frame of the routine the callee is declared in: the caller's own, or one found along its links.
+        TfsValue *link = c.Bp;
+        for (int h : Hops)
+            link = link[h].RefTarget();
+        f[R->LinkSlot] = TfsValue::Ref(link);
     }
     for (auto &l : R->Locals) {
         switch (l.second.Kind) {

@@ -100,6 +100,53 @@ struct TfsRefParam : TfsVarBase<TfsRefParam> {
     }
 };
 
+// A local or parameter of an enclosing routine, reached from a nested routine through the static links.
+struct TfsOuterVar : TfsVarBase<TfsOuterVar> {
+    std::vector<int> Hops; // link slots, innermost first
+    int Index = 0;
+    bool IsRef = false; // a var parameter of the enclosing routine
+    TfsValue *Slot(TfsRunContext &c) {
+        TfsValue *f = c.Bp;
+        for (int h : Hops)
+            f = f[h].RefTarget();
+        TfsValue *v = f + Index;
+        return IsRef && v->Type() == TfsVarType::Ref ? v->RefTarget() : v;
+    }
+};
+
+// A field of a record value.
+struct TfsFieldIndex : TfsExpr {
+    TfsExpr *Base = nullptr;
+    int Index = 0;
+    static TfsValue *Field(const TfsValue &b, int i) {
+        TfsArrayData *d = b.ArrayData();
+        if (!d || i >= static_cast<int>(d->Items.size()))
+            throw EVariantError(QStringLiteral("Record expected"));
+        return &d->Items[static_cast<size_t>(i)];
+    }
+    TfsValue *Ref(TfsRunContext &c) override {
+        TfsValue *b = Base->Ref(c);
+        return b ? Field(*b, Index) : nullptr;
+    }
+    bool CanAssign() const override { return Base->CanAssign(); }
+    TfsValue Eval(TfsRunContext &c) override {
+        if (TfsValue *r = Ref(c))
+            return *r;
+        return *Field(Base->Eval(c), Index);
+    }
+    Int64 EvalInt(TfsRunContext &c) override {
+        if (TfsValue *r = Ref(c))
+            return r->Type() == TfsVarType::Int ? r->IntData() : r->AsInt64();
+        return Eval(c).AsInt64();
+    }
+    void Assign(TfsRunContext &c, TfsValue &&v) override {
+        TfsValue *r = Ref(c);
+        if (!r)
+            throw Exception(QStringLiteral("Left side cannot be assigned to"));
+        fsAssignTyped(*r, Type, std::move(v));
+    }
+};
+
 // ---- operators ----
 template <class F> struct TfsIntBin : TfsExpr {
     TfsExpr *L, *R;
@@ -503,6 +550,8 @@ struct TfsDynIndex : TfsExpr {
 struct TfsCallRoutine : TfsExpr {
     TfsRoutine *R = nullptr;
     std::vector<TfsExpr *> Args;
+    // For a nested routine: the link slots to follow from the caller's frame to the frame the callee is declared in.
+    std::vector<int> Hops;
     TfsValue Eval(TfsRunContext &c) override;
     Int64 EvalInt(TfsRunContext &c) override;
 

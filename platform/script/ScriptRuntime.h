@@ -21,11 +21,24 @@ struct TfsTypeRef {
     QString Name;
 };
 
+// Static and dynamic arrays; a record is a static array of its fields (Low 0), each with its own type.
 struct TfsArrayType {
     bool Dynamic = true;
     Int64 Low = 0, High = -1;
     TfsTypeRef Element;
+    bool IsRecord = false;
+    std::vector<std::pair<QString, TfsTypeRef>> Fields; // upper-cased names, in declaration order
+    int FieldIndex(const QString &Upper) const {
+        for (size_t i = 0; i < Fields.size(); ++i)
+            if (Fields[i].first == Upper)
+                return static_cast<int>(i);
+        return -1;
+    }
 };
+
+// Static arrays and records are values: assignment and value parameters copy them.
+inline bool fsIsValueArray(const TfsTypeRef &t) { return t.Kind == TfsKind::Array && t.Array && !t.Array->Dynamic; }
+inline bool fsIsRecord(const TfsTypeRef &t) { return t.Kind == TfsKind::Array && t.Array && t.Array->IsRecord; }
 
 // A fresh value of a type (zero, empty string, nil, a new array of the declared bounds).
 TfsValue fsDefaultValue(const TfsTypeRef &Type);
@@ -136,6 +149,8 @@ struct TfsRoutine {
     std::vector<TfsTypeRef> ParamTypes;
     TfsTypeRef ResultType;
     int ResultSlot = 0;
+    // A nested routine keeps the frame of the routine it is declared in (its static link) in this slot.
+    int LinkSlot = -1;
     int FrameSize = 0;
     std::vector<std::pair<int, TfsTypeRef>> Locals; // slot and type, initialised on every call
     TfsStmt *Body = nullptr;

@@ -103,6 +103,8 @@ public:
         return v;
     }
     TfsHeapData *HeapData() const { return FHeap.get(); }
+    // Whether the array or set behind this value is shared with another value.
+    bool HeapShared() const { return FHeap.use_count() > 1; }
     // A reference to another value (a var parameter); never seen outside the interpreter.
     static TfsValue Ref(TfsValue *target) {
         TfsValue v;

@@ -38,6 +38,18 @@ const CompileCase kCompileCases[] = {
     {"TextAfterEnd", "begin end.\nPrint(1);", "Unexpected text after the end of the program", "2:1"},
     {"BadCharacter", "begin ? end.", "Unknown symbol '?'", "1:7"},
     {"HugeCharCode", "begin Print(#99999999) end.", "Invalid character code", "1:13"},
+    {"NestedRoutineNotVisibleOutside",
+     "procedure P; procedure Q; begin end; begin Q end;\nbegin Q end.", "Undeclared identifier: 'Q'", "2:7"},
+    {"UnknownRecordField", "type T = record A: Integer end;\nvar r: T;\nbegin r.B := 1 end.",
+     "Undeclared identifier: 'B'", "3:9"},
+    {"DuplicateRecordField", "type T = record A: Integer;\n A: string end;\nbegin end.",
+     "Identifier redeclared: 'A'", "2:2"},
+    {"StaticArraysOfOtherBounds", "var a: array[1..3] of Integer; b: array[0..2] of Integer;\nbegin a := b end.",
+     "Incompatible types", "2:7"},
+    {"RecordIndexed", "type T = record A: Integer end;\nvar r: T;\nbegin r[0] := 1 end.", "Array expected",
+     "3:8"},
+    {"RecordTooLarge", "type T = record A, B: array[1..6000000] of Integer end;\nbegin end.",
+     "Invalid array bounds", "1:10"},
 };
 
 class CompileErrorTest : public ::testing::TestWithParam<CompileCase> {};

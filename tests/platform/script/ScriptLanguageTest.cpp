@@ -190,6 +190,66 @@ const LangCase kLangCases[] = {
      "1,2,3,4,5,|10"},
     {"ExitFromMainBlock", "begin Print(1); Exit; Print(2) end.", "1"},
     {"DeclarationsOnly", "var x: Integer; procedure P; begin end;", ""},
+    {"NestedRoutinesSeeEnclosingLocals",
+     "function Outer(n: Integer; var Total: Integer): string; var Acc: string; k: Integer; "
+     "  procedure Add(s: string); begin Acc := Acc + s; Inc(Total); k := k + n end; "
+     "  function Depth2: string; function Depth3: string; begin Result := Acc + '/' + IntToStr(n) end; "
+     "  begin Add('z'); Result := Depth3 end; "
+     "begin Add('a'); Add('b'); Result := Depth2 + ':' + IntToStr(k) end; "
+     "var t: Integer; begin Print(Outer(5, t)); Print(t) end.",
+     "abz/5:15|3"},
+    {"NestedRoutineRecursionAndForward",
+     "function Count(n: Integer): Integer; var calls: Integer; "
+     "  procedure Even(k: Integer); forward; "
+     "  procedure Odd(k: Integer); begin Inc(calls); if k > 0 then Even(k - 1) end; "
+     "  procedure Even(k: Integer); begin Inc(calls); if k > 0 then Odd(k - 1) end; "
+     "begin calls := 0; Even(n); Result := calls end; "
+     "function Fib(n: Integer): Integer; function F(k: Integer): Integer; begin if k < 2 then Result := k else "
+     "Result := F(k - 1) + F(k - 2) end; begin Result := F(n) end; "
+     "begin Print(Count(6)); Print(Fib(15)) end.",
+     "7|610"},
+    {"NestedRoutineFramesPerCall",
+     "function Sum(n: Integer): Integer; var s: Integer; procedure Step; begin s := s + n; if n > 1 then s := s + "
+     "Sum(n - 1) end; begin s := 0; Step; Result := s end; begin Print(Sum(4)) end.",
+     "10"},
+    {"NestedForLoopOverOuterVariable",
+     "procedure P; var i: Integer; procedure Q; begin for i := 1 to 3 do Print(i) end; begin Q; Print(i) end; "
+     "begin P end.",
+     "1|2|3|3"},
+    {"TypeAliasesEnumsAndSubranges",
+     "type TNum = Integer; TColor = (clRed, clGreen, clBlue); TDigit = 0..9; TColors = set of TColor; "
+     "TList2 = TStringList; "
+     "var n: TNum; c: TColor; d: TDigit; cs: TColors; l: TList2; "
+     "begin n := 7; c := clBlue; d := 3; Print(n + d); Print(Ord(c)); cs := [clRed, clBlue]; Print(clGreen in cs); "
+     "Print(c in cs); for c := clRed to clGreen do Print(c); l := TList2.Create; l.Add('x'); Print(l.Count); l.Free; "
+     "c := clBlue; case c of clRed: Print('r'); clBlue: Print('b') end end.",
+     "10|2|False|True|0|1|1|b"},
+    {"Records",
+     "type TPoint = record X, Y: Integer; end; TRect = record TopLeft, BottomRight: TPoint; Name: string end; "
+     "function Pt(x, y: Integer): TPoint; begin Result.X := x; Result.Y := y end; "
+     "procedure Move(var p: TPoint; dx: Integer); begin p.X := p.X + dx end; "
+     "procedure Probe(p: TPoint); begin p.X := 100 end; "
+     "var a, b: TPoint; r: TRect; pts: array[1..2] of TPoint; "
+     "begin a := Pt(1, 2); b := a; b.X := 9; Print(a.X); Print(b.X); Move(a, 5); Print(a.X); Probe(a); Print(a.X); "
+     "r.BottomRight := b; r.BottomRight.Y := 4; Print(b.Y); Print(r.BottomRight.Y); r.Name := 'box'; "
+     "with r.TopLeft do begin X := 3; Y := X * 2 end; Print(r.TopLeft.Y); "
+     "pts[2] := a; pts[2].Y := -1; Print(pts[2].Y); Print(a.Y); with r do Print(Name + IntToStr(TopLeft.X)) end.",
+     "1|9|6|6|2|4|6|-1|2|box3"},
+    {"LocalTypesAndRecordsInRoutines",
+     "function Area(w, h: Integer): Integer; type TSize = record W, H: Integer end; var s: TSize; "
+     "begin s.W := w; s.H := h; Result := s.W * s.H end; begin Print(Area(3, 4)) end.",
+     "12"},
+    {"StaticArraysAreValues",
+     "type TArr = array[1..3] of Integer; TGrid = array[0..1] of TArr; "
+     "procedure Change(a: TArr); begin a[1] := 99 end; "
+     "procedure ChangeVar(var a: TArr); begin a[1] := 77 end; "
+     "function Sum(const a: TArr): Integer; var i: Integer; begin Result := 0; for i := 1 to 3 do Result := Result + "
+     "a[i] end; "
+     "var a, b: TArr; g, h: TGrid; "
+     "begin a[1] := 1; a[2] := 2; a[3] := 3; b := a; b[1] := 10; Print(a[1]); Print(b[1]); Change(a); Print(a[1]); "
+     "ChangeVar(a); Print(a[1]); Print(Sum(b)); g[1] := a; h := g; h[1][2] := 50; Print(g[1][2]); Print(h[1][2]) "
+     "end.",
+     "1|10|1|77|15|2|50"},
 };
 
 class LanguageTest : public ::testing::TestWithParam<LangCase> {};
