@@ -1893,6 +1893,44 @@ TfsExpr *TfsCompiler::ParseDesignator() {
         x->S = s;
         return x;
     }
+    // SetLength of a typed dynamic array fills new elements with the element type's value (records, numbers).
+    if (up == QLatin1String("SETLENGTH") && IsSym("(")) {
+        const size_t save = FPos;
+        std::vector<TfsExpr *> args = ParseArgs(")");
+        if (args.size() == 2 && args[0]->Type.Kind == TfsKind::Array && args[0]->Type.Array) {
+            if (!args[0]->Type.Array->Dynamic)
+                Error(QStringLiteral("Dynamic array expected"), at);
+            if (!args[0]->CanAssign())
+                Error(QStringLiteral("Variable required"), at);
+            struct SetLengthExpr : TfsExpr {
+                TfsExpr *Arr = nullptr, *Len = nullptr;
+                TfsTypeRef Elem;
+                TfsValue Eval(TfsRunContext &c) override {
+                    const Int64 n = Len->EvalInt(c);
+                    if (n < 0 || n > 10000000)
+                        throw ERangeError(QStringLiteral("Range check error"));
+                    TfsValue *r = Arr->Ref(c);
+                    if (!r)
+                        throw Exception(QStringLiteral("Left side cannot be assigned to"));
+                    if (!r->ArrayData())
+                        *r = TfsValue::Array(std::make_shared<TfsArrayData>());
+                    auto &items = r->ArrayData()->Items;
+                    const size_t old = items.size();
+                    items.resize(static_cast<size_t>(n));
+                    for (size_t i = old; i < items.size(); ++i)
+                        items[i] = fsDefaultValue(Elem);
+                    return TfsValue();
+                }
+            };
+            auto *x = Node<SetLengthExpr>(at);
+            x->Arr = args[0];
+            x->Len = args[1];
+            x->Elem = args[0]->Type.Array->Element;
+            x->Type = kindType(TfsKind::Variant);
+            return x;
+        }
+        FPos = save; // a string or a variant: the library function
+    }
     // Items of this unit, the units it uses, then the registered ones.
     TfsItem *item = nullptr;
     auto uit = FUnit->Symbols.find(up);

@@ -235,6 +235,11 @@ const LangCase kLangCases[] = {
      "with r.TopLeft do begin X := 3; Y := X * 2 end; Print(r.TopLeft.Y); "
      "pts[2] := a; pts[2].Y := -1; Print(pts[2].Y); Print(a.Y); with r do Print(Name + IntToStr(TopLeft.X)) end.",
      "1|9|6|6|2|4|6|-1|2|box3"},
+    {"DynamicArraysOfRecords",
+     "type TItem = record Name: string; Qty: Integer end; var a: array of TItem; n: array of Integer; "
+     "begin SetLength(a, 2); a[1].Name := 'x'; a[1].Qty := a[1].Qty + 3; SetLength(a, 3); Print(a[1].Name + "
+     "IntToStr(a[1].Qty)); Print(a[2].Qty); SetLength(n, 2); n[1] := n[1] + 1; Print(n[0] + n[1]) end.",
+     "x3|0|1"},
     {"LocalTypesAndRecordsInRoutines",
      "function Area(w, h: Integer): Integer; type TSize = record W, H: Integer end; var s: TSize; "
      "begin s.W := w; s.H := h; Result := s.W * s.H end; begin Print(Area(3, 4)) end.",
