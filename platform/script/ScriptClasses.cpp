@@ -3,6 +3,7 @@
 #include "platform/script/ScriptRuntime.h"
 
 #include "platform/classes/Classes.h"
+#include "platform/classes/Streams.h"
 #include "platform/classes/StringList.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -292,6 +293,22 @@ TfsValue callStrings(void *inst, TfsClassId cls, const QString &name, TfsParams 
         return TfsValue(s->IndexOf(p[0].AsString()));
     if (name == QLatin1String("INDEXOFNAME"))
         return TfsValue(s->IndexOfName(p[0].AsString()));
+    if (name == QLatin1String("INDEXOFOBJECT"))
+        return TfsValue(s->IndexOfObject(static_cast<TObject *>(p[0].AsObject())));
+    if (name == QLatin1String("INSERTOBJECT")) {
+        s->InsertObject(p[0].AsInteger(), p[1].AsString(), static_cast<TObject *>(p[2].AsObject()));
+        return TfsValue();
+    }
+    if (name == QLatin1String("LOADFROMSTREAM") || name == QLatin1String("SAVETOSTREAM")) {
+        auto *st = dynamic_cast<TStream *>(static_cast<TObject *>(p[0].AsObject()));
+        if (!st)
+            throw EAccessViolation(QStringLiteral("Access violation: the object is nil"));
+        if (name == QLatin1String("LOADFROMSTREAM"))
+            s->LoadFromStream(st);
+        else
+            s->SaveToStream(st);
+        return TfsValue();
+    }
     if (name == QLatin1String("EXCHANGE")) {
         s->Exchange(index(p[0].AsInteger()), index(p[1].AsInteger()));
         return TfsValue();
@@ -471,6 +488,8 @@ TfsClassVariable *fsLateBindClass(TfsScript *Script, const QString &Name) {
     return fsAddClass(Script, k, k->ClassParent() ? k->ClassParent()->ClassName() : QString());
 }
 
+void fsRegisterStreamClasses(TfsScript *g);
+
 void fsRegisterClassesModule(TfsScript *g) {
     if (TfsClassVariable *k = fsAddClass(g, TObject::ClassInfo(), QString())) {
         k->AddConstructor(QStringLiteral("constructor Create"), callObject);
@@ -500,7 +519,10 @@ void fsRegisterClassesModule(TfsScript *g) {
                               "procedure Exchange(Index1, Index2: Integer)", "procedure Move(CurIndex, NewIndex: Integer)",
                               "procedure BeginUpdate", "procedure EndUpdate",
                               "procedure LoadFromFile(const FileName: string)",
-                              "procedure SaveToFile(const FileName: string)"})
+                              "procedure SaveToFile(const FileName: string)",
+                              "function IndexOfObject(AObject: TObject): Integer",
+                              "procedure InsertObject(Index: Integer; const S: string; AObject: TObject)",
+                              "procedure LoadFromStream(Stream: TStream)", "procedure SaveToStream(Stream: TStream)"})
             k->AddMethod(QString::fromLatin1(d), callStrings);
         k->AddDefaultProperty(QStringLiteral("Strings"), QStringLiteral("Integer"), QStringLiteral("string"),
                               callStrings);
@@ -573,4 +595,5 @@ void fsRegisterClassesModule(TfsScript *g) {
         k->AddProperty(QStringLiteral("Count"), QStringLiteral("Integer"),
                        getter([](TObject *o) { return TfsValue(static_cast<TCollection *>(o)->Count()); }));
     }
+    fsRegisterStreamClasses(g);
 }
