@@ -1,4 +1,5 @@
 #include "platform/db/DBCtrls.h"
+#include "platform/db/DBImage.h"
 
 #include "platform/classes/Classes.h"
 #include "platform/db/DataSet.h"
@@ -930,6 +931,7 @@ void RegisterDBCtrlsClasses() {
         return;
     done = true;
     RegisterClasses({TDBEdit::ClassInfo(), TDBText::ClassInfo(), TDBCheckBox::ClassInfo(), TDBMemo::ClassInfo(),
+                     TDBImage::ClassInfo(),
                      TDBComboBox::ClassInfo(), TDBListBox::ClassInfo(), TDBRadioGroup::ClassInfo(),
                      TDBNavigator::ClassInfo()});
 }
