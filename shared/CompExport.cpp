@@ -2,6 +2,7 @@
 
 #include "platform/classes/Classes.h"
 #include "platform/db/DBCtrls.h"
+#include "platform/db/DBImage.h"
 #include "platform/db/DBLookup.h"
 #include "platform/db/DataLinks.h"
 #include "platform/db/Dbf.h"
@@ -67,7 +68,7 @@ std::vector<TClass> CompExportDataControlClasses() {
     return {TDataSource::ClassInfo(),      TDbf::ClassInfo(),          TDBEdit::ClassInfo(),
             TDBText::ClassInfo(),          TDBCheckBox::ClassInfo(),   TDBComboBox::ClassInfo(),
             TDBListBox::ClassInfo(),       TDBRadioGroup::ClassInfo(), TDBMemo::ClassInfo(),
-            TDBNavigator::ClassInfo(),     TDBLookupListBox::ClassInfo(), TDBLookupComboBox::ClassInfo()};
+            TDBImage::ClassInfo(),         TDBNavigator::ClassInfo(),     TDBLookupListBox::ClassInfo(), TDBLookupComboBox::ClassInfo()};
 }
 
 std::vector<TClass> CompExportFIBPlusClasses() {
