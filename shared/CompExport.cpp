@@ -27,6 +27,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Grids.h"
 #include "platform/vcl/ImgList.h"
+#include "platform/vcl/Mask.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/WinActions.h"
@@ -104,7 +105,7 @@ TClass GetStandardClass(int Index) {
 
 TClass GetAdditionalClass(int Index) {
     static const std::vector<TClass> list = {
-        TBitBtn::ClassInfo(), TSpeedButton::ClassInfo(), TStringGrid::ClassInfo(), TDrawGrid::ClassInfo(),
+        TBitBtn::ClassInfo(), TSpeedButton::ClassInfo(), TMaskEdit::ClassInfo(), TStringGrid::ClassInfo(), TDrawGrid::ClassInfo(),
         TImage::ClassInfo(),  TShape::ClassInfo(),       TBevel::ClassInfo(),      TScrollBox::ClassInfo(),
         TSplitter::ClassInfo(), TStaticText::ClassInfo(), TColorBox::ClassInfo()};
     return At(list, Index);
