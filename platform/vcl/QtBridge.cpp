@@ -397,8 +397,17 @@ void PaintWindowEvent(TWinControl *C, QWidget *W, QEvent *e) {
     if (native) {
         // The widget paints itself (WM_PAINT's default); graphic children and the overlay go on top.
         {
+            // No painter of ours is open here: WM_PAINT's default lets the widget's paintEvent draw.
+            QPainter *oldP = GPainter;
+            GPainter = nullptr;
             TContextScope scope(C, W, e, WM_PAINT, false);
-            Deliver(C, WM_PAINT, 0, 0);
+            try {
+                Deliver(C, WM_PAINT, 0, 0);
+            } catch (...) {
+                GPainter = oldP;
+                throw;
+            }
+            GPainter = oldP;
         }
         QPainter p(W);
         p.setClipRect(pe->rect());
@@ -414,7 +423,9 @@ void PaintWindowEvent(TWinControl *C, QWidget *W, QEvent *e) {
     // Non-client area: the edge the styles ask for.
     if (m.left() > 0 || m.top() > 0)
         PaintNonClient(C, p);
-    p.setClipRect(client.intersected(pe->rect()));
+    // The clip is the paint's region, not its bounding rectangle: a scroll leaves the uncovered strip and the
+    // parts invalidated apart from it, and what lies between needs no painting (RectVisible tells it so).
+    p.setClipRegion(pe->region().intersected(client));
     p.translate(m.left(), m.top());
     QRect clip = pe->rect().intersected(client).translated(-m.left(), -m.top());
     QPainter *oldP = GPainter;

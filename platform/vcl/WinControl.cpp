@@ -683,8 +683,11 @@ void TWinControl::PaintControls(QPainter *Painter, const QRect &Clip, TControl *
 
 void TWinControl::PaintHandler(TMessage &Message) {
     QPainter *p = QtBridge::CurrentPainter();
-    if (!p)
+    if (!p) {
+        // A native widget's window: its own paintEvent draws it (WM_PAINT's default processing).
+        DefaultHandler(Message);
         return;
+    }
     QRect clip = QtBridge::CurrentPaintClip();
     PaintWindow(p, clip);
     PaintControls(p, clip);
