@@ -4,6 +4,7 @@
 #include "engine/ScriptApp.h"
 #include "engine/ScriptRect.h"
 
+#include "platform/office/Office.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileUtils.h"
@@ -14,6 +15,9 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/ShellApi.h"
 #include "platform/vcl/SysMetrics.h"
+
+#include <QFileInfo>
+#include <QUrl>
 
 #include <functional>
 #include <unordered_map>
@@ -38,17 +42,49 @@ bool OwnsComponent(const TComponent *Root, const void *P) {
     return false;
 }
 
-[[noreturn]] void OfficeUnavailable(const QString &Function) {
-    throw Exception(QStringLiteral("%1: работа с документами OpenOffice в этой версии недоступна").arg(Function));
+// Ends the office with the engine: owned by it, so freed after its script and forms have let their office objects go.
+class TOfficeSessionGuard : public TComponent {
+public:
+    using TComponent::TComponent;
+    ~TOfficeSessionGuard() override { office::Shutdown(); }
+};
+
+const QString OfficeGuardName = QStringLiteral("OfficeSessionGuard");
+
+// An office object argument; Which names it in the error ("OOCreateDocument: Desktop ...").
+Variant OfficeObject(const TfsValue &V, const QString &Function, const QString &Which) {
+    Variant v = fsToVariant(Deref(V));
+    if (!office::IsOfficeObject(v))
+        throw Exception(QStringLiteral("%1: %2 не является объектом OpenOffice").arg(Function, Which));
+    return v;
+}
+
+TfsValue CallOffice(const Variant &Object, const QString &Method, const TVarArgs &Args) {
+    return fsFromVariant(Object.AsDispatch()->Invoke(Method, Args));
+}
+
+// The one argument of a document load: the property value "Hidden", made through the office manager. The office
+// runs headless, where no window can be seen; a document opened visible there makes the office crash once such
+// documents have been closed and others opened, so documents are loaded hidden.
+Variant LoadArguments(const Variant &Manager) {
+    Variant args = VarArrayCreate({0, 0}, varVariant);
+    args.SetElement({0}, office::MakePropertyValue(Manager, QStringLiteral("Hidden"), true));
+    return args;
 }
 
 } // namespace
 
 QString FileNameToOOUrl(const QString &FileName) {
-    QString url = FileName.left(8).toLower() == QLatin1String("file:///") ? QString() : QStringLiteral("file:///");
     QString name = FileName;
     name.replace(u'\\', u'/');
-    return url + name;
+    if (name.left(8).toLower() == QLatin1String("file:///"))
+        return name;
+    // A drive-letter name keeps its Windows form.
+    if (name.size() >= 2 && name[0].isLetter() && name[1] == u':')
+        return QStringLiteral("file:///") + name;
+    // A name of this system: "file:///" before "/home/..." would make a different URL, and a relative name or one
+    // holding "#", "%" or a space would not name the file; the absolute name is escaped instead.
+    return QUrl::fromLocalFile(QFileInfo(name).absoluteFilePath()).toString(QUrl::FullyEncoded);
 }
 
 TComponent *TScriptApp::LiveComponent(const TfsValue &V, const QString &Function) const {
@@ -133,20 +169,40 @@ TfsValue TScriptApp::CallEngineFunction(const QString &MethodName, TfsParams &Pa
          }},
         {QStringLiteral("LASTDELIMITER"),
          [str](TScriptApp *, TfsParams &P) { return TfsValue(Integer(LastDelimiter(str(P, 0), str(P, 1)))); }},
-        {QStringLiteral("OOCREATE"), [](TScriptApp *, TfsParams &) -> TfsValue { OfficeUnavailable("OOCreate"); }},
+        {QStringLiteral("OOCREATE"),
+         [](TScriptApp *A, TfsParams &) {
+             const Variant manager = office::ServiceManager();
+             if (!A->FindComponent(OfficeGuardName))
+                 (new TOfficeSessionGuard(A))->SetName(OfficeGuardName);
+             return fsFromVariant(manager);
+         }},
         {QStringLiteral("OOCREATEDISPATCHER"),
-         [](TScriptApp *, TfsParams &) -> TfsValue { OfficeUnavailable("OOCreateDispatcher"); }},
+         [](TScriptApp *, TfsParams &P) {
+             const Variant manager =
+                 OfficeObject(P[0], QStringLiteral("OOCreateDispatcher"), QStringLiteral("первый параметр"));
+             return CallOffice(manager, QStringLiteral("createInstance"),
+                               {QStringLiteral("com.sun.star.frame.DispatchHelper")});
+         }},
         {QStringLiteral("OOCREATEDESKTOP"),
-         [](TScriptApp *, TfsParams &) -> TfsValue { OfficeUnavailable("OOCreateDeskTop"); }},
+         [](TScriptApp *, TfsParams &P) {
+             const Variant manager =
+                 OfficeObject(P[0], QStringLiteral("OOCreateDeskTop"), QStringLiteral("первый параметр"));
+             return CallOffice(manager, QStringLiteral("createInstance"), {QStringLiteral("com.sun.star.frame.Desktop")});
+         }},
         {QStringLiteral("OOCREATEDOCUMENT"),
          [str](TScriptApp *, TfsParams &P) -> TfsValue {
              if (IsEmptyOrNull(P[0]))
                  throw Exception(QStringLiteral("CreateOODocument: OpenOffice в первом параметре отсутствует"));
              if (IsEmptyOrNull(P[1]))
                  throw Exception(QStringLiteral("CreateOODocument: Desktop во втором параметре отсутствует"));
-             if (str(P, 2).isEmpty())
+             const QString type = str(P, 2);
+             if (type.isEmpty())
                  throw Exception(QStringLiteral("Не указан тип создаваемого документа OpenOffice"));
-             OfficeUnavailable("OOCreateDocument");
+             const Variant args = LoadArguments(fsToVariant(Deref(P[0])));
+             const Variant desktop =
+                 OfficeObject(P[1], QStringLiteral("CreateOODocument"), QStringLiteral("Desktop во втором параметре"));
+             return CallOffice(desktop, QStringLiteral("LoadComponentFromURL"),
+                               {QStringLiteral("private:factory/") + type, QStringLiteral("_blank"), 0, args});
          }},
         {QStringLiteral("OOOPENDOCUMENT"),
          [str](TScriptApp *, TfsParams &P) -> TfsValue {
@@ -160,15 +216,30 @@ TfsValue TScriptApp::CallEngineFunction(const QString &MethodName, TfsParams &Pa
              // A missing file is reported rather than turned into a URL the office cannot open.
              QString local = name;
              if (local.left(8).toLower() == QLatin1String("file:///"))
-                 local = local.mid(7);
+                 local = QUrl(local.replace(u'\\', u'/'), QUrl::TolerantMode).toLocalFile();
              if (!FileExists(local))
                  throw Exception(QStringLiteral("Файл %1 не найден").arg(name));
-             OfficeUnavailable("OOOpenDocument");
+             const Variant args = LoadArguments(fsToVariant(Deref(P[0])));
+             const Variant desktop =
+                 OfficeObject(P[1], QStringLiteral("CreateOODocument"), QStringLiteral("DeskTop во втором параметре"));
+             return CallOffice(desktop, QStringLiteral("LoadComponentFromURL"),
+                               {FileNameToOOUrl(name), QStringLiteral("_blank"), 0, args});
          }},
         {QStringLiteral("OOEXECUTEDISPATCH"),
-         [](TScriptApp *, TfsParams &) -> TfsValue { OfficeUnavailable("OOExecuteDispatch"); }},
+         [str](TScriptApp *, TfsParams &P) {
+             const Variant dispatcher =
+                 OfficeObject(P[0], QStringLiteral("OOExecuteDispatch"), QStringLiteral("первый параметр"));
+             // The office wants a sequence, never a void value, for no arguments.
+             const Variant params =
+                 IsEmptyOrNull(P[3]) ? VarArrayCreate({0, -1}, varVariant) : fsToVariant(Deref(P[3]));
+             CallOffice(dispatcher, QStringLiteral("executeDispatch"),
+                        {fsToVariant(Deref(P[1])), str(P, 2), QString(), 0, params});
+             return TfsValue();
+         }},
         {QStringLiteral("OOCREATEVALUE"),
-         [](TScriptApp *, TfsParams &) -> TfsValue { OfficeUnavailable("OOCreateValue"); }},
+         [str](TScriptApp *, TfsParams &P) {
+             return fsFromVariant(office::MakePropertyValue(fsToVariant(Deref(P[0])), str(P, 1), fsToVariant(Deref(P[2]))));
+         }},
         {QStringLiteral("UNASSIGNED"), [](TScriptApp *, TfsParams &) { return TfsValue(); }},
         {QStringLiteral("VARISEMPTY"), [](TScriptApp *, TfsParams &P) { return TfsValue(Deref(P[0]).IsEmpty()); }},
         {QStringLiteral("VARISNULL"), [](TScriptApp *, TfsParams &P) { return TfsValue(Deref(P[0]).IsNull()); }},

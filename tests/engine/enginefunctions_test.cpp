@@ -3,6 +3,7 @@
 #include "engine/ScriptRect.h"
 
 #include "platform/fib/FIBSQLMonitor.h"
+#include "platform/office/Office.h"
 
 #include "platform/rtl/MathUtils.h"
 #include "platform/vcl/Dialogs.h"
@@ -17,6 +18,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUrl>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -249,24 +251,33 @@ TEST_F(EngineFunctionsTest, RectanglesLeftByTheScriptGoWithTheEngine) {
     EXPECT_FALSE(TScriptRect::IsLive(rect));
 }
 
-TEST_F(EngineFunctionsTest, OfficeChecksComeFirstThenAClearError) {
+TEST_F(EngineFunctionsTest, OfficeChecksComeBeforeAnyOfficeContact) {
     const std::vector<QString> got = Watches(
-        QStringLiteral("  try OOCreate; except Watch(ExceptionMessage); end;\r\n"
-                       "  try OOCreateDocument(Unassigned, 1, 'swriter'); except Watch(ExceptionMessage); end;\r\n"
+        QStringLiteral("  try OOCreateDocument(Unassigned, 1, 'swriter'); except Watch(ExceptionMessage); end;\r\n"
                        "  try OOCreateDocument(1, Null, 'swriter'); except Watch(ExceptionMessage); end;\r\n"
                        "  try OOCreateDocument(1, 1, ''); except Watch(ExceptionMessage); end;\r\n"
                        "  try OOOpenDocument(1, Unassigned, 'x'); except Watch(ExceptionMessage); end;\r\n"
                        "  try OOOpenDocument(1, 1, ''); except Watch(ExceptionMessage); end;\r\n"
-                       "  try OOOpenDocument(1, 1, '/no/such.odt'); except Watch(ExceptionMessage); end;\r\n"),
-        7);
-    ASSERT_EQ(got.size(), 7u);
-    EXPECT_TRUE(got[0].contains(QStringLiteral("OOCreate"))) << got[0].toStdString();
-    EXPECT_EQ(got[1], QStringLiteral("CreateOODocument: OpenOffice в первом параметре отсутствует"));
-    EXPECT_EQ(got[2], QStringLiteral("CreateOODocument: Desktop во втором параметре отсутствует"));
-    EXPECT_EQ(got[3], QStringLiteral("Не указан тип создаваемого документа OpenOffice"));
-    EXPECT_EQ(got[4], QStringLiteral("CreateOODocument: DeskTop во втором параметре отсутствует"));
-    EXPECT_EQ(got[5], QStringLiteral("Не указан файл документа OpenOffice"));
-    EXPECT_EQ(got[6], QStringLiteral("Файл /no/such.odt не найден"));
+                       "  try OOOpenDocument(1, 1, '/no/such.odt'); except Watch(ExceptionMessage); end;\r\n"
+                       "  try OOOpenDocument(1, 1, 'FILE:///no/such.odt'); except Watch(ExceptionMessage); end;\r\n"
+                       "  try OOOpenDocument(Null, Null, ''); except Watch(ExceptionMessage); end;\r\n"
+                       "  try OOCreateDocument(1, Unassigned, ''); except Watch(ExceptionMessage); end;\r\n"
+                       "  try OOCreateDesktop(Unassigned); except Watch(ExceptionMessage); end;\r\n"),
+        10);
+    ASSERT_EQ(got.size(), 10u);
+    EXPECT_EQ(got[0], QStringLiteral("CreateOODocument: OpenOffice в первом параметре отсутствует"));
+    EXPECT_EQ(got[1], QStringLiteral("CreateOODocument: Desktop во втором параметре отсутствует"));
+    EXPECT_EQ(got[2], QStringLiteral("Не указан тип создаваемого документа OpenOffice"));
+    EXPECT_EQ(got[3], QStringLiteral("CreateOODocument: DeskTop во втором параметре отсутствует"));
+    EXPECT_EQ(got[4], QStringLiteral("Не указан файл документа OpenOffice"));
+    EXPECT_EQ(got[5], QStringLiteral("Файл /no/such.odt не найден"));
+    EXPECT_EQ(got[6], QStringLiteral("Файл FILE:///no/such.odt не найден"));
+    // The checks go in their order: the first that fails is the one reported.
+    EXPECT_EQ(got[7], QStringLiteral("CreateOODocument: OpenOffice в первом параметре отсутствует"));
+    EXPECT_EQ(got[8], QStringLiteral("CreateOODocument: Desktop во втором параметре отсутствует"));
+    EXPECT_EQ(got[9], QStringLiteral("OOCreateDeskTop: первый параметр не является объектом OpenOffice"));
+    // None of them needed the office.
+    EXPECT_FALSE(office::IsRunning());
 }
 
 TEST_F(EngineFunctionsTest, WatchWithoutTheLinkSendsNothing) {
@@ -276,7 +287,13 @@ TEST_F(EngineFunctionsTest, WatchWithoutTheLinkSendsNothing) {
 TEST(FileNameToOOUrl, SlashesAndExistingPrefix) {
     EXPECT_EQ(FileNameToOOUrl(QStringLiteral("C:\\docs\\a.odt")), QStringLiteral("file:///C:/docs/a.odt"));
     EXPECT_EQ(FileNameToOOUrl(QStringLiteral("FILE:///tmp/a.odt")), QStringLiteral("FILE:///tmp/a.odt"));
-    EXPECT_EQ(FileNameToOOUrl(QStringLiteral("/tmp/a.odt")), QStringLiteral("file:////tmp/a.odt"));
+    EXPECT_EQ(FileNameToOOUrl(QStringLiteral("file:///C:\\a.odt")), QStringLiteral("file:///C:/a.odt"));
+    // Names of this system become absolute, escaped URLs.
+    EXPECT_EQ(FileNameToOOUrl(QStringLiteral("/tmp/a.odt")), QStringLiteral("file:///tmp/a.odt"));
+    EXPECT_EQ(FileNameToOOUrl(QStringLiteral("/tmp/счёт #1.odt")),
+              QStringLiteral("file:///tmp/%D1%81%D1%87%D1%91%D1%82%20%231.odt"));
+    EXPECT_EQ(FileNameToOOUrl(QStringLiteral("a.odt")),
+              QUrl::fromLocalFile(QDir::current().absoluteFilePath("a.odt")).toString());
 }
 
 TEST_F(EngineFunctionsTest, SQLTraceWindowIsFreshAfterClosing) {
