@@ -77,7 +77,7 @@ QV_PUBLISHED(TDBEdit) {
         {"BorderStyle", [&] { P.Prop("BorderStyle", TypeInfo_TBorderStyle(), &TCustomEdit::BorderStyle, &TCustomEdit::SetBorderStyle).Default(bsSingle); }},
         {"CharCase", [&] { P.Enum("CharCase", &TCustomEdit::CharCase, &TCustomEdit::SetCharCase, ecNormal); }},
         {"HideSelection", [&] { P.Bool("HideSelection", &TCustomEdit::HideSelection, &TCustomEdit::SetHideSelection, true); }},
-        {"MaxLength", [&] { P.Int("MaxLength", &TCustomEdit::MaxLength, &TCustomEdit::SetMaxLength, 0); }},
+        {"MaxLength", [&] { P.Int("MaxLength", &TCustomMaskEdit::MaxLength, &TCustomMaskEdit::SetMaxLength, 0); }},
         {"OEMConvert", [&] { P.Bool("OEMConvert", &TCustomEdit::OEMConvert, &TCustomEdit::SetOEMConvert, false); }},
         {"PasswordChar", [&] { P.Prop("PasswordChar", TypeInfo_Char(), &TCustomEdit::PasswordChar, &TCustomEdit::SetPasswordChar).Default(0); }},
         {"TabStop", [&] { P.Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, true); }},
@@ -86,7 +86,7 @@ QV_PUBLISHED(TDBEdit) {
 }
 QV_DB_FIELD_CONTROL_IMPL(TDBEdit)
 
-TDBEdit::TDBEdit(TComponent *AOwner) : TCustomEdit(AOwner), FDataLink(std::make_unique<TFieldDataLink>()) {
+TDBEdit::TDBEdit(TComponent *AOwner) : TCustomMaskEdit(AOwner), FDataLink(std::make_unique<TFieldDataLink>()) {
     // Read-only until the link is editing: typing first asks the link to edit.
     TCustomEdit::SetReadOnly(true);
     BindLink(*FDataLink, this);
@@ -105,20 +105,30 @@ void TDBEdit::SetReadOnly(bool Value) {
 void TDBEdit::DataChange() {
     TField *f = Field();
     if (f) {
+        if (f->EditMask() != EditMask())
+            SetEditMask(f->EditMask());
         const bool isString = f->DataType() == ftString || f->DataType() == ftWideString ||
                               f->DataType() == ftFixedChar;
         // The line edit re-sets its text (losing the selection) on any MaxLength assignment.
-        if (MaxLength() != (isString ? f->Size() : 0))
+        if (!IsMasked() && MaxLength() != (isString ? f->Size() : 0))
             SetMaxLength(isString ? f->Size() : 0);
         // The focused editor shows the editing text, otherwise the display text.
         // Setting the same text again would lose the user's selection.
-        const QString text = FFocused && FDataLink->CanModify() ? f->Text() : f->DisplayText();
-        if (text != Text())
-            SetText(text);
+        if (FFocused && FDataLink->CanModify()) {
+            const QString text = f->Text();
+            if (text != Text())
+                SetText(text);
+        } else {
+            const QString text = f->DisplayText();
+            if (text != EditText())
+                SetEditText(text);
+        }
     } else {
+        if (!EditMask().isEmpty())
+            SetEditMask(QString());
         if (MaxLength() != 0)
             SetMaxLength(0);
-        SetText(IsDesigning() ? Name() : QString());
+        SetEditText(IsDesigning() ? Name() : QString());
     }
     SetModified(false);
 }
@@ -126,25 +136,42 @@ void TDBEdit::DataChange() {
 void TDBEdit::EditingChange() { TCustomEdit::SetReadOnly(!FDataLink->Editing()); }
 
 void TDBEdit::UpdateData() {
-    if (TField *f = Field())
-        f->SetText(Text());
+    TField *f = Field();
+    if (!f)
+        return;
+    // An incomplete masked text raises here, and the edit keeps the focus.
+    ValidateEdit();
+    f->SetText(Text());
 }
 
 void TDBEdit::Change() {
     FDataLink->Modified();
-    TCustomEdit::Change();
+    TCustomMaskEdit::Change();
+}
+
+bool TDBEdit::EditCanModify() { return FDataLink->Edit(); }
+
+void TDBEdit::Reset() {
+    FDataLink->Reset();
+    SelectAll();
 }
 
 void TDBEdit::KeyDown(Word &Key, TShiftState Shift) {
-    TCustomEdit::KeyDown(Key, Shift);
+    TCustomMaskEdit::KeyDown(Key, Shift);
     // Deleting and pasting change the text too.
     if (Key == VK_DELETE || (Key == VK_INSERT && Shift.Contains(ssShift)))
         FDataLink->Edit();
 }
 
 void TDBEdit::KeyPress(QChar &Key) {
-    TCustomEdit::KeyPress(Key);
     TField *f = Field();
+    // A masked edit puts the character in at once, so the field refuses it before the mask sees it.
+    if (IsMasked() && Key.unicode() >= 32 && f && !f->IsValidChar(Key)) {
+        MessageBeep(0);
+        Key = QChar();
+        return;
+    }
+    TCustomMaskEdit::KeyPress(Key);
     if (Key.unicode() >= 32 && f && !f->IsValidChar(Key)) {
         MessageBeep(0);
         Key = QChar();
@@ -155,8 +182,7 @@ void TDBEdit::KeyPress(QChar &Key) {
         if (!FDataLink->Edit())
             Key = QChar();
     } else if (Key.unicode() == 27) {
-        FDataLink->Reset();
-        SelectAll();
+        Reset();
         Key = QChar();
     }
 }
@@ -165,7 +191,7 @@ void TDBEdit::DoExit() {
     UpdateRecordOrRefocus(*FDataLink, this);
     FFocused = false;
     DataChange();
-    TCustomEdit::DoExit();
+    TCustomMaskEdit::DoExit();
 }
 
 void TDBEdit::Dispatch(TMessage &M) {
@@ -175,7 +201,13 @@ void TDBEdit::Dispatch(TMessage &M) {
         if (!FDataLink->Editing() || !FDataLink->IsModified())
             DataChange();
     }
-    TCustomEdit::Dispatch(M);
+    // Leaving validates through the record update (DoExit), not through the mask on its own.
+    if (M.Msg == CM_EXIT && IsMasked()) {
+        TCustomEdit::Dispatch(M);
+        CheckCursor();
+        return;
+    }
+    TCustomMaskEdit::Dispatch(M);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

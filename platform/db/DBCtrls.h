@@ -4,6 +4,7 @@
 #include "platform/db/DataLinks.h"
 #include "platform/vcl/Buttons.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Mask.h"
 #include "platform/vcl/StdCtrls.h"
 
 #include <memory>
@@ -34,8 +35,9 @@ public:                                                                         
 protected:                                                                                                             \
     std::unique_ptr<TFieldDataLink> FDataLink;
 
-class TDBEdit : public TCustomEdit {
-    QV_OBJECT(TDBEdit, TCustomEdit)
+// A masked edit over the field: the field's EditMask is the edit's mask.
+class TDBEdit : public TCustomMaskEdit {
+    QV_OBJECT(TDBEdit, TCustomMaskEdit)
     QV_DB_FIELD_CONTROL
 public:
     explicit TDBEdit(TComponent *AOwner);
@@ -44,6 +46,10 @@ public:
     void SetReadOnly(bool Value);
     void Change() override;
     void Dispatch(TMessage &M) override;
+    // Esc: the field's value again, selected.
+    void Reset() override;
+    // Typing first asks the link to edit.
+    bool EditCanModify() override;
 
 protected:
     void KeyDown(Word &Key, TShiftState Shift) override;

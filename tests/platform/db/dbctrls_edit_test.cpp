@@ -325,3 +325,36 @@ TEST_F(DBCtrlsFixture, FreeingTheDataSourceUnhooksTheControls) {
 }
 
 } // namespace
+
+TEST_F(DBCtrlsFixture, EditTakesTheFieldsEditMask) {
+    F("NAME")->SetEditMask(QStringLiteral("00-00;0;_"));
+    TDBEdit *e = MakeEdit("NAME");
+    EXPECT_EQ(e->EditMask(), QStringLiteral("00-00;0;_"));
+    Focus(e);
+    e->SetCursor(0);
+    for (const char *k : {"1", "x", "2", "3", "4"})
+        Type(e->Handle(), k[0], QString::fromLatin1(k));
+    EXPECT_EQ(ds->State(), dsEdit);
+    EXPECT_EQ(e->EditText(), QStringLiteral("12-34"));
+    EXPECT_EQ(e->Text(), QStringLiteral("1234")); // the mask does not save its literals
+    ds->Post();
+    EXPECT_EQ(F("NAME")->AsString(), QStringLiteral("1234"));
+
+    // An incomplete text is refused when the record is written.
+    ds->Next();
+    ds->Edit();
+    F("NAME")->Clear();
+    ds->Post();
+    Focus(e);
+    e->SetCursor(0);
+    Type(e->Handle(), Qt::Key_5, QStringLiteral("5"));
+    EXPECT_THROW(ds->Post(), EDBEditError);
+    EXPECT_EQ(ds->State(), dsEdit);
+    ds->Cancel();
+    EXPECT_TRUE(F("NAME")->IsNull());
+
+    // Another field without a mask: the edit is plain again.
+    e->SetDataField(QStringLiteral("KIND"));
+    EXPECT_FALSE(e->IsMasked());
+    EXPECT_EQ(e->Text(), QStringLiteral("c"));
+}
