@@ -94,6 +94,9 @@ public:
     bool Running() const { return FLink != nullptr; }
     int Generation() const { return FGeneration; }
     const TLink &Link() {
+        // An office that has gone (crashed, killed) is replaced by a new one rather than failing every call.
+        if (FLink && Reap() >= 0)
+            Stop();
         if (!FLink)
             Start();
         return *FLink;

@@ -1,8 +1,13 @@
 // One office for the whole program: it starts with the first test and goes with the last.
 #include "platform/office/Office.h"
 
-#include <QTemporaryDir>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+
 #include <gtest/gtest.h>
+#include <signal.h>
 
 namespace {
 
@@ -105,6 +110,43 @@ TEST_F(OfficeTest, FailuresOfTheOfficeRaiseWithTheirReason) {
     Call(doc, "close", {true});
 }
 
+// The office processes this program started (children of any of its threads).
+std::vector<pid_t> OfficeChildren() {
+    std::vector<pid_t> pids;
+    for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(QStringLiteral("/proc/self/task/%1/children").arg(task));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &pid : f.readAll().split(' '))
+            if (!pid.trimmed().isEmpty())
+                pids.push_back(pid_t(pid.trimmed().toInt()));
+    }
+    return pids;
+}
+
+TEST_F(OfficeTest, AnOfficeThatDiedIsStartedAgain) {
+    const Variant old = Call(Manager(), "createInstance", {"com.sun.star.frame.Desktop"});
+    const std::vector<pid_t> children = OfficeChildren();
+    ASSERT_EQ(children.size(), 1u);
+    kill(children[0], SIGKILL);
+    // Until this program reaps it, the killed office stays a zombie.
+    auto gone = [&] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(children[0]));
+        return !stat.open(QIODevice::ReadOnly) || stat.readAll().contains(") Z ");
+    };
+    QDeadlineTimer deadline(10000);
+    while (!gone() && !deadline.hasExpired())
+        QThread::msleep(20);
+    // Objects of the dead office fail with its reason; the manager asked for next belongs to a new office.
+    EXPECT_THROW(Call(old, "getComponents"), EOfficeError);
+    const Variant desktop = Call(Manager(), "createInstance", {"com.sun.star.frame.Desktop"});
+    EXPECT_TRUE(office::IsOfficeObject(desktop));
+    EXPECT_THROW(Call(old, "getComponents"), EOfficeError);
+    const std::vector<pid_t> now = OfficeChildren();
+    ASSERT_EQ(now.size(), 1u);
+    EXPECT_NE(now[0], children[0]);
+}
+
 TEST_F(OfficeTest, ShutdownEndsTheOfficeAndItsObjects) {
     const Variant manager = Manager();
     ASSERT_TRUE(office::IsRunning());
@@ -117,6 +159,7 @@ TEST_F(OfficeTest, ShutdownEndsTheOfficeAndItsObjects) {
         EXPECT_TRUE(e.Message().contains(QStringLiteral("уже закрыт"))) << e.Message().toStdString();
     }
     office::Shutdown(); // a second stop does nothing
+    EXPECT_TRUE(OfficeChildren().empty());
 }
 
 } // namespace
