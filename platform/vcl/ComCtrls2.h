@@ -1,0 +1,450 @@
+#pragma once
+// More common controls: the animation player, the month calendar, the header control, the cool bar and the page
+// scroller. All paint themselves on the control's canvas.
+#include "platform/vcl/AviReader.h"
+#include "platform/vcl/ComCtrls.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QTimer;
+
+// ---------------------------------------------------------------------------------------------------------------
+// Animation: a silent AVI clip played frame by frame from a timer at the clip's rate.
+
+QV_ENUM(TCommonAVI, aviNone, aviFindFolder, aviFindFile, aviFindComputer, aviCopyFiles, aviCopyFile, aviRecycleFile,
+        aviEmptyRecycle, aviDeleteFile)
+
+class TAnimate : public TCustomControl {
+    QV_OBJECT(TAnimate, TCustomControl)
+public:
+    explicit TAnimate(TComponent *AOwner);
+    ~TAnimate() override;
+    bool Active() const { return FActive; }
+    void SetActive(bool v);
+    bool AutoSize() const { return FAutoSize; }
+    void SetAutoSize(bool v);
+    bool Center() const { return FCenter; }
+    void SetCenter(bool v);
+    TCommonAVI CommonAVI() const { return FCommonAVI; }
+    void SetCommonAVI(TCommonAVI v);
+    QString FileName() const { return FFileName; }
+    void SetFileName(const QString &v);
+    // Open: a clip is loaded (setting it True loads FileName; raises when the clip cannot be played).
+    bool Open() const { return FClip.has_value(); }
+    void SetOpen(bool v);
+    Integer Repetitions() const { return FRepetitions; }
+    void SetRepetitions(Integer v) { FRepetitions = v; }
+    SmallInt StartFrame() const { return FStartFrame; }
+    void SetStartFrame(SmallInt v);
+    SmallInt StopFrame() const { return FStopFrame; }
+    void SetStopFrame(SmallInt v);
+    bool Timers() const { return FTimers; }
+    void SetTimers(bool v) { FTimers = v; }
+    bool Transparent() const { return FTransparent; }
+    void SetTransparent(bool v);
+    Integer FrameCount() const { return FClip ? FClip->FrameCount() : 0; }
+    Integer FrameHeight() const { return FClip ? FClip->Height() : 0; }
+    Integer FrameWidth() const { return FClip ? FClip->Width() : 0; }
+    // The frame shown now (1-based; 0 with no clip).
+    Integer CurrentFrame() const { return FCurrent; }
+    // Plays FromFrame..ToFrame (1-based) Count times (0: until stopped).
+    void Play(Word FromFrame, Word ToFrame, Integer Count);
+    void Reset();
+    void Seek(SmallInt Frame);
+    void Stop();
+    // The frame as drawn (transparent pixels in the control's colour); for painting and tests.
+    QImage FrameImage(Integer Frame) const;
+    // Advances one frame as the timer does.
+    void TimerTick();
+
+    TNotifyEvent OnClose, OnOpen, OnStart, OnStop;
+    void Loaded() override;
+
+protected:
+    void Paint() override;
+    void OpenClip();
+    void CloseClip();
+    void Playing(bool Start);
+    std::optional<TAviClip> FClip;
+    std::unique_ptr<QTimer> FTimer;
+    QString FFileName;
+    TCommonAVI FCommonAVI = aviNone;
+    bool FActive = false, FAutoSize = true, FCenter = true, FTimers = false, FTransparent = true,
+         FPendingActive = false, FPendingOpen = false;
+    Integer FRepetitions = 0, FPlayFrom = 1, FPlayTo = 1, FPlayCount = 0, FPlayed = 0, FCurrent = 0;
+    SmallInt FStartFrame = 1, FStopFrame = 0;
+};
+
+// ---------------------------------------------------------------------------------------------------------------
+// Month calendar.
+
+QV_ENUM(TCalDayOfWeek, dowMonday, dowTuesday, dowWednesday, dowThursday, dowFriday, dowSaturday, dowSunday,
+        dowLocaleDefault)
+QV_EVENT(TOnGetMonthInfoEvent, void(TObject *, LongWord, LongWord &),
+         "procedure(Sender: TObject; Month: LongWord; var MonthBoldInfo: LongWord)")
+
+class TMonthCalendar : public TCustomControl {
+    QV_OBJECT(TMonthCalendar, TCustomControl)
+public:
+    explicit TMonthCalendar(TComponent *AOwner);
+    // Dates are whole days (the time part is dropped).
+    TDateTime Date() const { return FDate; }
+    void SetDate(TDateTime v);
+    TDateTime EndDate() const { return FMultiSelect ? FEndDate : FDate; }
+    void SetEndDate(TDateTime v);
+    TDateTime MinDate() const { return FMinDate; }
+    void SetMinDate(TDateTime v);
+    TDateTime MaxDate() const { return FMaxDate; }
+    void SetMaxDate(TDateTime v);
+    bool MultiSelect() const { return FMultiSelect; }
+    void SetMultiSelect(bool v);
+    Integer MaxSelectRange() const { return FMaxSelectRange; }
+    void SetMaxSelectRange(Integer v) { FMaxSelectRange = std::max(1, v); }
+    bool WeekNumbers() const { return FWeekNumbers; }
+    void SetWeekNumbers(bool v);
+    bool ShowToday() const { return FShowToday; }
+    void SetShowToday(bool v);
+    bool ShowTodayCircle() const { return FShowTodayCircle; }
+    void SetShowTodayCircle(bool v);
+    TCalDayOfWeek FirstDayOfWeek() const { return FFirstDayOfWeek; }
+    void SetFirstDayOfWeek(TCalDayOfWeek v);
+    bool AutoSize() const { return FAutoSize; }
+    void SetAutoSize(bool v) { FAutoSize = v; }
+    bool IsEndDateStored() const { return FMultiSelect; }
+    bool IsMinDateStored() const { return FMinDate != 0; }
+    bool IsMaxDateStored() const { return FMaxDate != 0; }
+
+    // The month shown: its first day.
+    TDateTime VisibleMonth() const { return FVisibleMonth; }
+    void SetVisibleMonth(TDateTime v);
+    // The day under a client point (0 when none), and where a day of the shown month is drawn.
+    TDateTime DateAt(Integer X, Integer Y);
+    TRect DayRect(TDateTime Day);
+    // The day bold marks of a month (bit n-1 = day n), from OnGetMonthInfo.
+    LongWord MonthBoldInfo(TDateTime AnyDayOfMonth);
+    // 0 = Monday .. 6 = Sunday: the first column.
+    Integer FirstColumnDay() const;
+
+    TNotifyEvent OnClick;
+    TOnGetMonthInfoEvent OnGetMonthInfo;
+    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    void KeyDown(Word &Key, TShiftState Shift) override;
+
+protected:
+    void Paint() override;
+    struct TLayout {
+        Integer CellW, CellH, Title, Header, GridLeft, GridTop, TodayTop;
+    };
+    TLayout Layout();
+    TDateTime Clamp(TDateTime v) const;
+    void SelectDay(TDateTime Day, bool Extend);
+    TDateTime FDate = 0, FEndDate = 0, FMinDate = 0, FMaxDate = 0, FVisibleMonth = 0;
+    Integer FMaxSelectRange = 31;
+    bool FMultiSelect = false, FWeekNumbers = false, FShowToday = true, FShowTodayCircle = true, FAutoSize = false;
+    TCalDayOfWeek FFirstDayOfWeek = dowLocaleDefault;
+};
+
+// ---------------------------------------------------------------------------------------------------------------
+// Header control.
+
+class THeaderControl;
+QV_ENUM(THeaderSectionStyle, hsText, hsOwnerDraw)
+QV_ENUM(THeaderStyle, hsButtons, hsFlat)
+QV_ENUM(TSectionTrackState, tsTrackBegin, tsTrackMove, tsTrackEnd)
+class THeaderSection;
+QV_EVENT(TDrawSectionEvent, void(THeaderControl *, THeaderSection *, const TRect &, bool),
+         "procedure(HeaderControl: THeaderControl; Section: THeaderSection; const Rect: TRect; Pressed: Boolean)")
+QV_EVENT(TSectionNotifyEvent, void(THeaderControl *, THeaderSection *),
+         "procedure(HeaderControl: THeaderControl; Section: THeaderSection)")
+QV_EVENT(TSectionTrackEvent, void(THeaderControl *, THeaderSection *, Integer, TSectionTrackState),
+         "procedure(HeaderControl: THeaderControl; Section: THeaderSection; Width: Integer; State: "
+         "TSectionTrackState)")
+QV_EVENT(TSectionDragEvent, void(TObject *, THeaderSection *, THeaderSection *, bool &),
+         "procedure(Sender: TObject; FromSection: THeaderSection; ToSection: THeaderSection; var AllowDrag: Boolean)")
+
+class THeaderSection : public TCollectionItem {
+    QV_OBJECT(THeaderSection, TCollectionItem)
+public:
+    explicit THeaderSection(TCollection *Collection);
+    QString Text() const { return FText; }
+    void SetText(const QString &v);
+    // Kept between MinWidth and MaxWidth.
+    Integer Width() const { return FWidth; }
+    void SetWidth(Integer v);
+    Integer MinWidth() const { return FMinWidth; }
+    void SetMinWidth(Integer v);
+    Integer MaxWidth() const { return FMaxWidth; }
+    void SetMaxWidth(Integer v);
+    TAlignment Alignment() const { return FAlignment; }
+    void SetAlignment(TAlignment v);
+    bool AllowClick() const { return FAllowClick; }
+    void SetAllowClick(bool v) { FAllowClick = v; }
+    bool AutoSize() const { return FAutoSize; }
+    void SetAutoSize(bool v);
+    Integer ImageIndex() const { return FImageIndex; }
+    void SetImageIndex(Integer v);
+    THeaderSectionStyle Style() const { return FStyle; }
+    void SetStyle(THeaderSectionStyle v);
+    // Client x of the section's left and right edges.
+    Integer Left() const;
+    Integer Right() const { return Left() + FWidth; }
+    QString DisplayName() const override;
+    void Assign(TPersistent *Source) override;
+
+private:
+    QString FText;
+    Integer FWidth = 50, FMinWidth = 0, FMaxWidth = 10000, FImageIndex = -1;
+    TAlignment FAlignment = taLeftJustify;
+    bool FAllowClick = true, FAutoSize = false;
+    THeaderSectionStyle FStyle = hsText;
+};
+
+class THeaderSections : public TCollection {
+    QV_OBJECT(THeaderSections, TCollection)
+public:
+    explicit THeaderSections(THeaderControl *AOwner);
+    THeaderSection *Add() { return static_cast<THeaderSection *>(TCollection::Add()); }
+    THeaderSection *Items(Integer Index) const { return static_cast<THeaderSection *>(TCollection::Items(Index)); }
+    TPersistent *GetOwner() const override;
+    THeaderControl *HeaderControl() const { return FOwner; }
+
+protected:
+    void Update(TCollectionItem *Item) override;
+
+private:
+    THeaderControl *FOwner;
+};
+
+class THeaderControl : public TCustomControl {
+    QV_OBJECT(THeaderControl, TCustomControl)
+public:
+    explicit THeaderControl(TComponent *AOwner);
+    ~THeaderControl() override;
+    THeaderSections *Sections() const { return FSections.get(); }
+    void SetSections(THeaderSections *v);
+    THeaderStyle Style() const { return FStyle; }
+    void SetStyle(THeaderStyle v);
+    bool FullDrag() const { return FFullDrag; }
+    void SetFullDrag(bool v) { FFullDrag = v; }
+    bool HotTrack() const { return FHotTrack; }
+    void SetHotTrack(bool v) { FHotTrack = v; }
+    bool DragReorder() const { return FDragReorder; }
+    void SetDragReorder(bool v) { FDragReorder = v; }
+    TCustomImageList *Images() const { return FImages; }
+    void SetImages(TCustomImageList *v);
+    // The section under a client x (-1 when none) and the section whose right edge is within reach of x for
+    // sizing (-1 when none).
+    Integer SectionAt(Integer X) const;
+    Integer DividerAt(Integer X) const;
+
+    TDrawSectionEvent OnDrawSection;
+    TSectionNotifyEvent OnSectionClick, OnSectionResize, OnSectionEndDrag;
+    TSectionTrackEvent OnSectionTrack;
+    TSectionDragEvent OnSectionDrag;
+
+    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    void Notification(TComponent *AComponent, TOperation Operation) override;
+    void Dispatch(TMessage &M) override;
+
+protected:
+    void Paint() override;
+    std::unique_ptr<THeaderSections> FSections;
+    THeaderStyle FStyle = hsButtons;
+    bool FFullDrag = true, FHotTrack = false, FDragReorder = false;
+    TCustomImageList *FImages = nullptr;
+    Integer FTracking = -1, FTrackOffset = 0, FPressed = -1;
+};
+
+// ---------------------------------------------------------------------------------------------------------------
+// Cool bar: bands in rows, each with a grip, a text and one control.
+
+class TCoolBar;
+QV_ENUM(TCoolBandMaximize, bmNone, bmClick, bmDblClick)
+
+class TCoolBand : public TCollectionItem {
+    QV_OBJECT(TCoolBand, TCollectionItem)
+public:
+    explicit TCoolBand(TCollection *Collection);
+    ~TCoolBand() override;
+    bool Break() const { return FBreak; }
+    void SetBreak(bool v);
+    TColor Color() const { return FColor; }
+    void SetColor(TColor v);
+    bool ParentColor() const { return FParentColor; }
+    void SetParentColor(bool v);
+    bool IsColorStored() const { return !FParentColor; }
+    TWinControl *Control() const { return FControl; }
+    void SetControl(TWinControl *v);
+    bool FixedBackground() const { return FFixedBackground; }
+    void SetFixedBackground(bool v) { FFixedBackground = v; }
+    bool FixedSize() const { return FFixedSize; }
+    void SetFixedSize(bool v);
+    bool HorizontalOnly() const { return FHorizontalOnly; }
+    void SetHorizontalOnly(bool v) { FHorizontalOnly = v; }
+    Integer ImageIndex() const { return FImageIndex; }
+    void SetImageIndex(Integer v);
+    Integer MinHeight() const { return FMinHeight; }
+    void SetMinHeight(Integer v);
+    Integer MinWidth() const { return FMinWidth; }
+    void SetMinWidth(Integer v);
+    QString Text() const { return FText; }
+    void SetText(const QString &v);
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool v);
+    Integer Width() const { return FWidth; }
+    void SetWidth(Integer v);
+    // The band's rectangle in the cool bar (after the last arrangement) and its row height.
+    TRect BandRect() const { return FRect; }
+    Integer Height() const { return FRect.Bottom - FRect.Top; }
+    TCoolBar *CoolBar() const;
+    QString DisplayName() const override;
+    void Assign(TPersistent *Source) override;
+
+private:
+    friend class TCoolBar;
+    friend class TCoolBands;
+    void ControlGone() { FControl = nullptr; }
+    bool FBreak = true, FParentColor = true, FFixedBackground = true, FFixedSize = false, FHorizontalOnly = false,
+         FVisible = true;
+    TColor FColor = clBtnFace;
+    TWinControl *FControl = nullptr;
+    Integer FImageIndex = -1, FMinHeight = 25, FMinWidth = 0, FWidth = 0;
+    QString FText;
+    TRect FRect{};
+};
+
+class TCoolBands : public TCollection {
+    QV_OBJECT(TCoolBands, TCollection)
+public:
+    explicit TCoolBands(TCoolBar *AOwner);
+    TCoolBand *Add() { return static_cast<TCoolBand *>(TCollection::Add()); }
+    TCoolBand *Items(Integer Index) const { return static_cast<TCoolBand *>(TCollection::Items(Index)); }
+    TCoolBand *FindBand(TControl *AControl) const;
+    TPersistent *GetOwner() const override;
+    TCoolBar *CoolBar() const { return FOwner; }
+
+protected:
+    void Update(TCollectionItem *Item) override;
+
+private:
+    TCoolBar *FOwner;
+};
+
+class TCoolBar : public TCustomControl {
+    QV_OBJECT(TCoolBar, TCustomControl)
+public:
+    explicit TCoolBar(TComponent *AOwner);
+    ~TCoolBar() override;
+    TCoolBands *Bands() const { return FBands.get(); }
+    void SetBands(TCoolBands *v);
+    bool AutoSize() const { return FAutoSize; }
+    void SetAutoSize(bool v);
+    TBorderStyle BandBorderStyle() const { return FBandBorderStyle; }
+    void SetBandBorderStyle(TBorderStyle v);
+    TCoolBandMaximize BandMaximize() const { return FBandMaximize; }
+    void SetBandMaximize(TCoolBandMaximize v) { FBandMaximize = v; }
+    bool FixedOrder() const { return FFixedOrder; }
+    void SetFixedOrder(bool v) { FFixedOrder = v; }
+    bool FixedSize() const { return FFixedSize; }
+    void SetFixedSize(bool v);
+    bool ShowText() const { return FShowText; }
+    void SetShowText(bool v);
+    bool Vertical() const { return FVertical; }
+    void SetVertical(bool v);
+    TEdgeBorders EdgeBorders() const { return FEdgeBorders; }
+    void SetEdgeBorders(TEdgeBorders v);
+    TEdgeStyle EdgeInner() const { return FEdgeInner; }
+    void SetEdgeInner(TEdgeStyle v);
+    TEdgeStyle EdgeOuter() const { return FEdgeOuter; }
+    void SetEdgeOuter(TEdgeStyle v);
+    TCustomImageList *Images() const { return FImages; }
+    void SetImages(TCustomImageList *v);
+    // Places the bands in rows and their controls in the bands; with AutoSize the bar takes the rows' height.
+    void ArrangeBands();
+    // Where a band's grip is (the handle a user drags to resize or move the band).
+    TRect GripRect(Integer Index) const;
+    TNotifyEvent OnChange;
+
+    void AlignControls(TControl *AControl, TRect &Rect) override;
+    void Notification(TComponent *AComponent, TOperation Operation) override;
+    void Loaded() override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    void Dispatch(TMessage &M) override;
+
+protected:
+    friend class TCoolBand;
+    friend class TCoolBands;
+    void Paint() override;
+    TRect InnerRect() const;
+    Integer HeaderWidth(TCoolBand *B);
+    std::unique_ptr<TCoolBands> FBands;
+    bool FAutoSize = false, FFixedOrder = false, FFixedSize = false, FShowText = true, FVertical = false,
+         FArranging = false;
+    TBorderStyle FBandBorderStyle = bsSingle;
+    TCoolBandMaximize FBandMaximize = bmClick;
+    TEdgeBorders FEdgeBorders{ebLeft, ebTop, ebRight, ebBottom};
+    TEdgeStyle FEdgeInner = esRaised, FEdgeOuter = esLowered;
+    TCustomImageList *FImages = nullptr;
+    Integer FDragBand = -1, FDragX = 0, FDragWidth = 0;
+};
+
+// ---------------------------------------------------------------------------------------------------------------
+// Page scroller: shows part of one control too long for it, with scroll buttons at both ends.
+
+QV_ENUM(TPageScrollerOrientation, soHorizontal, soVertical)
+QV_ENUM(TPageScrollerButton, sbFirst, sbLast)
+QV_EVENT(TPageScrollEvent, void(TObject *, TShiftState, Integer, Integer, TPageScrollerOrientation, Integer &),
+         "procedure(Sender: TObject; Shift: TShiftState; X: Integer; Y: Integer; Orientation: "
+         "TPageScrollerOrientation; var Delta: Integer)")
+
+class TPageScroller : public TCustomControl {
+    QV_OBJECT(TPageScroller, TCustomControl)
+public:
+    explicit TPageScroller(TComponent *AOwner);
+    ~TPageScroller() override;
+    TWinControl *Control() const { return FControl; }
+    void SetControl(TWinControl *v);
+    TPageScrollerOrientation Orientation() const { return FOrientation; }
+    void SetOrientation(TPageScrollerOrientation v);
+    Integer ButtonSize() const { return FButtonSize; }
+    void SetButtonSize(Integer v);
+    // How far the control is scrolled, from 0 to the control's extent less the visible part.
+    Integer Position() const { return FPosition; }
+    void SetPosition(Integer v);
+    Integer Margin() const { return FMargin; }
+    void SetMargin(Integer v);
+    bool AutoScroll() const { return FAutoScroll; }
+    void SetAutoScroll(bool v) { FAutoScroll = v; }
+    // The largest Position; 0 when the control fits.
+    Integer MaxPosition() const;
+    bool ButtonVisible(TPageScrollerButton Button) const;
+    TRect ButtonRect(TPageScrollerButton Button) const;
+    // One scroll step as a button press makes it (OnScroll may change the step).
+    void ScrollBy(TPageScrollerButton Button, TShiftState Shift, Integer X, Integer Y);
+    TPageScrollEvent OnScroll;
+
+    void AlignControls(TControl *AControl, TRect &Rect) override;
+    void Notification(TComponent *AComponent, TOperation Operation) override;
+    void Loaded() override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+
+protected:
+    void Paint() override;
+    void UpdateControl();
+    Integer Extent() const;
+    Integer Visible() const;
+    TWinControl *FControl = nullptr;
+    TPageScrollerOrientation FOrientation = soHorizontal;
+    Integer FButtonSize = 12, FPosition = 0, FMargin = 0;
+    bool FAutoScroll = false, FPlacing = false;
+};
+
+// Puts the classes of this unit into the class registry.
+void RegisterComCtrls2Classes();
