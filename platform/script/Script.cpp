@@ -53,8 +53,10 @@ TfsScript *fsGlobalUnit() {
         fsRegisterClassesModule(h.Script.get());
         fsRegisterExceptionClasses(h.Script.get());
         fsRegisterFormsModule(h.Script.get());
+        fsRegisterExtControlsModule(h.Script.get());
         fsRegisterDialogFunctions(h.Script.get());
         fsRegisterDbModule(h.Script.get());
+        fsRegisterDataControlsModule(h.Script.get());
         for (const ModuleEntry &m : moduleList()) {
             h.Script->AddedBy = nullptr;
             auto module = m.Factory(h.Script.get());
@@ -156,6 +158,10 @@ bool fsParseDeclaration(const QString &Text, TfsDeclaration &Decl) {
                     def = TfsValue(d.Upper == QLatin1String("TRUE"));
                 else if (d.Kind == TfsTok::Ident && d.Upper == QLatin1String("NIL"))
                     def = TfsValue::Object(nullptr);
+                else if (sym("[") && t[std::min(i + 1, t.size() - 1)].Text == QLatin1String("]")) {
+                    def = TfsValue(Int64(0)); // the empty set: no member bits
+                    ++i;
+                }
                 else if (d.Kind == TfsTok::Ident) {
                     // a named constant: its value when registered
                     if (TfsItem *k = fsGlobalUnit()->FindItem(d.Upper); k && k->ItemKind == TfsItem::IConst)

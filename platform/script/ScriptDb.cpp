@@ -1,10 +1,15 @@
 #include "platform/script/ScriptDb.h"
 
+#include "platform/db/DBCtrls.h"
+#include "platform/db/DBImage.h"
+#include "platform/db/DBLookup.h"
 #include "platform/db/DataLinks.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Fields.h"
 #include "platform/db/MemDataSet.h"
 #include "platform/db/Params.h"
+#include "platform/classes/Streams.h"
+#include "platform/classes/StringList.h"
 #include "platform/script/ScriptClasses.h"
 
 #include <QDateTime>
@@ -48,6 +53,28 @@ QVariant toQVariant(const TfsValue &v) {
     }
 }
 
+// Key values for Locate: one value, or an array of them for several key fields.
+QVariant keyValues(const TfsValue &v) {
+    if (TfsArrayData *a = v.ArrayData()) {
+        QVariantList list;
+        for (const TfsValue &i : a->Items)
+            list << toQVariant(i);
+        return list;
+    }
+    return toQVariant(v);
+}
+
+// The options' bits: a flags value ([loPartialKey]) or an empty set literal ([]).
+TLocateOptions locateOptions(const TfsValue &v) {
+    if (v.Type() == TfsVarType::Int)
+        return TLocateOptions::FromBits(static_cast<Cardinal>(v.IntData()));
+    return TLocateOptions();
+}
+
+// Bookmarks travel through scripts as strings of their bytes.
+TfsValue bookmarkValue(const TBookmark &b) { return TfsValue(QString::fromLatin1(b)); }
+TBookmark bookmarkOf(const TfsValue &v) { return v.AsString().toLatin1(); }
+
 TfsValue callDataSet(void *inst, TfsClassId, const QString &name, TfsParams &p) {
     TDataSet *d = as<TDataSet>(inst);
     if (name == QLatin1String("OPEN"))
@@ -82,8 +109,45 @@ TfsValue callDataSet(void *inst, TfsClassId, const QString &name, TfsParams &p) 
         d->EnableControls();
     else if (name == QLatin1String("ISEMPTY"))
         return TfsValue(d->IsEmpty());
-    else if (name == QLatin1String("FIELDBYNAME"))
+    else if (name == QLatin1String("FIELDBYNAME") || name == QLatin1String("FN"))
         return fsObjectValue(d->FieldByName(p[0].AsString()));
+    else if (name == QLatin1String("FINDFIRST"))
+        return TfsValue(d->FindFirst());
+    else if (name == QLatin1String("FINDLAST"))
+        return TfsValue(d->FindLast());
+    else if (name == QLatin1String("FINDNEXT"))
+        return TfsValue(d->FindNext());
+    else if (name == QLatin1String("FINDPRIOR"))
+        return TfsValue(d->FindPrior());
+    else if (name == QLatin1String("GETBOOKMARK"))
+        return bookmarkValue(d->GetBookmark());
+    else if (name == QLatin1String("GOTOBOOKMARK"))
+        d->GotoBookmark(bookmarkOf(p[0]));
+    else if (name == QLatin1String("FREEBOOKMARK"))
+        p[0] = TfsValue(QString());
+    else if (name == QLatin1String("LOCATE"))
+        return TfsValue(d->Locate(p[0].AsString(), keyValues(p[1]), locateOptions(p.Count() > 2 ? p[2] : TfsValue())));
+    else if (name == QLatin1String("GETFIELDNAMES")) {
+        auto *list = dynamic_cast<TStrings *>(static_cast<TObject *>(p[0].AsObject()));
+        if (!list)
+            throw EAccessViolation(QStringLiteral("Access violation: the object is nil"));
+        QStringList names;
+        d->GetFieldNames(names);
+        list->BeginUpdate();
+        list->Clear();
+        for (const QString &n : names)
+            list->Add(n);
+        list->EndUpdate();
+    } else if (name == QLatin1String("CREATEBLOBSTREAM")) {
+        auto *f = dynamic_cast<TField *>(static_cast<TObject *>(p[0].AsObject()));
+        if (!f)
+            throw EAccessViolation(QStringLiteral("Access violation: the object is nil"));
+        const Int64 mode = p[1].AsInt64();
+        if (mode < bmRead || mode > bmReadWrite)
+            throw ERangeError(QStringLiteral("Invalid blob stream mode %1").arg(mode));
+        // The script owns the stream and frees it.
+        return fsObjectValue(d->CreateBlobStream(f, static_cast<TBlobStreamMode>(mode)).release());
+    }
     else if (name == QLatin1String("FINDFIELD"))
         return fsObjectValue(d->FindField(p[0].AsString()));
     else if (name == QLatin1String("FIELDS.GET")) {
@@ -136,6 +200,10 @@ TfsValue getField(void *inst, TfsClassId, const QString &name) {
         return TfsValue(f->IsNull());
     if (name == QLatin1String("FIELDNAME"))
         return TfsValue(f->FieldName());
+    if (name == QLatin1String("ASCURRENCY"))
+        return TfsValue(static_cast<double>(f->AsCurrency()));
+    if (name == QLatin1String("SIZE"))
+        return TfsValue(f->Size());
     return fromQVariant(f->Value()); // Value, AsVariant
 }
 
@@ -151,6 +219,8 @@ void setField(void *inst, TfsClassId, const QString &name, const TfsValue &v) {
         f->SetAsBoolean(v.AsBoolean());
     else if (name == QLatin1String("ASDATETIME"))
         f->SetAsDateTime(v.AsFloat());
+    else if (name == QLatin1String("ASCURRENCY"))
+        f->SetAsCurrency(v.AsFloat());
     else
         f->SetValue(toQVariant(v));
 }
@@ -194,6 +264,12 @@ void setParam(void *inst, TfsClassId, const QString &name, const TfsValue &v) {
 } // namespace
 
 void fsRegisterDbModule(TfsScript *g) {
+    g->AddType(QStringLiteral("TBookmark"), QStringLiteral("string"));
+    g->AddEnumSet(QStringLiteral("TLocateOptions"), QStringLiteral("loCaseInsensitive, loPartialKey"));
+    g->AddEnum(QStringLiteral("TBlobStreamMode"), QStringLiteral("bmRead, bmWrite, bmReadWrite"));
+    g->AddEnum(QStringLiteral("TDataSetState"),
+               QStringLiteral("dsInactive, dsBrowse, dsEdit, dsInsert, dsSetKey, dsCalcFields, dsFilter, dsNewValue, "
+                              "dsOldValue, dsCurValue, dsBlockRead, dsInternalCalc, dsOpening"));
     const TClass classes[] = {
         TDataSource::ClassInfo(),     TDataSet::ClassInfo(),      TInMemoryDataSet::ClassInfo(),
         TField::ClassInfo(),          TStringField::ClassInfo(),  TWideStringField::ClassInfo(),
@@ -212,7 +288,15 @@ void fsRegisterDbModule(TfsScript *g) {
               "procedure Prior", "procedure Edit", "procedure Insert", "procedure Append", "procedure Post",
               "procedure Cancel", "procedure Delete", "procedure Refresh", "procedure DisableControls",
               "procedure EnableControls", "function IsEmpty: Boolean", "function FieldByName(const FieldName: string): TField",
-              "function FindField(const FieldName: string): TField"})
+              "function FindField(const FieldName: string): TField",
+              "function FN(const FieldName: string): TField", "function FindFirst: Boolean",
+              "function FindLast: Boolean", "function FindNext: Boolean", "function FindPrior: Boolean",
+              "function GetBookmark: TBookmark", "procedure GotoBookmark(Bookmark: TBookmark)",
+              "procedure FreeBookmark(var Bookmark: TBookmark)",
+              "function Locate(const KeyFields: string; const KeyValues: Variant; Options: TLocateOptions = []): "
+              "Boolean",
+              "procedure GetFieldNames(List: TStrings)",
+              "function CreateBlobStream(Field: TField; Mode: TBlobStreamMode): TStream"})
             k->AddMethod(QString::fromLatin1(d), callDataSet);
         for (const char *prop : {"Eof", "Bof", "RecordCount", "RecNo", "FieldCount", "State"})
             k->AddProperty(QString::fromLatin1(prop), QStringLiteral("Variant"), getDataSet);
@@ -224,8 +308,9 @@ void fsRegisterDbModule(TfsScript *g) {
     if (TfsClassVariable *k = g->FindClass(QStringLiteral("TField"))) {
         k->AddMethod(QStringLiteral("procedure Clear"), callField);
         for (const char *prop :
-             {"AsString", "AsInteger", "AsFloat", "AsBoolean", "AsDateTime", "AsVariant", "Value", "Text"})
+             {"AsString", "AsInteger", "AsFloat", "AsBoolean", "AsDateTime", "AsCurrency", "AsVariant", "Value", "Text"})
             k->AddProperty(QString::fromLatin1(prop), QStringLiteral("Variant"), getField, setField);
+        k->AddProperty(QStringLiteral("Size"), QStringLiteral("Integer"), getField);
         k->AddProperty(QStringLiteral("IsNull"), QStringLiteral("Boolean"), getField);
         k->AddProperty(QStringLiteral("FieldName"), QStringLiteral("string"), getField);
     }
@@ -239,4 +324,13 @@ void fsRegisterDbModule(TfsScript *g) {
         k->AddProperty(QStringLiteral("IsNull"), QStringLiteral("Boolean"), getParam);
         k->AddProperty(QStringLiteral("Name"), QStringLiteral("string"), getParam);
     }
+}
+
+void fsRegisterDataControlsModule(TfsScript *g) {
+    const TClass classes[] = {TDBEdit::ClassInfo(),          TDBText::ClassInfo(),           TDBCheckBox::ClassInfo(),
+                              TDBMemo::ClassInfo(),          TDBComboBox::ClassInfo(),       TDBListBox::ClassInfo(),
+                              TDBRadioGroup::ClassInfo(),    TDBNavigator::ClassInfo(),      TDBLookupListBox::ClassInfo(),
+                              TDBLookupComboBox::ClassInfo(), TDBImage::ClassInfo()};
+    for (TClass k : classes)
+        fsAddClass(g, k, k->ClassParent() ? k->ClassParent()->ClassName() : QString());
 }

@@ -4,3 +4,6 @@
 #include "platform/script/Script.h"
 
 void fsRegisterDbModule(TfsScript *Global);
+// The data-aware controls (edit, text, check box, memo, combo and list boxes, radio group, navigator, lookup list
+// and combo, image): their data source and field bindings are published properties.
+void fsRegisterDataControlsModule(TfsScript *Global);

@@ -1,6 +1,8 @@
 #include "platform/script/ScriptDialogs.h"
 
+#include "platform/script/ScriptClasses.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Dialogs2.h"
 
 void fsRegisterDialogFunctions(TfsScript *g) {
     g->AddEnum(QStringLiteral("TMsgDlgType"), QStringLiteral("mtWarning, mtError, mtInformation, mtConfirmation, mtCustom"));
@@ -35,4 +37,21 @@ void fsRegisterDialogFunctions(TfsScript *g) {
                      p[2] = TfsValue(v);
                      return TfsValue(ok);
                  });
+    // The dialog components; their options and results are published properties.
+    const TClass dialogs[] = {TCommonDialog::ClassInfo(),      TOpenDialog::ClassInfo(),
+                              TSaveDialog::ClassInfo(),        TOpenPictureDialog::ClassInfo(),
+                              TSavePictureDialog::ClassInfo(), TFontDialog::ClassInfo(),
+                              TColorDialog::ClassInfo(),       TPrintDialog::ClassInfo(),
+                              TPrinterSetupDialog::ClassInfo(), TPageSetupDialog::ClassInfo(),
+                              TFindDialog::ClassInfo(),        TReplaceDialog::ClassInfo()};
+    for (TClass k : dialogs)
+        fsAddClass(g, k, k->ClassParent() ? k->ClassParent()->ClassName() : QString());
+    if (TfsClassVariable *k = g->FindClass(QStringLiteral("TCommonDialog")))
+        k->AddMethod(QStringLiteral("function Execute: Boolean"),
+                     [](void *I, TfsClassId, const QString &, TfsParams &) {
+                         auto *d = dynamic_cast<TCommonDialog *>(static_cast<TObject *>(I));
+                         if (!d)
+                             throw EAccessViolation(QStringLiteral("Access violation: the object is nil"));
+                         return TfsValue(d->Execute());
+                     });
 }

@@ -2,6 +2,14 @@
 
 #include "platform/script/ScriptClasses.h"
 #include "platform/vcl/ActnList.h"
+#include "platform/vcl/Buttons.h"
+#include "platform/vcl/ColorBox.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/ComCtrls2.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/ExtCtrls2.h"
+#include "platform/vcl/ExtCtrls3.h"
+#include "platform/vcl/Grids.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Menus.h"
@@ -16,6 +24,95 @@ template <class T> T *as(void *inst) {
     if (!t)
         throw EInvalidCast(QStringLiteral("Invalid class typecast"));
     return t;
+}
+
+int checkedIndex(const TfsValue &v, int count) {
+    const Int64 i = v.AsInt64();
+    if (i < 0 || i >= count)
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(i));
+    return static_cast<int>(i);
+}
+
+TObject *objectArg(const TfsValue &v) { return static_cast<TObject *>(v.AsObject()); }
+
+// The MDI children of an MDI form, newest first as the screen lists its forms.
+std::vector<TCustomForm *> mdiChildren(TCustomForm *f) {
+    std::vector<TCustomForm *> out;
+    if (f->FormStyle() != fsMDIForm || !Screen)
+        return out;
+    for (Integer i = 0; i < Screen->FormCount(); ++i)
+        if (TCustomForm *c = Screen->Forms(i); c != f && c->FormStyle() == fsMDIChild)
+            out.push_back(c);
+    return out;
+}
+
+TfsValue callWinControl(void *inst, TfsClassId, const QString &name, TfsParams &p) {
+    TWinControl *w = as<TWinControl>(inst);
+    if (name == QLatin1String("CONTROLS.GET"))
+        return fsObjectValue(w->Controls(checkedIndex(p[0], w->ControlCount())));
+    if (name == QLatin1String("FINDCHILDCONTROL")) {
+        const QString n = p[0].AsString();
+        for (Integer i = 0; i < w->ControlCount(); ++i)
+            if (w->Controls(i)->Name().compare(n, Qt::CaseInsensitive) == 0)
+                return fsObjectValue(w->Controls(i));
+        return TfsValue::Object(nullptr);
+    }
+    return TfsValue();
+}
+
+TfsValue callListBox(void *inst, TfsClassId, const QString &name, TfsParams &p) {
+    TCustomListBox *l = as<TCustomListBox>(inst);
+    const int count = l->Items()->Count();
+    if (name == QLatin1String("SELECTED.GET"))
+        return TfsValue(l->Selected(checkedIndex(p[0], count)));
+    if (name == QLatin1String("SELECTED.SET"))
+        l->SetSelected(checkedIndex(p[0], count), p[1].AsBoolean());
+    return TfsValue();
+}
+
+TfsValue callCanvas(void *inst, TfsClassId, const QString &name, TfsParams &p) {
+    TCanvas *c = as<TCanvas>(inst);
+    auto i = [&p](int k) { return p[k].AsInteger(); };
+    if (name == QLatin1String("DRAW"))
+        c->Draw(i(0), i(1), dynamic_cast<TGraphic *>(objectArg(p[2])));
+    else if (name == QLatin1String("ELLIPSE"))
+        c->Ellipse(i(0), i(1), i(2), i(3));
+    else if (name == QLatin1String("LINETO"))
+        c->LineTo(i(0), i(1));
+    else if (name == QLatin1String("MOVETO"))
+        c->MoveTo(i(0), i(1));
+    else if (name == QLatin1String("RECTANGLE"))
+        c->Rectangle(i(0), i(1), i(2), i(3));
+    else if (name == QLatin1String("ROUNDRECT"))
+        c->RoundRect(i(0), i(1), i(2), i(3), i(4), i(5));
+    else if (name == QLatin1String("STRETCHDRAW"))
+        c->StretchDraw(Rect(i(0), i(1), i(2), i(3)), dynamic_cast<TGraphic *>(objectArg(p[4])));
+    else if (name == QLatin1String("TEXTOUT"))
+        c->TextOut(i(0), i(1), p[2].AsString());
+    else if (name == QLatin1String("TEXTWIDTH"))
+        return TfsValue(c->TextWidth(p[0].AsString()));
+    else if (name == QLatin1String("TEXTHEIGHT"))
+        return TfsValue(c->TextHeight(p[0].AsString()));
+    else if (name == QLatin1String("PIXELS.GET"))
+        return TfsValue(static_cast<Int64>(c->Pixels(i(0), i(1))));
+    else if (name == QLatin1String("PIXELS.SET"))
+        c->SetPixels(i(0), i(1), static_cast<TColor>(p[2].AsInt64()));
+    return TfsValue();
+}
+
+TfsValue callStringGrid(void *inst, TfsClassId, const QString &name, TfsParams &p) {
+    TStringGrid *g = as<TStringGrid>(inst);
+    auto col = [&](int k) { return checkedIndex(p[k], g->ColCount()); };
+    auto row = [&](int k) { return checkedIndex(p[k], g->RowCount()); };
+    if (name == QLatin1String("CELLS.GET"))
+        return TfsValue(g->Cells(col(0), row(1)));
+    if (name == QLatin1String("CELLS.SET"))
+        g->SetCells(col(0), row(1), p[2].AsString());
+    else if (name == QLatin1String("COLS.GET"))
+        return fsObjectValue(g->Cols(col(0)));
+    else if (name == QLatin1String("ROWS.GET"))
+        return fsObjectValue(g->Rows(row(0)));
+    return TfsValue();
 }
 
 TfsValue callControl(void *inst, TfsClassId, const QString &name, TfsParams &p) {
@@ -45,9 +142,14 @@ TfsValue callControl(void *inst, TfsClassId, const QString &name, TfsParams &p) 
     return TfsValue(0);
 }
 
-TfsValue callForm(void *inst, TfsClassId, const QString &name, TfsParams &) {
+TfsValue callForm(void *inst, TfsClassId, const QString &name, TfsParams &p) {
     TCustomForm *f = as<TCustomForm>(inst);
-    if (name == QLatin1String("CLOSE"))
+    if (name == QLatin1String("SELECTNEXT"))
+        f->SelectNext(dynamic_cast<TWinControl *>(objectArg(p[0])), true, true);
+    else if (name == QLatin1String("MDICHILDREN.GET")) {
+        const auto children = mdiChildren(f);
+        return fsObjectValue(children[static_cast<size_t>(checkedIndex(p[0], static_cast<int>(children.size())))]);
+    } else if (name == QLatin1String("CLOSE"))
         f->Close();
     else if (name == QLatin1String("SHOWMODAL"))
         return TfsValue(static_cast<Int64>(f->ShowModal()));
@@ -58,9 +160,15 @@ TfsValue callForm(void *inst, TfsClassId, const QString &name, TfsParams &) {
     return TfsValue(0);
 }
 
-TfsValue callApplication(void *inst, TfsClassId, const QString &name, TfsParams &) {
+TfsValue callApplication(void *inst, TfsClassId, const QString &name, TfsParams &p) {
     TApplication *a = as<TApplication>(inst);
-    if (name == QLatin1String("TERMINATE"))
+    if (name == QLatin1String("MINIMIZE"))
+        a->Minimize();
+    else if (name == QLatin1String("RESTORE"))
+        a->Restore();
+    else if (name == QLatin1String("MESSAGEBOX"))
+        return TfsValue(a->MessageBox(p[0].AsString(), p[1].AsString(), static_cast<Cardinal>(p[2].AsInt64())));
+    else if (name == QLatin1String("TERMINATE"))
         a->Terminate();
     else if (name == QLatin1String("PROCESSMESSAGES"))
         a->ProcessMessages();
@@ -97,15 +205,98 @@ void fsRegisterFormsModule(TfsScript *g) {
                               "procedure SetBounds(ALeft, ATop, AWidth, AHeight: Integer)", "function CanFocus: Boolean",
                               "function Focused: Boolean"})
             k->AddMethod(QString::fromLatin1(d), callControl);
-    if (TfsClassVariable *k = g->FindClass(QStringLiteral("TWinControl")))
+    if (TfsClassVariable *k = g->FindClass(QStringLiteral("TControl"))) {
+        // Public members of controls (the published ones come through run-time type information).
+        k->AddProperty(
+            QStringLiteral("ClientWidth"), QStringLiteral("Integer"),
+            [](void *I, TfsClassId, const QString &) { return TfsValue(as<TControl>(I)->ClientWidth()); },
+            [](void *I, TfsClassId, const QString &, const TfsValue &V) { as<TControl>(I)->SetClientWidth(V.AsInteger()); });
+        k->AddProperty(
+            QStringLiteral("ClientHeight"), QStringLiteral("Integer"),
+            [](void *I, TfsClassId, const QString &) { return TfsValue(as<TControl>(I)->ClientHeight()); },
+            [](void *I, TfsClassId, const QString &, const TfsValue &V) {
+                as<TControl>(I)->SetClientHeight(V.AsInteger());
+            });
+        k->AddProperty(
+            QStringLiteral("Parent"), QStringLiteral("TWinControl"),
+            [](void *I, TfsClassId, const QString &) { return fsObjectValue(as<TControl>(I)->Parent()); },
+            [](void *I, TfsClassId, const QString &, const TfsValue &V) {
+                as<TControl>(I)->SetParent(dynamic_cast<TWinControl *>(objectArg(V)));
+            });
+    }
+    if (TfsClassVariable *k = g->FindClass(QStringLiteral("TWinControl"))) {
         k->AddMethod(QStringLiteral("procedure SetFocus"), callControl);
+        k->AddMethod(QStringLiteral("function FindChildControl(const ControlName: string): TControl"), callWinControl);
+        k->AddIndexProperty(QStringLiteral("Controls"), QStringLiteral("Integer"), QStringLiteral("TControl"),
+                            callWinControl, true);
+        k->AddProperty(QStringLiteral("ControlCount"), QStringLiteral("Integer"),
+                       [](void *I, TfsClassId, const QString &) { return TfsValue(as<TWinControl>(I)->ControlCount()); });
+    }
+    if (TfsClassVariable *k = g->FindClass(QStringLiteral("TCustomComboBox"))) {
+        k->AddProperty(
+            QStringLiteral("DroppedDown"), QStringLiteral("Boolean"),
+            [](void *I, TfsClassId, const QString &) { return TfsValue(as<TCustomComboBox>(I)->DroppedDown()); },
+            [](void *I, TfsClassId, const QString &, const TfsValue &V) {
+                as<TCustomComboBox>(I)->SetDroppedDown(V.AsBoolean());
+            });
+        k->AddProperty(
+            QStringLiteral("ItemIndex"), QStringLiteral("Integer"),
+            [](void *I, TfsClassId, const QString &) { return TfsValue(as<TCustomComboBox>(I)->ItemIndex()); },
+            [](void *I, TfsClassId, const QString &, const TfsValue &V) {
+                as<TCustomComboBox>(I)->SetItemIndex(V.AsInteger());
+            });
+    }
+    if (TfsClassVariable *k = g->FindClass(QStringLiteral("TCustomListBox"))) {
+        k->AddProperty(
+            QStringLiteral("ItemIndex"), QStringLiteral("Integer"),
+            [](void *I, TfsClassId, const QString &) { return TfsValue(as<TCustomListBox>(I)->ItemIndex()); },
+            [](void *I, TfsClassId, const QString &, const TfsValue &V) {
+                as<TCustomListBox>(I)->SetItemIndex(V.AsInteger());
+            });
+        k->AddProperty(QStringLiteral("SelCount"), QStringLiteral("Integer"),
+                       [](void *I, TfsClassId, const QString &) { return TfsValue(as<TCustomListBox>(I)->SelCount()); });
+        k->AddIndexProperty(QStringLiteral("Selected"), QStringLiteral("Integer"), QStringLiteral("Boolean"),
+                            callListBox);
+    }
+    if (TfsClassVariable *k = g->FindClass(QStringLiteral("TCanvas"))) {
+        for (const char *d : {"procedure Draw(X, Y: Integer; Graphic: TGraphic)",
+                              "procedure Ellipse(X1, Y1, X2, Y2: Integer)", "procedure LineTo(X, Y: Integer)",
+                              "procedure MoveTo(X, Y: Integer)", "procedure Rectangle(X1, Y1, X2, Y2: Integer)",
+                              "procedure RoundRect(X1, Y1, X2, Y2, X3, Y3: Integer)",
+                              "procedure StretchDraw(X1, Y1, X2, Y2: Integer; Graphic: TGraphic)",
+                              "function TextHeight(const Text: string): Integer",
+                              "procedure TextOut(X, Y: Integer; const Text: string)",
+                              "function TextWidth(const Text: string): Integer"})
+            k->AddMethod(QString::fromLatin1(d), callCanvas);
+        k->AddIndexProperty(QStringLiteral("Pixels"), QStringLiteral("Integer, Integer"), QStringLiteral("TColor"),
+                            callCanvas);
+    }
     if (TfsClassVariable *k = g->FindClass(QStringLiteral("TCustomForm")))
+    {
         for (const char *d : {"procedure Close", "function ShowModal: Integer", "procedure Release",
-                              "function CloseQuery: Boolean"})
+                              "function CloseQuery: Boolean", "procedure SelectNext(Sender: TWinControl)"})
             k->AddMethod(QString::fromLatin1(d), callForm);
+        k->AddProperty(QStringLiteral("Canvas"), QStringLiteral("TCanvas"), [](void *I, TfsClassId, const QString &) {
+            return fsObjectValue(as<TCustomForm>(I)->Canvas());
+        });
+        k->AddProperty(
+            QStringLiteral("ModalResult"), QStringLiteral("Integer"),
+            [](void *I, TfsClassId, const QString &) { return TfsValue(static_cast<Int64>(as<TCustomForm>(I)->ModalResult())); },
+            [](void *I, TfsClassId, const QString &, const TfsValue &V) {
+                as<TCustomForm>(I)->SetModalResult(static_cast<TModalResult>(V.AsInt64()));
+            });
+        k->AddProperty(QStringLiteral("MDIChildCount"), QStringLiteral("Integer"),
+                       [](void *I, TfsClassId, const QString &) {
+                           return TfsValue(static_cast<Int64>(mdiChildren(as<TCustomForm>(I)).size()));
+                       });
+        k->AddIndexProperty(QStringLiteral("MDIChildren"), QStringLiteral("Integer"), QStringLiteral("TForm"), callForm,
+                            true);
+    }
     if (TfsClassVariable *k = g->FindClass(QStringLiteral("TApplication")))
     {
-        for (const char *d : {"procedure Terminate", "procedure ProcessMessages"})
+        for (const char *d : {"procedure Terminate", "procedure ProcessMessages", "procedure Minimize",
+                              "procedure Restore",
+                              "function MessageBox(const Text, Caption: string; Flags: Integer): Integer"})
             k->AddMethod(QString::fromLatin1(d), callApplication);
         // Public (not published) properties of the application that scripts use.
         k->AddProperty(
@@ -131,4 +322,33 @@ void fsRegisterFormsModule(TfsScript *g) {
     g->AddMethod(QStringLiteral("function Screen: TScreen"), [](void *, TfsClassId, const QString &, TfsParams &) {
         return fsObjectValue(static_cast<TScreen *>(Screen));
     });
+}
+
+void fsRegisterExtControlsModule(TfsScript *g) {
+    const TClass classes[] = {
+        TCustomPanel::ClassInfo(),      TPanel::ClassInfo(),          TCustomRadioGroup::ClassInfo(),
+        TRadioGroup::ClassInfo(),       TTimer::ClassInfo(),          TImage::ClassInfo(),
+        TShape::ClassInfo(),            TBevel::ClassInfo(),          TSplitter::ClassInfo(),
+        TCustomStaticText::ClassInfo(), TStaticText::ClassInfo(),     TBitBtn::ClassInfo(),
+        TSpeedButton::ClassInfo(),      TCustomGrid::ClassInfo(),     TCustomDrawGrid::ClassInfo(),
+        TDrawGrid::ClassInfo(),         TStringGrid::ClassInfo(),     TControlBar::ClassInfo(),
+        TCustomTabControl::ClassInfo(), TTabControl::ClassInfo(),     TTabSheet::ClassInfo(),
+        TPageControl::ClassInfo(),      TCustomTreeView::ClassInfo(), TTreeView::ClassInfo(),
+        TCustomListView::ClassInfo(),   TListView::ClassInfo(),       TStatusBar::ClassInfo(),
+        TToolButton::ClassInfo(),       TToolBar::ClassInfo(),        TProgressBar::ClassInfo(),
+        TTrackBar::ClassInfo(),         TUpDown::ClassInfo(),         TDateTimePicker::ClassInfo(),
+        THotKey::ClassInfo(),           TAnimate::ClassInfo(),        TMonthCalendar::ClassInfo(),
+        THeaderControl::ClassInfo(),    TCoolBar::ClassInfo(),        TPageScroller::ClassInfo(),
+        TCustomColorBox::ClassInfo(),   TColorBox::ClassInfo(),
+    };
+    for (TClass k : classes)
+        fsAddClass(g, k, k->ClassParent() ? k->ClassParent()->ClassName() : QString());
+    if (TfsClassVariable *k = g->FindClass(QStringLiteral("TStringGrid"))) {
+        k->AddIndexProperty(QStringLiteral("Cells"), QStringLiteral("Integer, Integer"), QStringLiteral("string"),
+                            callStringGrid);
+        k->AddIndexProperty(QStringLiteral("Cols"), QStringLiteral("Integer"), QStringLiteral("TStrings"),
+                            callStringGrid, true);
+        k->AddIndexProperty(QStringLiteral("Rows"), QStringLiteral("Integer"), QStringLiteral("TStrings"),
+                            callStringGrid, true);
+    }
 }

@@ -5,3 +5,6 @@
 #include "platform/script/Script.h"
 
 void fsRegisterFormsModule(TfsScript *Global);
+// The extended controls (panels, radio groups, timers, images, shapes, bevels, splitters, static texts, bit and
+// speed buttons, grids, common controls, the control bar and the colour box).
+void fsRegisterExtControlsModule(TfsScript *Global);

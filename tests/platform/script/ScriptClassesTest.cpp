@@ -236,5 +236,17 @@ TEST(ScriptForms, ControlsCreatedAndUsedFromScripts) {
     EXPECT_EQ(run.Run(), QStringLiteral("OK|85|Имя|True|3"));
 }
 
-} // namespace
+TEST(ScriptForms, PublicControlMembers) {
+    ScriptRun run(QStringLiteral(
+        "var F: TForm; P: TPanel; LB: TListBox; CB: TComboBox; begin F := TForm.Create(nil); F.ClientWidth := 300; "
+        "Print(F.ClientWidth); P := TPanel.Create(F); P.Name := 'Pan'; P.Parent := F; LB := TListBox.Create(F); "
+        "LB.Parent := P; LB.Items.Add('a'); LB.Items.Add('b'); LB.Selected[1] := True; "
+        "Print(LB.SelCount); Print(LB.Selected[0]); Print(LB.Selected[1]); CB := TComboBox.Create(F); CB.Parent := F; CB.Items.Add('x'); "
+        "CB.ItemIndex := 0; Print(CB.ItemIndex); Print(F.ControlCount); Print(F.Controls[0].Name); "
+        "Print(F.FindChildControl('pan') = P); Print(F.FindChildControl('none') = nil); Print(LB.Parent.Name); "
+        "Print(F.Canvas.TextWidth('') = 0); F.ModalResult := mrOk; Print(F.ModalResult); Print(F.MDIChildCount); "
+        "try F.Controls[5].Name := '' except on E: EListError do Print(E.Message) end; F.Free end."));
+    EXPECT_EQ(run.Run(), QStringLiteral("300|-1|False|True|0|2|Pan|True|True|Pan|True|1|0|List index out of bounds (5)"));
+}
 
+} // namespace
