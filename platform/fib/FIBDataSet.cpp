@@ -6,6 +6,9 @@
 #include "platform/fib/FbText.h"
 
 #include <QDataStream>
+#include <QCoreApplication>
+#include <QTimer>
+#include <QUuid>
 #include <QFile>
 #include <QRegularExpression>
 #include <QtEndian>
@@ -93,6 +96,8 @@ TClass FIBFieldClass(TFieldType t) {
         return TFIBBlobField::ClassInfo();
     case ftArray:
         return TFIBArrayField::ClassInfo();
+    case ftGuid:
+        return TFIBGuidField::ClassInfo();
     default:
         return DefaultFieldClass(t);
     }
@@ -194,7 +199,17 @@ QV_PUBLISHED(TFIBCustomDataSet) {
     P.Event("DatabaseDisconnected", &TFIBCustomDataSet::DatabaseDisconnected);
     P.Event("DatabaseDisconnecting", &TFIBCustomDataSet::DatabaseDisconnecting);
     P.Event("DatabaseFree", &TFIBCustomDataSet::DatabaseFree);
+    P.Int("WaitEndMasterInterval", &TFIBCustomDataSet::WaitEndMasterInterval,
+          &TFIBCustomDataSet::SetWaitEndMasterInterval, 300);
+    P.Event("AfterEndUpdateTransaction", &TFIBCustomDataSet::AfterEndUpdateTransaction);
+    P.Event("AfterStartUpdateTransaction", &TFIBCustomDataSet::AfterStartUpdateTransaction);
+    P.Event("BeforeEndUpdateTransaction", &TFIBCustomDataSet::BeforeEndUpdateTransaction);
+    P.Event("BeforeStartUpdateTransaction", &TFIBCustomDataSet::BeforeStartUpdateTransaction);
+    P.Event("OnApplyDefaultValue", &TFIBCustomDataSet::OnApplyDefaultValue);
+    P.Event("OnAskRecordCount", &TFIBCustomDataSet::OnAskRecordCount);
     P.Event("OnCompareFieldValues", &TFIBCustomDataSet::OnCompareFieldValues);
+    P.Event("OnGetRecordError", &TFIBCustomDataSet::OnGetRecordError);
+    P.Event("OnLockError", &TFIBCustomDataSet::OnLockError);
     P.Event("OnUpdateError", &TFIBCustomDataSet::OnUpdateError);
     P.Event("OnUpdateRecord", &TFIBCustomDataSet::OnUpdateRecord);
     P.Event("TransactionEnded", &TFIBCustomDataSet::TransactionEnded);
@@ -465,12 +480,41 @@ void TFIBCustomDataSet::MasterChanged() {
             Close();
         return;
     }
+    if (!Active() && !FDetailConditions.Contains(dcForceOpen))
+        return;
+    if (FDetailConditions.Contains(dcWaitEndMasterScroll) && FWaitEndMasterInterval > 0 &&
+        QCoreApplication::instance()) {
+        // Reopen once the master rests, not for every record it passes.
+        if (!FMasterTimer) {
+            FMasterTimer = std::make_unique<QTimer>();
+            FMasterTimer->setSingleShot(true);
+            QObject::connect(FMasterTimer.get(), &QTimer::timeout, [this] { ReopenForMaster(); });
+        }
+        FMasterTimer->start(FWaitEndMasterInterval);
+        return;
+    }
+    ReopenForMaster();
+}
+
+void TFIBCustomDataSet::ReopenForMaster() {
+    TDataSet *master = FMasterLink->DataSet();
+    if (!master || !master->Active())
+        return;
     if (Active()) {
         Close();
         Open();
     } else if (FDetailConditions.Contains(dcForceOpen)) {
         Open();
     }
+}
+
+// After this detail changed the database, the master's record is read again (dcForceMasterRefresh).
+void TFIBCustomDataSet::DetailChanged() {
+    if (!FDetailConditions.Contains(dcForceMasterRefresh))
+        return;
+    if (auto *master = dynamic_cast<TFIBCustomDataSet *>(FMasterLink->DataSet()))
+        if (master->Active() && master->State() == dsBrowse && !master->IsEmpty())
+            master->Refresh();
 }
 
 void TFIBCustomDataSet::InternalOpen() {
@@ -488,25 +532,126 @@ void TFIBCustomDataSet::InternalOpen() {
     FKeys.clear();
     FTableFields.clear();
     FColumns.clear();
+    FServerCount = -1;
+    FServerDelta = 0;
+    FColumnInfo.clear();
     fb::SqlDa &f = FQSelect->StatementHandle()->Fields();
     const bool trimAll = FOptions.Contains(poTrimCharFields);
     for (Integer i = 0; i < f.Count(); ++i) {
         const fb::SqlVar &v = f[i];
         const bool system = v.RelationName().startsWith(QLatin1String("RDB$")) ||
                             v.RelationName().startsWith(QLatin1String("MON$"));
-        FColumns.push_back(Column{v.SqlType(), v.SqlScale(), v.SqlSubType(), v.SqlLen(), trimAll || system});
+        FColumns.push_back(Column{v.SqlType(), v.SqlScale(), v.SqlSubType(), v.SqlLen(), trimAll || system, false});
     }
 }
 
 TClass TFIBCustomDataSet::FieldClassFor(TFieldType t) const { return FIBFieldClass(t); }
 
 void TFIBCustomDataSet::OpenCursorComplete() {
+    ApplyFieldOptions();
     if (FOptions.Contains(poFetchAll) && !IsUnidirectional())
         FetchAll();
+    if (FOptions.Contains(poPersistentSorting) && !FSortFields.isEmpty() && !IsUnidirectional()) {
+        FetchAll();
+        SortRows();
+    }
+}
+
+const TFIBCustomDataSet::ColumnInfo *TFIBCustomDataSet::ColumnInfoOf(const QString &Relation, const QString &Column) {
+    if (Relation.isEmpty() || Column.isEmpty() || !FDatabase || !FTransaction)
+        return nullptr;
+    if (!FColumnInfo.contains(Relation)) {
+        QHash<QString, ColumnInfo> &cols = FColumnInfo[Relation];
+        TFIBQuery q(nullptr);
+        q.SetDatabase(FDatabase);
+        q.SetTransaction(FTransaction);
+        q.SQL()->SetText(QStringLiteral(
+            "SELECT RF.RDB$FIELD_NAME, RF.RDB$FIELD_SOURCE, IIF(F.RDB$COMPUTED_BLR IS NULL, 0, 1), "
+            "COALESCE(RF.RDB$DEFAULT_SOURCE, F.RDB$DEFAULT_SOURCE) FROM RDB$RELATION_FIELDS RF "
+            "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE WHERE RF.RDB$RELATION_NAME = :REL"));
+        q.ParamByName(QStringLiteral("REL"))->SetAsString(Relation);
+        q.ExecQuery();
+        while (!q.Eof()) {
+            TFIBXSQLDA *r = q.Current();
+            ColumnInfo ci;
+            ci.Domain = r->Vars(1)->AsString().trimmed();
+            ci.Computed = r->Vars(2)->AsInteger() != 0;
+            ci.Default = r->Vars(3)->IsNull() ? QString() : r->Vars(3)->AsString().trimmed();
+            cols.insert(r->Vars(0)->AsString().trimmed(), ci);
+            q.Next();
+        }
+        q.Close();
+    }
+    const QHash<QString, ColumnInfo> &cols = FColumnInfo[Relation];
+    auto it = cols.constFind(Column);
+    return it == cols.constEnd() ? nullptr : &it.value();
+}
+
+void TFIBCustomDataSet::ApplyFieldOptions() {
+    if (!FPrepareOptions.Contains(pfSetReadOnlyFields) || FPrepareOptions.Contains(psCanEditComputedFields))
+        return;
+    fb::SqlDa &f = FQSelect->StatementHandle()->Fields();
+    for (TField *fld : FieldList()) {
+        if (fld->FieldKind() != fkData || fld->Slot() < 0 || fld->Slot() >= f.Count())
+            continue;
+        const fb::SqlVar &v = f[fld->Slot()];
+        const ColumnInfo *ci = ColumnInfoOf(v.RelationName(), v.FieldName());
+        // Expressions and computed columns cannot be written.
+        if (v.RelationName().isEmpty() || v.FieldName().isEmpty() || (ci && ci->Computed))
+            fld->SetReadOnly(true);
+    }
+}
+
+void TFIBCustomDataSet::ApplyDefaultValues() {
+    EnsureModifySql();
+    fb::SqlDa &f = FQSelect->StatementHandle()->Fields();
+    std::vector<TField *> targets;
+    QStringList exprs;
+    for (TField *fld : FieldList()) {
+        if (fld->FieldKind() != fkData || fld->Slot() < 0 || fld->Slot() >= f.Count())
+            continue;
+        const fb::SqlVar &v = f[fld->Slot()];
+        if (v.RelationName() != FTable)
+            continue;
+        const ColumnInfo *ci = ColumnInfoOf(v.RelationName(), v.FieldName());
+        if (!ci || ci->Default.isEmpty())
+            continue;
+        QString expr = ci->Default;
+        if (expr.startsWith(QLatin1String("DEFAULT"), Qt::CaseInsensitive))
+            expr = expr.mid(7).trimmed();
+        if (expr.isEmpty() || expr.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
+            continue;
+        bool applied = false;
+        OnApplyDefaultValue(this, fld, applied);
+        if (applied)
+            continue;
+        targets.push_back(fld);
+        exprs << expr;
+    }
+    if (targets.empty())
+        return;
+    // The defaults are the schema's own expressions (CURRENT_DATE, literals, ...): the server evaluates them.
+    TFIBQuery q(nullptr);
+    q.SetDatabase(FDatabase);
+    q.SetTransaction(FTransaction);
+    q.SQL()->SetText(QStringLiteral("SELECT ") + exprs.join(QStringLiteral(", ")) +
+                     QStringLiteral(" FROM RDB$DATABASE"));
+    q.ExecQuery();
+    if (!q.Eof())
+        for (size_t i = 0; i < targets.size(); ++i)
+            targets[i]->SetValue(q.Current()->Vars(Integer(i))->Value());
+    q.Close();
 }
 
 void TFIBCustomDataSet::InternalClose() {
     FQSelect->Close();
+    if (FOptions.Contains(poFreeHandlesAfterClose))
+        for (TFIBQuery *q : {FQSelect, FQInsert, FQUpdate, FQDelete, FQRefresh})
+            q->Unprepare();
+    if (!FOptions.Contains(poPersistentSorting)) {
+        FSortFields.clear();
+        FSortOrders.clear();
+    }
     FCursorOpen = false;
     FRows.clear();
     FArena.clear();
@@ -524,10 +669,22 @@ void TFIBCustomDataSet::InternalInitFieldDefs() {
                                                                         : 1;
     for (Integer i = 0; i < f.Count(); ++i) {
         const fb::SqlVar &v = f[i];
-        const TFieldType t = FieldTypeOf(v);
+        TFieldType t = FieldTypeOf(v);
+        if ((t == ftSmallint || t == ftInteger) && FPrepareOptions.Contains(psUseBooleanField))
+            if (const ColumnInfo *ci = ColumnInfoOf(v.RelationName(), v.FieldName());
+                ci && ci->Domain.contains(QLatin1String("BOOLEAN"), Qt::CaseInsensitive))
+                t = ftBoolean;
+        if (t == ftLargeint && FPrepareOptions.Contains(psSQLINT64ToBCD))
+            t = ftBCD;
+        if (t == ftBytes && FPrepareOptions.Contains(psUseGuidField)) {
+            t = ftGuid;
+            FColumns[size_t(i)].guid = true;
+        }
         Integer size = 0;
         if (t == ftString)
             size = v.SqlLen() / (v.SqlSubType() == 1 ? 1 : bytesPerChar);
+        else if (t == ftGuid)
+            size = 38;
         else if (t == ftBCD)
             size = -v.SqlScale();
         QString name = v.Name();
@@ -550,9 +707,22 @@ bool TFIBCustomDataSet::FetchNext() {
         if (stop)
             return false;
     }
-    if (!FQSelect->StatementHandle()->Fetch()) {
-        FAllFetched = true;
-        return false;
+    for (;;) {
+        try {
+            if (!FQSelect->StatementHandle()->Fetch()) {
+                FAllFetched = true;
+                return false;
+            }
+            break;
+        } catch (EDatabaseError &e) {
+            TDataAction action = daFail;
+            OnGetRecordError(this, &e, action);
+            if (action == daRetry)
+                continue;
+            if (action == daAbort)
+                throw EAbort(QString());
+            throw;
+        }
     }
     EncodeCurrent();
     if (AfterFetchRecord.Callable()) {
@@ -607,7 +777,9 @@ const char *TFIBCustomDataSet::DecodeColumn(const Column &c, const char *p, int 
             p += 2;
             len = l;
         }
-        if ((c.subType & 0xFF) == 1) {
+        if (c.guid && len == 16) {
+            out = QUuid::fromRfc4122(QByteArrayView(p, 16)).toString(QUuid::WithBraces).toUpper();
+        } else if ((c.subType & 0xFF) == 1) {
             out = QString::fromLatin1(p, len);
         } else {
             if (c.trim && c.type == SQL_TEXT)
@@ -875,14 +1047,36 @@ Integer TFIBCustomDataSet::CompareBookmarks(const TBookmark &A, const TBookmark 
 Integer TFIBCustomDataSet::RecordCount() const {
     if (!Active())
         return 0;
-    return IsUnidirectional() ? (FUniRowValid ? 1 : 0) : Integer(FRows.size());
+    if (IsUnidirectional())
+        return FUniRowValid ? 1 : 0;
+    if (FPrepareOptions.Contains(psAskRecordCount) && !FAllFetched && !FCachedUpdates) {
+        if (FServerCount < 0)
+            FServerCount = const_cast<TFIBCustomDataSet *>(this)->RecordCountFromSrv();
+        return std::max(FServerCount + FServerDelta, Integer(FRows.size()));
+    }
+    return Integer(FRows.size());
 }
 
 Integer TFIBCustomDataSet::RecNo() const {
     if (!Active() || IsUnidirectional() || State() == dsInsert)
         return -1;
     const Integer i = IndexOfId(BookmarkId(Bookmark()));
-    return i < 0 ? -1 : i + 1;
+    if (i < 0)
+        return -1;
+    if (FOptions.Contains(poVisibleRecno) && Filtered()) {
+        // The number among the records the filter lets through.
+        auto *self = const_cast<TFIBCustomDataSet *>(this);
+        Integer n = 0;
+        TRecBuf probe;
+        for (Integer k = 0; k <= i; ++k) {
+            probe.Values.assign(size_t(SlotCount()), TFieldValue());
+            self->Fill(k, probe);
+            if (self->FilterAccepts(probe))
+                ++n;
+        }
+        return n;
+    }
+    return i + 1;
 }
 
 void TFIBCustomDataSet::GotoIndex(Integer index) {
@@ -916,7 +1110,9 @@ Integer TFIBCustomDataSet::RecordCountFromSrv() {
     TFIBQuery q(nullptr);
     q.SetDatabase(FDatabase);
     q.SetTransaction(FTransaction);
-    q.SQL()->SetText(QStringLiteral("SELECT COUNT(*) FROM (") + FSelectSQL->Text() + QStringLiteral(")"));
+    QString text = QStringLiteral("SELECT COUNT(*) FROM (") + FSelectSQL->Text() + QStringLiteral(")");
+    OnAskRecordCount(this, text);
+    q.SQL()->SetText(text);
     TFIBXSQLDA *src = FQSelect->Params();
     TFIBXSQLDA *dst = q.Params();
     for (Integer i = 0; i < dst->Count() && i < src->Count(); ++i)
@@ -942,9 +1138,14 @@ void TFIBCustomDataSet::EnsureModifySql() {
             }
     }
     FTableFields.clear();
-    for (Integer i = 0; i < f.Count(); ++i)
-        if (f[i].RelationName() == FTable && !f[i].FieldName().isEmpty() && !FTableFields.contains(f[i].FieldName()))
+    for (Integer i = 0; i < f.Count(); ++i) {
+        if (f[i].RelationName() != FTable || f[i].FieldName().isEmpty() || FTableFields.contains(f[i].FieldName()))
+            continue;
+        // A computed column cannot be written: the generated statements leave it out.
+        const ColumnInfo *ci = ColumnInfoOf(FTable, f[i].FieldName());
+        if (!ci || !ci->Computed)
             FTableFields << f[i].FieldName();
+    }
     if (!FAutoUpdateOptions->KeyFields().isEmpty()) {
         FKeys.clear();
         for (const QString &k : FAutoUpdateOptions->KeyFields().split(QLatin1Char(';'), Qt::SkipEmptyParts))
@@ -975,8 +1176,23 @@ void TFIBCustomDataSet::SetStatementParams(TFIBQuery *q, const TRecBuf &, const 
             p->SetValue(mf->Value());
             continue;
         }
-        p->SetValue(old ? f->OldValue() : f->Value());
+        p->SetValue(ParamValue(p, f, old ? f->OldValue() : f->Value()));
     }
+}
+
+QVariant TFIBCustomDataSet::ParamValue(TFIBXSQLVAR *p, const TField *f, QVariant v) const {
+    if (FPrepareOptions.Contains(psSetEmptyStrToNull) && v.typeId() == QMetaType::QString && v.toString().isEmpty())
+        return QVariant();
+    if (v.typeId() == QMetaType::Bool && p->SQLType() != SQL_BOOLEAN)
+        return QVariant(v.toBool() ? 1 : 0);
+    if (f && f->DataType() == ftGuid && v.typeId() == QMetaType::QString && p->SQLType() == SQL_TEXT &&
+        !v.toString().isEmpty()) {
+        const QUuid id(v.toString());
+        if (id.isNull())
+            DatabaseError(QStringLiteral("'%1' is not a valid GUID").arg(v.toString()), Name());
+        return QVariant(id.toRfc4122());
+    }
+    return v;
 }
 
 void TFIBCustomDataSet::StartUpdateTransaction(bool &started) {
@@ -985,8 +1201,10 @@ void TFIBCustomDataSet::StartUpdateTransaction(bool &started) {
     if (!tr)
         DatabaseError(QStringLiteral("Transaction is not assigned"), Name());
     if (!tr->InTransaction()) {
+        BeforeStartUpdateTransaction(this);
         tr->StartTransaction();
         started = true;
+        AfterStartUpdateTransaction(this);
     }
 }
 
@@ -995,16 +1213,22 @@ void TFIBCustomDataSet::EndUpdateTransaction(bool started, bool ok) {
     if (!tr || !tr->InTransaction())
         return;
     if (!ok) {
-        if (started)
+        if (started) {
+            BeforeEndUpdateTransaction(tr, TARollback, false);
             tr->Rollback();
+            AfterEndUpdateTransaction(tr, TARollback, false);
+        }
         return;
     }
     if (FAutoCommit) {
         // A hard commit of the reading transaction would close this dataset.
-        if (tr == FTransaction)
+        const TTransactionAction action = tr == FTransaction ? TACommitRetaining : TACommit;
+        BeforeEndUpdateTransaction(tr, action, false);
+        if (action == TACommitRetaining)
             tr->CommitRetaining();
         else
             tr->Commit();
+        AfterEndUpdateTransaction(tr, action, false);
     }
 }
 
@@ -1015,12 +1239,12 @@ void TFIBCustomDataSet::ExecModify(TFIBQuery *q, const TRecBuf &buf, const TRecB
     q->ExecQuery();
 }
 
-void TFIBCustomDataSet::RefreshRow(Integer index, const TRecBuf &) {
+bool TFIBCustomDataSet::RefreshRow(Integer index, const TRecBuf &) {
     QString text = FRefreshSQL->Text();
     if (text.trimmed().isEmpty()) {
         EnsureModifySql();
         if (FTable.isEmpty() || FKeys.isEmpty())
-            return;
+            return true;
         QStringList cols;
         fb::SqlDa &f = FQSelect->StatementHandle()->Fields();
         for (Integer i = 0; i < f.Count(); ++i)
@@ -1051,7 +1275,7 @@ void TFIBCustomDataSet::RefreshRow(Integer index, const TRecBuf &) {
     FQRefresh->ExecQuery();
     if (FQRefresh->Eof()) {
         FQRefresh->Close();
-        return;
+        return false;
     }
     Row &r = FRows[size_t(index)];
     std::vector<TFieldValue> values = DecodeValues(r);
@@ -1064,9 +1288,12 @@ void TFIBCustomDataSet::RefreshRow(Integer index, const TRecBuf &) {
     r.Values = std::make_unique<std::vector<TFieldValue>>(std::move(values));
     r.Offset = -1;
     FQRefresh->Close();
+    return true;
 }
 
 void TFIBCustomDataSet::DoOnNewRecord() {
+    if (FPrepareOptions.Contains(pfImportDefaultValues))
+        ApplyDefaultValues();
     if (FAutoUpdateOptions->WhenGetGenID() == wgOnNewRecord && !FAutoUpdateOptions->GeneratorName().isEmpty() &&
         !FAutoUpdateOptions->KeyFields().isEmpty()) {
         TField *key = FieldByName(FAutoUpdateOptions->KeyFields().split(QLatin1Char(';')).front().trimmed());
@@ -1113,6 +1340,70 @@ template <class F> void TFIBCustomDataSet::UpdateWithEvents(TUpdateKind kind, F 
     AfterUpdateRecord(this, kind, resume);
 }
 
+void TFIBCustomDataSet::InternalEdit() {
+    if (!FOptions.Contains(poProtectedEdit) || FCachedUpdates)
+        return;
+    for (;;) {
+        QString message;
+        const TLockStatus status = LockRecord(message);
+        if (status == lsSuccess)
+            return;
+        TDataAction action = daFail;
+        OnLockError(this, status, message, action);
+        if (action == daRetry)
+            continue;
+        if (action == daAbort)
+            throw EAbort(QString());
+        DatabaseError(message, Name());
+    }
+}
+
+// Locks the current record for this edit by updating its key to itself in the update transaction; the lock
+// holds until that transaction ends.
+TLockStatus TFIBCustomDataSet::LockRecord(QString &message) {
+    EnsureModifySql();
+    if (FTable.isEmpty() || FKeys.isEmpty()) {
+        message = QStringLiteral("Cannot lock the record: the table has no key");
+        return lsUnknownError;
+    }
+    QStringList sets, where;
+    for (qsizetype i = 0; i < FKeys.size(); ++i) {
+        const QString k = fb::QuoteIdentifier(FKeys[i]);
+        sets << k + QStringLiteral(" = ") + k;
+        where << k + QStringLiteral(" = :LOCK_KEY_%1").arg(i);
+    }
+    TFIBQuery q(nullptr);
+    q.SetDatabase(FDatabase);
+    q.SetTransaction(UpdateTransaction());
+    q.SQL()->SetText(QStringLiteral("UPDATE ") + fb::QuoteIdentifier(FTable) + QStringLiteral(" SET ") +
+                     sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
+                     where.join(QStringLiteral(" AND ")));
+    bool started = false;
+    StartUpdateTransaction(started);
+    Integer rows = 0;
+    try {
+        for (qsizetype i = 0; i < FKeys.size(); ++i)
+            q.ParamByName(QStringLiteral("LOCK_KEY_%1").arg(i))->SetValue(FieldByName(FKeys[i])->Value());
+        q.ExecQuery();
+        rows = q.RowsAffected();
+    } catch (EFIBError &e) {
+        message = e.Message();
+        for (qint64 code : e.ErrorCodes())
+            if (code == isc_lock_conflict || code == isc_update_conflict || code == isc_deadlock)
+                return lsDeadLock;
+        return lsUnknownError;
+    }
+    if (rows == 0) {
+        message = QStringLiteral("Cannot lock the record: it was deleted by another user");
+        return lsNotExist;
+    }
+    if (rows > 1) {
+        message = QStringLiteral("Cannot lock the record: its key is not unique");
+        return lsMultiply;
+    }
+    return lsSuccess;
+}
+
 void TFIBCustomDataSet::InternalPost() {
     CheckBiDirectional();
     EnsureModifySql();
@@ -1144,6 +1435,7 @@ void TFIBCustomDataSet::InternalPost() {
             r.Values = std::make_unique<std::vector<TFieldValue>>(std::move(values));
             r.Offset = -1;
         }
+        KeepSorted();
         return;
     }
     const QString text = ModifyText(inserting, false);
@@ -1183,6 +1475,10 @@ void TFIBCustomDataSet::InternalPost() {
     if (FOptions.Contains(poRefreshAfterPost) && index >= 0 && index < Integer(FRows.size()))
         RefreshRow(index, *buf);
     EndUpdateTransaction(started, true);
+    if (inserting)
+        ++FServerDelta;
+    KeepSorted();
+    DetailChanged();
 }
 
 QString TFIBCustomDataSet::ModifyText(bool inserting, bool deleting) {
@@ -1231,11 +1527,16 @@ void TFIBCustomDataSet::InternalDelete() {
         EndUpdateTransaction(started, false);
         throw;
     }
-    if (FCursor >= 0 && FCursor < Integer(FRows.size())) {
+    // A record the server kept (a trigger refused to delete it) stays (poRefreshDeletedRecord).
+    const bool kept = FOptions.Contains(poRefreshDeletedRecord) && FCursor >= 0 &&
+                      FCursor < Integer(FRows.size()) && RefreshRow(FCursor, *ActiveBuffer());
+    if (!kept && FCursor >= 0 && FCursor < Integer(FRows.size())) {
         FRows.erase(FRows.begin() + FCursor);
         InvalidateIndex();
+        --FServerDelta;
     }
     EndUpdateTransaction(started, true);
+    DetailChanged();
 }
 
 // ---------------------------------------------------------------- refresh, sort, locate, clauses
@@ -1279,10 +1580,37 @@ void TFIBCustomDataSet::RefreshClientFields(bool) {
 void TFIBCustomDataSet::DoSortEx(const QStringList &FieldNames, const QList<bool> &Orderings) {
     CheckBrowseMode();
     CheckBiDirectional();
-    FetchAll();
-    std::vector<Integer> slots;
     for (const QString &n : FieldNames)
-        slots.push_back(FieldByName(n)->Slot());
+        FieldByName(n); // an unknown name raises before anything changes
+    FetchAll();
+    FSortFields = FieldNames;
+    FSortOrders = Orderings;
+    SortRows();
+    First();
+}
+
+void TFIBCustomDataSet::KeepSorted() {
+    if (!FOptions.Contains(poKeepSorting) || FSortFields.isEmpty() || FCursor < 0 || FCursor >= Integer(FRows.size()))
+        return;
+    const qint64 id = FRows[size_t(FCursor)].Id;
+    SortRows();
+    FCursor = IndexOfId(id);
+}
+
+void TFIBCustomDataSet::SortRows() {
+    QStringList FieldNames;
+    QList<bool> Orderings;
+    std::vector<Integer> slots;
+    std::vector<TField *> sortFields;
+    for (qsizetype i = 0; i < FSortFields.size(); ++i)
+        if (TField *f = FindField(FSortFields[i])) {
+            FieldNames << FSortFields[i];
+            Orderings << FSortOrders.value(i, true);
+            slots.push_back(f->Slot());
+            sortFields.push_back(f);
+        }
+    if (slots.empty())
+        return;
     std::vector<std::pair<std::vector<TFieldValue>, size_t>> keyed;
     keyed.reserve(FRows.size());
     for (size_t i = 0; i < FRows.size(); ++i) {
@@ -1292,9 +1620,6 @@ void TFIBCustomDataSet::DoSortEx(const QStringList &FieldNames, const QList<bool
             k.push_back(s >= 0 && size_t(s) < all.size() ? all[size_t(s)] : TFieldValue());
         keyed.emplace_back(std::move(k), i);
     }
-    std::vector<TField *> sortFields;
-    for (const QString &n : FieldNames)
-        sortFields.push_back(FieldByName(n));
     const bool custom = OnCompareFieldValues.Callable() || FContainer;
     auto compare = [&](size_t k, const TFieldValue &x, const TFieldValue &y) -> int {
         if (custom) {
@@ -1322,7 +1647,6 @@ void TFIBCustomDataSet::DoSortEx(const QStringList &FieldNames, const QList<bool
         sorted.push_back(std::move(FRows[k.second]));
     FRows = std::move(sorted);
     InvalidateIndex();
-    First();
 }
 
 void TFIBCustomDataSet::SortByField(const QString &FieldName, bool Ordering) { DoSortEx({FieldName}, {Ordering}); }
@@ -1472,7 +1796,7 @@ void TFIBCustomDataSet::SetParamsFromValues(TFIBQuery *q, const std::vector<TFie
             DatabaseErrorFmt(DBConsts::SFieldNotFound, {name}, Name());
         const std::vector<TFieldValue> &src = useOld ? old : now;
         const Integer slot = f->Slot();
-        p->SetValue(slot >= 0 && size_t(slot) < src.size() ? src[size_t(slot)] : QVariant());
+        p->SetValue(ParamValue(p, f, slot >= 0 && size_t(slot) < src.size() ? src[size_t(slot)] : QVariant()));
     }
 }
 

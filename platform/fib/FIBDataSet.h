@@ -6,6 +6,7 @@
 #include "platform/fib/FIBConditions.h"
 #include "platform/fib/FIBQuery.h"
 
+#include <QHash>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -38,6 +39,14 @@ QV_EVENT(TFIBUpdateErrorEvent, void(TDataSet *, EFIBError *, TUpdateKind, TFIBUp
 
 QV_EVENT(TCompareFieldValues, Integer(TField *, const Variant &, const Variant &),
          "function(Field: TField; const S1, S2: Variant): Integer")
+
+QV_ENUM(TLockStatus, lsSuccess, lsDeadLock, lsNotExist, lsMultiply, lsUnknownError)
+QV_EVENT(TLockErrorEvent, void(TDataSet *, TLockStatus, QString &, TDataAction &),
+         "procedure(DataSet: TDataSet; LockError: TLockStatus; var ErrorMessage: string; var Action: TDataAction)")
+QV_EVENT(TOnApplyDefaultValue, void(TDataSet *, TField *, bool &),
+         "procedure(DataSet: TDataSet; Field: TField; var Applied: Boolean)")
+QV_EVENT(TOnGetSQLTextProc, void(TFIBCustomDataSet *, QString &),
+         "procedure(DataSet: TFIBCustomDataSet; var SQLText: string)")
 
 // The pack's field classes: the standard ones under the pack's names.
 #define QV_FIB_FIELD(Name, Base)                                                                                     \
@@ -204,6 +213,21 @@ public:
     // Instead of the record's own statement (uaApply runs it, uaApplied/uaSkip do not, uaFail/uaAbort stop).
     TFIBUpdateRecordEvent OnUpdateRecord;
     TFIBAfterUpdateRecordEvent AfterUpdateRecord;
+    // poProtectedEdit could not lock the record: daRetry tries again, daAbort aborts silently, daFail raises
+    // ErrorMessage.
+    TLockErrorEvent OnLockError;
+    // pfImportDefaultValues: before a new record gets a column's default; Applied true keeps what the handler set.
+    TOnApplyDefaultValue OnApplyDefaultValue;
+    // psAskRecordCount: the counting statement, which the handler may replace.
+    TOnGetSQLTextProc OnAskRecordCount;
+    // A row could not be fetched: daRetry fetches again, daAbort aborts silently, daFail raises.
+    TDataSetErrorEvent OnGetRecordError;
+    // Around the update transaction, when the dataset starts or ends it itself.
+    TNotifyEvent BeforeStartUpdateTransaction, AfterStartUpdateTransaction;
+    TEndTrEvent BeforeEndUpdateTransaction, AfterEndUpdateTransaction;
+    // dcWaitEndMasterScroll: how long the master must rest before this detail reopens (ms).
+    Integer WaitEndMasterInterval() const { return FWaitEndMasterInterval; }
+    void SetWaitEndMasterInterval(Integer v) { FWaitEndMasterInterval = v; }
     // A failed statement: uaRetry runs it again, uaSkip/uaApplied go on, uaAbort aborts silently, uaFail raises.
     TFIBUpdateErrorEvent OnUpdateError;
     // Orders two values of a field when the rows are sorted; unassigned, the container's handler, else the values'
@@ -239,11 +263,12 @@ protected:
     TClass FieldClassFor(TFieldType t) const override;
     void Fire(TDataSetNotifyEvent TDataSet::*Event) override;
     void FireError(TDataSetErrorEvent TDataSet::*Event, EDatabaseError *E, TDataAction &Action) override;
+    void InternalEdit() override;
 
 private:
     struct Column {
         short type, scale, subType, len;
-        bool trim;
+        bool trim, guid;
     };
     enum class Status { Unmodified, Modified, Inserted, Deleted };
     struct Row {
@@ -268,7 +293,23 @@ private:
     void SetParamsFromValues(TFIBQuery *q, const std::vector<TFieldValue> &now, const std::vector<TFieldValue> &old);
     QString ModifyText(bool inserting, bool deleting);
     void ExecModify(TFIBQuery *q, const TRecBuf &buf, const TRecBuf *old);
-    void RefreshRow(Integer index, const TRecBuf &keys);
+    // False when the record is no longer there.
+    bool RefreshRow(Integer index, const TRecBuf &keys);
+    // What the schema says of the update table's columns (read once per open).
+    struct ColumnInfo {
+        QString Domain, Default;
+        bool Computed = false;
+    };
+    // Null for an expression or an unknown column.
+    const ColumnInfo *ColumnInfoOf(const QString &Relation, const QString &Column);
+    QVariant ParamValue(TFIBXSQLVAR *p, const TField *f, QVariant v) const;
+    void ApplyFieldOptions();
+    void ApplyDefaultValues();
+    TLockStatus LockRecord(QString &message);
+    void SortRows();
+    void KeepSorted();
+    void DetailChanged();
+    void ReopenForMaster();
     // Runs exec with OnUpdateRecord, OnUpdateError and AfterUpdateRecord around it.
     template <class F> void UpdateWithEvents(TUpdateKind kind, F exec);
     void RunUpdateObjects(TUpdateKind kind, bool before, const std::vector<TFieldValue> *now,
@@ -281,6 +322,13 @@ private:
     void GotoIndex(Integer index);
     void InvalidateIndex() { FIndexValid = false; }
 
+    QHash<QString, QHash<QString, ColumnInfo>> FColumnInfo; // by relation, then column
+    Integer FServerDelta = 0;
+    QStringList FSortFields;
+    QList<bool> FSortOrders;
+    mutable Integer FServerCount = -1;
+    Integer FWaitEndMasterInterval = 300;
+    std::unique_ptr<class QTimer> FMasterTimer;
     TFIBDatabase *FDatabase = nullptr;
     TDataSetsContainer *FContainer = nullptr;
     TFIBTransaction *FTransaction = nullptr, *FUpdateTransaction = nullptr;
