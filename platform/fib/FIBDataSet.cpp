@@ -473,7 +473,7 @@ void TFIBCustomDataSet::AssignMasterParams() {
 
 void TFIBCustomDataSet::MasterChanged() {
     TDataSet *master = FMasterLink->DataSet();
-    if (!master)
+    if (!master || FRefreshingMaster)
         return;
     if (!master->Active()) {
         if (Active() && !FDetailConditions.Contains(dcIgnoreMasterClose))
@@ -513,8 +513,17 @@ void TFIBCustomDataSet::DetailChanged() {
     if (!FDetailConditions.Contains(dcForceMasterRefresh))
         return;
     if (auto *master = dynamic_cast<TFIBCustomDataSet *>(FMasterLink->DataSet()))
-        if (master->Active() && master->State() == dsBrowse && !master->IsEmpty())
-            master->Refresh();
+        if (master->Active() && master->State() == dsBrowse && !master->IsEmpty()) {
+            // The master's change notice must not reopen this detail in the middle of its own post.
+            FRefreshingMaster = true;
+            try {
+                master->Refresh();
+            } catch (...) {
+                FRefreshingMaster = false;
+                throw;
+            }
+            FRefreshingMaster = false;
+        }
 }
 
 void TFIBCustomDataSet::InternalOpen() {

@@ -324,6 +324,7 @@ private:
 
     QHash<QString, QHash<QString, ColumnInfo>> FColumnInfo; // by relation, then column
     Integer FServerDelta = 0;
+    bool FRefreshingMaster = false;
     QStringList FSortFields;
     QList<bool> FSortOrders;
     mutable Integer FServerCount = -1;

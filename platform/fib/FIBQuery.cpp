@@ -420,6 +420,9 @@ void TFIBQuery::ExecQuery() {
             FTransaction->CommitRetaining();
     }
     AfterExecute(this);
+    // A statement that returns no cursor need not keep its server handle.
+    if (FOptions.Contains(qoFreeHandleAfterExecute) && !FOpen)
+        Unprepare();
 }
 
 TFIBXSQLDA *TFIBQuery::Next() {

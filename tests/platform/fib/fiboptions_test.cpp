@@ -244,3 +244,36 @@ TEST_F(FIBOptionsTest, DetailWaitsForTheMasterToRest) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(detail->FN(QStringLiteral("ID"))->AsInteger(), 30);
 }
+
+TEST_F(FIBOptionsTest, AChangedDetailRefreshesItsMasterRecord) {
+    db->Execute(QStringLiteral("CREATE TABLE PART (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, N INTEGER)"));
+    db->Execute(QStringLiteral("CREATE TRIGGER PART_AU FOR PART AFTER UPDATE AS BEGIN "
+                               "UPDATE ITEM SET QTY = QTY + 1 WHERE ID = NEW.ITEM_ID; END"));
+    db->Execute(QStringLiteral("INSERT INTO PART VALUES (10, 1, 0)"));
+    auto *src = new TDataSource(&owner);
+    src->SetDataSet(ds);
+    auto *detail = new TpFIBDataSet(&owner);
+    detail->SetDatabase(db);
+    detail->SetAutoCommit(true);
+    detail->SelectSQL()->SetText(QStringLiteral("SELECT ID, ITEM_ID, N FROM PART WHERE ITEM_ID = :ID"));
+    detail->SetDataSource(src);
+    detail->SetDetailConditions(TDetailConditions{dcForceMasterRefresh});
+    ds->Open();
+    detail->Open();
+    ASSERT_EQ(ds->FN(QStringLiteral("QTY"))->AsInteger(), 2);
+    detail->Edit();
+    detail->FN(QStringLiteral("N"))->SetAsInteger(1);
+    detail->Post();
+    EXPECT_EQ(ds->FN(QStringLiteral("QTY"))->AsInteger(), 3);
+    EXPECT_TRUE(detail->Active());
+    EXPECT_EQ(detail->FN(QStringLiteral("N"))->AsInteger(), 1);
+
+    // A statement without a cursor lets its handle go when asked to.
+    TFIBQuery q(nullptr);
+    q.SetDatabase(db);
+    q.SetTransaction(tr);
+    q.SetOptions(TpFIBQueryOptions{qoFreeHandleAfterExecute});
+    q.SQL()->SetText(QStringLiteral("UPDATE PART SET N = 5"));
+    q.ExecQuery();
+    EXPECT_FALSE(q.Prepared());
+}
