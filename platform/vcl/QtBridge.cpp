@@ -421,7 +421,7 @@ void PaintWindowEvent(TWinControl *C, QWidget *W, QEvent *e) {
     }
     QPainter p(W);
     // Non-client area: the edge the styles ask for.
-    if (m.left() > 0 || m.top() > 0)
+    if (!m.isNull()) // edges, or only the corner between two bars
         PaintNonClient(C, p);
     // The clip is the paint's region, not its bounding rectangle: a scroll leaves the uncovered strip and the
     // parts invalidated apart from it, and what lies between needs no painting (RectVisible tells it so).
