@@ -43,7 +43,7 @@ int main() {
     t.start();
     for (int i = 0; i < Steps; ++i) {
         grid->ModifyScrollBar(SB_VERT, SB_LINEDOWN, 0, false);
-        grid->Handle()->repaint();
+        grid->Update();
     }
     const double ns = double(t.nsecsElapsed());
     std::printf("visible scrolling cells: %d x %d (first paint drew %lld cells)\n", grid->VisibleColCount(),

@@ -6,6 +6,8 @@
 #include "platform/vcl/WinApi.h"
 #include "platform/vcl/WinDraw.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -122,6 +124,24 @@ void TExCustomGrid::CreateParams(TCreateParams &Params) {
         } else
             Params.ExStyle |= WS_EX_STATICEDGE;
     }
+}
+
+// The grid paints every pixel of its window (background, cells, frames), so scrolling may move the window's pixels
+// and repaint only what they uncover.
+void TExCustomGrid::CreateWnd() {
+    TCustomControl::CreateWnd();
+    if (QWidget *w = HandleIfAllocated())
+        w->setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+// Paints what is pending now, and only that: every scroll step first brings the window up to date, and the window
+// layer's Update would repaint all of it (and so every visible cell) where a scroll needs only the uncovered strip.
+void TExCustomGrid::Update() {
+    QWidget *w = HandleIfAllocated();
+    if (!w || !w->isVisible())
+        return;
+    QEvent request(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(w->window(), &request);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -341,6 +341,8 @@ public:
     // Class-library overrides.
     void DefineProperties(TFiler *Filer) override;
     void CreateParams(TCreateParams &Params) override;
+    void CreateWnd() override;
+    void Update() override;
     void Paint() override;
     void KeyDown(Word &Key, TShiftState Shift) override;
     void KeyPress(QChar &Key) override;
@@ -374,6 +376,8 @@ protected:
                    TColor AColor, TGridDrawState IncludeState, const TGridDrawInfo &DrawInfo, const TGridRect &Sel,
                    Cardinal Flags1, Cardinal Flags2);
     void InvalidateRectNoErase(const TRect &R);
+    // Whether a rectangle meets the region being painted (the whole window outside paint).
+    bool PaintVisible(const TRect &R) const;
     void ReadColWidths(TReader *Reader);
     void WriteColWidths(TWriter *Writer);
     void ReadRowHeights(TReader *Reader);
@@ -409,6 +413,9 @@ protected:
     Integer FColOffset = 0;
     TGridCoord FMaxTopLeft; // the bars' scale, from the last UpdateScrollRange
     bool FInScrollRange = false;
+    // The region of the paint under way, taken once per Paint: cells and frames outside it are not drawn at all.
+    QRegion FPaintClip;
+    bool FPaintClipped = false;
 };
 
 // Registers the grid's classes for the form texts (once).

@@ -4,6 +4,8 @@
 
 #include "platform/vcl/WinDraw.h"
 
+#include <QPainter>
+
 #include <algorithm>
 
 namespace ExGrids {
@@ -29,6 +31,10 @@ void TExCustomGrid::DrawTitlePart(TRect P, Integer Part) {
         OnDrawTitle(this, q, Part);
 }
 
+bool TExCustomGrid::PaintVisible(const TRect &R) const {
+    return !FPaintClipped || FPaintClip.intersects(QRect(R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top));
+}
+
 void TExCustomGrid::DrawCells(Integer ACol, Integer ARow, Integer StartX, Integer StartY, Integer StopX, Integer StopY,
                               TColor AColor, TGridDrawState IncludeState, const TGridDrawInfo &DrawInfo,
                               const TGridRect &Sel, Cardinal Flags1, Cardinal Flags2) {
@@ -40,12 +46,21 @@ void TExCustomGrid::DrawCells(Integer ACol, Integer ARow, Integer StartX, Intege
     for (Integer row = ARow; y < StopY && row < FRowCount; ++row) {
         const Integer h = RowHeights(row);
         const Integer bottom = y + h;
+        if (!PaintVisible(TRect(StartX - 1, y - 1, StopX + 1, bottom + 1))) {
+            y = bottom + DrawInfo.Vert.EffectiveLineWidth;
+            continue;
+        }
         Integer x = StartX;
         for (Integer col = ACol; x < StopX && col < FColCount; ++col) {
             const Integer right = x + ColWidths(col);
             const TRect where(x, y, right, bottom);
             const bool current = col == FCurrent.X && row == FCurrent.Y;
-            if (where.Right > where.Left && RectVisible(c, where)) {
+            // The cell with its frame and the line after it; nothing of it shows outside the paint's region.
+            if (!PaintVisible(TRect(std::min(x, right) - 1, y - 1, std::max(x, right) + 1, bottom + 1))) {
+                x = right + DrawInfo.Horz.EffectiveLineWidth;
+                continue;
+            }
+            if (where.Right > where.Left && PaintVisible(where)) {
                 TGridDrawState state = IncludeState;
                 if (active && current)
                     state.Include(gdFocused);
@@ -105,6 +120,9 @@ void TExCustomGrid::Paint() {
     const bool rtl = IsRightToLeft();
     if (rtl)
         c->SetMirrored(true, ClientWidth());
+    QPainter *painter = c->Painter();
+    FPaintClipped = painter && painter->hasClipping();
+    FPaintClip = FPaintClipped ? painter->clipRegion() : QRegion();
     TGridDrawInfo d;
     CalcDrawInfo(d);
     const TGridRect sel = Selection();
@@ -161,6 +179,8 @@ void TExCustomGrid::Paint() {
         c->FillRect(TRect(0, d.Vert.GridBoundary, d.Horz.GridExtent, d.Vert.GridExtent));
     if (rtl)
         c->SetMirrored(false, ClientWidth());
+    FPaintClipped = false;
+    FPaintClip = QRegion();
 }
 
 } // namespace ExGrids

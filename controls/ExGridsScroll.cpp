@@ -101,8 +101,12 @@ void TExCustomGrid::ScrollDataInfo(Integer DX, Integer DY, TGridDrawInfo &DrawIn
     }
     if (FOptions.Contains(goRowSelect))
         InvalidateGridRect(Selection());
-    // The title band is never moved: it repaints in place.
-    const TRect bandRect(0, 0, Width(), band);
+    else if (FDefaultDrawing && IsActiveControl())
+        // The focus rectangle's dots are anchored to the window: moved by an odd distance they would be out of step
+        // with a fresh drawing, so the current cell is drawn again where it went.
+        InvalidateCell(FCurrent.X, FCurrent.Y);
+    // The title band is never moved: it repaints in place (within the client area, as a window's invalid area is).
+    const TRect bandRect(0, 0, std::min(Width(), ClientWidth()), band);
     InvalidateRect(h, &bandRect, false);
 }
 

@@ -415,18 +415,37 @@ Integer ScrollWindowEx(HWND Wnd, Integer DX, Integer DY, const TRect *Scroll, co
     TWinControl *c = ControlOf(Wnd);
     if (!c || !c->HandleAllocated())
         return 0;
+    QWidget *w = c->HandleIfAllocated();
     QMargins m = c->NonClientMargins();
     QRect area = Scroll ? RectToQRect(*Scroll) : c->ClientQRect();
     if (Clip)
         area = area.intersected(RectToQRect(*Clip));
-    if (Flags & SW_SCROLLCHILDREN) {
-        for (Integer i = 0; i < c->ControlCount(); ++i) {
-            TControl *ch = c->Controls(i);
-            if (!Scroll || area.intersects(ch->BoundsQRect()))
-                ch->SetBounds(ch->Left() + DX, ch->Top() + DY, ch->Width(), ch->Height());
+    area = area.intersected(c->ClientQRect());
+    const QRect target = area.translated(m.left(), m.top());
+    // The pixels move in the window's backing store and only the uncovered strip is repainted (Qt falls back to
+    // repainting the whole area where it cannot move them, e.g. for a window that is not opaque). Drawings that
+    // stay in place over the window's own paint (the exclusive-or overlay, a caret) would move with the pixels,
+    // so such a window repaints the area instead; so do widgets that paint themselves.
+    QtBridge::TWindowState *st = c->WindowState();
+    const bool overlay = st->OverlayUsed && !st->Overlay.Empty();
+    const bool caret = GCaret.Owner == w && GCaret.HideCount <= 0;
+    if ((DX != 0 || DY != 0) && !area.isEmpty() && !overlay && !caret && !QtBridge::IsNativeWindow(c))
+        w->scroll(DX, DY, target);
+    else
+        w->update(target);
+    for (Integer i = 0; i < c->ControlCount(); ++i) {
+        TControl *ch = c->Controls(i);
+        const QRect old = ch->BoundsQRect();
+        if (!old.intersects(area) && !old.translated(DX, DY).intersects(area))
+            continue;
+        if (Flags & SW_SCROLLCHILDREN)
+            ch->SetBounds(ch->Left() + DX, ch->Top() + DY, ch->Width(), ch->Height());
+        // A child's image was moved with the pixels under it: it repaints where it is and where its image went.
+        if (ch->Visible()) {
+            w->update(old.translated(m.left(), m.top()));
+            w->update(old.translated(m.left() + DX, m.top() + DY));
         }
     }
-    c->HandleIfAllocated()->update(area.translated(m.left(), m.top()));
     if (Update) {
         QRect exposed;
         if (DX > 0)
@@ -437,9 +456,9 @@ Integer ScrollWindowEx(HWND Wnd, Integer DX, Integer DY, const TRect *Scroll, co
             exposed = exposed.united(QRect(area.left(), area.top(), area.width(), DY));
         else if (DY < 0)
             exposed = exposed.united(QRect(area.left(), RectBottom(area) + DY, area.width(), -DY));
-        *Update = QRectToRect(exposed);
+        *Update = QRectToRect(exposed.intersected(area));
     }
-    c->WindowState()->Dirty = true;
+    st->Dirty = true;
     return 2; // SIMPLEREGION
 }
 

@@ -31,8 +31,15 @@ public:
     Integer SetTextCalls = 0;
     bool UseListEditor = true;
 
+    // Each cell in a colour of its own when set, so that moved pixels can be told from repainted ones.
+    bool PaintCells = false;
+
     void DrawCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState AState) override {
         Drawn.push_back(TDrawn{ACol, ARow, ARect, AState});
+        if (PaintCells) {
+            Canvas()->Brush()->SetColor(TColor(((ACol * 37) & 0xFF) | (((ARow * 23) & 0xFF) << 8) | 0x400000));
+            Canvas()->FillRect(TRect(ARect.Left + 2, ARect.Top + 2, ARect.Right - 2, ARect.Bottom - 2));
+        }
     }
     QString GetEditText(Integer ACol, Integer ARow) override { return Texts[{ACol, ARow}]; }
     void SetEditText(Integer ACol, Integer ARow, const QString &Value) override {

@@ -4,6 +4,7 @@
 #include "platform/vcl/WinApi.h"
 
 #include <QMouseEvent>
+#include <QScreen>
 
 namespace {
 
@@ -195,6 +196,92 @@ TEST_F(GridBars, NothingToScrollPutsTheThumbAtZero) {
     EXPECT_EQ(GetScrollPos(Grid->Handle(), SB_VERT), 0);
     EXPECT_EQ(GetScrollPos(Grid->Handle(), SB_HORZ), 0);
 }
+
+// Scrolling moves the window's pixels and repaints only what they uncover (and the title band); what shows must be
+// what a full repaint would show.
+struct GridScrollCase {
+    const char *Name;
+    Cardinal Bar, Code;
+    bool RightToLeft, Editor;
+    bool SingleColumn = false; // pixel scrolling, which leaves the editor where it is
+};
+
+void PrintTo(const GridScrollCase &C, std::ostream *Os) {
+    *Os << C.Name;
+}
+
+struct GridScrolling : GridOnForm, ::testing::WithParamInterface<GridScrollCase> {
+    // The pixels on the screen (the window's backing store), not a fresh rendering.
+    QImage Screen() {
+        QWidget *w = Grid->Handle();
+        const QPoint at = w->mapTo(w->window(), QPoint());
+        return w->screen()->grabWindow(w->window()->winId(), at.x(), at.y(), w->width(), w->height()).toImage();
+    }
+};
+
+TEST_P(GridScrolling, OnlyTheUncoveredCellsRepaintAndTheScreenMatchesAFullRepaint) {
+    const GridScrollCase &k = GetParam();
+    Make(400, 200, ssBoth);
+    if (k.RightToLeft)
+        Grid->SetBiDiMode(bdRightToLeft);
+    Grid->PaintCells = true;
+    Grid->SetRowCount(60);
+    // The current cell in view, away from the edges: its focus rectangle (or the editor) moves with it.
+    if (k.SingleColumn) {
+        Grid->SetFixedCols(0);
+        Grid->SetColCount(1);
+        Grid->SetColWidths(0, 900);
+    } else {
+        Grid->SetColCount(30);
+        Grid->SetCol(7);
+    }
+    Grid->SetRow(12);
+    Grid->SetTopRow(10);
+    if (!k.SingleColumn)
+        Grid->SetLeftCol(5);
+    if (k.Editor)
+        Grid->ShowEditor();
+    QApplication::processEvents();
+    Grid->Handle()->repaint();
+    const QImage before = Screen();
+    Grid->Drawn.clear();
+
+    const TGridCoord old{Grid->LeftCol(), Grid->TopRow()};
+    const Integer oldOffset = Grid->ColOffset();
+    Grid->ModifyScrollBar(k.Bar, k.Code, 0, false);
+    ASSERT_FALSE((TGridCoord{Grid->LeftCol(), Grid->TopRow()} == old) && Grid->ColOffset() == oldOffset)
+        << "the step scrolled";
+    Grid->Update();
+    const QImage after = Screen();
+    EXPECT_NE(after, before);
+
+    // One row (or column) comes into view: only the cells of the uncovered strip are drawn, with the fixed ones
+    // beside them (the strip may cross into the row or column that was cut off at the edge), and the current cell.
+    const Integer visCols = Grid->VisibleColCount() + 1, visRows = Grid->VisibleRowCount() + 1;
+    const Integer most = 2 * (k.Bar == SB_VERT ? visCols + Grid->FixedCols() : visRows + Grid->FixedRows()) + 1;
+    EXPECT_LE(Integer(Grid->Drawn.size()), most) << "cells drawn";
+
+    const QImage full = Grid->Handle()->grab().toImage().convertToFormat(after.format());
+    ASSERT_EQ(after.size(), full.size());
+    QRect diff;
+    for (int y = 0; y < full.height(); ++y)
+        for (int x = 0; x < full.width(); ++x)
+            if (Rgb(after, x, y) != Rgb(full, x, y))
+                diff |= QRect(x, y, 1, 1);
+    EXPECT_TRUE(diff.isNull()) << "pixels unlike a full repaint in (" << diff.x() << "," << diff.y() << ") "
+                               << diff.width() << "x" << diff.height();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, GridScrolling,
+    ::testing::Values(GridScrollCase{"RowDown", SB_VERT, SB_LINEDOWN, false, false},
+                      GridScrollCase{"RowUp", SB_VERT, SB_LINEUP, false, false},
+                      GridScrollCase{"ColumnRight", SB_HORZ, SB_LINEDOWN, false, false},
+                      GridScrollCase{"ColumnLeft", SB_HORZ, SB_LINEUP, false, false},
+                      GridScrollCase{"ColumnRightMirrored", SB_HORZ, SB_LINEDOWN, true, false},
+                      GridScrollCase{"RowDownUnderTheEditor", SB_VERT, SB_LINEDOWN, false, true},
+                      GridScrollCase{"PixelsUnderAnEditorThatStays", SB_HORZ, SB_LINEDOWN, false, true, true}),
+    [](const ::testing::TestParamInfo<GridScrollCase> &I) { return std::string(I.param.Name); });
 
 TEST_F(GridBars, SingleColumnScrollsByPixels) {
     Make(200, 120, ssHorizontal);
