@@ -20,6 +20,19 @@ double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+// The faster of two runs: the machine is shared, and one run's figure swings with what else runs.
+template <class F> double BestOfTwo(F run, long long &rows) {
+    double best = 0;
+    for (int i = 0; i < 2; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        rows = run();
+        const double s = Seconds(t0);
+        if (i == 0 || s < best)
+            best = s;
+    }
+    return best;
+}
+
 void Fill(fb::Attachment &db, int rows) {
     fb::Transaction tr;
     tr.AddAttachment(&db);
@@ -142,33 +155,31 @@ int main(int argc, char **argv) {
     Fill(db, rows);
     std::printf("filled %d rows in %.2f s\n", rows, Seconds(t0));
 
-    long long sum = 0;
-    t0 = std::chrono::steady_clock::now();
-    const long long plainRows = PlainLoop(db, sum);
-    const double plain = Seconds(t0);
-    std::printf("plain C-API loop:  %10.0f rows/s (%lld rows)\n", plainRows / plain, plainRows);
-
-    t0 = std::chrono::steady_clock::now();
-    const long long layerRows = LayerLoop(db, sum);
-    const double layer = Seconds(t0);
-    std::printf("client layer loop: %10.0f rows/s (%lld rows, %.2fx the plain loop's time)\n", layerRows / layer,
-                layerRows, layer / plain);
-    // The dataset needs its components; the connection is a second attachment to the same file.
+    // Every loop reads through the pack's connection, so all pay for the same character set (WIN1251).
     const QString path = db.DatabaseName();
     TpFIBDatabase fdb(nullptr);
     fdb.SetDBName(path);
     fdb.Open();
 
-    t0 = std::chrono::steady_clock::now();
-    const long long uniRows = DataSetLoop(fdb, true, sum, nullptr);
-    const double uni = Seconds(t0);
+    long long sum = 0;
+    PlainLoop(fdb.Attachment(), sum); // warms the file cache, so the first figure is not the cold one
+    long long plainRows = 0;
+    const double plain = BestOfTwo([&] { return PlainLoop(fdb.Attachment(), sum); }, plainRows);
+    std::printf("plain C-API loop:  %10.0f rows/s (%lld rows)\n", plainRows / plain, plainRows);
+
+    long long layerRows = 0;
+    const double layer = BestOfTwo([&] { return LayerLoop(fdb.Attachment(), sum); }, layerRows);
+    std::printf("client layer loop: %10.0f rows/s (%lld rows, %.2fx the plain loop's time)\n", layerRows / layer,
+                layerRows, layer / plain);
+
+    long long uniRows = 0;
+    const double uni = BestOfTwo([&] { return DataSetLoop(fdb, true, sum, nullptr); }, uniRows);
     std::printf("dataset, unidirectional: %10.0f rows/s (%lld rows, %.2fx the plain loop's time)\n", uniRows / uni,
                 uniRows, uni / plain);
 
     qint64 cache = 0;
-    t0 = std::chrono::steady_clock::now();
-    const long long bufRows = DataSetLoop(fdb, false, sum, &cache);
-    const double buf = Seconds(t0);
+    long long bufRows = 0;
+    const double buf = BestOfTwo([&] { return DataSetLoop(fdb, false, sum, &cache); }, bufRows);
     std::printf("dataset, buffered:       %10.0f rows/s (%lld rows, %.2fx the plain loop's time)\n", bufRows / buf,
                 bufRows, buf / plain);
     const int raw = 4 + 32 + 8 + 8 + 20;

@@ -953,9 +953,10 @@ TGetResult TFIBCustomDataSet::GetRecord(TRecBuf &Buffer, TGetMode GetMode, bool)
         // Nothing is cached: the row goes from the statement straight into the buffer.
         switch (GetMode) {
         case gmCurrent:
+            // The statement still holds the last row fetched: decode it again rather than keep a copy of every row.
             if (!FUniRowValid)
                 return grError;
-            Buffer = FUniRow;
+            DecodeStatementRow(Buffer);
             return grOK;
         case gmPrior:
             return grBOF;
@@ -968,7 +969,6 @@ TGetResult TFIBCustomDataSet::GetRecord(TRecBuf &Buffer, TGetMode GetMode, bool)
                 }
                 DecodeStatementRow(Buffer);
                 if (FilterAccepts(Buffer)) {
-                    FUniRow = Buffer;
                     FUniRowValid = true;
                     return grOK;
                 }

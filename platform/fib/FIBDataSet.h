@@ -352,8 +352,7 @@ private:
     qint64 FNextId = 1;
     Integer FCursor = -1;
     bool FCursorOpen = false, FAllFetched = false, FStartedTransaction = false;
-    TRecBuf FUniRow; // the one row a unidirectional dataset keeps
-    bool FUniRowValid = false;
+    bool FUniRowValid = false; // the statement holds the current row of a unidirectional dataset
     mutable std::unordered_map<qint64, Integer> FIndex;
     mutable bool FIndexValid = false;
     QString FTable;
