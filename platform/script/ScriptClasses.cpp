@@ -11,73 +11,87 @@ namespace {
 
 TObject *obj(void *p) { return static_cast<TObject *>(p); }
 
-// An event argument read into a script value, by the parameter's type name.
-TfsValue argValue(const QString &type, void *arg) {
-    const QString t = type.toUpper();
-    if (t == QLatin1String("INTEGER") || t == QLatin1String("LONGINT"))
-        return TfsValue(*static_cast<Integer *>(arg));
-    if (t == QLatin1String("WORD"))
-        return TfsValue(*static_cast<Word *>(arg));
-    if (t == QLatin1String("BYTE"))
-        return TfsValue(*static_cast<Byte *>(arg));
-    if (t == QLatin1String("SMALLINT"))
-        return TfsValue(*static_cast<SmallInt *>(arg));
-    if (t == QLatin1String("CARDINAL") || t == QLatin1String("LONGWORD"))
-        return TfsValue(*static_cast<Cardinal *>(arg));
-    if (t == QLatin1String("INT64"))
-        return TfsValue(*static_cast<Int64 *>(arg));
-    if (t == QLatin1String("BOOLEAN"))
-        return TfsValue(*static_cast<bool *>(arg));
-    if (t == QLatin1String("DOUBLE") || t == QLatin1String("EXTENDED") || t == QLatin1String("TDATETIME") ||
-        t == QLatin1String("REAL"))
-        return TfsValue(*static_cast<double *>(arg));
-    if (t == QLatin1String("STRING"))
-        return TfsValue(*static_cast<QString *>(arg));
-    if (t == QLatin1String("CHAR") || t == QLatin1String("WIDECHAR"))
-        return TfsValue(QString(*static_cast<QChar *>(arg)));
-    if (fsGlobalUnit()->FindClass(type) || t == QLatin1String("TOBJECT"))
-        return fsObjectValue(*static_cast<TObject **>(arg));
-    if (TfsItem *i = fsGlobalUnit()->FindItem(t); i && i->ItemKind == TfsItem::IType) {
-        if (i->Type.Flags) // a set of at most 32 members
-            return TfsValue(static_cast<Int64>(*static_cast<Cardinal *>(arg)));
-        if (i->Type.Kind == TfsKind::Int) // an enumeration
-            return TfsValue(static_cast<Int64>(*static_cast<int *>(arg)));
-    }
-    return TfsValue(); // records and other types the script cannot see
+// How an event argument of a scalar type is read into a script value and written back from one.
+struct ArgConv {
+    TfsValue (*Read)(void *);
+    void (*Write)(void *, const TfsValue &);
+};
+
+template <class T> ArgConv intConv() {
+    return {[](void *a) { return TfsValue(static_cast<Int64>(*static_cast<T *>(a))); },
+            [](void *a, const TfsValue &v) { *static_cast<T *>(a) = static_cast<T>(v.AsInt64()); }};
 }
 
-// A var argument written back from the script value; false for a type that cannot be written.
-void setArg(const QString &type, void *arg, const TfsValue &v) {
-    const QString t = type.toUpper();
-    if (t == QLatin1String("INTEGER") || t == QLatin1String("LONGINT"))
-        *static_cast<Integer *>(arg) = v.AsInteger();
-    else if (t == QLatin1String("WORD"))
-        *static_cast<Word *>(arg) = static_cast<Word>(v.AsInt64());
-    else if (t == QLatin1String("BYTE"))
-        *static_cast<Byte *>(arg) = static_cast<Byte>(v.AsInt64());
-    else if (t == QLatin1String("SMALLINT"))
-        *static_cast<SmallInt *>(arg) = static_cast<SmallInt>(v.AsInt64());
-    else if (t == QLatin1String("CARDINAL") || t == QLatin1String("LONGWORD"))
-        *static_cast<Cardinal *>(arg) = static_cast<Cardinal>(v.AsInt64());
-    else if (t == QLatin1String("INT64"))
-        *static_cast<Int64 *>(arg) = v.AsInt64();
-    else if (t == QLatin1String("BOOLEAN"))
-        *static_cast<bool *>(arg) = v.AsBoolean();
-    else if (t == QLatin1String("DOUBLE") || t == QLatin1String("EXTENDED") || t == QLatin1String("TDATETIME") ||
-             t == QLatin1String("REAL"))
-        *static_cast<double *>(arg) = v.AsFloat();
-    else if (t == QLatin1String("STRING"))
-        *static_cast<QString *>(arg) = v.AsString();
-    else if (t == QLatin1String("CHAR") || t == QLatin1String("WIDECHAR")) {
-        const QString s = v.AsString();
-        *static_cast<QChar *>(arg) = s.isEmpty() ? QChar() : s[0];
-    } else if (fsGlobalUnit()->FindClass(type) || t == QLatin1String("TOBJECT"))
-        *static_cast<TObject **>(arg) = static_cast<TObject *>(v.AsObject());
-    else if (TfsItem *i = fsGlobalUnit()->FindItem(t); i && i->ItemKind == TfsItem::IType) {
+const ArgConv *scalarConv(const QString &upperType) {
+    static const QHash<QString, ArgConv> table = [] {
+        QHash<QString, ArgConv> t;
+        for (const char *n : {"INTEGER", "LONGINT"})
+            t.insert(QLatin1String(n), intConv<Integer>());
+        t.insert(QStringLiteral("WORD"), intConv<Word>());
+        t.insert(QStringLiteral("BYTE"), intConv<Byte>());
+        t.insert(QStringLiteral("SMALLINT"), intConv<SmallInt>());
+        for (const char *n : {"CARDINAL", "LONGWORD"})
+            t.insert(QLatin1String(n), intConv<Cardinal>());
+        t.insert(QStringLiteral("INT64"), intConv<Int64>());
+        t.insert(QStringLiteral("BOOLEAN"), ArgConv{[](void *a) { return TfsValue(*static_cast<bool *>(a)); },
+                                                    [](void *a, const TfsValue &v) { *static_cast<bool *>(a) = v.AsBoolean(); }});
+        for (const char *n : {"DOUBLE", "EXTENDED", "TDATETIME", "REAL"})
+            t.insert(QLatin1String(n),
+                     ArgConv{[](void *a) { return TfsValue(*static_cast<double *>(a)); },
+                             [](void *a, const TfsValue &v) { *static_cast<double *>(a) = v.AsFloat(); }});
+        t.insert(QStringLiteral("STRING"),
+                 ArgConv{[](void *a) { return TfsValue(*static_cast<QString *>(a)); },
+                         [](void *a, const TfsValue &v) { *static_cast<QString *>(a) = v.AsString(); }});
+        for (const char *n : {"CHAR", "WIDECHAR"})
+            t.insert(QLatin1String(n), ArgConv{[](void *a) { return TfsValue(QString(*static_cast<QChar *>(a))); },
+                                               [](void *a, const TfsValue &v) {
+                                                   const QString s = v.AsString();
+                                                   *static_cast<QChar *>(a) = s.isEmpty() ? QChar() : s[0];
+                                               }});
+        return t;
+    }();
+    auto it = table.find(upperType);
+    return it == table.end() ? nullptr : &it.value();
+}
+
+// Classes pass as object pointers; enumerations as int and sets of at most 32 members as Cardinal.
+enum class ArgKind { Scalar, Object, Flags, Enum, Other };
+ArgKind argKind(const QString &type, const QString &upper, const ArgConv *&conv) {
+    if ((conv = scalarConv(upper)))
+        return ArgKind::Scalar;
+    if (fsGlobalUnit()->FindClass(type) || upper == QLatin1String("TOBJECT"))
+        return ArgKind::Object;
+    if (TfsItem *i = fsGlobalUnit()->FindItem(upper); i && i->ItemKind == TfsItem::IType) {
         if (i->Type.Flags)
-            *static_cast<Cardinal *>(arg) = static_cast<Cardinal>(v.AsInt64());
-        else if (i->Type.Kind == TfsKind::Int)
-            *static_cast<int *>(arg) = v.AsInteger();
+            return ArgKind::Flags;
+        if (i->Type.Kind == TfsKind::Int)
+            return ArgKind::Enum;
+    }
+    return ArgKind::Other; // records and other types the script cannot see
+}
+
+// An event argument read into a script value, by the parameter's type name.
+TfsValue argValue(const QString &type, void *arg) {
+    const ArgConv *conv = nullptr;
+    switch (argKind(type, type.toUpper(), conv)) {
+    case ArgKind::Scalar: return conv->Read(arg);
+    case ArgKind::Object: return fsObjectValue(*static_cast<TObject **>(arg));
+    case ArgKind::Flags: return TfsValue(static_cast<Int64>(*static_cast<Cardinal *>(arg)));
+    case ArgKind::Enum: return TfsValue(static_cast<Int64>(*static_cast<int *>(arg)));
+    case ArgKind::Other: break;
+    }
+    return TfsValue();
+}
+
+// A var argument written back from the script value; types the script cannot see are left alone.
+void setArg(const QString &type, void *arg, const TfsValue &v) {
+    const ArgConv *conv = nullptr;
+    switch (argKind(type, type.toUpper(), conv)) {
+    case ArgKind::Scalar: conv->Write(arg, v); break;
+    case ArgKind::Object: *static_cast<TObject **>(arg) = static_cast<TObject *>(v.AsObject()); break;
+    case ArgKind::Flags: *static_cast<Cardinal *>(arg) = static_cast<Cardinal>(v.AsInt64()); break;
+    case ArgKind::Enum: *static_cast<int *>(arg) = v.AsInteger(); break;
+    case ArgKind::Other: break;
     }
 }
 

@@ -447,6 +447,19 @@ bool tryStrToDateTime(const QString &text, double &v) {
     return true;
 }
 
+// The text conversions share one shape: the parser decides, the strict form raises EConvertError naming the text
+// and what it is not, the "Valid" form tells whether the parser accepts it.
+template <class T, bool (*Try)(const QString &, T &)> TfsValue convertOrRaise(const TfsValue &text, const char *what) {
+    T v{};
+    if (!Try(text.AsString(), v))
+        throw EConvertError(QStringLiteral("'%1' is not a valid %2").arg(text.AsString(), QLatin1String(what)));
+    return TfsValue(v);
+}
+template <class T, bool (*Try)(const QString &, T &)> TfsValue isValid(const TfsValue &text) {
+    T v{};
+    return TfsValue(Try(text.AsString(), v));
+}
+
 TfsValue arrayOf(const TfsValue &v) {
     const TfsValue *p = &v;
     if (p->Type() == TfsVarType::Ref)
@@ -481,45 +494,20 @@ const StdFunc kStdFuncs[] = {
     {"function VarToStr(v: Variant): String",
      [](TfsParams &p) { return TfsValue(P0.IsNull() ? QString() : P0.AsString()); }},
     {"function StrToInt(s: String): Integer",
-     [](TfsParams &p) {
-         Int64 v = 0;
-         if (!tryStrToInt(P0.AsString(), v))
-             throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(P0.AsString()));
-         return TfsValue(v);
-     }},
+     [](TfsParams &p) { return convertOrRaise<Int64, tryStrToInt>(P0, "integer value"); }},
     {"function StrToIntDef(s: String; Default: Integer): Integer",
      [](TfsParams &p) {
          Int64 v = 0;
          return tryStrToInt(P0.AsString(), v) ? TfsValue(v) : TfsValue(P1.AsInt64());
      }},
     {"function StrToFloat(s: String): Extended",
-     [](TfsParams &p) {
-         double v = 0;
-         if (!tryStrToFloat(P0.AsString(), v))
-             throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(P0.AsString()));
-         return TfsValue(v);
-     }},
+     [](TfsParams &p) { return convertOrRaise<double, tryStrToFloat>(P0, "floating point value"); }},
     {"function StrToDate(s: String): TDateTime",
-     [](TfsParams &p) {
-         double v = 0;
-         if (!tryStrToDate(P0.AsString(), v))
-             throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(P0.AsString()));
-         return TfsValue(v);
-     }},
+     [](TfsParams &p) { return convertOrRaise<double, tryStrToDate>(P0, "date"); }},
     {"function StrToTime(s: String): TDateTime",
-     [](TfsParams &p) {
-         double v = 0;
-         if (!tryStrToTime(P0.AsString(), v))
-             throw EConvertError(QStringLiteral("'%1' is not a valid time").arg(P0.AsString()));
-         return TfsValue(v);
-     }},
+     [](TfsParams &p) { return convertOrRaise<double, tryStrToTime>(P0, "time"); }},
     {"function StrToDateTime(s: String): TDateTime",
-     [](TfsParams &p) {
-         double v = 0;
-         if (!tryStrToDateTime(P0.AsString(), v))
-             throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(P0.AsString()));
-         return TfsValue(v);
-     }},
+     [](TfsParams &p) { return convertOrRaise<double, tryStrToDateTime>(P0, "date and time"); }},
     {"function Format(Fmt: String; Args: array): String",
      [](TfsParams &p) {
          TfsValue a = p.Count() > 1 ? arrayOf(P1) : TfsValue();
@@ -846,21 +834,9 @@ const StdFunc kStdFuncs[] = {
          default: return TfsValue(12);
          }
      }},
-    {"function ValidInt(cInt: String): Boolean",
-     [](TfsParams &p) {
-         Int64 v = 0;
-         return TfsValue(tryStrToInt(P0.AsString(), v));
-     }},
-    {"function ValidFloat(cFlt: String): Boolean",
-     [](TfsParams &p) {
-         double v = 0;
-         return TfsValue(tryStrToFloat(P0.AsString(), v));
-     }},
-    {"function ValidDate(cDate: String): Boolean",
-     [](TfsParams &p) {
-         double v = 0;
-         return TfsValue(tryStrToDate(P0.AsString(), v));
-     }},
+    {"function ValidInt(cInt: String): Boolean", [](TfsParams &p) { return isValid<Int64, tryStrToInt>(P0); }},
+    {"function ValidFloat(cFlt: String): Boolean", [](TfsParams &p) { return isValid<double, tryStrToFloat>(P0); }},
+    {"function ValidDate(cDate: String): Boolean", [](TfsParams &p) { return isValid<double, tryStrToDate>(P0); }},
     {"function VarArrayOf(Values: array): Variant",
      [](TfsParams &p) {
          TfsValue a = arrayOf(P0);
