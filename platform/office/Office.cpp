@@ -94,8 +94,9 @@ public:
     bool Running() const { return FLink != nullptr; }
     int Generation() const { return FGeneration; }
     const TLink &Link() {
-        // An office that has gone (crashed, killed) is replaced by a new one rather than failing every call.
-        if (FLink && Reap() >= 0)
+        // An office that has gone (crashed, killed, or its connection lost while it dies) is replaced by a new one
+        // rather than failing every call.
+        if (FLink && (Reap() >= 0 || !Answers()))
             Stop();
         if (!FLink)
             Start();
@@ -105,6 +106,8 @@ public:
 
     void Start();
     void Stop();
+    // The office still answers over its connection.
+    bool Answers() const;
 
 private:
     void Spawn();
@@ -232,6 +235,14 @@ void TSession::Start() {
     }
     FLink = std::move(link);
     ++FGeneration;
+}
+
+bool TSession::Answers() const {
+    try {
+        return FLink->Context->getServiceManager().is();
+    } catch (const css::uno::RuntimeException &) {
+        return false;
+    }
 }
 
 void TSession::Stop() {

@@ -20,8 +20,9 @@ inline QString FromUno(const rtl::OUString &S) {
     return QString(reinterpret_cast<const QChar *>(S.getStr()), S.getLength());
 }
 
-// Variant to UNO: Empty and Null are void, integers Int32 (Int64 when wider), reals double, dates and currency
-// double, texts strings, arrays sequences of any (nested per dimension), office objects their interface or struct.
+// Variant to UNO: Empty and Null are void, integers Int32 (wider ones double while exact, else Int64), reals double,
+// dates and currency double, texts strings, arrays sequences of any (nested per dimension), office objects their
+// interface or struct.
 css::uno::Any ToAny(const Variant &V);
 // UNO to Variant: void Empty, numbers and Booleans as such, enums their value, sequences variant arrays from 0,
 // interfaces and structs office objects (a null interface is a nil object).

@@ -80,6 +80,11 @@ Any ToAny(const Variant &V) {
         const Int64 i = V.AsInt64();
         if (i >= std::numeric_limits<sal_Int32>::min() && i <= std::numeric_limits<sal_Int32>::max())
             return Any(sal_Int32(i));
+        // The office's invocation takes a 64-bit integer as fit for a double parameter and then fails to pass it;
+        // wide integers a double holds exactly go as doubles (converted back where an integer is wanted).
+        constexpr Int64 exact = Int64(1) << 53;
+        if (i >= -exact && i <= exact)
+            return Any(double(i));
         return Any(sal_Int64(i));
     }
     case varSingle:

@@ -73,6 +73,40 @@ TEST_F(OfficeTest, CalcCellsRoundTripValuesTextsAndProperties) {
     Call(doc, "close", {true});
 }
 
+TEST_F(OfficeTest, ValuesConvertBothWays) {
+    const Variant doc = NewCalcDocument();
+    const Variant sheet = Call(Call(doc, "getSheets"), "getByIndex", {0});
+    const Variant cell = Call(sheet, "getCellByPosition", {0, 0});
+    struct Case {
+        Variant In;
+        double Out;
+    };
+    const Case cases[] = {
+        {Variant(Int64(5000000000)), 5e9},
+        {Variant::FromCurrency(12.34), 12.34},
+        {Variant::FromDateTime(45000.5), 45000.5},
+        {Variant(static_cast<unsigned char>(200)), 200},
+        {Variant(static_cast<unsigned int>(4000000000u)), 4e9},
+        {Variant(short(-7)), -7},
+        {Variant(true), 1},
+        {Variant(QStringLiteral("2.75")), 2.75}, // the office converts a text to the number it wants
+    };
+    for (const Case &c : cases) {
+        Call(cell, "setValue", {c.In});
+        EXPECT_DOUBLE_EQ(Call(cell, "getValue").AsDouble(), c.Out) << "type " << c.In.Type();
+    }
+    // Enumerations come back as their values, sequences of texts as variant arrays, types as their names.
+    EXPECT_EQ(Call(cell, "getType").Type(), varInteger);
+    EXPECT_EQ(Call(cell, "getType").AsInteger(), 1); // com.sun.star.table.CellContentType VALUE
+    const Variant names = Call(Call(doc, "getSheets"), "getElementNames");
+    ASSERT_TRUE(names.IsArray());
+    EXPECT_EQ(VarArrayLowBound(names, 1), 0);
+    EXPECT_EQ(names.GetElement({0}).Type(), varString);
+    EXPECT_EQ(Call(Call(doc, "getSheets"), "getElementType").AsString(),
+              QStringLiteral("com.sun.star.sheet.XSpreadsheet"));
+    Call(doc, "close", {true});
+}
+
 TEST_F(OfficeTest, PropertyValuesAreStructsWithTheirFields) {
     const Variant p = office::MakePropertyValue(Manager(), "FilterName", "writer8");
     EXPECT_EQ(Get(p, "Name").AsString(), QStringLiteral("FilterName"));
