@@ -5,6 +5,7 @@
 // an in-place editor over the current cell. Cell contents come from a descendant (DrawCell is abstract).
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/Mask.h"
 #include "platform/vcl/StdCtrls.h"
 
 #include <functional>
@@ -89,9 +90,9 @@ struct TGridDrawInfo {
 };
 
 // ---------------------------------------------------------------------------------------------------------------
-// The in-place editor: a borderless edit laid over the current cell.
-class TInplaceEdit : public TCustomEdit {
-    QV_OBJECT(TInplaceEdit, TCustomEdit)
+// The in-place editor: a borderless masked edit laid over the current cell (the cell's edit mask applies).
+class TInplaceEdit : public TCustomMaskEdit {
+    QV_OBJECT(TInplaceEdit, TCustomMaskEdit)
 public:
     explicit TInplaceEdit(TComponent *AOwner);
     TExCustomGrid *Grid = nullptr;
@@ -119,9 +120,10 @@ public:
     void WndProc(TMessage &Message) override;
     void Dispatch(TMessage &M) override;
     void CreateParams(TCreateParams &Params) override;
-    virtual bool EditCanModify();
-    // Text set by the program, never reported as a user edit.
-    void SetEditText(const QString &S);
+    // The masked edit asks before every change the user makes: the grid's CanEditModify answers.
+    bool EditCanModify() override;
+    // Text (through the mask) set by the program, never reported as a user edit.
+    void LoadText(const QString &S);
 
 protected:
     void ApplyFormatRect();

@@ -88,7 +88,7 @@ void TExCustomGrid::InvalidateEditor() {
 
 QV_CLASS_IMPL(TInplaceEdit)
 
-TInplaceEdit::TInplaceEdit(TComponent *AOwner) : TCustomEdit(AOwner) {
+TInplaceEdit::TInplaceEdit(TComponent *AOwner) : TCustomMaskEdit(AOwner) {
     SetParentCtl3D(false);
     SetCtl3D(false);
     SetTabStop(false);
@@ -100,7 +100,7 @@ TInplaceEdit::TInplaceEdit(TComponent *AOwner) : TCustomEdit(AOwner) {
 }
 
 void TInplaceEdit::CreateParams(TCreateParams &Params) {
-    TCustomEdit::CreateParams(Params);
+    TCustomMaskEdit::CreateParams(Params);
     Params.Style |= ES_MULTILINE;
 }
 
@@ -108,15 +108,19 @@ bool TInplaceEdit::EditVisible() const {
     return HandleAllocated() && Visible();
 }
 
-void TInplaceEdit::SetEditText(const QString &S) {
-    FLoading = true;
-    try {
-        SetText(S);
-    } catch (...) {
-        FLoading = false;
-        throw;
-    }
-    FLoading = false;
+namespace {
+// Marks the editor's text as the program's while it changes.
+struct TLoading {
+    bool &Flag;
+    const bool Was;
+    explicit TLoading(bool &F) : Flag(F), Was(F) { Flag = true; }
+    ~TLoading() { Flag = Was; }
+};
+} // namespace
+
+void TInplaceEdit::LoadText(const QString &S) {
+    TLoading loading(FLoading);
+    SetText(S);
 }
 
 void TInplaceEdit::InternalMove(const TRect &Loc, bool Redraw) {
@@ -167,16 +171,17 @@ void TInplaceEdit::HideEdit() {
 }
 
 void TInplaceEdit::UpdateContents() {
-    SetEditText(QString());
+    TLoading loading(FLoading);
+    LoadText(QString());
     if (!Grid)
         return;
-    (void)Grid->GetEditMask(Grid->Col(), Grid->Row()); // masks are kept by the data grid's fields
-    SetEditText(Grid->GetEditText(Grid->Col(), Grid->Row()));
+    SetEditMask(Grid->GetEditMask(Grid->Col(), Grid->Row()));
+    LoadText(Grid->GetEditText(Grid->Col(), Grid->Row()));
     SetMaxLength(Grid->GetEditLimit());
 }
 
 void TInplaceEdit::Deselect() {
-    const Integer n = Integer(Text().size());
+    const Integer n = Integer(EditText().size());
     SetSelStart(n);
     SetSelLength(0);
 }
@@ -191,7 +196,7 @@ void TInplaceEdit::KeyDown(Word &Key, TShiftState Shift) {
             Grid->KeyDown(Key, Shift);
         Key = 0;
     };
-    const Integer len = Integer(Text().size());
+    const Integer len = Integer(EditText().size());
     const Integer ss = SelStart(), sl = SelLength();
     const bool always = Grid && Grid->Options().Contains(goAlwaysShowEditor);
     const bool ctrl = Shift.Contains(ssCtrl);
@@ -260,7 +265,7 @@ void TInplaceEdit::KeyDown(Word &Key, TShiftState Shift) {
     if (Key != 0 && Grid)
         Grid->OnKeyDown(Grid, Key, Shift);
     if (Key != 0)
-        TCustomEdit::KeyDown(Key, Shift);
+        TCustomMaskEdit::KeyDown(Key, Shift);
 }
 
 void TInplaceEdit::KeyPress(QChar &Key) {
@@ -275,7 +280,7 @@ void TInplaceEdit::KeyPress(QChar &Key) {
     if ((k2 == 8 || k2 == 22 || k2 == 24 || k2 >= 32) && !EditCanModify())
         Key = QChar(0);
     if (Key.unicode() == 13) {
-        const Integer len = Integer(Text().size());
+        const Integer len = Integer(EditText().size());
         if (SelStart() == 0 && SelLength() == len)
             Deselect();
         else
@@ -286,7 +291,7 @@ void TInplaceEdit::KeyPress(QChar &Key) {
         Key = QChar(0);
     (void)k;
     if (Key.unicode() != 0)
-        TCustomEdit::KeyPress(Key);
+        TCustomMaskEdit::KeyPress(Key);
 }
 
 void TInplaceEdit::KeyUp(Word &Key, TShiftState Shift) {
@@ -306,7 +311,7 @@ bool TInplaceEdit::DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint Mo
 // Only the user's typing reaches the cell: text the grid loads is set with FLoading and the edit reports
 // changes of the program's own text as no edit at all.
 void TInplaceEdit::Change() {
-    TCustomEdit::Change();
+    TCustomMaskEdit::Change();
     if (!FLoading && Grid)
         Grid->Perform(WM_COMMAND, MAKEWPARAM(0, EN_CHANGE), LPARAM(this));
 }
@@ -328,13 +333,13 @@ void TInplaceEdit::WndProc(TMessage &Message) {
     default:
         break;
     }
-    TCustomEdit::WndProc(Message);
+    TCustomMaskEdit::WndProc(Message);
 }
 
 void TInplaceEdit::Dispatch(TMessage &M) {
     switch (M.Msg) {
     case WM_GETDLGCODE:
-        TCustomEdit::Dispatch(M);
+        TCustomMaskEdit::Dispatch(M);
         if (Grid && Grid->Options().Contains(goTabs))
             M.Result |= DLGC_WANTTAB;
         return;
@@ -342,14 +347,14 @@ void TInplaceEdit::Dispatch(TMessage &M) {
     case WM_CUT:
     case WM_CLEAR:
         if (EditCanModify())
-            TCustomEdit::Dispatch(M);
+            TCustomMaskEdit::Dispatch(M);
         return;
     case CM_SHOWINGCHANGED:
         return; // the grid shows and hides the editor itself
     default:
         break;
     }
-    TCustomEdit::Dispatch(M);
+    TCustomMaskEdit::Dispatch(M);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -493,7 +498,7 @@ void TInplaceEditList::CloseUp(bool Accept) {
     ListVisible = false;
     InvalidateEdit();
     if (Accept && have && value != Text()) {
-        SetEditText(value);
+        LoadText(value);
         SetModified(true);
         if (Grid)
             Grid->SetEditText(Grid->Col(), Grid->Row(), value);
@@ -539,7 +544,7 @@ void TInplaceEditList::DblClick() {
                 }
         FPickList->SetItemIndex(i);
         const QString v = FPickList->Items()->Strings(i);
-        SetEditText(v);
+        LoadText(v);
         SetModified(true);
         if (Grid)
             Grid->SetEditText(Grid->Col(), Grid->Row(), v);

@@ -53,6 +53,46 @@ TEST_F(GridEditor, LoadingTheTextNeverWritesItBack) {
     EXPECT_EQ(Grid->TextAt(1, 2), QStringLiteral("delta"));
 }
 
+TEST_F(GridEditor, TheCellsEditMaskShapesTypingAndWhatReachesTheCell) {
+    struct Case {
+        const char *Mask, *Cell, *Shown, *AfterNine;
+    };
+    const std::vector<Case> cases = {
+        {"000-00;1;_", "123-45", "123-45", "923-45"}, // literals saved: the cell keeps them
+        {"000-00;0;_", "12345", "123-45", "92345"},   // not saved: the cell gets the digits alone
+    };
+    for (const Case &k : cases) {
+        Grid->Mask = QString::fromLatin1(k.Mask);
+        Grid->Texts[{1, 2}] = QString::fromLatin1(k.Cell);
+        Grid->SetEditorMode(true);
+        Grid->InvalidateEditor();
+        TInplaceEdit *e = Grid->InplaceEditor();
+        ASSERT_NE(e, nullptr);
+        EXPECT_TRUE(e->IsMasked());
+        EXPECT_EQ(e->EditText(), QString::fromLatin1(k.Shown)) << k.Mask;
+        const Integer calls = Grid->SetTextCalls;
+        Grid->InvalidateEditor();
+        EXPECT_EQ(Grid->SetTextCalls, calls) << "loading a masked text writes nothing back";
+
+        e->SetCursor(0);
+        QChar nine('9');
+        e->KeyPress(nine);
+        EXPECT_EQ(Grid->TextAt(1, 2), QString::fromLatin1(k.AfterNine)) << k.Mask;
+        const Integer typed = Grid->SetTextCalls;
+        e->SetCursor(1);
+        QChar letter('x');
+        e->KeyPress(letter);
+        EXPECT_EQ(Grid->TextAt(1, 2), QString::fromLatin1(k.AfterNine)) << "a letter where a digit belongs";
+        EXPECT_EQ(Grid->SetTextCalls, typed);
+    }
+    // A cell without a mask loads its text as it is.
+    Grid->Mask.clear();
+    Grid->Texts[{1, 2}] = QStringLiteral("12x45");
+    Grid->InvalidateEditor();
+    EXPECT_FALSE(Grid->InplaceEditor()->IsMasked());
+    EXPECT_EQ(Grid->InplaceEditor()->EditText(), QStringLiteral("12x45"));
+}
+
 TEST_F(GridEditor, EditorModeFontAndCancelWorkWithoutAnEditor) {
     Grid->SetOptions(Grid->Options() - TExGridOptions{goEditing});
     Grid->SetEditorMode(true); // cannot show: no editor is made, nothing is touched

@@ -48,6 +48,8 @@ public:
     }
     QString TextAt(Integer ACol, Integer ARow) { return Texts[{ACol, ARow}]; }
     Integer GetEditLimit() override { return Limit; }
+    QString Mask;
+    QString GetEditMask(Integer, Integer) override { return Mask; }
     TGridEditStyle GetEditStyle(Integer, Integer) override { return Style; }
     TInplaceEdit *CreateEditor() override {
         return UseListEditor ? new TInplaceEditList(this) : TExCustomGrid::CreateEditor();
