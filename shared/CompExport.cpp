@@ -19,16 +19,20 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Buttons.h"
+#include "platform/vcl/Chart.h"
 #include "platform/vcl/ColorBox.h"
 #include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/ComCtrls2.h"
 #include "platform/vcl/Dialogs2.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/ExtCtrls2.h"
+#include "platform/vcl/ExtCtrls3.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Grids.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/Mask.h"
 #include "platform/vcl/Menus.h"
+#include "platform/vcl/Series.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/WinActions.h"
 
@@ -107,15 +111,18 @@ TClass GetAdditionalClass(int Index) {
     static const std::vector<TClass> list = {
         TBitBtn::ClassInfo(), TSpeedButton::ClassInfo(), TMaskEdit::ClassInfo(), TStringGrid::ClassInfo(), TDrawGrid::ClassInfo(),
         TImage::ClassInfo(),  TShape::ClassInfo(),       TBevel::ClassInfo(),      TScrollBox::ClassInfo(),
-        TSplitter::ClassInfo(), TStaticText::ClassInfo(), TColorBox::ClassInfo()};
+        TSplitter::ClassInfo(), TStaticText::ClassInfo(), TControlBar::ClassInfo(),
+        TColorBox::ClassInfo(), TChart::ClassInfo()};
     return At(list, Index);
 }
 
 TClass GetWin32Class(int Index) {
     static const std::vector<TClass> list = {
         TTabControl::ClassInfo(), TPageControl::ClassInfo(), TImageList::ClassInfo(),   TTrackBar::ClassInfo(),
-        TProgressBar::ClassInfo(), TUpDown::ClassInfo(),     THotKey::ClassInfo(),      TDateTimePicker::ClassInfo(),
-        TTreeView::ClassInfo(),   TListView::ClassInfo(),    TStatusBar::ClassInfo(),   TToolBar::ClassInfo()};
+        TProgressBar::ClassInfo(), TUpDown::ClassInfo(),     THotKey::ClassInfo(),      TAnimate::ClassInfo(),
+        TDateTimePicker::ClassInfo(), TMonthCalendar::ClassInfo(), TTreeView::ClassInfo(), TListView::ClassInfo(),
+        THeaderControl::ClassInfo(), TStatusBar::ClassInfo(), TToolBar::ClassInfo(), TCoolBar::ClassInfo(),
+        TPageScroller::ClassInfo()};
     return At(list, Index);
 }
 
@@ -158,4 +165,6 @@ TPaletteClassFunc FindPaletteClassList(const QString &PageName) {
 
 void RegisterNonPaletteClasses() {
     RegisterClasses({TForm::ClassInfo(), TDataModule::ClassInfo(), TMenuItem::ClassInfo()});
+    // Chart series are written inside their chart in form texts but have no palette button of their own.
+    RegisterChartClasses();
 }
