@@ -91,6 +91,11 @@ QV_PUBLISHED(TField) {
     P.Event("OnValidate", &TField::OnValidate);
 }
 
+// The constructor of a field class declared with QV_DB_TYPED_FIELD.
+#define QV_DB_TYPED_FIELD_IMPL(Name, Base, Type)                                                                       \
+    QV_CLASS_IMPL(Name)                                                                                                \
+    Name::Name(TComponent *AOwner) : Base(AOwner) { SetDataType(Type); }
+
 TField::TField(TComponent *AOwner) : TComponent(AOwner) {}
 
 TField::~TField() {
@@ -333,8 +338,7 @@ TFieldValue TStringField::ConvertValue(const TFieldValue &v) const {
 
 void TStringField::SetAsStringImpl(const QString &v) { SetData(v.isEmpty() ? TFieldValue() : TFieldValue(v)); }
 
-QV_CLASS_IMPL(TWideStringField)
-TWideStringField::TWideStringField(TComponent *AOwner) : TStringField(AOwner) { SetDataType(ftWideString); }
+QV_DB_TYPED_FIELD_IMPL(TWideStringField, TStringField, ftWideString)
 
 QV_CLASS_IMPL(TGuidField)
 TGuidField::TGuidField(TComponent *AOwner) : TStringField(AOwner) {
@@ -351,6 +355,27 @@ QV_PUBLISHED(TNumericField) {
 }
 
 TNumericField::TNumericField(TComponent *AOwner) : TField(AOwner) { SetDefaultAlignment(taRightJustify); }
+
+QString TNumericField::IntegerText(bool displayText) const {
+    if (IsNull())
+        return QString();
+    const QString &fmt = displayText || EditFormat().isEmpty() ? DisplayFormat() : EditFormat();
+    if (!fmt.isEmpty())
+        return FormatNumber(fmt, static_cast<double>(AsLargeInt()));
+    return QString::number(AsLargeInt());
+}
+
+void TNumericField::SetIntegerText(const QString &v) {
+    if (v.trimmed().isEmpty()) {
+        SetData(TFieldValue());
+        return;
+    }
+    bool ok = false;
+    const qlonglong i = v.trimmed().toLongLong(&ok);
+    if (!ok)
+        InvalidValue(v, "integer value");
+    SetAsInt64(i);
+}
 
 void TNumericField::SetDisplayFormat(const QString &v) {
     FDisplayFormat = v;
@@ -395,17 +420,7 @@ TFieldValue TIntegerField::ConvertValue(const TFieldValue &v) const {
     return TFieldValue(i);
 }
 
-void TIntegerField::SetAsStringImpl(const QString &v) {
-    if (v.trimmed().isEmpty()) {
-        SetData(TFieldValue());
-        return;
-    }
-    bool ok = false;
-    const qlonglong i = v.trimmed().toLongLong(&ok);
-    if (!ok)
-        InvalidValue(v, "integer value");
-    SetAsInt64(i);
-}
+void TIntegerField::SetAsStringImpl(const QString &v) { SetIntegerText(v); }
 
 void TIntegerField::SetAsInt64(Int64 v) {
     CheckRange(v);
@@ -414,21 +429,11 @@ void TIntegerField::SetAsInt64(Int64 v) {
 
 void TIntegerField::SetAsFloatImpl(double v) { SetAsInt64(static_cast<Int64>(std::llround(v))); }
 
-QString TIntegerField::GetText(bool displayText) const {
-    if (IsNull())
-        return QString();
-    const QString &fmt = displayText || EditFormat().isEmpty() ? DisplayFormat() : EditFormat();
-    if (!fmt.isEmpty())
-        return FormatNumber(fmt, static_cast<double>(AsLargeInt()));
-    return QString::number(AsLargeInt());
-}
+QString TIntegerField::GetText(bool displayText) const { return IntegerText(displayText); }
 
-QV_CLASS_IMPL(TSmallintField)
-TSmallintField::TSmallintField(TComponent *AOwner) : TIntegerField(AOwner) { SetDataType(ftSmallint); }
-QV_CLASS_IMPL(TWordField)
-TWordField::TWordField(TComponent *AOwner) : TIntegerField(AOwner) { SetDataType(ftWord); }
-QV_CLASS_IMPL(TAutoIncField)
-TAutoIncField::TAutoIncField(TComponent *AOwner) : TIntegerField(AOwner) { SetDataType(ftAutoInc); }
+QV_DB_TYPED_FIELD_IMPL(TSmallintField, TIntegerField, ftSmallint)
+QV_DB_TYPED_FIELD_IMPL(TWordField, TIntegerField, ftWord)
+QV_DB_TYPED_FIELD_IMPL(TAutoIncField, TIntegerField, ftAutoInc)
 
 QV_CLASS_IMPL(TLargeintField)
 TLargeintField::TLargeintField(TComponent *AOwner) : TNumericField(AOwner) { SetDataType(ftLargeint); }
@@ -443,28 +448,11 @@ TFieldValue TLargeintField::ConvertValue(const TFieldValue &v) const {
     return TFieldValue(i);
 }
 
-void TLargeintField::SetAsStringImpl(const QString &v) {
-    if (v.trimmed().isEmpty()) {
-        SetData(TFieldValue());
-        return;
-    }
-    bool ok = false;
-    const qlonglong i = v.trimmed().toLongLong(&ok);
-    if (!ok)
-        InvalidValue(v, "integer value");
-    SetAsInt64(i);
-}
+void TLargeintField::SetAsStringImpl(const QString &v) { SetIntegerText(v); }
 
 void TLargeintField::SetAsInt64(Int64 v) { SetData(TFieldValue(static_cast<qlonglong>(v))); }
 
-QString TLargeintField::GetText(bool displayText) const {
-    if (IsNull())
-        return QString();
-    const QString &fmt = displayText || EditFormat().isEmpty() ? DisplayFormat() : EditFormat();
-    if (!fmt.isEmpty())
-        return FormatNumber(fmt, static_cast<double>(AsLargeInt()));
-    return QString::number(AsLargeInt());
-}
+QString TLargeintField::GetText(bool displayText) const { return IntegerText(displayText); }
 
 QV_PUBLISHED(TFloatField) {
     P.Bool("currency", &TFloatField::IsCurrency, &TFloatField::SetCurrency, false);
@@ -532,8 +520,7 @@ TBCDField::TBCDField(TComponent *AOwner) : TFloatField(AOwner) {
     SetSize(4);
 }
 
-QV_CLASS_IMPL(TFMTBCDField)
-TFMTBCDField::TFMTBCDField(TComponent *AOwner) : TBCDField(AOwner) { SetDataType(ftFMTBcd); }
+QV_DB_TYPED_FIELD_IMPL(TFMTBCDField, TBCDField, ftFMTBcd)
 
 // ---------------------------------------------------------------- Boolean
 
@@ -647,8 +634,7 @@ QV_CLASS_IMPL(TDateField)
 TDateField::TDateField(TComponent *AOwner) : TDateTimeField(AOwner) { SetDataType(ftDate); }
 QV_CLASS_IMPL(TTimeField)
 TTimeField::TTimeField(TComponent *AOwner) : TDateTimeField(AOwner) { SetDataType(ftTime); }
-QV_CLASS_IMPL(TSQLTimeStampField)
-TSQLTimeStampField::TSQLTimeStampField(TComponent *AOwner) : TDateTimeField(AOwner) { SetDataType(ftTimeStamp); }
+QV_DB_TYPED_FIELD_IMPL(TSQLTimeStampField, TDateTimeField, ftTimeStamp)
 
 // ---------------------------------------------------------------- binary and blobs
 
@@ -662,8 +648,7 @@ TBytesField::TBytesField(TComponent *AOwner) : TBinaryField(AOwner) {
     SetDataType(ftBytes);
     SetSize(16);
 }
-QV_CLASS_IMPL(TVarBytesField)
-TVarBytesField::TVarBytesField(TComponent *AOwner) : TBytesField(AOwner) { SetDataType(ftVarBytes); }
+QV_DB_TYPED_FIELD_IMPL(TVarBytesField, TBytesField, ftVarBytes)
 
 QV_CLASS_IMPL(TBlobField)
 TBlobField::TBlobField(TComponent *AOwner) : TField(AOwner) { SetDataType(ftBlob); }
@@ -724,11 +709,9 @@ TFieldValue TMemoField::ConvertValue(const TFieldValue &v) const {
     return TFieldValue(v.toString());
 }
 
-QV_CLASS_IMPL(TGraphicField)
-TGraphicField::TGraphicField(TComponent *AOwner) : TBlobField(AOwner) { SetDataType(ftGraphic); }
+QV_DB_TYPED_FIELD_IMPL(TGraphicField, TBlobField, ftGraphic)
 
-QV_CLASS_IMPL(TVariantField)
-TVariantField::TVariantField(TComponent *AOwner) : TField(AOwner) { SetDataType(ftVariant); }
+QV_DB_TYPED_FIELD_IMPL(TVariantField, TField, ftVariant)
 
 // ---------------------------------------------------------------- object fields
 
@@ -753,14 +736,11 @@ QString TObjectField::GetAsString() const {
     return QLatin1Char('(') + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
-QV_CLASS_IMPL(TADTField)
-TADTField::TADTField(TComponent *AOwner) : TObjectField(AOwner) { SetDataType(ftADT); }
-QV_CLASS_IMPL(TArrayField)
-TArrayField::TArrayField(TComponent *AOwner) : TObjectField(AOwner) { SetDataType(ftArray); }
+QV_DB_TYPED_FIELD_IMPL(TADTField, TObjectField, ftADT)
+QV_DB_TYPED_FIELD_IMPL(TArrayField, TObjectField, ftArray)
 QV_CLASS_IMPL(TDataSetField)
 TDataSetField::TDataSetField(TComponent *AOwner) : TObjectField(AOwner) { SetDataType(ftDataSet); }
-QV_CLASS_IMPL(TReferenceField)
-TReferenceField::TReferenceField(TComponent *AOwner) : TDataSetField(AOwner) { SetDataType(ftReference); }
+QV_DB_TYPED_FIELD_IMPL(TReferenceField, TDataSetField, ftReference)
 
 QV_PUBLISHED(TAggregateField) {
     P.Str("Expression", &TAggregateField::Expression, &TAggregateField::SetExpression);

@@ -170,6 +170,14 @@ protected:
     void SetDefaultAlignment(TAlignment a) { FAlignment = a; }
 };
 
+// A field class that differs from its base only in the data type it reports.
+#define QV_DB_TYPED_FIELD(Name, Base)                                                                                  \
+    class Name : public Base {                                                                                         \
+        QV_OBJECT(Name, Base)                                                                                          \
+    public:                                                                                                            \
+        explicit Name(TComponent *AOwner = nullptr);                                                                   \
+    };
+
 class TStringField : public TField {
     QV_OBJECT(TStringField, TField)
 public:
@@ -187,11 +195,7 @@ private:
     bool FFixedChar = false, FTransliterate = true;
 };
 
-class TWideStringField : public TStringField {
-    QV_OBJECT(TWideStringField, TStringField)
-public:
-    explicit TWideStringField(TComponent *AOwner = nullptr);
-};
+QV_DB_TYPED_FIELD(TWideStringField, TStringField)
 
 class TGuidField : public TStringField {
     QV_OBJECT(TGuidField, TStringField)
@@ -208,6 +212,12 @@ public:
     const QString &EditFormat() const { return FEditFormat; }
     void SetEditFormat(const QString &v);
     bool IsValidChar(QChar c) const override;
+
+protected:
+    // What the integer fields share: the text of the value (display or edit format), and a text parsed into
+    // SetAsInt64 (an empty text is NULL).
+    QString IntegerText(bool displayText) const;
+    void SetIntegerText(const QString &v);
 
 private:
     QString FDisplayFormat, FEditFormat;
@@ -234,23 +244,11 @@ private:
     Integer FMinValue = 0, FMaxValue = 0;
 };
 
-class TSmallintField : public TIntegerField {
-    QV_OBJECT(TSmallintField, TIntegerField)
-public:
-    explicit TSmallintField(TComponent *AOwner = nullptr);
-};
+QV_DB_TYPED_FIELD(TSmallintField, TIntegerField)
 
-class TWordField : public TIntegerField {
-    QV_OBJECT(TWordField, TIntegerField)
-public:
-    explicit TWordField(TComponent *AOwner = nullptr);
-};
+QV_DB_TYPED_FIELD(TWordField, TIntegerField)
 
-class TAutoIncField : public TIntegerField {
-    QV_OBJECT(TAutoIncField, TIntegerField)
-public:
-    explicit TAutoIncField(TComponent *AOwner = nullptr);
-};
+QV_DB_TYPED_FIELD(TAutoIncField, TIntegerField)
 
 class TLargeintField : public TNumericField {
     QV_OBJECT(TLargeintField, TNumericField)
@@ -297,11 +295,7 @@ public:
     explicit TBCDField(TComponent *AOwner = nullptr);
 };
 
-class TFMTBCDField : public TBCDField {
-    QV_OBJECT(TFMTBCDField, TBCDField)
-public:
-    explicit TFMTBCDField(TComponent *AOwner = nullptr);
-};
+QV_DB_TYPED_FIELD(TFMTBCDField, TBCDField)
 
 class TBooleanField : public TField {
     QV_OBJECT(TBooleanField, TField)
@@ -365,11 +359,7 @@ protected:
     Integer DefaultDisplayWidth() const override { return 8; }
 };
 
-class TSQLTimeStampField : public TDateTimeField {
-    QV_OBJECT(TSQLTimeStampField, TDateTimeField)
-public:
-    explicit TSQLTimeStampField(TComponent *AOwner = nullptr);
-};
+QV_DB_TYPED_FIELD(TSQLTimeStampField, TDateTimeField)
 
 class TBinaryField : public TField {
     QV_OBJECT(TBinaryField, TField)
@@ -386,11 +376,7 @@ public:
     explicit TBytesField(TComponent *AOwner = nullptr);
 };
 
-class TVarBytesField : public TBytesField {
-    QV_OBJECT(TVarBytesField, TBytesField)
-public:
-    explicit TVarBytesField(TComponent *AOwner = nullptr);
-};
+QV_DB_TYPED_FIELD(TVarBytesField, TBytesField)
 
 class TBlobField : public TField {
     QV_OBJECT(TBlobField, TField)
@@ -423,17 +409,9 @@ protected:
     TFieldValue ConvertValue(const TFieldValue &v) const override;
 };
 
-class TGraphicField : public TBlobField {
-    QV_OBJECT(TGraphicField, TBlobField)
-public:
-    explicit TGraphicField(TComponent *AOwner = nullptr);
-};
+QV_DB_TYPED_FIELD(TGraphicField, TBlobField)
 
-class TVariantField : public TField {
-    QV_OBJECT(TVariantField, TField)
-public:
-    explicit TVariantField(TComponent *AOwner = nullptr);
-};
+QV_DB_TYPED_FIELD(TVariantField, TField)
 
 // Object fields: children are fields of their own, the top one shows them as one value.
 class TObjectField : public TField {
@@ -452,17 +430,9 @@ private:
     std::vector<TField *> FFields;
 };
 
-class TADTField : public TObjectField {
-    QV_OBJECT(TADTField, TObjectField)
-public:
-    explicit TADTField(TComponent *AOwner = nullptr);
-};
+QV_DB_TYPED_FIELD(TADTField, TObjectField)
 
-class TArrayField : public TObjectField {
-    QV_OBJECT(TArrayField, TObjectField)
-public:
-    explicit TArrayField(TComponent *AOwner = nullptr);
-};
+QV_DB_TYPED_FIELD(TArrayField, TObjectField)
 
 class TDataSetField : public TObjectField {
     QV_OBJECT(TDataSetField, TObjectField)
@@ -475,11 +445,7 @@ private:
     TDataSet *FNested = nullptr;
 };
 
-class TReferenceField : public TDataSetField {
-    QV_OBJECT(TReferenceField, TDataSetField)
-public:
-    explicit TReferenceField(TComponent *AOwner = nullptr);
-};
+QV_DB_TYPED_FIELD(TReferenceField, TDataSetField)
 
 class TAggregateField : public TField {
     QV_OBJECT(TAggregateField, TField)
