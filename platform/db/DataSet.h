@@ -154,8 +154,8 @@ public:
     virtual Integer CompareBookmarks(const TBookmark &A, const TBookmark &B) const;
 
     // Controls.
-    void DisableControls();
-    void EnableControls();
+    virtual void DisableControls();
+    virtual void EnableControls();
     bool ControlsDisabled() const { return FDisableCount != 0; }
 
     // Fields.

@@ -208,6 +208,9 @@ QV_PUBLISHED(TFIBCustomDataSet) {
     P.Event("OnApplyDefaultValue", &TFIBCustomDataSet::OnApplyDefaultValue);
     P.Event("OnAskRecordCount", &TFIBCustomDataSet::OnAskRecordCount);
     P.Event("OnCompareFieldValues", &TFIBCustomDataSet::OnCompareFieldValues);
+    P.Event("OnDisableControls", &TFIBCustomDataSet::OnDisableControls);
+    P.Event("OnEnableControls", &TFIBCustomDataSet::OnEnableControls);
+    P.Event("OnEndScroll", &TFIBCustomDataSet::OnEndScroll);
     P.Event("OnGetRecordError", &TFIBCustomDataSet::OnGetRecordError);
     P.Event("OnLockError", &TFIBCustomDataSet::OnLockError);
     P.Event("OnUpdateError", &TFIBCustomDataSet::OnUpdateError);
@@ -281,8 +284,34 @@ void TFIBCustomDataSet::SetContainer(TDataSetsContainer *v) {
         v->AddDataSet(this);
 }
 
+void TFIBCustomDataSet::DisableControls() {
+    const bool first = !ControlsDisabled();
+    TDataSet::DisableControls();
+    if (first)
+        OnDisableControls(this);
+}
+
+void TFIBCustomDataSet::EnableControls() {
+    const bool was = ControlsDisabled();
+    TDataSet::EnableControls();
+    if (was && !ControlsDisabled())
+        OnEnableControls(this);
+}
+
 void TFIBCustomDataSet::Fire(TDataSetNotifyEvent TDataSet::*Event) {
     TDataSet::Fire(Event);
+    if (Event == &TDataSet::AfterScroll && OnEndScroll.Callable()) {
+        if (FWaitEndMasterInterval > 0 && QCoreApplication::instance()) {
+            if (!FEndScrollTimer) {
+                FEndScrollTimer = std::make_unique<QTimer>();
+                FEndScrollTimer->setSingleShot(true);
+                QObject::connect(FEndScrollTimer.get(), &QTimer::timeout, [this] { OnEndScroll(this); });
+            }
+            FEndScrollTimer->start(FWaitEndMasterInterval);
+        } else {
+            OnEndScroll(this);
+        }
+    }
     if (!FContainer)
         return;
     static const std::pair<TDataSetNotifyEvent TDataSet::*, TKindDataSetEvent> kinds[] = {

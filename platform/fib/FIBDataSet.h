@@ -225,6 +225,12 @@ public:
     // Around the update transaction, when the dataset starts or ends it itself.
     TNotifyEvent BeforeStartUpdateTransaction, AfterStartUpdateTransaction;
     TEndTrEvent BeforeEndUpdateTransaction, AfterEndUpdateTransaction;
+    // When the controls go off (the first DisableControls) and on again (the last EnableControls).
+    TNotifyEvent OnDisableControls, OnEnableControls;
+    // Once scrolling rests for WaitEndMasterInterval ms (at once without an event loop).
+    TNotifyEvent OnEndScroll;
+    void DisableControls() override;
+    void EnableControls() override;
     // dcWaitEndMasterScroll: how long the master must rest before this detail reopens (ms).
     Integer WaitEndMasterInterval() const { return FWaitEndMasterInterval; }
     void SetWaitEndMasterInterval(Integer v) { FWaitEndMasterInterval = v; }
@@ -329,7 +335,7 @@ private:
     QList<bool> FSortOrders;
     mutable Integer FServerCount = -1;
     Integer FWaitEndMasterInterval = 300;
-    std::unique_ptr<class QTimer> FMasterTimer;
+    std::unique_ptr<class QTimer> FMasterTimer, FEndScrollTimer;
     TFIBDatabase *FDatabase = nullptr;
     TDataSetsContainer *FContainer = nullptr;
     TFIBTransaction *FTransaction = nullptr, *FUpdateTransaction = nullptr;

@@ -277,3 +277,24 @@ TEST_F(FIBOptionsTest, AChangedDetailRefreshesItsMasterRecord) {
     q.ExecQuery();
     EXPECT_FALSE(q.Prepared());
 }
+
+TEST_F(FIBOptionsTest, ControlsAndEndOfScrollEvents) {
+    EnsureQtApplication();
+    QStringList heard;
+    ds->OnDisableControls = [&](TObject *) { heard << "off"; };
+    ds->OnEnableControls = [&](TObject *) { heard << "on"; };
+    ds->OnEndScroll = [&](TObject *) { heard << "rest"; };
+    ds->SetWaitEndMasterInterval(20);
+    ds->Open();
+    ds->DisableControls();
+    ds->DisableControls();
+    ds->EnableControls();
+    ds->EnableControls();
+    ds->Next();
+    ds->Next();
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 500 && !heard.contains("rest"))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(heard, (QStringList{"off", "on", "rest"}));
+}
