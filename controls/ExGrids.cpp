@@ -130,8 +130,11 @@ void TExCustomGrid::CreateParams(TCreateParams &Params) {
 // and repaint only what they uncover.
 void TExCustomGrid::CreateWnd() {
     TCustomControl::CreateWnd();
-    if (QWidget *w = HandleIfAllocated())
+    if (QWidget *w = HandleIfAllocated()) {
         w->setAttribute(Qt::WA_OpaquePaintEvent);
+        w->setAttribute(Qt::WA_InputMethodEnabled);
+        HookInputMethod(w, [this](QEvent *E) { return InputMethodEvent(E); });
+    }
 }
 
 // Paints what is pending now, and only that: every scroll step first brings the window up to date, and the window

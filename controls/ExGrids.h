@@ -12,6 +12,9 @@
 #include <optional>
 #include <vector>
 
+class QEvent;
+class QWidget;
+
 // The unit is a namespace of its own: the class library's grid unit declares types and option names of the same
 // spelling (TGridCoord, TGridDrawState, goEditing, TInplaceEdit, ...), and both are used side by side.
 namespace ExGrids {
@@ -47,6 +50,10 @@ QV_EVENT(TOnGetPickListItems, void(Integer, Integer, TStrings *),
          "procedure(ACol: Integer; ARow: Integer; Items: TStrings)")
 
 class TExCustomGrid;
+
+// Hands a window's input-method events (composition and the input method's queries) to Fn before the window layer
+// sees them; Fn answers whether it dealt with the event.
+void HookInputMethod(QWidget *Window, std::function<bool(QEvent *)> Fn);
 
 // Widths or heights of one axis; absent means every index has the default.
 class TGridExtents {
@@ -122,13 +129,28 @@ public:
     void CreateParams(TCreateParams &Params) override;
     // The masked edit asks before every change the user makes: the grid's CanEditModify answers.
     bool EditCanModify() override;
+    void CreateWnd() override;
+    // A composition starts only where the text may change; the rest of the input method's queries are the edit's.
+    // While it runs it is only shown: the text goes back to what it was, and a committed text then arrives as
+    // typed characters (through the key checks and the mask); a cancelled one leaves the text as it was.
+    bool InputMethodEvent(QEvent *E);
+    bool Composing() const { return FComposing; }
+    // Drops a composition under way (before the text is taken or replaced).
+    void CancelComposition();
     // Text (through the mask) set by the program, never reported as a user edit.
     void LoadText(const QString &S);
 
 protected:
     void ApplyFormatRect();
+    // Hands an input-method event to the edit itself, the text changes it makes not being the user's.
+    void DeliverQuietly(QEvent *E);
+    void RestoreBeforeComposition();
     TRect FFormatRect;
     bool FLoading = false;
+    bool FComposing = false, FDelivering = false;
+    QString FBeforeComposition;
+    Integer FComposeSelStart = 0, FComposeSelLength = 0;
+    bool FComposeModified = false;
 };
 
 class TPopupListbox;
@@ -346,6 +368,9 @@ public:
     void CreateWnd() override;
     void Update() override;
     void Paint() override;
+    // A composition begun on the grid opens the editor (WM_IME_STARTCOMPOSITION) and goes on there; the input
+    // method places its window at the current cell.
+    bool InputMethodEvent(QEvent *E);
     void KeyDown(Word &Key, TShiftState Shift) override;
     void KeyPress(QChar &Key) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;

@@ -9,6 +9,10 @@
 #include "platform/vcl/WinApi.h"
 #include "platform/vcl/WinDraw.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QWidget>
@@ -16,6 +20,16 @@
 #include <algorithm>
 
 namespace ExGrids {
+
+namespace {
+// Marks the editor's text as the program's while it changes.
+struct TLoading {
+    bool &Flag;
+    const bool Was;
+    explicit TLoading(bool &F) : Flag(F), Was(F) { Flag = true; }
+    ~TLoading() { Flag = Was; }
+};
+} // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
 // Grid side.
@@ -60,8 +74,11 @@ void TExCustomGrid::UpdateEdit() {
 }
 
 void TExCustomGrid::UpdateText() {
-    if (FInplaceCol != -1 && FInplaceRow != -1 && FInplaceEdit)
+    if (FInplaceCol != -1 && FInplaceRow != -1 && FInplaceEdit) {
+        // An unfinished composition is not the cell's text (nor is what it covers up).
+        FInplaceEdit->CancelComposition();
         SetEditText(FInplaceCol, FInplaceRow, FInplaceEdit->Text());
+    }
 }
 
 void TExCustomGrid::HideEdit() {
@@ -104,19 +121,99 @@ void TInplaceEdit::CreateParams(TCreateParams &Params) {
     Params.Style |= ES_MULTILINE;
 }
 
+void TInplaceEdit::CreateWnd() {
+    TCustomMaskEdit::CreateWnd();
+    if (QWidget *w = HandleIfAllocated())
+        HookInputMethod(w, [this](QEvent *E) { return InputMethodEvent(E); });
+}
+
+void TInplaceEdit::DeliverQuietly(QEvent *E) {
+    TLoading loading(FLoading);
+    FDelivering = true;
+    try {
+        QCoreApplication::sendEvent(Handle(), E);
+    } catch (...) {
+        FDelivering = false;
+        throw;
+    }
+    FDelivering = false;
+}
+
+void TInplaceEdit::RestoreBeforeComposition() {
+    TLoading loading(FLoading);
+    TCustomMaskEdit::SetEditText(FBeforeComposition);
+    SetSelStart(FComposeSelStart);
+    SetSelLength(FComposeSelLength);
+    SetModified(FComposeModified);
+}
+
+void TInplaceEdit::CancelComposition() {
+    if (!FComposing)
+        return;
+    FComposing = false;
+    if (HandleAllocated()) {
+        QInputMethodEvent done;
+        DeliverQuietly(&done);
+    }
+    RestoreBeforeComposition();
+    if (QInputMethod *im = QGuiApplication::inputMethod())
+        im->reset();
+}
+
+bool TInplaceEdit::InputMethodEvent(QEvent *E) {
+    QWidget *w = HandleIfAllocated();
+    if (!w || FDelivering)
+        return false;
+    if (E->type() == QEvent::InputMethod) {
+        auto *ie = static_cast<QInputMethodEvent *>(E);
+        const bool preedit = !ie->preeditString().isEmpty();
+        if (!FComposing && !preedit)
+            return false; // a text committed at once comes as characters
+        if (!FComposing) {
+            FComposing = true;
+            FBeforeComposition = EditText();
+            FComposeSelStart = SelStart();
+            FComposeSelLength = SelLength();
+            FComposeModified = Modified();
+        }
+        if (preedit && ie->commitString().isEmpty()) {
+            DeliverQuietly(E); // the composition as it stands, shown in place
+            return true;
+        }
+        // The composition ends (or a part of it is committed): nothing of it stays in the text but what is
+        // committed, typed in as characters; what is still being composed starts anew.
+        FComposing = false;
+        QInputMethodEvent done;
+        DeliverQuietly(&done);
+        RestoreBeforeComposition();
+        if (!ie->commitString().isEmpty()) {
+            QInputMethodEvent typed;
+            typed.setCommitString(ie->commitString());
+            QCoreApplication::sendEvent(w, &typed);
+        }
+        if (preedit) {
+            QInputMethodEvent rest(ie->preeditString(), ie->attributes());
+            InputMethodEvent(&rest);
+        }
+        return true;
+    }
+    if (E->type() != QEvent::InputMethodQuery)
+        return false;
+    auto *q = static_cast<QInputMethodQueryEvent *>(E);
+    if (!(q->queries() & Qt::ImEnabled))
+        return false;
+    for (unsigned bit = 1; bit != 0; bit <<= 1)
+        if (q->queries().toInt() & bit)
+            q->setValue(Qt::InputMethodQuery(bit), w->inputMethodQuery(Qt::InputMethodQuery(bit)));
+    const QVariant own = w->inputMethodQuery(Qt::ImEnabled);
+    q->setValue(Qt::ImEnabled, (own.isValid() ? own.toBool() : w->isEnabled()) && EditCanModify());
+    q->accept();
+    return true;
+}
+
 bool TInplaceEdit::EditVisible() const {
     return HandleAllocated() && Visible();
 }
-
-namespace {
-// Marks the editor's text as the program's while it changes.
-struct TLoading {
-    bool &Flag;
-    const bool Was;
-    explicit TLoading(bool &F) : Flag(F), Was(F) { Flag = true; }
-    ~TLoading() { Flag = Was; }
-};
-} // namespace
 
 void TInplaceEdit::LoadText(const QString &S) {
     TLoading loading(FLoading);
@@ -171,6 +268,7 @@ void TInplaceEdit::HideEdit() {
 }
 
 void TInplaceEdit::UpdateContents() {
+    CancelComposition();
     TLoading loading(FLoading);
     LoadText(QString());
     if (!Grid)
@@ -636,6 +734,12 @@ void TInplaceEditList::Dispatch(TMessage &M) {
         break;
     }
     case WM_KILLFOCUS:
+        // The input method goes back to the default, and a composition left unfinished is dropped rather than
+        // delivered to the window that takes the focus.
+        SetImeMode(imDontCare);
+        SetImeName(QString());
+        if (QInputMethod *im = QGuiApplication::inputMethod())
+            im->reset();
         CloseUp(false);
         break;
     case WM_LBUTTONDBLCLK:

@@ -6,6 +6,8 @@
 #include "platform/vcl/WinApi.h"
 #include "platform/vcl/WinDraw.h"
 
+#include <QCoreApplication>
+#include <QInputMethodEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -19,6 +21,78 @@ inline Integer Shown(Integer Extent) {
     return Extent > 0 ? Extent : 0;
 }
 } // namespace
+
+namespace {
+class TInputMethodHook : public QObject {
+public:
+    TInputMethodHook(QWidget *Window, std::function<bool(QEvent *)> Fn) : QObject(Window), FFn(std::move(Fn)) {}
+    bool eventFilter(QObject *, QEvent *E) override {
+        if (E->type() != QEvent::InputMethod && E->type() != QEvent::InputMethodQuery)
+            return false;
+        // Exceptions never cross Qt's event dispatch: they go to the application as a message's would.
+        try {
+            return FFn(E);
+        } catch (Exception &e) {
+            if (Application)
+                Application->HandleException(&e);
+        }
+        return true;
+    }
+
+private:
+    std::function<bool(QEvent *)> FFn;
+};
+} // namespace
+
+void HookInputMethod(QWidget *Window, std::function<bool(QEvent *)> Fn) {
+    Window->installEventFilter(new TInputMethodHook(Window, std::move(Fn)));
+}
+
+bool TExCustomGrid::InputMethodEvent(QEvent *E) {
+    QWidget *w = HandleIfAllocated();
+    if (!w)
+        return false;
+    const bool canCompose = FOptions.Contains(goEditing) && !FOptions.Contains(goRowSelect) && !IsDesigning();
+    if (E->type() == QEvent::InputMethodQuery) {
+        auto *q = static_cast<QInputMethodQueryEvent *>(E);
+        const QMargins m = NonClientMargins();
+        for (unsigned bit = 1; bit != 0; bit <<= 1) {
+            if (!(q->queries().toInt() & bit))
+                continue;
+            const auto query = Qt::InputMethodQuery(bit);
+            switch (query) {
+            case Qt::ImEnabled:
+                q->setValue(query, canCompose);
+                break;
+            case Qt::ImCursorRectangle: {
+                const TRect r = CellRect(FCurrent.X, FCurrent.Y);
+                q->setValue(query, QRect(r.Left + m.left(), r.Top + m.top(), r.Right - r.Left, r.Bottom - r.Top));
+                break;
+            }
+            case Qt::ImFont:
+                q->setValue(query, Font()->QtFont());
+                break;
+            default:
+                q->setValue(query, w->inputMethodQuery(query));
+                break;
+            }
+        }
+        q->accept();
+        return true;
+    }
+    if (!canCompose)
+        return false;
+    auto *ie = static_cast<QInputMethodEvent *>(E);
+    const bool editor = FInplaceEdit && FInplaceEdit->EditVisible();
+    if (!editor && !ie->preeditString().isEmpty())
+        Perform(WM_IME_STARTCOMPOSITION, 0, 0);
+    // Once the editor shows, the whole composition is its own (a text committed without one comes as characters).
+    if (FInplaceEdit && FInplaceEdit->EditVisible()) {
+        QCoreApplication::sendEvent(FInplaceEdit->Handle(), E);
+        return true;
+    }
+    return false;
+}
 
 void TExCustomGrid::CalcSizingState(Integer X, Integer Y, TExGridState &State, Integer &Index, Integer &SizingPos,
                                     Integer &SizingOfs, TGridDrawInfo &FixedInfo) {
@@ -619,6 +693,11 @@ void TExCustomGrid::Dispatch(TMessage &M) {
     case WM_NCHITTEST:
         TCustomControl::Dispatch(M);
         HitTest = ScreenToClient(TPoint{M.XPos(), M.YPos()});
+        return;
+    case WM_IME_STARTCOMPOSITION:
+        TCustomControl::Dispatch(M);
+        if (FOptions.Contains(goEditing))
+            ShowEditor();
         return;
     case WM_SETCURSOR:
         // Over a border that may be dragged (or while dragging one) the split cursor shows what a drag would do.

@@ -4,6 +4,8 @@
 #include "platform/classes/Lists.h"
 #include "platform/vcl/WinApi.h"
 
+#include <QInputMethodEvent>
+
 namespace {
 
 struct GridEditor : GridOnForm {
@@ -91,6 +93,79 @@ TEST_F(GridEditor, TheCellsEditMaskShapesTypingAndWhatReachesTheCell) {
     Grid->InvalidateEditor();
     EXPECT_FALSE(Grid->InplaceEditor()->IsMasked());
     EXPECT_EQ(Grid->InplaceEditor()->EditText(), QStringLiteral("12x45"));
+}
+
+TEST_F(GridEditor, ACompositionBegunOnTheGridGoesOnInTheEditor) {
+    QWidget *g = Grid->Handle();
+    // The input method asks the grid: composing is allowed with goEditing, its window goes to the current cell.
+    QInputMethodQueryEvent ask(Qt::ImEnabled | Qt::ImCursorRectangle);
+    QApplication::sendEvent(g, &ask);
+    EXPECT_TRUE(ask.value(Qt::ImEnabled).toBool());
+    const TRect c = Grid->CellRect(1, 2);
+    EXPECT_EQ(ask.value(Qt::ImCursorRectangle).toRect(), QRect(c.Left, c.Top, c.Right - c.Left, c.Bottom - c.Top));
+
+    const Integer calls = Grid->SetTextCalls;
+    QInputMethodEvent compose(QStringLiteral("ко"), {});
+    QApplication::sendEvent(g, &compose);
+    ASSERT_TRUE(Grid->EditorMode());
+    TInplaceEdit *e = Grid->InplaceEditor();
+    ASSERT_TRUE(e && e->EditVisible());
+    EXPECT_EQ(Grid->SetTextCalls, calls) << "a composition under way is no edit";
+    EXPECT_EQ(Grid->TextAt(1, 2), QStringLiteral("beta"));
+
+    // The composition ends in the editor (wherever the input method sends it): the text replaces the selection.
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("кот"));
+    QApplication::sendEvent(g, &commit);
+    EXPECT_EQ(e->Text(), QStringLiteral("кот"));
+    EXPECT_EQ(Grid->TextAt(1, 2), QStringLiteral("кот"));
+    // Nothing of the composition is left drawn in the editor.
+    const QImage shown = e->Handle()->grab().toImage();
+    QInputMethodEvent none;
+    QApplication::sendEvent(e->Handle(), &none);
+    EXPECT_EQ(e->Handle()->grab().toImage(), shown);
+
+    // A cancelled composition leaves the text as it was; a committed one goes through the mask as typing does.
+    QInputMethodEvent again(QStringLiteral("ф"), {});
+    QApplication::sendEvent(e->Handle(), &again);
+    EXPECT_TRUE(e->Composing());
+    QInputMethodEvent cancel;
+    QApplication::sendEvent(e->Handle(), &cancel);
+    EXPECT_FALSE(e->Composing());
+    EXPECT_EQ(e->Text(), QStringLiteral("кот"));
+    EXPECT_EQ(Grid->TextAt(1, 2), QStringLiteral("кот"));
+    // Leaving the cell in the middle of a composition keeps the cell's text (which the composition covered).
+    e->SelectAll();
+    QInputMethodEvent unfinished(QStringLiteral("ф"), {});
+    QApplication::sendEvent(e->Handle(), &unfinished);
+    Grid->SetRow(3);
+    EXPECT_FALSE(e->Composing());
+    EXPECT_EQ(Grid->TextAt(1, 2), QStringLiteral("кот"));
+    Grid->SetRow(2);
+    Grid->SetEditorMode(true);
+
+    Grid->Mask = QStringLiteral("000-00;1;_");
+    Grid->Texts[{1, 2}] = QStringLiteral("123-45");
+    Grid->InvalidateEditor();
+    e->SetCursor(0);
+    QInputMethodEvent digit(QStringLiteral("9"), {});
+    QApplication::sendEvent(e->Handle(), &digit);
+    QInputMethodEvent nine;
+    nine.setCommitString(QStringLiteral("9"));
+    QApplication::sendEvent(e->Handle(), &nine);
+    EXPECT_EQ(Grid->TextAt(1, 2), QStringLiteral("923-45"));
+    Grid->Mask.clear();
+
+    // Where the text cannot change, neither the grid's nor the editor's input method composes.
+    Grid->Limit = -1;
+    Grid->InvalidateEditor();
+    QInputMethodQueryEvent askEditor(Qt::ImEnabled);
+    QApplication::sendEvent(e->Handle(), &askEditor);
+    EXPECT_FALSE(askEditor.value(Qt::ImEnabled).toBool());
+    Grid->SetOptions(Grid->Options() - TExGridOptions{goEditing});
+    QInputMethodQueryEvent askGrid(Qt::ImEnabled);
+    QApplication::sendEvent(g, &askGrid);
+    EXPECT_FALSE(askGrid.value(Qt::ImEnabled).toBool());
 }
 
 TEST_F(GridEditor, EditorModeFontAndCancelWorkWithoutAnEditor) {
