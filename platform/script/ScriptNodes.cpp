@@ -52,7 +52,7 @@ TfsValue fsDefaultValue(const TfsTypeRef &t) {
 
 // Makes v the sole owner of its static array or record, and of the static arrays and records inside it: a value
 // still shared with a variable is copied, a temporary (a function result, a fresh value) is kept.
-static void ownValueArray(TfsValue &v, const TfsTypeRef &t) {
+[[gnu::noinline]] static void ownValueArray(TfsValue &v, const TfsTypeRef &t) {
     TfsArrayData *src = v.ArrayData();
     if (!src)
         throw EVariantError(QStringLiteral("Incompatible types: an array or record value expected"));
@@ -246,6 +246,14 @@ TfsValue fsInvokeRoutine(TfsRunContext &c, TfsRoutine *r) {
     return r->IsFunction ? std::move(f[r->ResultSlot]) : TfsValue();
 }
 
+// The frame of the routine a nested callee is declared in: the caller's own, or one found along its links.
+void TfsCallRoutine::SetLink(TfsRunContext &c, TfsValue *f) {
+    TfsValue *link = c.Bp;
+    for (int h : Hops)
+        link = link[h].RefTarget();
+    f[R->LinkSlot] = TfsValue::Ref(link);
+}
+
 // One frame for arguments, Result and locals; the result is taken out by Get before the frame is cleared.
 template <class T, class Get> T TfsCallRoutine::Call(TfsRunContext &c, Get get) {
     TfsValue *f = c.Sp;
@@ -297,13 +305,8 @@ template <class T, class Get> T TfsCallRoutine::Call(TfsRunContext &c, Get get) 
         g.Count = i + 1;
         c.Sp = f + i + 1;
     }
-    if (R->LinkSlot >= 0) {
-        // The frame of the routine the callee is declared in: the caller's own, or one found along its links.
-        TfsValue *link = c.Bp;
-        for (int h : Hops)
-            link = link[h].RefTarget();
-        f[R->LinkSlot] = TfsValue::Ref(link);
-    }
+    if (R->LinkSlot >= 0) [[unlikely]]
+        SetLink(c, f);
     for (auto &l : R->Locals) {
         switch (l.second.Kind) {
         case TfsKind::Int: f[l.first].SetInt(0); break;

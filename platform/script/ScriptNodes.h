@@ -557,6 +557,7 @@ struct TfsCallRoutine : TfsExpr {
 
 private:
     template <class T, class Get> T Call(TfsRunContext &c, Get get);
+    [[gnu::noinline]] void SetLink(TfsRunContext &c, TfsValue *f);
 };
 
 struct TfsCallMethod : TfsExpr {
