@@ -193,6 +193,7 @@ public:
 protected:
     void StopTracking();
     void TrackButton(Integer X, Integer Y);
+    TPoint FHitTest; // the last hit-test point, in client coordinates
     TPopupListbox *FPickList = nullptr;
 };
 

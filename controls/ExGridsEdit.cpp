@@ -746,6 +746,19 @@ void TInplaceEditList::Dispatch(TMessage &M) {
         if (EditStyle != gesSimple && PtInRect(ButtonRect(), TPoint{M.XPos(), M.YPos()}))
             return;
         break;
+    case WM_NCHITTEST:
+        TInplaceEdit::Dispatch(M);
+        FHitTest = ScreenToClient(TPoint{M.XPos(), M.YPos()});
+        return;
+    case WM_SETCURSOR:
+        // The arrow over the button, the edit's own text cursor elsewhere.
+        if (LOWORD(std::uintptr_t(M.LParam)) == HTCLIENT && HandleAllocated()) {
+            const bool button = EditStyle != gesSimple && PtInRect(ButtonRect(), FHitTest);
+            FHandle->setCursor(button ? Qt::ArrowCursor : Qt::IBeamCursor);
+            M.Result = 1;
+            return;
+        }
+        break;
     default:
         break;
     }

@@ -5,6 +5,7 @@
 #include "platform/vcl/WinApi.h"
 
 #include <QInputMethodEvent>
+#include <QMouseEvent>
 
 namespace {
 
@@ -34,6 +35,20 @@ TEST_F(GridEditor, SitsOnePixelInsideTheCellWithItsTextMargins) {
     Grid->InvalidateEditor();
     EXPECT_EQ(e->FormatRect().Right, e->Width() - 2 - e->ButtonWidth);
     EXPECT_EQ(e->ButtonRect(), TRect(e->Width() - e->ButtonWidth, 0, e->Width(), e->Height()));
+}
+
+TEST_F(GridEditor, TheArrowShowsOverTheButtonAndTheTextCursorElsewhere) {
+    Grid->Style = gesEllipsis;
+    TInplaceEditList *e = Open();
+    ASSERT_NE(e, nullptr);
+    QWidget *w = e->Handle();
+    const TRect b = e->ButtonRect();
+    for (const auto &[at, shape] : std::vector<std::pair<QPoint, Qt::CursorShape>>{
+             {QPoint(b.Left + 3, 5), Qt::ArrowCursor}, {QPoint(5, 5), Qt::IBeamCursor}}) {
+        QMouseEvent move(QEvent::MouseMove, at, at, w->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &move);
+        EXPECT_EQ(w->cursor().shape(), shape) << at.x();
+    }
 }
 
 TEST_F(GridEditor, LoadingTheTextNeverWritesItBack) {
