@@ -1,5 +1,6 @@
 #include "platform/db/DBCtrls.h"
 #include "platform/db/DBImage.h"
+#include "platform/db/DBRichEdit.h"
 
 #include "platform/classes/Classes.h"
 #include "platform/db/DataSet.h"
@@ -963,7 +964,7 @@ void RegisterDBCtrlsClasses() {
         return;
     done = true;
     RegisterClasses({TDBEdit::ClassInfo(), TDBText::ClassInfo(), TDBCheckBox::ClassInfo(), TDBMemo::ClassInfo(),
-                     TDBImage::ClassInfo(),
+                     TDBImage::ClassInfo(), TDBRichEdit::ClassInfo(),
                      TDBComboBox::ClassInfo(), TDBListBox::ClassInfo(), TDBRadioGroup::ClassInfo(),
                      TDBNavigator::ClassInfo()});
 }

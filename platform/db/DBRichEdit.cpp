@@ -1,0 +1,174 @@
+#include "platform/db/DBRichEdit.h"
+
+#include "platform/classes/Streams.h"
+#include "platform/db/Fields.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/StdPublish.h"
+#include "platform/vcl/WinApi.h"
+
+QV_PUBLISHED(TDBRichEdit) {
+    PublishCommon(P, "Align Color ParentColor OnChange OnClick OnDblClick " QV_COMMON_WIN, clWindow,
+                  TOwnProps{
+        {"Alignment", [&] { P.Enum("Alignment", &TCustomMemo::Alignment, &TCustomMemo::SetAlignment, taLeftJustify); }},
+        {"AutoDisplay", [&] { P.Bool("AutoDisplay", &TDBRichEdit::AutoDisplay, &TDBRichEdit::SetAutoDisplay, true); }},
+        {"BorderStyle", [&] { P.Prop("BorderStyle", TypeInfo_TBorderStyle(), &TCustomEdit::BorderStyle, &TCustomEdit::SetBorderStyle).Default(bsSingle); }},
+        {"DataField", [&] { P.Str("DataField", &TDBRichEdit::DataField, &TDBRichEdit::SetDataField, TypeInfo_WideString()); }},
+        {"DataSource", [&] { P.Object("DataSource", &TDBRichEdit::DataSource, &TDBRichEdit::SetDataSource); }},
+        {"HideScrollBars", [&] { P.Bool("HideScrollBars", &TCustomRichEdit::HideScrollBars, &TCustomRichEdit::SetHideScrollBars, true); }},
+        {"HideSelection", [&] { P.Bool("HideSelection", &TCustomEdit::HideSelection, &TCustomRichEdit::SetHideSelection, true); }},
+        {"MaxLength", [&] { P.Int("MaxLength", &TCustomEdit::MaxLength, &TCustomEdit::SetMaxLength, 0); }},
+        {"PlainText", [&] { P.Bool("PlainText", &TCustomRichEdit::PlainText, &TCustomRichEdit::SetPlainText, false); }},
+        {"ReadOnly", [&] { P.Bool("ReadOnly", &TDBRichEdit::ReadOnly, &TDBRichEdit::SetReadOnly, false); }},
+        {"ScrollBars", [&] { P.Enum("ScrollBars", &TCustomMemo::ScrollBars, &TCustomMemo::SetScrollBars, ssNone); }},
+        {"TabStop", [&] { P.Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, true); }},
+        {"WantReturns", [&] { P.Bool("WantReturns", &TCustomMemo::WantReturns, &TCustomMemo::SetWantReturns, true); }},
+        {"WantTabs", [&] { P.Bool("WantTabs", &TCustomMemo::WantTabs, &TCustomMemo::SetWantTabs, false); }},
+        {"WordWrap", [&] { P.Bool("WordWrap", &TCustomMemo::WordWrap, &TCustomMemo::SetWordWrap, true); }},
+        {"OnChange", [&] { P.Event("OnChange", &TCustomEdit::OnChange); }},
+        {"OnSelectionChange", [&] { P.Event("OnSelectionChange", &TCustomRichEdit::OnSelectionChange); }},
+                  }, false);
+}
+
+void TDBRichEdit::SetDataSource(TDataSource *Value) {
+    FDataLink->SetDataSource(Value);
+    if (Value)
+        Value->FreeNotification(this);
+}
+
+void TDBRichEdit::Notification(TComponent *AComponent, TOperation Operation) {
+    inherited::Notification(AComponent, Operation);
+    if (Operation == opRemove && FDataLink && AComponent == FDataLink->DataSource())
+        FDataLink->SetDataSource(nullptr);
+}
+
+TDBRichEdit::TDBRichEdit(TComponent *AOwner)
+    : TCustomRichEdit(AOwner), FDataLink(std::make_unique<TFieldDataLink>()) {
+    TCustomRichEdit::SetReadOnly(true);
+    FDataLink->SetControl(this);
+    FDataLink->SetVisualControl(true);
+    FDataLink->OnDataChange = [this](TObject *) { DataChange(); };
+    FDataLink->OnEditingChange = [this](TObject *) { EditingChange(); };
+    FDataLink->OnUpdateData = [this](TObject *) { UpdateData(); };
+}
+
+TDBRichEdit::~TDBRichEdit() { FDataLink->SetDataSource(nullptr); }
+
+void TDBRichEdit::SetReadOnly(bool Value) {
+    FDataLink->SetReadOnly(Value);
+    EditingChange();
+}
+
+void TDBRichEdit::SetAutoDisplay(bool Value) {
+    if (FAutoDisplay == Value)
+        return;
+    FAutoDisplay = Value;
+    if (Value)
+        LoadMemo();
+}
+
+void TDBRichEdit::LoadMemo() {
+    TField *f = Field();
+    if (FMemoLoaded || !f)
+        return;
+    Programmatic([&] {
+        if (PlainText()) {
+            Lines()->SetText(f->AsString());
+        } else {
+            // The field's bytes as they are: RTF loads formatted, anything else as plain text.
+            auto *blob = dynamic_cast<TBlobField *>(f);
+            TMemoryStream stream(blob ? blob->AsBytes() : f->AsString().toUtf8());
+            Lines()->LoadFromStream(&stream);
+        }
+    });
+    SetModified(false);
+    FMemoLoaded = true;
+    EditingChange();
+}
+
+void TDBRichEdit::DataChange() {
+    TField *f = Field();
+    FMemoLoaded = false;
+    if (f && FAutoDisplay) {
+        LoadMemo();
+    } else {
+        const QString text = f ? QStringLiteral("(%1)").arg(f->DisplayLabel().isEmpty() ? f->FieldName()
+                                                                                        : f->DisplayLabel())
+                               : (IsDesigning() ? Name() : QString());
+        Programmatic([&] { Lines()->SetText(text); });
+        SetModified(false);
+        EditingChange();
+    }
+}
+
+void TDBRichEdit::EditingChange() { TCustomRichEdit::SetReadOnly(!(FDataLink->Editing() && FMemoLoaded)); }
+
+void TDBRichEdit::UpdateData() {
+    TField *f = Field();
+    if (!f)
+        return;
+    if (PlainText()) {
+        f->SetAsString(Lines()->Text());
+        return;
+    }
+    TMemoryStream stream;
+    Lines()->SaveToStream(&stream);
+    if (auto *blob = dynamic_cast<TBlobField *>(f))
+        blob->SetAsBytes(stream.Bytes());
+    else
+        f->SetAsString(QString::fromLatin1(stream.Bytes()));
+}
+
+void TDBRichEdit::Change() {
+    if (FMemoLoaded && !Syncing())
+        FDataLink->Modified();
+    TCustomRichEdit::Change();
+}
+
+void TDBRichEdit::KeyDown(Word &Key, TShiftState Shift) {
+    TCustomRichEdit::KeyDown(Key, Shift);
+    if (!FMemoLoaded)
+        return;
+    // The rich text window takes a typed character on the key press itself, so editing starts here.
+    if (Key == VK_DELETE || (Key == VK_INSERT && Shift.Contains(ssShift)) ||
+        (!Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt) &&
+         (Key == VK_SPACE || Key == VK_RETURN || Key == VK_BACK || (Key >= '0' && Key <= 'Z') ||
+          (Key >= VK_NUMPAD0 && Key <= VK_DIVIDE) || Key >= VK_OEM_1)))
+        FDataLink->Edit();
+}
+
+void TDBRichEdit::KeyPress(QChar &Key) {
+    TCustomRichEdit::KeyPress(Key);
+    if (Key.isNull())
+        return;
+    if (!FMemoLoaded) {
+        if (Key.unicode() == 13)
+            LoadMemo();
+        Key = QChar();
+        return;
+    }
+    if (Key.unicode() == 27) {
+        FDataLink->Reset();
+        Key = QChar();
+    } else if (Key.unicode() >= 32 || Key.unicode() == 8 || Key.unicode() == 13 || Key.unicode() == 10 ||
+               Key.unicode() == 9 || Key.unicode() == 22 || Key.unicode() == 24) {
+        if (!FDataLink->Edit())
+            Key = QChar();
+    }
+}
+
+void TDBRichEdit::DblClick() {
+    if (!FMemoLoaded)
+        LoadMemo();
+    TCustomRichEdit::DblClick();
+}
+
+void TDBRichEdit::DoExit() {
+    try {
+        FDataLink->UpdateRecord();
+    } catch (...) {
+        if (CanFocus())
+            SetFocus();
+        throw;
+    }
+    TCustomRichEdit::DoExit();
+}
