@@ -3,6 +3,7 @@
 #include "platform/classes/Classes.h"
 #include "platform/db/DBCtrls.h"
 #include "platform/db/DBImage.h"
+#include "platform/db/DBRichEdit.h"
 #include "platform/db/DBLookup.h"
 #include "platform/db/DataLinks.h"
 #include "platform/db/Dbf.h"
@@ -73,7 +74,8 @@ std::vector<TClass> CompExportDataControlClasses() {
     return {TDataSource::ClassInfo(),      TDbf::ClassInfo(),          TDBEdit::ClassInfo(),
             TDBText::ClassInfo(),          TDBCheckBox::ClassInfo(),   TDBComboBox::ClassInfo(),
             TDBListBox::ClassInfo(),       TDBRadioGroup::ClassInfo(), TDBMemo::ClassInfo(),
-            TDBImage::ClassInfo(),         TDBNavigator::ClassInfo(),     TDBLookupListBox::ClassInfo(), TDBLookupComboBox::ClassInfo()};
+            TDBImage::ClassInfo(),         TDBNavigator::ClassInfo(),     TDBLookupListBox::ClassInfo(), TDBLookupComboBox::ClassInfo(),
+            TDBRichEdit::ClassInfo()};
 }
 
 std::vector<TClass> CompExportFIBPlusClasses() {
