@@ -2,7 +2,7 @@
 
 #include "platform/fib/FIBSQLMonitor.h"
 #include "platform/rtl/DateUtils.h"
-#include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/RichEdit.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -19,7 +19,7 @@ TSQLMonForm::TSQLMonForm(TComponent *AOwner) : TForm(AOwner, 0) {
     SetHeight(480);
     SetFormStyle(fsStayOnTop);
     Font()->SetName(QStringLiteral("MS Sans Serif"));
-    RichEdit1 = new TMemo(this);
+    RichEdit1 = new TRichEdit(this);
     RichEdit1->SetName(QStringLiteral("RichEdit1"));
     RichEdit1->SetParent(this);
     RichEdit1->SetAlign(alClient);

@@ -3,7 +3,7 @@
 // layer traces in this process is appended to its text, one line per event with its time.
 #include "platform/vcl/Forms.h"
 
-class TMemo;
+class TRichEdit;
 class TFIBSQLMonitor;
 
 class TSQLMonForm : public TForm {
@@ -17,8 +17,7 @@ public:
     // The window that is open now; nil when none.
     static TSQLMonForm *Current();
 
-    // The trace text is a plain memo until the window layer has a rich edit.
-    TMemo *RichEdit1 = nullptr;
+    TRichEdit *RichEdit1 = nullptr;
     TFIBSQLMonitor *FIBSQLMonitor1 = nullptr;
 
 private:

@@ -9,6 +9,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/LocalConv.h"
+#include "platform/vcl/RichEdit.h"
 #include "platform/vcl/StdCtrls.h"
 #include "shared/ProjectFile.h"
 
@@ -301,6 +302,9 @@ TEST_F(EngineFunctionsTest, SQLTraceWindowIsFreshAfterClosing) {
     TSQLMonForm *first = TSQLMonForm::Current();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->Caption(), QStringLiteral("SQLMonForm"));
+    EXPECT_EQ(first->RichEdit1->ClassName(), QStringLiteral("TRichEdit"));
+    EXPECT_EQ(first->RichEdit1->Align(), alClient);
+    EXPECT_EQ(first->RichEdit1->ScrollBars(), ssBoth);
     FIBTrace(tfQExecute, QStringLiteral("select 1 from rdb$database"));
     FIBTrace(tfError, QStringLiteral("not traced here"));
     ASSERT_EQ(first->RichEdit1->Lines()->Count(), 1);
