@@ -111,10 +111,10 @@ TEST_F(GridKeys, TheSplitCursorShowsOverBordersThatMayBeDragged) {
     };
     const Qt::CursorShape none = CursorOf(crDefault).shape();
     const std::vector<Case> cases = {
-        {c.Right, 25, CursorOf(crHSplit).shape()}, // a column border in the fixed rows
+        {c.Right, 25, CursorOf(crHSplit).shape()},           // a column border in the fixed rows
         {r.Left + 10, r.Bottom, CursorOf(crVSplit).shape()}, // a row border in the fixed column
-        {c.Left + 20, 25, none},                              // inside a title cell
-        {c.Right, 60, none},                                  // a column border among the scrolling cells
+        {c.Left + 20, 25, none},                             // inside a title cell
+        {c.Right, 60, none},                                 // a column border among the scrolling cells
     };
     QWidget *w = Grid->Handle();
     for (const Case &k : cases) {
@@ -272,16 +272,16 @@ TEST_P(GridScrolling, OnlyTheUncoveredCellsRepaintAndTheScreenMatchesAFullRepain
                                << diff.width() << "x" << diff.height();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, GridScrolling,
-    ::testing::Values(GridScrollCase{"RowDown", SB_VERT, SB_LINEDOWN, false, false},
-                      GridScrollCase{"RowUp", SB_VERT, SB_LINEUP, false, false},
-                      GridScrollCase{"ColumnRight", SB_HORZ, SB_LINEDOWN, false, false},
-                      GridScrollCase{"ColumnLeft", SB_HORZ, SB_LINEUP, false, false},
-                      GridScrollCase{"ColumnRightMirrored", SB_HORZ, SB_LINEDOWN, true, false},
-                      GridScrollCase{"RowDownUnderTheEditor", SB_VERT, SB_LINEDOWN, false, true},
-                      GridScrollCase{"PixelsUnderAnEditorThatStays", SB_HORZ, SB_LINEDOWN, false, true, true}),
-    [](const ::testing::TestParamInfo<GridScrollCase> &I) { return std::string(I.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Steps, GridScrolling,
+                         ::testing::Values(GridScrollCase{"RowDown", SB_VERT, SB_LINEDOWN, false, false},
+                                           GridScrollCase{"RowUp", SB_VERT, SB_LINEUP, false, false},
+                                           GridScrollCase{"ColumnRight", SB_HORZ, SB_LINEDOWN, false, false},
+                                           GridScrollCase{"ColumnLeft", SB_HORZ, SB_LINEUP, false, false},
+                                           GridScrollCase{"ColumnRightMirrored", SB_HORZ, SB_LINEDOWN, true, false},
+                                           GridScrollCase{"RowDownUnderTheEditor", SB_VERT, SB_LINEDOWN, false, true},
+                                           GridScrollCase{"PixelsUnderAnEditorThatStays", SB_HORZ, SB_LINEDOWN, false,
+                                                          true, true}),
+                         [](const ::testing::TestParamInfo<GridScrollCase> &I) { return std::string(I.param.Name); });
 
 TEST_F(GridBars, SingleColumnScrollsByPixels) {
     Make(200, 120, ssHorizontal);
