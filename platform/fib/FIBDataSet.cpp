@@ -587,12 +587,55 @@ TClass TFIBCustomDataSet::FieldClassFor(TFieldType t) const { return FIBFieldCla
 
 void TFIBCustomDataSet::OpenCursorComplete() {
     ApplyFieldOptions();
+    if (FPrepareOptions.Contains(psGetOrderInfo) && FSortFields.isEmpty())
+        ReadOrderInfo();
     if (FOptions.Contains(poFetchAll) && !IsUnidirectional())
         FetchAll();
     if (FOptions.Contains(poPersistentSorting) && !FSortFields.isEmpty() && !IsUnidirectional()) {
         FetchAll();
         SortRows();
     }
+}
+
+// The select's ORDER BY as the client-side sort (so poKeepSorting puts posted records in their place); nothing when
+// an item is not a plain column of this dataset.
+void TFIBCustomDataSet::ReadOrderInfo() {
+    const QString clause = OrderClause().trimmed();
+    if (clause.isEmpty())
+        return;
+    QStringList fields;
+    QList<bool> orders;
+    for (const QString &item : clause.split(QLatin1Char(','))) {
+        QStringList words = item.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.isEmpty())
+            return;
+        QString name = words.takeFirst();
+        if (const qsizetype dot = name.lastIndexOf(QLatin1Char('.')); dot >= 0)
+            name = name.mid(dot + 1);
+        TField *f = nullptr;
+        bool isNumber = false;
+        const int ordinal = name.toInt(&isNumber);
+        if (isNumber)
+            f = ordinal >= 1 && ordinal <= FieldCount() ? Fields()[ordinal - 1] : nullptr;
+        else if (name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')) && name.size() > 1)
+            f = FindField(name.mid(1, name.size() - 2));
+        else
+            f = FindField(name.toUpper());
+        if (!f)
+            return;
+        bool ascending = true;
+        if (!words.isEmpty()) {
+            const QString dir = words.front().toUpper();
+            if (dir == QLatin1String("DESC") || dir == QLatin1String("DESCENDING"))
+                ascending = false;
+            else if (dir != QLatin1String("ASC") && dir != QLatin1String("ASCENDING") && dir != QLatin1String("NULLS"))
+                return;
+        }
+        fields << f->FieldName();
+        orders << ascending;
+    }
+    FSortFields = fields;
+    FSortOrders = orders;
 }
 
 const TFIBCustomDataSet::ColumnInfo *TFIBCustomDataSet::ColumnInfoOf(const QString &Relation, const QString &Column) {

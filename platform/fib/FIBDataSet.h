@@ -313,6 +313,7 @@ private:
     void ApplyDefaultValues();
     TLockStatus LockRecord(QString &message);
     void SortRows();
+    void ReadOrderInfo();
     void KeepSorted();
     void DetailChanged();
     void ReopenForMaster();

@@ -298,3 +298,18 @@ TEST_F(FIBOptionsTest, ControlsAndEndOfScrollEvents) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(heard, (QStringList{"off", "on", "rest"}));
 }
+
+TEST_F(FIBOptionsTest, TheSelectsOrderKeepsPostedRecordsInPlace) {
+    ds->SelectSQL()->SetText(QStringLiteral("SELECT ID, NAME FROM ITEM ORDER BY ITEM.NAME DESC"));
+    ds->SetPrepareOptions(TpPrepareOptions{psGetOrderInfo});
+    ds->SetOptions(ds->Options() + TpFIBDsOptions{poKeepSorting});
+    ds->Open();
+    EXPECT_EQ(Column("NAME"), (QStringList{"pear", "fig", "apple"}));
+    ds->First();
+    ds->Insert();
+    ds->FN(QStringLiteral("ID"))->SetAsInteger(4);
+    ds->FN(QStringLiteral("NAME"))->SetAsString(QStringLiteral("banana"));
+    ds->Post();
+    EXPECT_EQ(ds->RecNo(), 3);
+    EXPECT_EQ(Column("NAME"), (QStringList{"pear", "fig", "banana", "apple"}));
+}
