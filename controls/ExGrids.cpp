@@ -99,7 +99,11 @@ TExCustomGrid::TExCustomGrid(TComponent *AOwner) : TCustomControl(AOwner) {
     Initialize();
 }
 
-TExCustomGrid::~TExCustomGrid() = default; // the editor is a component owned by the grid
+// The editor is a component owned by the grid. The window outlives this part of the grid: its input-method hook,
+// which calls into it, goes now.
+TExCustomGrid::~TExCustomGrid() {
+    delete FImeHook.data();
+}
 
 void TExCustomGrid::Initialize() {
     FTopLeft = TGridCoord{FFixedCols, FFixedRows};
@@ -133,7 +137,7 @@ void TExCustomGrid::CreateWnd() {
     if (QWidget *w = HandleIfAllocated()) {
         w->setAttribute(Qt::WA_OpaquePaintEvent);
         w->setAttribute(Qt::WA_InputMethodEnabled);
-        HookInputMethod(w, [this](QEvent *E) { return InputMethodEvent(E); });
+        FImeHook = HookInputMethod(w, [this](QEvent *E) { return InputMethodEvent(E); });
     }
 }
 

@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+#include <QPointer>
+
 class QEvent;
 class QWidget;
 
@@ -52,8 +54,9 @@ QV_EVENT(TOnGetPickListItems, void(Integer, Integer, TStrings *),
 class TExCustomGrid;
 
 // Hands a window's input-method events (composition and the input method's queries) to Fn before the window layer
-// sees them; Fn answers whether it dealt with the event.
-void HookInputMethod(QWidget *Window, std::function<bool(QEvent *)> Fn);
+// sees them; Fn answers whether it dealt with the event. The hook lives with the window; the control that set it
+// deletes it first when it goes before its window does.
+QObject *HookInputMethod(QWidget *Window, std::function<bool(QEvent *)> Fn);
 
 // Widths or heights of one axis; absent means every index has the default.
 class TGridExtents {
@@ -102,6 +105,7 @@ class TInplaceEdit : public TCustomMaskEdit {
     QV_OBJECT(TInplaceEdit, TCustomMaskEdit)
 public:
     explicit TInplaceEdit(TComponent *AOwner);
+    ~TInplaceEdit() override;
     TExCustomGrid *Grid = nullptr;
     Integer ClickTime = 0;
 
@@ -151,6 +155,7 @@ protected:
     QString FBeforeComposition;
     Integer FComposeSelStart = 0, FComposeSelLength = 0;
     bool FComposeModified = false;
+    QPointer<QObject> FImeHook;
 };
 
 class TPopupListbox;
@@ -441,6 +446,7 @@ protected:
     Integer FColOffset = 0;
     TGridCoord FMaxTopLeft; // the bars' scale, from the last UpdateScrollRange
     bool FInScrollRange = false;
+    QPointer<QObject> FImeHook;
     // The region of the paint under way, taken once per Paint: cells and frames outside it are not drawn at all.
     QRegion FPaintClip;
     bool FPaintClipped = false;

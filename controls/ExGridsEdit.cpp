@@ -121,10 +121,14 @@ void TInplaceEdit::CreateParams(TCreateParams &Params) {
     Params.Style |= ES_MULTILINE;
 }
 
+TInplaceEdit::~TInplaceEdit() {
+    delete FImeHook.data(); // the window goes later, with the edit
+}
+
 void TInplaceEdit::CreateWnd() {
     TCustomMaskEdit::CreateWnd();
     if (QWidget *w = HandleIfAllocated())
-        HookInputMethod(w, [this](QEvent *E) { return InputMethodEvent(E); });
+        FImeHook = HookInputMethod(w, [this](QEvent *E) { return InputMethodEvent(E); });
 }
 
 void TInplaceEdit::DeliverQuietly(QEvent *E) {

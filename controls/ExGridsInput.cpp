@@ -44,8 +44,10 @@ private:
 };
 } // namespace
 
-void HookInputMethod(QWidget *Window, std::function<bool(QEvent *)> Fn) {
-    Window->installEventFilter(new TInputMethodHook(Window, std::move(Fn)));
+QObject *HookInputMethod(QWidget *Window, std::function<bool(QEvent *)> Fn) {
+    auto *hook = new TInputMethodHook(Window, std::move(Fn));
+    Window->installEventFilter(hook);
+    return hook;
 }
 
 bool TExCustomGrid::InputMethodEvent(QEvent *E) {
