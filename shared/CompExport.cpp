@@ -21,9 +21,11 @@
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Buttons.h"
 #include "platform/vcl/Chart.h"
+#include "platform/vcl/CheckLst.h"
 #include "platform/vcl/ColorBox.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ComCtrls2.h"
+#include "platform/vcl/ComboBoxEx.h"
 #include "platform/vcl/Dialogs2.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/ExtCtrls2.h"
@@ -33,6 +35,7 @@
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/Mask.h"
 #include "platform/vcl/Menus.h"
+#include "platform/vcl/RichEdit.h"
 #include "platform/vcl/Series.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/WinActions.h"
@@ -111,20 +114,20 @@ TClass GetStandardClass(int Index) {
 
 TClass GetAdditionalClass(int Index) {
     static const std::vector<TClass> list = {
-        TBitBtn::ClassInfo(), TSpeedButton::ClassInfo(), TMaskEdit::ClassInfo(), TStringGrid::ClassInfo(), TDrawGrid::ClassInfo(),
-        TImage::ClassInfo(),  TShape::ClassInfo(),       TBevel::ClassInfo(),      TScrollBox::ClassInfo(),
-        TSplitter::ClassInfo(), TStaticText::ClassInfo(), TControlBar::ClassInfo(),
-        TColorBox::ClassInfo(), TChart::ClassInfo()};
+        TBitBtn::ClassInfo(),    TSpeedButton::ClassInfo(),  TMaskEdit::ClassInfo(),   TStringGrid::ClassInfo(),
+        TDrawGrid::ClassInfo(),  TImage::ClassInfo(),        TShape::ClassInfo(),      TBevel::ClassInfo(),
+        TScrollBox::ClassInfo(), TCheckListBox::ClassInfo(), TSplitter::ClassInfo(),   TStaticText::ClassInfo(),
+        TControlBar::ClassInfo(), TColorBox::ClassInfo(),    TChart::ClassInfo()};
     return At(list, Index);
 }
 
 TClass GetWin32Class(int Index) {
     static const std::vector<TClass> list = {
-        TTabControl::ClassInfo(), TPageControl::ClassInfo(), TImageList::ClassInfo(),   TTrackBar::ClassInfo(),
-        TProgressBar::ClassInfo(), TUpDown::ClassInfo(),     THotKey::ClassInfo(),      TAnimate::ClassInfo(),
-        TDateTimePicker::ClassInfo(), TMonthCalendar::ClassInfo(), TTreeView::ClassInfo(), TListView::ClassInfo(),
-        THeaderControl::ClassInfo(), TStatusBar::ClassInfo(), TToolBar::ClassInfo(), TCoolBar::ClassInfo(),
-        TPageScroller::ClassInfo()};
+        TTabControl::ClassInfo(),     TPageControl::ClassInfo(),   TImageList::ClassInfo(),  TRichEdit::ClassInfo(),
+        TTrackBar::ClassInfo(),       TProgressBar::ClassInfo(),   TUpDown::ClassInfo(),     THotKey::ClassInfo(),
+        TAnimate::ClassInfo(),        TDateTimePicker::ClassInfo(), TMonthCalendar::ClassInfo(), TTreeView::ClassInfo(),
+        TListView::ClassInfo(),       THeaderControl::ClassInfo(), TStatusBar::ClassInfo(),  TToolBar::ClassInfo(),
+        TCoolBar::ClassInfo(),        TPageScroller::ClassInfo(),  TComboBoxEx::ClassInfo()};
     return At(list, Index);
 }
 

@@ -78,3 +78,20 @@ TEST(CompExport, AdditionalAndDialogsPagesInTheirOrder) {
     EXPECT_LT(additional.indexOf(QStringLiteral("TBevel")), additional.indexOf(QStringLiteral("TScrollBox")));
     EXPECT_EQ(names(&GetAtherClass).last(), QStringLiteral("TWindowCascade"));
 }
+
+// The Additional and Win32 pages hold every class of the page, in its order.
+TEST(CompExport, AdditionalAndWin32PagesAreComplete) {
+    auto names = [](TPaletteClassFunc Fn) {
+        QStringList l;
+        for (int i = 1; Fn(i); ++i)
+            l << Fn(i)->ClassName();
+        return l.join(QLatin1Char(' '));
+    };
+    EXPECT_EQ(names(&GetAdditionalClass),
+              QStringLiteral("TBitBtn TSpeedButton TMaskEdit TStringGrid TDrawGrid TImage TShape TBevel TScrollBox "
+                             "TCheckListBox TSplitter TStaticText TControlBar TColorBox TChart"));
+    EXPECT_EQ(names(&GetWin32Class),
+              QStringLiteral("TTabControl TPageControl TImageList TRichEdit TTrackBar TProgressBar TUpDown THotKey "
+                             "TAnimate TDateTimePicker TMonthCalendar TTreeView TListView THeaderControl TStatusBar "
+                             "TToolBar TCoolBar TPageScroller TComboBoxEx"));
+}
