@@ -21,7 +21,9 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
@@ -32,6 +34,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -74,6 +77,32 @@ Reference<css::uno::XComponentContext> LocalContext() {
     return *context;
 }
 
+// The socket files under /tmp a process listens on: the office's pipes, which it leaves behind when it ends.
+QStringList PipeFilesOf(pid_t Pid) {
+    QSet<QByteArray> inodes;
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(Pid);
+    for (const QString &fd : QDir(fds).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        char target[64] = {};
+        const QByteArray link = QFile::encodeName(fds + u'/' + fd);
+        const ssize_t n = readlink(link.constData(), target, sizeof target - 1);
+        // A socket's link reads "socket:[inode]".
+        if (n > 9 && std::strncmp(target, "socket:[", 8) == 0)
+            inodes.insert(QByteArray(target + 8, int(n) - 9));
+    }
+    QStringList files;
+    QFile table(QStringLiteral("/proc/net/unix"));
+    if (!table.open(QIODevice::ReadOnly))
+        return files;
+    // Num RefCount Protocol Flags Type St Inode Path
+    for (const QByteArray &line : table.readAll().split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() >= 8 && inodes.contains(f[6]) && f[7].startsWith("/tmp/OSL_PIPE_"))
+            files << QString::fromLocal8Bit(f[7]);
+    }
+    files.removeDuplicates();
+    return files;
+}
+
 // What one connection to a running office holds.
 struct TLink {
     Reference<css::bridge::XBridge> Bridge;
@@ -88,6 +117,8 @@ public:
         // At program exit only the process and its profile are cleaned up; the UNO references are left alone.
         if (FPid > 0)
             KillProcess();
+        for (const QString &file : std::as_const(FPipeFiles))
+            QFile::remove(file);
         FLink.release();
     }
 
@@ -118,6 +149,7 @@ private:
     std::unique_ptr<TLink> FLink;
     std::unique_ptr<QTemporaryDir> FProfile;
     QString FPipe;
+    QStringList FPipeFiles;
     pid_t FPid = -1;
     int FGeneration = 1;
     int FStarts = 0;
@@ -234,6 +266,7 @@ void TSession::Start() {
         throw;
     }
     FLink = std::move(link);
+    FPipeFiles = PipeFilesOf(FPid);
     ++FGeneration;
 }
 
@@ -274,6 +307,9 @@ void TSession::Stop() {
         QThread::msleep(50);
     KillProcess();
     FProfile.reset();
+    for (const QString &file : std::as_const(FPipeFiles))
+        QFile::remove(file);
+    FPipeFiles.clear();
 }
 
 Reference<css::lang::XMultiServiceFactory> ManagerOf(const Variant &Manager, const QString &Where) {

@@ -4,10 +4,12 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 namespace {
 
@@ -184,7 +186,14 @@ TEST_F(OfficeTest, AnOfficeThatDiedIsStartedAgain) {
 TEST_F(OfficeTest, ShutdownEndsTheOfficeAndItsObjects) {
     const Variant manager = Manager();
     ASSERT_TRUE(office::IsRunning());
+    // The office's pipes are files it leaves behind; they go with it.
+    const QStringList pipes =
+        QDir(QStringLiteral("/tmp"))
+            .entryList({QStringLiteral("OSL_PIPE_%1_qorvex_office_%2_*").arg(getuid()).arg(getpid())}, QDir::System);
+    EXPECT_EQ(pipes.size(), 1);
     office::Shutdown();
+    for (const QString &pipe : pipes)
+        EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/") + pipe)) << pipe.toStdString();
     EXPECT_FALSE(office::IsRunning());
     try {
         Call(manager, "createInstance", {"com.sun.star.frame.Desktop"});
