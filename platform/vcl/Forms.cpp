@@ -8,6 +8,8 @@
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/QtBridge.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/StdPublish.h"
+#include "platform/vcl/WinActions.h"
 #include "platform/vcl/WinApi.h"
 
 #include <QAbstractEventDispatcher>
@@ -18,6 +20,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QMoveEvent>
@@ -274,10 +278,20 @@ void TScrollingWinControl::Dispatch(TMessage &M) {
     TWinControl::Dispatch(M);
 }
 
-QV_PUBLISHED(TScrollBox) {}
+QV_PUBLISHED(TScrollBox) {
+    PublishCommon(P, "Align Color ParentColor TabStop OnCanResize OnClick OnDblClick OnResize " QV_COMMON_WIN, clBtnFace,
+                  TOwnProps{
+        {"AutoScroll", [&] { P.Bool("AutoScroll", &TScrollingWinControl::AutoScroll, &TScrollingWinControl::SetAutoScroll, true); }},
+        {"BorderStyle", [&] { P.Prop("BorderStyle", TypeInfo_TBorderStyle(), &TScrollBox::BorderStyle, &TScrollBox::SetBorderStyle).Default(bsSingle); }},
+        {"HorzScrollBar", [&] { P.Object("HorzScrollBar", &TScrollingWinControl::HorzScrollBar, &TScrollingWinControl::SetHorzScrollBar); }},
+        {"VertScrollBar", [&] { P.Object("VertScrollBar", &TScrollingWinControl::VertScrollBar, &TScrollingWinControl::SetVertScrollBar); }},
+                  });
+}
 
 TScrollBox::TScrollBox(TComponent *AOwner) : TScrollingWinControl(AOwner) {
     SetBounds(0, 0, 185, 41);
+    FColor = clBtnFace;
+    FParentColor = true;
     FAutoScroll = true;
     FHorzScrollBar->FAutoRange = FVertScrollBar->FAutoRange = true;
 }
@@ -440,7 +454,20 @@ void TCustomForm::BeforeDestruction() {
     TScrollingWinControl::BeforeDestruction();
 }
 
+namespace {
+QObject *MDIFrameFilter();
+}
+
 TCustomForm::~TCustomForm() {
+    if (FClientArea)
+        for (TCustomForm *f : MDIChildList())
+            f->DestroyHandle();
+    if (FMDIFrame) {
+        FMDIFrame->removeEventFilter(MDIFrameFilter());
+        FMDIFrame->setProperty("qvForm", QVariant());
+        FMDIFrame->hide();
+        FMDIFrame->deleteLater();
+    }
     if (GScreen)
         GScreen->RemoveForm(this);
     RemoveRootComponent(this);
@@ -505,6 +532,8 @@ TCanvas *TCustomForm::Canvas() {
 
 // The frame of the border style: sizeable 4 px, fixed 3 px; caption 19 px (tool windows 16 px).
 QMargins TCustomForm::FrameMargins() const {
+    if (FMDIFrame)
+        return FMDIFrame->contentsMargins();
     int frame = 0, caption = 0;
     switch (FBorderStyle) {
     case bsNone: return QMargins();
@@ -572,14 +601,22 @@ void TCustomForm::ApplyBoundsToWindow() {
     int x = wp ? wp->x : FLeft, y = wp ? wp->y : FTop, w = wp ? wp->cx : FWidth, h = wp ? wp->cy : FHeight;
     QMargins f = FrameMargins();
     FApplyingGeometry = true;
-    FHandle->setGeometry(x + f.left(), y + f.top(), std::max(0, w - f.left() - f.right()),
-                         std::max(0, h - f.top() - f.bottom()));
+    if (FMDIFrame)
+        FMDIFrame->setGeometry(x, y, std::max(0, w), std::max(0, h));
+    else
+        FHandle->setGeometry(x + f.left(), y + f.top(), std::max(0, w - f.left() - f.right()),
+                             std::max(0, h - f.top() - f.bottom()));
     if (FMenu && FMenu->MenuBar())
         FMenu->MenuBar()->setGeometry(0, 0, FHandle->width(), 19);
     FApplyingGeometry = false;
 }
 
 void TCustomForm::CreateParams(TCreateParams &Params) {
+    if (IsMDIChildWindow()) {
+        TCustomForm *main = Application->MainForm();
+        if (!main || main == this || main->FormStyle() != fsMDIForm || !main->ClientHandle())
+            throw EInvalidOperation(QStringLiteral("Cannot create form. No MDI forms are currently active"));
+    }
     TScrollingWinControl::CreateParams(Params);
     Params.Style = WS_CLIPCHILDREN;
     Params.WndParent = nullptr;
@@ -610,6 +647,28 @@ void TCustomForm::CreateParams(TCreateParams &Params) {
 QWidget *TCustomForm::CreateWidget(const TCreateParams &) { return new QtBridge::TWindow<QWidget>(this, nullptr, Qt::Window); }
 
 void TCustomForm::ApplyParamsToWidget(QWidget *W, const TCreateParams &Params) {
+    if (IsMDIChildWindow()) {
+        // A window inside the main form's client window, framed there.
+        auto *area = qobject_cast<QMdiArea *>(Application->MainForm()->ClientHandle());
+        Qt::WindowFlags sf = Qt::SubWindow | Qt::WindowTitleHint;
+        if (Params.Style & WS_SYSMENU)
+            sf |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (Params.Style & WS_MINIMIZEBOX)
+            sf |= Qt::WindowMinimizeButtonHint;
+        if (Params.Style & WS_MAXIMIZEBOX)
+            sf |= Qt::WindowMaximizeButtonHint;
+        W->setWindowFlags(Qt::Widget);
+        QMdiSubWindow *frame = area->addSubWindow(W, sf);
+        frame->setAttribute(Qt::WA_DeleteOnClose, false);
+        frame->setWindowTitle(FText);
+        frame->installEventFilter(MDIFrameFilter());
+        frame->setProperty("qvForm", QVariant::fromValue(static_cast<void *>(this)));
+        FMDIFrame = frame;
+        if (FMenu && !IsDesigning())
+            FMenu->AttachTo(W);
+        TScrollingWinControl::ApplyParamsToWidget(W, Params);
+        return;
+    }
     Qt::WindowFlags f = Qt::Window;
     if (Params.ExStyle & WS_EX_TOOLWINDOW)
         f = Qt::Tool;
@@ -642,6 +701,196 @@ void TCustomForm::ApplyParamsToWidget(QWidget *W, const TCreateParams &Params) {
     TScrollingWinControl::ApplyParamsToWidget(W, Params);
     if (IsDesigning())
         W->setFocusPolicy(Qt::StrongFocus);
+    if (FFormStyle == fsMDIForm && !IsDesigning()) {
+        auto *area = new QMdiArea();
+        area->setProperty(QtBridge::ForeignWidgetProperty, true);
+        area->setBackground(ColorToQColor(clAppWorkSpace));
+        QPalette pal = area->palette();
+        pal.setColor(QPalette::Dark, ColorToQColor(clBtnShadow));
+        pal.setColor(QPalette::Light, ColorToQColor(clBtnHighlight));
+        pal.setColor(QPalette::Shadow, ColorToQColor(cl3DDkShadow));
+        pal.setColor(QPalette::Midlight, ColorToQColor(cl3DLight));
+        area->setPalette(pal);
+        area->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+        area->setParent(W);
+        QObject::connect(area, &QMdiArea::subWindowActivated, area, [this](QMdiSubWindow *s) {
+            QtBridge::Guard([&] { MDIActivated(s); });
+        });
+        FClientArea = area;
+        area->show();
+        Realign();
+    }
+}
+
+// MDI ----------------------------------------------------------------------------------------------------------
+
+namespace {
+// Hands an MDI child's frame events to its form.
+class TMDIFrameFilter : public QObject {
+public:
+    bool eventFilter(QObject *o, QEvent *e) override {
+        if (auto *f = static_cast<TCustomForm *>(o->property("qvForm").value<void *>()))
+            QtBridge::Guard([&] { f->MDIFrameEvent(e); });
+        return false;
+    }
+};
+QObject *MDIFrameFilter() {
+    static TMDIFrameFilter filter;
+    return &filter;
+}
+} // namespace
+
+QWidget *TCustomForm::MDIFrame() const { return FMDIFrame.data(); }
+
+bool TCustomForm::IsMDIChildWindow() const { return FFormStyle == fsMDIChild && !IsDesigning(); }
+
+QWidget *TCustomForm::ClientHandle() const {
+    if (FFormStyle != fsMDIForm || IsDesigning())
+        return nullptr;
+    if (!FClientArea)
+        const_cast<TCustomForm *>(this)->HandleNeeded();
+    return FClientArea;
+}
+
+std::vector<TCustomForm *> TCustomForm::MDIChildList() const {
+    std::vector<TCustomForm *> out;
+    auto *area = qobject_cast<QMdiArea *>(FClientArea.data());
+    if (!area)
+        return out;
+    const QList<QMdiSubWindow *> subs = area->subWindowList(QMdiArea::StackingOrder);
+    for (auto it = subs.rbegin(); it != subs.rend(); ++it)
+        if (auto *f = dynamic_cast<TCustomForm *>(FindControl((*it)->widget())))
+            out.push_back(f);
+    return out;
+}
+
+Integer TCustomForm::MDIChildCount() const { return Integer(MDIChildList().size()); }
+
+TCustomForm *TCustomForm::MDIChildren(Integer Index) const {
+    std::vector<TCustomForm *> list = MDIChildList();
+    if (Index < 0 || Index >= Integer(list.size()))
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
+    return list[size_t(Index)];
+}
+
+TCustomForm *TCustomForm::ActiveMDIChild() const {
+    auto *area = qobject_cast<QMdiArea *>(FClientArea.data());
+    QMdiSubWindow *s = area ? area->currentSubWindow() : nullptr;
+    return s ? dynamic_cast<TCustomForm *>(FindControl(s->widget())) : nullptr;
+}
+
+void TCustomForm::Cascade() {
+    if (FClientArea)
+        CascadeMDIChildren(this);
+}
+void TCustomForm::Tile() {
+    if (FClientArea)
+        TileMDIChildren(this, tbHorizontal);
+}
+void TCustomForm::Next() {
+    if (auto *area = qobject_cast<QMdiArea *>(FClientArea.data()))
+        area->activateNextSubWindow();
+}
+void TCustomForm::Previous() {
+    if (auto *area = qobject_cast<QMdiArea *>(FClientArea.data()))
+        area->activatePreviousSubWindow();
+}
+
+// Minimised children in a row along the bottom of the client window, from the left.
+void TCustomForm::ArrangeIcons() {
+    auto *area = qobject_cast<QMdiArea *>(FClientArea.data());
+    if (!area)
+        return;
+    int x = 0;
+    const int bottom = area->viewport()->height();
+    const QList<QMdiSubWindow *> subs = area->subWindowList(QMdiArea::CreationOrder);
+    for (QMdiSubWindow *s : subs) {
+        if (!s->isMinimized() || !s->isVisible())
+            continue;
+        s->move(x, bottom - s->height());
+        x += s->width();
+    }
+}
+
+void TCustomForm::MDIActivated(QWidget *Frame) {
+    if (Frame == FActiveMDIFrame)
+        return;
+    QPointer<QWidget> old = FActiveMDIFrame;
+    FActiveMDIFrame = Frame;
+    auto formOf = [](QWidget *f) -> TCustomForm * {
+        auto *s = qobject_cast<QMdiSubWindow *>(f);
+        return s ? dynamic_cast<TCustomForm *>(FindControl(s->widget())) : nullptr;
+    };
+    TCustomForm *was = old ? formOf(old) : nullptr;
+    TCustomForm *now = Frame ? formOf(Frame) : nullptr;
+    HWND wasH = was ? was->HandleIfAllocated() : nullptr, nowH = now ? now->HandleIfAllocated() : nullptr;
+    if (was)
+        was->Perform(WM_MDIACTIVATE, WPARAM(wasH), LPARAM(nowH));
+    if (now)
+        now->Perform(WM_MDIACTIVATE, WPARAM(wasH), LPARAM(nowH));
+}
+
+void TCustomForm::AlignControls(TControl *AControl, TRect &Rect) {
+    TScrollingWinControl::AlignControls(AControl, Rect);
+    if (FClientArea) {
+        // The client window takes what the aligned controls leave.
+        const QMargins m = NonClientMargins();
+        FClientArea->setGeometry(Rect.Left + m.left(), Rect.Top + m.top(), std::max(0, Rect.Right - Rect.Left),
+                                 std::max(0, Rect.Bottom - Rect.Top));
+    }
+}
+
+void TCustomForm::DestroyWnd() {
+    if (FClientArea) {
+        // The children's windows live in the client window: they go first, cleanly.
+        for (TCustomForm *f : MDIChildList())
+            f->DestroyHandle();
+    }
+    QPointer<QWidget> frame = FMDIFrame;
+    TScrollingWinControl::DestroyWnd();
+    FMDIFrame = nullptr;
+    FActiveMDIFrame = nullptr;
+    if (frame) {
+        frame->removeEventFilter(MDIFrameFilter());
+        frame->setProperty("qvForm", QVariant());
+        frame->hide();
+        frame->deleteLater();
+    }
+}
+
+// Moves and resizes of an MDI child's frame (the user dragging it, the client window arranging it).
+void TCustomForm::MDIFrameEvent(QEvent *e) {
+    if (!FMDIFrame)
+        return;
+    switch (e->type()) {
+    case QEvent::Move:
+    case QEvent::Resize: {
+        if (FApplyingGeometry || !FMDIFrame->isVisible())
+            return;
+        const QRect outer = FMDIFrame->geometry();
+        if (outer == BoundsQRect())
+            return;
+        TWindowPos wp;
+        wp.hwnd = FHandle;
+        wp.x = outer.x();
+        wp.y = outer.y();
+        wp.cx = outer.width();
+        wp.cy = outer.height();
+        wp.flags = SWP_NOZORDER | SWP_NOACTIVATE;
+        if (outer.topLeft() == QPoint(FLeft, FTop))
+            wp.flags |= SWP_NOMOVE;
+        if (outer.size() == QSize(FWidth, FHeight))
+            wp.flags |= SWP_NOSIZE;
+        Perform(WM_WINDOWPOSCHANGED, 0, LPARAM(&wp));
+        return;
+    }
+    case QEvent::WindowStateChange: {
+        Qt::WindowStates s = FMDIFrame->windowState();
+        FWindowState = (s & Qt::WindowMinimized) ? wsMinimized : (s & Qt::WindowMaximized) ? wsMaximized : wsNormal;
+        return;
+    }
+    default: return;
+    }
 }
 
 void TCustomForm::SetNativeText(const QString &v) {
@@ -682,8 +931,14 @@ void TCustomForm::SetBorderIcons(TBorderIcons v) {
 void TCustomForm::SetFormStyle(TFormStyle v) {
     if (v == FFormStyle)
         return;
+    if (!IsDesigning())
+        DestroyHandle();
     FFormStyle = v;
-    RecreateWnd();
+    // An MDI child is always on view.
+    if (v == fsMDIChild && !IsDesigning())
+        SetVisible(true);
+    else
+        UpdateShowing();
 }
 void TCustomForm::SetMenu(TMainMenu *v) {
     if (v == FMenu)
@@ -707,11 +962,12 @@ void TCustomForm::SetWindowState(::TWindowState v) {
     if (v == FWindowState)
         return;
     FWindowState = v;
-    if (FHandle && FShowing) {
+    QWidget *top = FMDIFrame ? FMDIFrame.data() : FHandle;
+    if (top && FShowing) {
         switch (v) {
-        case wsMinimized: FHandle->showMinimized(); break;
-        case wsMaximized: FHandle->showMaximized(); break;
-        default: FHandle->showNormal(); break;
+        case wsMinimized: top->showMinimized(); break;
+        case wsMaximized: top->showMaximized(); break;
+        default: top->showNormal(); break;
         }
     }
 }
@@ -721,6 +977,8 @@ void TCustomForm::SetWindowState(::TWindowState v) {
 void TCustomForm::SetVisible(bool v) {
     if (v == FVisible && FShowing == v)
         return;
+    if (!v && IsMDIChildWindow() && !ComponentState().Contains(csDestroying) && !ComponentState().Contains(csLoading))
+        throw EInvalidOperation(QStringLiteral("Cannot hide an MDI Child Form"));
     if (v && ComponentState().Contains(csLoading)) {
         FVisible = true;
         return;
@@ -796,6 +1054,18 @@ void TCustomForm::PlaceOnScreen() {
 void TCustomForm::CMShowingChanged(TMessage &) {
     if (!FHandle)
         return;
+    if (FShowing && FMDIFrame) {
+        ApplyBoundsToWindow();
+        FHandle->show();
+        switch (FWindowState) {
+        case wsMinimized: FMDIFrame->showMinimized(); break;
+        case wsMaximized: FMDIFrame->showMaximized(); break;
+        default: FMDIFrame->show(); break;
+        }
+        if (auto *area = qobject_cast<QMdiArea *>(Application->MainForm()->ClientHandle()))
+            area->setActiveSubWindow(static_cast<QMdiSubWindow *>(FMDIFrame.data()));
+        return;
+    }
     if (FShowing) {
         PlaceOnScreen();
         ApplyBoundsToWindow();
@@ -815,6 +1085,8 @@ void TCustomForm::CMShowingChanged(TMessage &) {
         if (FActive)
             Perform(WM_ACTIVATE, WA_INACTIVE, 0);
         FHandle->hide();
+        if (FMDIFrame)
+            FMDIFrame->hide();
     }
 }
 
@@ -1152,6 +1424,13 @@ void TCustomForm::UpdateActions() {
 void TCustomForm::Dispatch(TMessage &M) {
     switch (M.Msg) {
     case WM_CLOSE: Close(); return;
+    case WM_MDIACTIVATE:
+        if (FFormStyle == fsMDIChild) {
+            const bool active = HWND(M.LParam) == FHandle && FHandle;
+            if (active != FActive)
+                SetActive(active);
+        }
+        return;
     case WM_ACTIVATE:
         SetActive(M.WParamLo() != WA_INACTIVE);
         Perform(M.WParamLo() != WA_INACTIVE ? CM_ACTIVATE : CM_DEACTIVATE);
@@ -1212,17 +1491,21 @@ bool TCustomForm::HandleWindowEvent(QWidget *W, QEvent *e) {
             Perform(WM_CLOSE);
         return true;
     case QEvent::WindowActivate:
+        if (FMDIFrame)
+            return iw->BaseEvent(e); // an MDI child is activated by its client window
         if (!FActive)
             Perform(WM_ACTIVATE, WA_ACTIVE, 0);
         return iw->BaseEvent(e);
     case QEvent::WindowDeactivate:
+        if (FMDIFrame)
+            return iw->BaseEvent(e);
         if (FActive)
             Perform(WM_ACTIVATE, WA_INACTIVE, 0);
         return iw->BaseEvent(e);
     case QEvent::Move:
     case QEvent::Resize: {
         bool r = iw->BaseEvent(e);
-        if (FApplyingGeometry || !W->isVisible())
+        if (FApplyingGeometry || !W->isVisible() || FMDIFrame)
             return r;
         QMargins f = FrameMargins();
         QRect g = W->geometry();
@@ -1405,6 +1688,11 @@ void TScreen::SetActiveForm(TCustomForm *F) {
     }
     OnActiveFormChange(this);
 }
+void ScreenForgetControl(TWinControl *C) {
+    if (GScreen && GScreen->FActiveControl == C)
+        GScreen->FActiveControl = nullptr;
+}
+
 void TScreen::SetActiveControl(TWinControl *C) {
     if (C == FActiveControl)
         return;

@@ -215,6 +215,21 @@ public:
     IDesignerHook *Designer() const { return FDesigner; }
     void SetDesigner(IDesignerHook *Value);
 
+    // MDI. An MDI form's client window holds its child forms (their Left/Top count from it); the children are
+    // listed topmost first.
+    QWidget *ClientHandle() const;
+    Integer MDIChildCount() const;
+    TCustomForm *MDIChildren(Integer Index) const;
+    TCustomForm *ActiveMDIChild() const;
+    void Cascade();
+    void Tile();
+    void ArrangeIcons();
+    void Next();
+    void Previous();
+    // The frame an MDI child's window has inside the client window (the form's Left/Top/Width/Height).
+    QWidget *MDIFrame() const;
+    void MDIFrameEvent(QEvent *e);
+
     // The window's shape (the splash screen): empty = rectangular.
     void SetWindowRegion(const QRegion &Region);
     // The frame the border style gives around the client area.
@@ -269,6 +284,11 @@ protected:
     void SetActive(bool Value);
     void CloseModal();
     void PlaceOnScreen();
+    bool IsMDIChildWindow() const;
+    void MDIActivated(QWidget *Frame);
+    void AlignControls(TControl *AControl, TRect &Rect) override;
+    void DestroyWnd() override;
+    std::vector<TCustomForm *> MDIChildList() const;
 
     TWinControl *FActiveControl = nullptr;
     TWinControl *FFocusedControl = nullptr;
@@ -297,6 +317,9 @@ protected:
     bool FReleasing = false;
     bool FPlaced = false;
     bool FApplyingGeometry = false;
+    QPointer<QWidget> FClientArea; // QMdiArea of an MDI form
+    QPointer<QWidget> FMDIFrame;   // QMdiSubWindow of an MDI child
+    QPointer<QWidget> FActiveMDIFrame;
 };
 
 class TForm : public TCustomForm {
@@ -304,11 +327,6 @@ class TForm : public TCustomForm {
 public:
     explicit TForm(TComponent *AOwner) : TCustomForm(AOwner) {}
     TForm(TComponent *AOwner, Integer Dummy) : TCustomForm(AOwner, Dummy) {}
-    void Cascade() {}
-    void Tile() {}
-    void ArrangeIcons() {}
-    void Next() {}
-    void Previous() {}
 };
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -344,6 +362,9 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------------------------------
+// A windowed control is going away: the screen drops its reference to it (its active control).
+void ScreenForgetControl(TWinControl *C);
+
 class TScreen : public TComponent {
     QV_OBJECT(TScreen, TComponent)
 public:
@@ -391,6 +412,7 @@ public:
     void SetActiveControl(TWinControl *C);
 
 private:
+    friend void ScreenForgetControl(TWinControl *C);
     std::vector<TCustomForm *> FForms;
     std::vector<TDataModule *> FDataModules;
     TCustomForm *FActiveForm = nullptr;

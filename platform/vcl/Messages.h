@@ -79,6 +79,7 @@ constexpr Cardinal WM_GETTEXT = 0x000D;
 constexpr Cardinal WM_GETTEXTLENGTH = 0x000E;
 constexpr Cardinal WM_PAINT = 0x000F;
 constexpr Cardinal WM_CLOSE = 0x0010;
+constexpr Cardinal WM_MDIACTIVATE = 0x0222;
 constexpr Cardinal WM_QUIT = 0x0012;
 constexpr Cardinal WM_ERASEBKGND = 0x0014;
 constexpr Cardinal WM_SYSCOLORCHANGE = 0x0015;
@@ -578,6 +579,9 @@ constexpr Cardinal ES_NOHIDESEL = 0x0100;
 constexpr Cardinal ES_OEMCONVERT = 0x0400;
 constexpr Cardinal ES_READONLY = 0x0800;
 constexpr Cardinal ES_WANTRETURN = 0x1000;
+// List box styles.
+constexpr Cardinal LBS_USETABSTOPS = 0x0080;
+constexpr Cardinal LBS_MULTICOLUMN = 0x0200;
 
 // Message boxes: buttons, icons, default button, modality; results.
 constexpr Cardinal MB_OK = 0x00000000;

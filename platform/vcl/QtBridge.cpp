@@ -411,6 +411,8 @@ void PaintWindowEvent(TWinControl *C, QWidget *W, QEvent *e) {
         }
         QPainter p(W);
         p.setClipRect(pe->rect());
+        if ((m.left() > 0 || m.top() > 0) && W->property(PaintsEdgeProperty).toBool())
+            PaintNonClient(C, p);
         p.translate(m.left(), m.top());
         C->PaintControls(&p, pe->rect().translated(-m.left(), -m.top()));
         p.resetTransform();
@@ -917,11 +919,13 @@ bool TSubWidgetFilter::eventFilter(QObject *o, QEvent *e) {
 }
 
 void AttachSubWidgets(TWinControl *Control, QWidget *Root) {
+    if (Root->property(ForeignWidgetProperty).toBool())
+        return;
     for (QObject *child : Root->children()) {
         if (!child->isWidgetType())
             continue;
         auto *w = static_cast<QWidget *>(child);
-        if (WindowOf(w))
+        if (WindowOf(w) || w->property(ForeignWidgetProperty).toBool())
             continue; // another control's window
         if (GSubWidgets.count(w))
             continue;

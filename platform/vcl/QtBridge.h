@@ -122,6 +122,11 @@ void Guard(const std::function<void()> &Fn);
 QPainter *CurrentPainter();
 QRect CurrentPaintClip();
 void PaintNonClient(TWinControl *C, QPainter &P);
+// Set on a native widget that draws no frame of its own: the layer paints its non-client edge after it.
+inline constexpr const char *PaintsEdgeProperty = "qvPaintsEdge";
+// Set on a widget that belongs to no control although it sits in a control's window (an MDI form's client
+// window with the child forms' frames): its events are not the control's.
+inline constexpr const char *ForeignWidgetProperty = "qvForeignWidget";
 bool IsNativeWindow(const TWinControl *C);
 // The canvas of a control: attached to the painter in paint, drawing on the overlay outside paint.
 std::unique_ptr<TCanvas> MakeControlCanvas(TControl *C);

@@ -16,6 +16,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
+#include <QStylePainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -329,6 +331,74 @@ TCustomEdit::TCustomEdit(TComponent *AOwner) : TWinControl(AOwner) {
 
 QLineEdit *TCustomEdit::LineEdit() const { return qobject_cast<QLineEdit *>(FHandle); }
 
+namespace {
+// The glyph a password edit shows for each character.
+class TPasswordStyle : public QProxyStyle {
+public:
+    explicit TPasswordStyle(QChar Glyph) : FGlyph(Glyph) {}
+    int styleHint(StyleHint Hint, const QStyleOption *Option, const QWidget *Widget,
+                  QStyleHintReturn *Return) const override {
+        if (Hint == SH_LineEdit_PasswordCharacter)
+            return FGlyph.unicode();
+        return QProxyStyle::styleHint(Hint, Option, Widget, Return);
+    }
+    QChar FGlyph;
+};
+
+void ApplyPasswordChar(QLineEdit *E, QChar Glyph) {
+    auto *style = E->findChild<TPasswordStyle *>(QString(), Qt::FindDirectChildrenOnly);
+    if (Glyph.isNull()) {
+        E->setEchoMode(QLineEdit::Normal);
+        return;
+    }
+    if (!style || style->FGlyph != Glyph) {
+        auto *ns = new TPasswordStyle(Glyph);
+        ns->setParent(E);
+        E->setStyle(ns);
+        delete style;
+    }
+    E->setEchoMode(QLineEdit::Password);
+    E->update();
+}
+
+// The widget's limit never cuts a text the program set; a new limit keeps the text, caret, selection and
+// modified flag (QLineEdit sets its text again when the limit changes).
+void ApplyTextLimit(QLineEdit *E, Integer Limit) {
+    int want = std::max(Limit > 0 ? int(Limit) : 32767, int(E->text().size()));
+    if (E->maxLength() == want)
+        return;
+    const QSignalBlocker block(E);
+    const bool modified = E->isModified();
+    const int cursor = E->cursorPosition();
+    const int selStart = E->selectionStart();
+    const int selLength = int(E->selectedText().size());
+    E->setMaxLength(want);
+    E->setModified(modified);
+    if (selLength > 0)
+        E->setSelection(selStart, selLength);
+    else
+        E->setCursorPosition(cursor);
+}
+
+// The classic frame of a border style: the 2-pixel sunken edge with Ctl3D, else a 1-pixel line.
+void ApplyClassicFrame(QFrame *F, const TCreateParams &Params) {
+    QPalette pal = F->palette();
+    pal.setColor(QPalette::Dark, ColorToQColor(clBtnShadow));
+    pal.setColor(QPalette::Light, ColorToQColor(clBtnHighlight));
+    pal.setColor(QPalette::Shadow, ColorToQColor(cl3DDkShadow));
+    pal.setColor(QPalette::Midlight, ColorToQColor(cl3DLight));
+    pal.setColor(QPalette::WindowText, ColorToQColor(clWindowFrame));
+    F->setPalette(pal);
+    if (Params.ExStyle & WS_EX_CLIENTEDGE)
+        F->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+    else if (Params.Style & WS_BORDER) {
+        F->setFrameStyle(QFrame::Box | QFrame::Plain);
+        F->setLineWidth(1);
+    } else
+        F->setFrameStyle(QFrame::NoFrame);
+}
+} // namespace
+
 void TCustomEdit::CreateParams(TCreateParams &Params) {
     TWinControl::CreateParams(Params);
     Params.Style |= ES_AUTOHSCROLL | ES_AUTOVSCROLL;
@@ -362,10 +432,13 @@ QWidget *TCustomEdit::CreateWidget(const TCreateParams &) {
 void TCustomEdit::ApplyParamsToWidget(QWidget *W, const TCreateParams &Params) {
     TWinControl::ApplyParamsToWidget(W, Params);
     auto *e = static_cast<QLineEdit *>(W);
-    e->setFrame(FBorderStyle == bsSingle);
+    // The edge (sunken with Ctl3D, a line without) is the window's non-client part, drawn by the layer.
+    e->setFrame(false);
+    e->setContentsMargins(NonClientMargins());
+    e->setProperty(QtBridge::PaintsEdgeProperty, true);
     e->setReadOnly(FReadOnly);
-    e->setMaxLength(FMaxLength > 0 ? FMaxLength : 32767);
-    e->setEchoMode(FPasswordChar.isNull() ? QLineEdit::Normal : QLineEdit::Password);
+    ApplyTextLimit(e, FMaxLength);
+    ApplyPasswordChar(e, FPasswordChar);
     e->setTextMargins(FLeftMargin, 0, FRightMargin, 0);
     QPalette pal = e->palette();
     pal.setColor(QPalette::Base, ColorToQColor(FColor));
@@ -375,6 +448,10 @@ void TCustomEdit::ApplyParamsToWidget(QWidget *W, const TCreateParams &Params) {
 
 void TCustomEdit::SetNativeText(const QString &v) {
     if (QLineEdit *e = LineEdit()) {
+        FHiddenSelStart = -1;
+        // The length limit is for typing: the program's text is never cut.
+        if (v.size() > e->maxLength())
+            e->setMaxLength(int(v.size()));
         e->setText(v);
         FModified = false;
     }
@@ -424,50 +501,67 @@ void TCustomEdit::SetCharCase(TEditCharCase v) {
 void TCustomEdit::SetMaxLength(Integer v) {
     FMaxLength = v;
     if (QLineEdit *e = LineEdit())
-        e->setMaxLength(v > 0 ? v : 32767);
+        ApplyTextLimit(e, v);
 }
 void TCustomEdit::SetPasswordChar(QChar v) {
     FPasswordChar = v;
     if (QLineEdit *e = LineEdit())
-        e->setEchoMode(v.isNull() ? QLineEdit::Normal : QLineEdit::Password);
+        ApplyPasswordChar(e, v);
 }
 void TCustomEdit::SetReadOnly(bool v) {
     FReadOnly = v;
     if (QLineEdit *e = LineEdit())
         e->setReadOnly(v);
+    else if (auto *t = qobject_cast<QPlainTextEdit *>(FHandle))
+        t->setReadOnly(v);
 }
 bool TCustomEdit::Modified() const {
-    QLineEdit *e = LineEdit();
-    return e ? e->isModified() : FModified;
+    if (QLineEdit *e = LineEdit())
+        return e->isModified();
+    if (auto *t = qobject_cast<QPlainTextEdit *>(FHandle))
+        return t->document()->isModified();
+    return FModified;
 }
 void TCustomEdit::SetModified(bool v) {
     FModified = v;
     if (QLineEdit *e = LineEdit())
         e->setModified(v);
+    else if (auto *t = qobject_cast<QPlainTextEdit *>(FHandle))
+        t->document()->setModified(v);
 }
 Integer TCustomEdit::SelStart() const {
     QLineEdit *e = LineEdit();
     if (!e)
         return FSelStart;
+    if (FHiddenSelStart >= 0 && !e->hasSelectedText())
+        return FHiddenSelStart;
     return e->hasSelectedText() ? e->selectionStart() : e->cursorPosition();
 }
 void TCustomEdit::SetSelStart(Integer v) {
     FSelStart = v;
     FSelLength = 0;
+    FHiddenSelStart = -1;
     if (QLineEdit *e = LineEdit())
         e->setCursorPosition(v);
 }
 Integer TCustomEdit::SelLength() const {
     QLineEdit *e = LineEdit();
+    if (e && FHiddenSelStart >= 0 && !e->hasSelectedText())
+        return FHiddenSelLength;
     return e ? Integer(e->selectedText().size()) : FSelLength;
 }
 void TCustomEdit::SetSelLength(Integer v) {
     FSelLength = v;
-    if (QLineEdit *e = LineEdit())
-        e->setSelection(SelStart(), v);
+    if (QLineEdit *e = LineEdit()) {
+        const Integer start = SelStart();
+        FHiddenSelStart = -1;
+        e->setSelection(start, v);
+    }
 }
 QString TCustomEdit::SelText() const {
     QLineEdit *e = LineEdit();
+    if (e && FHiddenSelStart >= 0 && !e->hasSelectedText())
+        return e->text().mid(FHiddenSelStart, FHiddenSelLength);
     return e ? e->selectedText() : QString();
 }
 void TCustomEdit::SetSelText(const QString &v) {
@@ -475,8 +569,11 @@ void TCustomEdit::SetSelText(const QString &v) {
     Perform(EM_REPLACESEL, 0, LPARAM(&copy));
 }
 void TCustomEdit::SelectAll() {
-    if (QLineEdit *e = LineEdit())
+    if (QLineEdit *e = LineEdit()) {
+        FHiddenSelStart = -1;
         e->selectAll();
+    } else if (auto *t = qobject_cast<QPlainTextEdit *>(FHandle))
+        t->selectAll();
 }
 void TCustomEdit::Clear() { SetText(QString()); }
 bool TCustomEdit::CanUndo() const {
@@ -528,11 +625,41 @@ void TCustomEdit::Dispatch(TMessage &M) {
         if (FAutoSelect && !(GetKeyState(VK_LBUTTON) < 0))
             SelectAll();
         break;
-    case CM_FONTCHANGED:
     case CM_CTL3DCHANGED:
+        TWinControl::Dispatch(M);
+        if (FBorderStyle == bsSingle && HandleAllocated())
+            RecreateWnd();
+        AdjustHeight();
+        return;
+    case CM_FONTCHANGED:
         TWinControl::Dispatch(M);
         AdjustHeight();
         return;
+    case WM_KILLFOCUS: {
+        // The selection outlives the focus (Qt would drop it); it stays on view unless HideSelection.
+        QLineEdit *e = LineEdit();
+        const Integer start = e && e->hasSelectedText() ? e->selectionStart() : -1;
+        const Integer length = e ? Integer(e->selectedText().size()) : 0;
+        TWinControl::Dispatch(M);
+        if (e && e == LineEdit() && start >= 0 && !e->hasSelectedText()) {
+            if (FHideSelection) {
+                FHiddenSelStart = start;
+                FHiddenSelLength = length;
+            } else {
+                e->setSelection(int(start), int(length));
+            }
+        }
+        return;
+    }
+    case WM_SETFOCUS: {
+        const Integer start = FHiddenSelStart, length = FHiddenSelLength;
+        FHiddenSelStart = -1;
+        TWinControl::Dispatch(M);
+        QLineEdit *e = LineEdit();
+        if (e && start >= 0 && !e->hasSelectedText() && start + length <= e->text().size())
+            e->setSelection(int(start), int(length));
+        return;
+    }
     case WM_CHAR:
         if (FCharCase == ecUpperCase)
             M.WParam = QChar(char16_t(M.WParam)).toUpper().unicode();
@@ -747,7 +874,7 @@ QWidget *TCustomMemo::CreateWidget(const TCreateParams &) {
 void TCustomMemo::ApplyParamsToWidget(QWidget *W, const TCreateParams &Params) {
     TWinControl::ApplyParamsToWidget(W, Params);
     auto *t = static_cast<QPlainTextEdit *>(W);
-    t->setFrameShape(FBorderStyle == bsSingle ? QFrame::StyledPanel : QFrame::NoFrame);
+    ApplyClassicFrame(t, Params);
     t->setReadOnly(FReadOnly);
     t->setLineWrapMode(FWordWrap && (FScrollBars == ssNone || FScrollBars == ssVertical) ? QPlainTextEdit::WidgetWidth
                                                                                          : QPlainTextEdit::NoWrap);
@@ -1166,7 +1293,11 @@ public:
     TListBoxDelegate(TCustomListBox *L, QObject *Parent) : QStyledItemDelegate(Parent), FList(L) {}
     void paint(QPainter *P, const QStyleOptionViewItem &O, const QModelIndex &I) const override {
         if (FList->Style() == lbStandard || FList->Style() == lbVirtual) {
-            QStyledItemDelegate::paint(P, O, I);
+            const QString text = I.data(Qt::DisplayRole).toString();
+            if (FList->TabWidth() > 0 && text.contains(QLatin1Char('\t')))
+                PaintWithTabStops(P, O, I, text);
+            else
+                QStyledItemDelegate::paint(P, O, I);
             return;
         }
         TOwnerDrawState st;
@@ -1195,10 +1326,38 @@ public:
         }
         if (FList->Style() != lbStandard)
             s.setHeight(h);
+        if (FList->Columns() > 0)
+            s.setWidth(FList->ColumnWidth());
         return s;
     }
 
 private:
+    // Tab characters advance to the next stop, TabWidth dialog units (a quarter of the average character) apart.
+    void PaintWithTabStops(QPainter *P, const QStyleOptionViewItem &O, const QModelIndex &I, const QString &Text) const {
+        QStyleOptionViewItem opt = O;
+        initStyleOption(&opt, I);
+        opt.text.clear();
+        const QWidget *w = opt.widget;
+        QStyle *style = w ? w->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, P, w);
+        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, w);
+        const int stop = std::max(1, int(FList->TabWidth() * FontTextMetrics(FList->Font()).tmAveCharWidth / 4));
+        P->save();
+        P->setFont(opt.font);
+        P->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        const QFontMetrics fm(opt.font);
+        int x = 0;
+        const QStringList parts = Text.split(QLatin1Char('\t'));
+        for (int i = 0; i < parts.size(); ++i) {
+            if (i > 0)
+                x = (x / stop + 1) * stop;
+            P->drawText(QRect(textRect.left() + x, textRect.top(), textRect.width() - x, textRect.height()),
+                        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, parts[i]);
+            x += fm.horizontalAdvance(parts[i]);
+        }
+        P->restore();
+    }
+
     TCustomListBox *FList;
 };
 
@@ -1246,8 +1405,16 @@ TCanvas *TCustomListBox::Canvas() {
 void TCustomListBox::CreateParams(TCreateParams &Params) {
     TWinControl::CreateParams(Params);
     Params.Style |= WS_VSCROLL;
-    if (FBorderStyle == bsSingle)
-        Params.ExStyle |= WS_EX_CLIENTEDGE;
+    if (FBorderStyle == bsSingle) {
+        if (FCtl3D)
+            Params.ExStyle |= WS_EX_CLIENTEDGE;
+        else
+            Params.Style |= WS_BORDER;
+    }
+    if (FColumns > 0)
+        Params.Style |= LBS_MULTICOLUMN | WS_HSCROLL;
+    if (FTabWidth > 0)
+        Params.Style |= LBS_USETABSTOPS;
     if (FPopupMode) {
         Params.Style = WS_POPUP | WS_BORDER | WS_VSCROLL;
         Params.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
@@ -1255,7 +1422,7 @@ void TCustomListBox::CreateParams(TCreateParams &Params) {
     }
 }
 
-QWidget *TCustomListBox::CreateWidget(const TCreateParams &) {
+QWidget *TCustomListBox::CreateWidget(const TCreateParams &Params) {
     QtBridge::TWindow<QListWidget> *l;
     if (FPopupMode) {
         l = new QtBridge::TWindow<QListWidget>(this, nullptr);
@@ -1275,8 +1442,14 @@ QWidget *TCustomListBox::CreateWidget(const TCreateParams &) {
     l->setSelectionMode(FMultiSelect ? (FExtendedSelect ? QAbstractItemView::ExtendedSelection
                                                          : QAbstractItemView::MultiSelection)
                                      : QAbstractItemView::SingleSelection);
-    l->setFrameShape(FBorderStyle == bsSingle ? QFrame::StyledPanel : QFrame::NoFrame);
+    ApplyClassicFrame(l, Params);
     l->setUniformItemSizes(FStyle != lbOwnerDrawVariable);
+    if (FColumns > 0) {
+        // Items run down each column, then on in the next; the list scrolls sideways.
+        l->setFlow(QListView::TopToBottom);
+        l->setWrapping(true);
+        l->setResizeMode(QListView::Adjust);
+    }
     for (Integer i = 0; i < FItems->Count(); ++i)
         l->addItem(FItems->Get(i));
     if (FItemIndex >= 0 && FItemIndex < l->count())
@@ -1336,6 +1509,29 @@ void TCustomListBox::SetItemIndex(Integer v) {
         FSyncing = false;
     }
 }
+
+void TCustomListBox::SetColumns(Integer v) {
+    v = std::max<Integer>(0, v);
+    if (v == FColumns)
+        return;
+    // Going between one and several columns changes the window's style.
+    const bool recreate = (v == 0) != (FColumns == 0);
+    FColumns = v;
+    if (recreate)
+        RecreateWnd();
+    else if (QListWidget *l = List())
+        l->doItemsLayout();
+}
+void TCustomListBox::SetTabWidth(Integer v) {
+    v = std::max<Integer>(0, v);
+    if (v == FTabWidth)
+        return;
+    FTabWidth = v;
+    if (QListWidget *l = List())
+        l->viewport()->update();
+}
+// The column width the class library gives a multi-column list: its width shared by the columns.
+Integer TCustomListBox::ColumnWidth() const { return FColumns > 0 ? std::max<Integer>(1, (FWidth + FColumns - 3) / FColumns) : 0; }
 
 void TCustomListBox::SetItemHeight(Integer v) {
     if (v <= 0)
@@ -1484,6 +1680,9 @@ void TCustomListBox::ApplyBoundsToWindow() {
         return;
     }
     TWinControl::ApplyBoundsToWindow();
+    if (FColumns > 0)
+        if (QListWidget *l = List())
+            l->doItemsLayout();
 }
 
 void TCustomListBox::Loaded() {
@@ -1495,6 +1694,11 @@ void TCustomListBox::Loaded() {
 
 void TCustomListBox::Dispatch(TMessage &M) {
     switch (M.Msg) {
+    case CM_CTL3DCHANGED:
+        TWinControl::Dispatch(M);
+        if (FBorderStyle == bsSingle && HandleAllocated())
+            RecreateWnd();
+        return;
     case CN_COMMAND:
         if (M.WParamHi() == LBN_SELCHANGE) {
             Click();
@@ -1579,9 +1783,60 @@ QV_PUBLISHED(TComboBox) {
 }
 
 namespace {
+// Owner-drawn combo items (the drop-down list's rows) are painted by the combo box's DrawItem on its Canvas.
+class TComboItemDelegate : public QStyledItemDelegate {
+public:
+    TComboItemDelegate(TCustomComboBox *C, QObject *Parent) : QStyledItemDelegate(Parent), FBox(C) {}
+    void paint(QPainter *P, const QStyleOptionViewItem &O, const QModelIndex &I) const override {
+        TOwnerDrawState st;
+        const bool selected = O.state & (QStyle::State_Selected | QStyle::State_MouseOver);
+        if (selected)
+            st.Include(odSelected);
+        if (O.state & QStyle::State_HasFocus)
+            st.Include(odFocused);
+        if (!(O.state & QStyle::State_Enabled))
+            st.Include(odDisabled);
+        FBox->PaintItem(P, O.rect, I.row(), st);
+    }
+    QSize sizeHint(const QStyleOptionViewItem &O, const QModelIndex &I) const override {
+        QSize s = QStyledItemDelegate::sizeHint(O, I);
+        s.setHeight(FBox->ItemHeightOf(I.row()));
+        return s;
+    }
+
+private:
+    TCustomComboBox *FBox;
+};
+
 class TComboWidget : public QtBridge::TWindow<QComboBox> {
 public:
     TComboWidget(TCustomComboBox *C) : TWindow(C), FBox(C) {}
+    // An owner-drawn combo draws its frame and button here and its edit part through DrawItem.
+    void paintEvent(QPaintEvent *e) override {
+        if (FBox->Style() != csOwnerDrawFixed && FBox->Style() != csOwnerDrawVariable) {
+            QComboBox::paintEvent(e);
+            return;
+        }
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        opt.currentText.clear();
+        opt.currentIcon = QIcon();
+        QRect field;
+        {
+            QStylePainter sp(this);
+            sp.drawComplexControl(QStyle::CC_ComboBox, opt);
+            field = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+        }
+        QPainter p(this);
+        TOwnerDrawState st{odComboBoxEdit};
+        if (hasFocus()) {
+            st.Include(odSelected);
+            st.Include(odFocused);
+        }
+        if (!isEnabled())
+            st.Include(odDisabled);
+        FBox->PaintItem(&p, field, currentIndex(), st);
+    }
     void showPopup() override {
         QtBridge::Guard([this] { FBox->Perform(CN_COMMAND, MAKEWPARAM(0, CBN_DROPDOWN), LPARAM(this)); });
         QComboBox::showPopup();
@@ -1611,6 +1866,8 @@ void TCustomComboBox::SetItems(TStrings *v) { FItems->Assign(v); }
 QWidget *TCustomComboBox::CreateWidget(const TCreateParams &) {
     auto *c = new TComboWidget(this);
     c->setEditable(FStyle == csDropDown || FStyle == csSimple);
+    if (FStyle == csOwnerDrawFixed || FStyle == csOwnerDrawVariable)
+        c->setItemDelegate(new TComboItemDelegate(this, c));
     c->setMaxVisibleItems(FDropDownCount);
     c->setInsertPolicy(QComboBox::NoInsert);
     for (Integer i = 0; i < FItems->Count(); ++i)
@@ -1668,6 +1925,52 @@ void TCustomComboBox::SetItemIndex(Integer v) {
     }
     FText = v >= 0 ? FItems->Get(v) : (FStyle == csDropDownList ? QString() : FText);
 }
+TCanvas *TCustomComboBox::Canvas() {
+    if (!FCanvas)
+        FCanvas = QtBridge::MakeControlCanvas(this);
+    return FCanvas.get();
+}
+
+void TCustomComboBox::PaintItem(QPainter *Painter, const QRect &Rect, Integer Index, TOwnerDrawState State) {
+    TCanvas *c = Canvas();
+    QtBridge::AttachCanvas(c, Painter, Rect);
+    QtBridge::Guard([&] {
+        c->Font()->Assign(FFont.get());
+        c->Brush()->SetStyle(bsSolid);
+        c->Brush()->SetColor(State.Contains(odSelected) ? clHighlight : FColor);
+        if (State.Contains(odSelected))
+            c->Font()->SetColor(clHighlightText);
+        if (Index >= 0)
+            DrawItem(Index, QRectToRect(Rect), State);
+        else
+            c->FillRect(QRectToRect(Rect));
+    });
+    QtBridge::DetachCanvas(c);
+}
+
+Integer TCustomComboBox::ItemHeightOf(Integer Index) {
+    Integer h = FItemHeight;
+    if (FStyle == csOwnerDrawVariable)
+        QtBridge::Guard([&] { MeasureItem(Index, h); });
+    return h;
+}
+
+void TCustomComboBox::DrawItem(Integer Index, TRect Rect, TOwnerDrawState State) {
+    if (OnDrawItem.Callable() && !IsDesigning()) {
+        OnDrawItem(this, Index, Rect, State);
+        return;
+    }
+    TCanvas *c = Canvas();
+    c->FillRect(Rect);
+    if (Index >= 0 && Index < FItems->Count())
+        c->TextOut(Rect.Left + 2, Rect.Top, FItems->Get(Index));
+}
+
+void TCustomComboBox::MeasureItem(Integer Index, Integer &Height) {
+    if (OnMeasureItem.Callable() && !IsDesigning())
+        OnMeasureItem(this, Index, Height);
+}
+
 void TCustomComboBox::SetStyle(TComboBoxStyle v) {
     if (v == FStyle)
         return;

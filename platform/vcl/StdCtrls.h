@@ -152,6 +152,8 @@ protected:
     QChar FPasswordChar;
     bool FModified = false;
     Integer FSelStart = 0, FSelLength = 0;
+    // The selection kept while the edit has no focus and HideSelection hides it (-1: none).
+    Integer FHiddenSelStart = -1, FHiddenSelLength = 0;
     Integer FLeftMargin = 0, FRightMargin = 0;
 };
 
@@ -314,11 +316,12 @@ public:
     Integer TopIndex() const;
     void SetTopIndex(Integer v);
     Integer Columns() const { return FColumns; }
-    void SetColumns(Integer v) { FColumns = v; }
+    void SetColumns(Integer v);
+    Integer ColumnWidth() const;
     bool IntegralHeight() const { return FIntegralHeight; }
     void SetIntegralHeight(bool v) { FIntegralHeight = v; }
     Integer TabWidth() const { return FTabWidth; }
-    void SetTabWidth(Integer v) { FTabWidth = v; }
+    void SetTabWidth(Integer v);
     TBorderStyle BorderStyle() const { return FBorderStyle; }
     void SetBorderStyle(TBorderStyle v);
     Integer ItemAtPos(TPoint Pos, bool Existing) const;
@@ -392,6 +395,12 @@ public:
     TNotifyEvent OnChange, OnSelect, OnDropDown, OnCloseUp;
     TDrawItemEvent OnDrawItem;
     TMeasureItemEvent OnMeasureItem;
+    // Owner drawing (csOwnerDrawFixed/csOwnerDrawVariable): on Canvas, Index -1 for an empty edit part.
+    TCanvas *Canvas();
+    virtual void DrawItem(Integer Index, TRect Rect, TOwnerDrawState State);
+    virtual void MeasureItem(Integer Index, Integer &Height);
+    void PaintItem(QPainter *Painter, const QRect &Rect, Integer Index, TOwnerDrawState State);
+    Integer ItemHeightOf(Integer Index);
     virtual void Change();
     virtual void Select();
     virtual void DropDown();
@@ -406,6 +415,7 @@ protected:
     void ItemsChanged();
     QComboBox *Combo() const;
     std::unique_ptr<TStringList> FItems;
+    std::unique_ptr<TCanvas> FCanvas;
     TComboBoxStyle FStyle = csDropDown;
     Integer FDropDownCount = 8, FMaxLength = 0, FItemHeight = 16;
     mutable Integer FItemIndex = -1;

@@ -2,6 +2,8 @@
 
 #include "platform/vcl/SysMetrics.h"
 
+#include <QAbstractScrollArea>
+
 #include <algorithm>
 
 QV_CLASS_IMPL(TWindowAction)
@@ -57,6 +59,9 @@ namespace {
 // The rectangle the children share: the MDI form's client area, in the child's coordinates (a child inside the
 // form counts from its client origin, a top-level one from the screen).
 TRect ArrangeArea(TCustomForm *MDIForm, TCustomForm *Child) {
+    // A child framed in the form's client window counts from that window.
+    if (auto *client = qobject_cast<QAbstractScrollArea *>(MDIForm->ClientHandle()); client && Child->MDIFrame())
+        return TRect{0, 0, client->viewport()->width(), client->viewport()->height()};
     if (Child->Parent())
         return TRect{0, 0, MDIForm->ClientWidth(), MDIForm->ClientHeight()};
     const TPoint o = MDIForm->ClientOrigin();

@@ -31,6 +31,7 @@ void TWinControl::BeforeDestruction() {
 }
 
 TWinControl::~TWinControl() {
+    ScreenForgetControl(this);
     while (!FControls.empty()) {
         TControl *c = FControls.back();
         RemoveControl(c);
@@ -225,6 +226,8 @@ void TWinControl::AlignControls(TControl *, TRect &Rect) {
             }
         }
     }
+    // What the aligned children leave (an MDI form's client window takes it).
+    Rect = TRect{left, top, std::max(left, right), std::max(top, bottom)};
     --FAlignLevel;
 }
 

@@ -1,6 +1,7 @@
 // The window actions arrange the MDI children of their form.
 #include "platform/vcl/WinActions.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -11,17 +12,22 @@ TEST(WindowActions, TileAndCascadeTheVisibleMDIChildren) {
     auto main = std::make_unique<TForm>(nullptr, 0);
     main->SetBounds(0, 0, 600, 400);
     main->SetFormStyle(fsMDIForm);
+    TCustomForm *oldMain = Application->MainForm();
+    Application->SetMainForm(main.get());
+    main->Show();
     std::unique_ptr<TForm> child[2];
     for (auto &c : child) {
         c = std::make_unique<TForm>(nullptr, 0);
         c->SetFormStyle(fsMDIChild);
         c->SetBounds(10, 10, 100, 100);
-        c->Show();
     }
-    auto hidden = std::make_unique<TForm>(nullptr, 0);
-    hidden->SetFormStyle(fsMDIChild);
-    hidden->SetBounds(5, 5, 50, 50);
+    auto minimised = std::make_unique<TForm>(nullptr, 0);
+    minimised->SetFormStyle(fsMDIChild);
+    minimised->SetBounds(5, 5, 50, 50);
     QApplication::processEvents();
+    minimised->SetWindowState(wsMinimized);
+    QApplication::processEvents();
+    const TRect iconBounds = minimised->BoundsRect();
 
     TWindowTileVertical vertical(nullptr);
     vertical.SetForm(main.get());
@@ -29,12 +35,14 @@ TEST(WindowActions, TileAndCascadeTheVisibleMDIChildren) {
     vertical.UpdateTarget(nullptr);
     EXPECT_TRUE(vertical.Enabled());
     vertical.ExecuteTarget(nullptr);
-    const TPoint o = main->ClientOrigin();
-    const Integer cw = main->ClientWidth(), ch = main->ClientHeight();
+    // The children's bounds count from the form's client window.
+    const auto *client = static_cast<QAbstractScrollArea *>(main->ClientHandle());
+    const TPoint o{0, 0};
+    const Integer cw = client->viewport()->width(), ch = client->viewport()->height();
     EXPECT_EQ(child[0]->BoundsRect(), (TRect{o.X, o.Y, o.X + cw / 2, o.Y + ch}));
     EXPECT_EQ(child[1]->BoundsRect(), (TRect{o.X + cw / 2, o.Y, o.X + cw, o.Y + ch}));
-    // A hidden child is left where it was.
-    EXPECT_EQ(hidden->BoundsRect(), (TRect{5, 5, 55, 55}));
+    // A minimised child is left where it was.
+    EXPECT_EQ(minimised->BoundsRect(), iconBounds);
 
     TWindowTileHorizontal horizontal(nullptr);
     horizontal.SetForm(main.get());
@@ -56,6 +64,10 @@ TEST(WindowActions, TileAndCascadeTheVisibleMDIChildren) {
     EXPECT_FALSE(cascade.HandlesTarget(nullptr));
     cascade.SetForm(nullptr);
     plain.reset();
+    minimised.reset();
+    for (auto &c : child)
+        c.reset();
+    Application->SetMainForm(oldMain);
 }
 
 } // namespace
