@@ -34,6 +34,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -114,7 +115,8 @@ struct TLink {
 class TSession {
 public:
     ~TSession() {
-        // At program exit only the process and its profile are cleaned up; the UNO references are left alone.
+        // Normally stopped at exit already (see Start); otherwise only the process and its files are cleaned up and
+        // the UNO references are left alone.
         if (FPid > 0)
             KillProcess();
         for (const QString &file : std::as_const(FPipeFiles))
@@ -268,6 +270,14 @@ void TSession::Start() {
     FLink = std::move(link);
     FPipeFiles = PipeFilesOf(FPid);
     ++FGeneration;
+    // A program that ends with the office still running stops it while the UNO runtime still exists: handlers
+    // registered after the runtime's own objects run before those are destroyed, and the bridge's threads must be
+    // gone by then.
+    static bool stopAtExit = false;
+    if (!stopAtExit) {
+        stopAtExit = true;
+        std::atexit([] { Session().Stop(); });
+    }
 }
 
 bool TSession::Answers() const {
