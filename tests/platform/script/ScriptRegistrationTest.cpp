@@ -321,6 +321,23 @@ TEST(ScriptUnits, UsesResolvedOnEveryMentionAndCompiledOnce) {
               QStringLiteral("hi y"));
 }
 
+TEST(ScriptUnits, TypesOfUsedUnitsAndNestedRoutinesUnderTheLineHook) {
+    ScriptRun run(QStringLiteral("uses 'Geo';\nvar p: TPoint; k: TKind;\nbegin\n  p := Shifted(2);\n  k := kLine;\n"
+                                 "  Print(IntToStr(p.X) + ',' + IntToStr(Ord(k)))\nend."));
+    run.Script->OnGetUnit = [](TfsScript *, const QString &, QString &text) {
+        text = QStringLiteral("type TPoint = record X, Y: Integer end; TKind = (kDot, kLine);\n"
+                              "function Shifted(d: Integer): TPoint;\n  procedure Add;\n  begin\n"
+                              "    Result.X := Result.X + d\n  end;\nbegin\n  Add;\n  Add\nend;");
+    };
+    QStringList lines;
+    run.Script->SetOnRunLine([&lines](TfsScript *, const QString &unit, const QString &pos) {
+        lines << (unit.isEmpty() ? QStringLiteral("Main") : unit) + QLatin1Char('@') + pos;
+    });
+    EXPECT_EQ(run.Run(), QStringLiteral("4,1"));
+    EXPECT_EQ(lines.join(QLatin1Char(' ')),
+              QStringLiteral("Main@4:3 Geo@8:3 Geo@5:5 Geo@9:3 Geo@5:5 Main@5:3 Main@6:3"));
+}
+
 TEST(ScriptHooks, OnRunLineReportsUnitAndPosition) {
     ScriptRun run(QStringLiteral("uses 'U';\nvar i: Integer;\nbegin\n  for i := 1 to 2 do\n    P;\n  Print('x')\nend."));
     run.Script->OnGetUnit = [](TfsScript *, const QString &, QString &text) {
