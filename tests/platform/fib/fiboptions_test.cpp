@@ -313,3 +313,23 @@ TEST_F(FIBOptionsTest, TheSelectsOrderKeepsPostedRecordsInPlace) {
     EXPECT_EQ(ds->RecNo(), 3);
     EXPECT_EQ(Column("NAME"), (QStringList{"pear", "fig", "banana", "apple"}));
 }
+
+TEST_F(FIBOptionsTest, TextBlobsOfAnotherCharacterSetArriveInTheConnections) {
+    // The server converts between the column's UTF8 and the connection's WIN1251 both ways.
+    db->Execute(QStringLiteral("CREATE TABLE NOTE (ID INTEGER NOT NULL PRIMARY KEY, "
+                               "BODY BLOB SUB_TYPE TEXT CHARACTER SET UTF8)"));
+    ds->SelectSQL()->SetText(QStringLiteral("SELECT ID, BODY FROM NOTE"));
+    ds->Open();
+    const QString text = QStringLiteral("Привет, мир");
+    ds->Append();
+    ds->FN(QStringLiteral("ID"))->SetAsInteger(1);
+    ds->FN(QStringLiteral("BODY"))->SetAsString(text);
+    ds->Post();
+    EXPECT_EQ(Server(QStringLiteral("SELECT OCTET_LENGTH(BODY) FROM NOTE")).toInt(), text.toUtf8().size());
+    for (bool uni : {false, true}) {
+        ds->Close();
+        ds->SetUniDirectional(uni);
+        ds->Open();
+        EXPECT_EQ(ds->FN(QStringLiteral("BODY"))->AsString(), text);
+    }
+}
