@@ -146,16 +146,23 @@ TEST_F(OfficeTest, FailuresOfTheOfficeRaiseWithTheirReason) {
     Call(doc, "close", {true});
 }
 
-// The office processes this program started (children of any of its threads).
+// The office processes this program started and that still run: its children named soffice.bin.
 std::vector<pid_t> OfficeChildren() {
     std::vector<pid_t> pids;
-    for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile f(QStringLiteral("/proc/self/task/%1/children").arg(task));
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const pid_t pid = pid_t(entry.toInt(&number));
+        if (!number)
+            continue;
+        QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
         if (!f.open(QIODevice::ReadOnly))
             continue;
-        for (const QByteArray &pid : f.readAll().split(' '))
-            if (!pid.trimmed().isEmpty())
-                pids.push_back(pid_t(pid.trimmed().toInt()));
+        // pid (comm) state ppid ...
+        const QByteArray stat = f.readAll();
+        const qsizetype close = stat.lastIndexOf(')');
+        const QList<QByteArray> rest = stat.mid(close + 2).split(' ');
+        if (stat.contains("(soffice.bin)") && rest.size() > 1 && rest[0] != "Z" && rest[1].toInt() == getpid())
+            pids.push_back(pid);
     }
     return pids;
 }
