@@ -656,6 +656,7 @@ void TfsCompiler::ParseParams(std::vector<TfsParamInfo> &params, std::vector<Tfs
 }
 
 void TfsCompiler::ParseRoutine(bool isFunction) {
+    DepthGuard dg(this);
     Scope *parent = FScope; // set for a routine nested in another
     Next();
     const TfsToken at = Tok();

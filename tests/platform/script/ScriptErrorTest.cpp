@@ -125,6 +125,18 @@ TEST(ScriptRobustness, DeepNestingIsAnErrorNotACrash) {
     ScriptRun b(blocks);
     EXPECT_FALSE(b.Compile());
     EXPECT_EQ(b.Script->ErrorMsg, QStringLiteral("Program nested too deeply"));
+
+    // Routines inside routines and records inside records.
+    QString routines, records = QStringLiteral("type T = ");
+    for (int i = 0; i < 5000; ++i) {
+        routines += QStringLiteral("procedure P; ");
+        records += QStringLiteral("record A: ");
+    }
+    for (const QString &text : {routines, records}) {
+        ScriptRun c(text);
+        EXPECT_FALSE(c.Compile());
+        EXPECT_EQ(c.Script->ErrorMsg, QStringLiteral("Program nested too deeply"));
+    }
 }
 
 TEST(ScriptRobustness, HugeLiteralsAndArrays) {
