@@ -610,8 +610,10 @@ TCustomRichEdit::TCustomRichEdit(TComponent *AOwner)
 
 TCustomRichEdit::~TCustomRichEdit() {
     // The widget must not outlive the document it shows.
-    if (QTextEdit *t = RichWidget())
+    if (QTextEdit *t = RichWidget()) {
+        t->blockSignals(true);
         t->setDocument(nullptr);
+    }
     FDocument->disconnect();
 }
 
@@ -651,6 +653,7 @@ QWidget *TCustomRichEdit::CreateWidget(const TCreateParams &) {
 void TCustomRichEdit::DestroyWnd() {
     if (QTextEdit *t = RichWidget()) {
         FCursor = t->textCursor();
+        const QSignalBlocker block(t);
         t->setDocument(nullptr);
     }
     TCustomMemo::DestroyWnd();
