@@ -94,6 +94,8 @@ private:
     int FSkipChars = 0;
     bool FIgnorable = false;
     bool FPnBullet = false;
+    size_t FFlattened = 0;
+    static constexpr size_t MaxDepth = 256;
 };
 
 void TReader::Emit(QChar C) {
@@ -254,7 +256,15 @@ bool TReader::Run(QTextDocument *Doc) {
     while (FPos < n) {
         const char c = FText[FPos++];
         if (c == '{') {
-            FStack.push_back(FStack.back());
+            // Groups nested past any real document's depth are taken as one, so no input grows the stack unbounded.
+            if (FStack.size() >= MaxDepth)
+                ++FFlattened;
+            else
+                FStack.push_back(FStack.back());
+            continue;
+        }
+        if (c == '}' && FFlattened > 0) {
+            --FFlattened;
             continue;
         }
         if (c == '}') {

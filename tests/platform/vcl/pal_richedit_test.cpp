@@ -225,6 +225,25 @@ TEST_F(RichFixture, ReadsAHandWrittenDocument) {
     EXPECT_EQ(Edit->Paragraph()->FirstIndent(), 0);
 }
 
+TEST_F(RichFixture, MalformedRtfLoadsWhatItCan) {
+    const struct {
+        QByteArray Rtf;
+        const char *Text;
+    } cases[] = {
+        {"{\\rtf1 {\\b open", "open"},
+        {"{\\rtf1 a}}} b", "a b"},
+        {"{\\rtf1 x\\'", "x"},
+        {"{\\rtf1 x\\'zz y}", "x y"},
+        {"{\\rtf1 \\u99999999999? \\bin-5 \\fs-3 q}", nullptr},
+        {"{\\rtf1 " + QByteArray(100000, '{') + "deep" + QByteArray(100000, '}') + "}", "deep"},
+    };
+    for (const auto &c : cases) {
+        Load(Edit, c.Rtf);
+        if (c.Text)
+            EXPECT_EQ(Edit->Text(), QString::fromLatin1(c.Text)) << c.Rtf.left(40).constData();
+    }
+}
+
 TEST_F(RichFixture, PlainTextAndTextThatIsNotRtf) {
     Load(Edit, QByteArray("not rtf\r\n\xcf\xf0\xe8"));
     ASSERT_EQ(Edit->Lines()->Count(), 2);
