@@ -353,10 +353,13 @@ void TfsScript::AddEnum(const QString &TypeName, const QString &Names) {
     auto t = std::make_unique<TfsItem>(TfsItem::IType);
     t->Type.Kind = TfsKind::Int;
     t->Type.Name = TypeName;
+    const QStringList names = Names.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    t->Type.HasRange = true;
+    t->Type.RangeHigh = names.size() - 1;
     const TfsTypeRef type = t->Type;
     AddItem(TypeName, std::move(t));
     Int64 v = 0;
-    for (const QString &n : Names.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    for (const QString &n : names) {
         auto c = std::make_unique<TfsItem>(TfsItem::IConst);
         c->Type = type;
         c->ConstValue = TfsValue(v++);

@@ -388,6 +388,8 @@ TfsTypeRef TfsCompiler::ParseEnumType() {
         break;
     }
     Expect(")");
+    t.HasRange = true;
+    t.RangeHigh = n - 1;
     return t;
 }
 
@@ -518,6 +520,11 @@ TfsTypeRef TfsCompiler::ParseType() {
             Error(QStringLiteral("Invalid subrange"), at);
         TfsTypeRef t = kindType(lo.IsString() ? TfsKind::String : TfsKind::Int);
         t.IsChar = lo.IsString();
+        if (!lo.IsString()) {
+            t.HasRange = true;
+            t.RangeLow = lo.AsInt64();
+            t.RangeHigh = hi.AsInt64();
+        }
         return t;
     }
     if (IsWord("ARRAY")) {
@@ -527,10 +534,23 @@ TfsTypeRef TfsCompiler::ParseType() {
             Next();
             while (true) {
                 const TfsToken at = Tok();
-                const Int64 lo = ConstValue(ParseSimple(), at).AsInt64();
-                Expect("..");
-                const TfsToken at2 = Tok();
-                const Int64 hi = ConstValue(ParseSimple(), at2).AsInt64();
+                Int64 lo = 0, hi = 0;
+                bool known = false;
+                TfsTypeRef byType;
+                // An index type: an enumeration or a subrange ("array[TColor] of …").
+                if (at.Kind == TfsTok::Ident && Peek().Kind == TfsTok::Sym &&
+                    (Peek().Text == QLatin1String(",") || Peek().Text == QLatin1String("]")))
+                    byType = TypeOfName(at.Text, &known);
+                if (known && byType.HasRange) {
+                    Next();
+                    lo = byType.RangeLow;
+                    hi = byType.RangeHigh;
+                } else {
+                    lo = ConstValue(ParseSimple(), at).AsInt64();
+                    Expect("..");
+                    const TfsToken at2 = Tok();
+                    hi = ConstValue(ParseSimple(), at2).AsInt64();
+                }
                 if (hi < lo || hi - lo >= 10000000)
                     Error(QStringLiteral("Invalid array bounds"), at);
                 dims.push_back({lo, hi});
@@ -1893,6 +1913,21 @@ TfsExpr *TfsCompiler::ParseDesignator() {
         auto *x = Node<IncExpr>(at);
         x->S = s;
         return x;
+    }
+    // Low and High of an enumeration or subrange type are its bounds.
+    if ((up == QLatin1String("LOW") || up == QLatin1String("HIGH")) && IsSym("(") && Peek().Kind == TfsTok::Ident &&
+        Peek(2).Kind == TfsTok::Sym && Peek(2).Text == QLatin1String(")")) {
+        bool known = false;
+        const TfsTypeRef t = TypeOfName(Peek().Text, &known);
+        if (known && t.HasRange) {
+            Next();
+            Next();
+            Next();
+            auto *k = Node<TfsConstExpr>(at);
+            k->V = TfsValue(up == QLatin1String("LOW") ? t.RangeLow : t.RangeHigh);
+            k->Type = kindType(TfsKind::Int);
+            return ParsePostfix(k);
+        }
     }
     // SetLength of a typed dynamic array fills new elements with the element type's value (records, numbers).
     if (up == QLatin1String("SETLENGTH") && IsSym("(")) {

@@ -19,6 +19,9 @@ struct TfsTypeRef {
     TfsClassVariable *Class = nullptr;
     std::shared_ptr<TfsArrayType> Array;
     QString Name;
+    // Enumerations and subranges know their bounds (Low, High, array indexes).
+    bool HasRange = false;
+    Int64 RangeLow = 0, RangeHigh = 0;
 };
 
 // Static and dynamic arrays; a record is a static array of its fields (Low 0), each with its own type.

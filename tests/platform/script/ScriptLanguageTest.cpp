@@ -224,6 +224,11 @@ const LangCase kLangCases[] = {
      "Print(c in cs); for c := clRed to clGreen do Print(c); l := TList2.Create; l.Add('x'); Print(l.Count); l.Free; "
      "c := clBlue; case c of clRed: Print('r'); clBlue: Print('b') end end.",
      "10|2|False|True|0|1|1|b"},
+    {"EnumerationBoundsAndIndexes",
+     "type TDay = (dMon, dTue, dWed); TSmall = 3..5; var n: array[TDay] of Integer; m: array[TSmall, TDay] of string; "
+     "d: TDay; begin for d := Low(TDay) to High(TDay) do n[d] := Ord(d) * 10; Print(n[dWed]); m[5, dTue] := 'x'; "
+     "Print(m[High(TSmall), dTue]); Print(Low(TSmall)); Print(High(TMsgDlgType)); Print(Low(n) + High(n)) end.",
+     "20|x|3|4|2"},
     {"Records",
      "type TPoint = record X, Y: Integer; end; TRect = record TopLeft, BottomRight: TPoint; Name: string end; "
      "function Pt(x, y: Integer): TPoint; begin Result.X := x; Result.Y := y end; "
