@@ -9,6 +9,7 @@
 #include <vector>
 
 class QTimer;
+class TChildWatch;
 
 // ---------------------------------------------------------------------------------------------------------------
 // Animation: a silent AVI clip played frame by frame from a timer at the clip's rate.
@@ -297,6 +298,7 @@ public:
     void SetVisible(bool v);
     Integer Width() const { return FWidth; }
     void SetWidth(Integer v);
+    // Width is the width asked for; the last band of a row is drawn to the row's end (BandRect).
     // The band's rectangle in the cool bar (after the last arrangement) and its row height.
     TRect BandRect() const { return FRect; }
     Integer Height() const { return FRect.Bottom - FRect.Top; }
@@ -392,6 +394,7 @@ protected:
     TEdgeStyle FEdgeInner = esRaised, FEdgeOuter = esLowered;
     TCustomImageList *FImages = nullptr;
     Integer FDragBand = -1, FDragX = 0, FDragWidth = 0;
+    std::unique_ptr<TChildWatch> FWatch;
 };
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -434,16 +437,21 @@ public:
     void Loaded() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
     void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+    void Dispatch(TMessage &M) override;
 
 protected:
     void Paint() override;
     void UpdateControl();
+    void UpdateMask();
+    TRect PlaceControl(Integer W, Integer H);
+    Integer MaxPositionFor(Integer AExtent) const;
     Integer Extent() const;
     Integer Visible() const;
     TWinControl *FControl = nullptr;
     TPageScrollerOrientation FOrientation = soHorizontal;
     Integer FButtonSize = 12, FPosition = 0, FMargin = 0;
     bool FAutoScroll = false, FPlacing = false;
+    std::unique_ptr<TChildWatch> FWatch;
 };
 
 // Puts the classes of this unit into the class registry.

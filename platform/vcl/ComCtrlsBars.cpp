@@ -1,5 +1,6 @@
 #include "platform/vcl/ComCtrls2.h"
 
+#include "platform/vcl/ChildWatch.h"
 #include "platform/vcl/ComCtrlsStream.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/StdPublish.h"
@@ -418,7 +419,22 @@ QV_PUBLISHED(TCoolBar) {
                   });
 }
 
-TCoolBar::TCoolBar(TComponent *AOwner) : TCustomControl(AOwner), FBands(std::make_unique<TCoolBands>(this)) {
+TCoolBar::TCoolBar(TComponent *AOwner)
+    : TCustomControl(AOwner), FBands(std::make_unique<TCoolBands>(this)),
+      FWatch(std::make_unique<TChildWatch>(
+          [this](TControl *C, TWindowPos &WP) {
+              // A band's control stays where its band puts it.
+              TCoolBand *b = FBands ? FBands->FindBand(C) : nullptr;
+              if (FArranging || !b || b->Height() <= 0 || ComponentState().Contains(csLoading))
+                  return;
+              const TRect r = b->BandRect();
+              const Integer header = HeaderWidth(b);
+              WP.x = r.Left + header;
+              WP.y = r.Top;
+              WP.cx = std::max(0, r.Right - r.Left - header);
+              WP.cy = r.Bottom - r.Top;
+          },
+          nullptr)) {
     FControlStyle = TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csDoubleClicks, csOpaque};
     FAlign = alTop;
     FWidth = 150;
@@ -428,6 +444,8 @@ TCoolBar::TCoolBar(TComponent *AOwner) : TCustomControl(AOwner), FBands(std::mak
 }
 TCoolBar::~TCoolBar() {
     FArranging = true; // bands going away do not rearrange a half-destroyed bar
+    FWatch->Release(this);
+    FWatch.reset();
     FBands.reset();
 }
 void TCoolBar::SetBands(TCoolBands *v) { FBands->Assign(v); }
@@ -524,13 +542,10 @@ void TCoolBar::ArrangeBands() {
             w = std::max(w, header + b->MinWidth());
             if (k + 1 == row.size())
                 w = std::max(w, in.Right - x); // the last band takes the rest of the row
-            b->FWidth = w;
             b->FRect = TRect{x, y, x + w, y + h};
-            if (TWinControl *c = b->Control()) {
-                if (c->Parent() != this)
-                    c->SetParent(this);
+            // A control that left the bar (or is going) is not pulled back.
+            if (TWinControl *c = b->Control(); c && c->Parent() == this)
                 c->SetBounds(x + header, y, std::max(0, w - header), h);
-            }
             x += w;
         }
         y += h + gap;
@@ -544,18 +559,6 @@ void TCoolBar::ArrangeBands() {
     Invalidate();
 }
 void TCoolBar::AlignControls(TControl *AControl, TRect &Rect) {
-    // Windowed children without a band get one (a control put on the bar at run time or in the designer).
-    if (!ComponentState().Contains(csLoading) && !FArranging) {
-        for (Integer i = 0; i < ControlCount(); ++i) {
-            auto *w = dynamic_cast<TWinControl *>(Controls(i));
-            if (w && !FBands->FindBand(w) && !w->ComponentState().Contains(csDestroying)) {
-                FArranging = true;
-                TCoolBand *b = FBands->Add();
-                b->SetControl(w);
-                FArranging = false;
-            }
-        }
-    }
     TCustomControl::AlignControls(AControl, Rect);
     if (!FArranging)
         ArrangeBands();
@@ -611,10 +614,10 @@ void TCoolBar::MouseMove(TShiftState Shift, Integer X, Integer Y) {
     const Integer left = FDragWidth + (X - FDragX);
     const Integer minPrev = HeaderWidth(prev) + prev->MinWidth();
     const Integer prevWidth = std::max(minPrev, left - prev->BandRect().Left);
-    const Integer delta = prevWidth - prev->FWidth;
+    const Integer delta = prevWidth - (prev->BandRect().Right - prev->BandRect().Left);
     if (delta == 0)
         return;
-    const Integer newWidth = b->FWidth - delta;
+    const Integer newWidth = (b->BandRect().Right - b->BandRect().Left) - delta;
     if (newWidth < HeaderWidth(b) + b->MinWidth())
         return;
     FArranging = true;
@@ -630,6 +633,23 @@ void TCoolBar::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Intege
 }
 void TCoolBar::Dispatch(TMessage &M) {
     TCustomControl::Dispatch(M);
+    if (M.Msg == CM_CONTROLCHANGE) {
+        auto *c = reinterpret_cast<TControl *>(M.WParam);
+        if (M.LParam) {
+            FWatch->Watch(c);
+            // A windowed control put on the bar gets a band of its own.
+            auto *w = dynamic_cast<TWinControl *>(c);
+            if (w && FBands && !FBands->FindBand(w) && !ComponentState().Contains(csLoading) &&
+                !ComponentState().Contains(csDestroying) && !FArranging) {
+                FArranging = true;
+                FBands->Add()->SetControl(w);
+                FArranging = false;
+                ArrangeBands();
+            }
+        } else {
+            FWatch->Unwatch(c);
+        }
+    }
     if (M.Msg == WM_SIZE && !FArranging)
         ArrangeBands();
 }
@@ -717,14 +737,40 @@ QV_PUBLISHED(TPageScroller) {
                   }, true);
 }
 
-TPageScroller::TPageScroller(TComponent *AOwner) : TCustomControl(AOwner) {
+TPageScroller::TPageScroller(TComponent *AOwner)
+    : TCustomControl(AOwner), FWatch(std::make_unique<TChildWatch>(
+                                  [this](TControl *C, TWindowPos &WP) {
+                                      if (C != FControl || FPlacing || ComponentState().Contains(csLoading))
+                                          return;
+                                      const TRect r = PlaceControl(WP.cx, WP.cy);
+                                      WP.x = r.Left;
+                                      WP.y = r.Top;
+                                      WP.cx = r.Right - r.Left;
+                                      WP.cy = r.Bottom - r.Top;
+                                  },
+                                  [this](TControl *C) {
+                                      if (C == FControl && !FPlacing)
+                                          UpdateMask();
+                                  })) {
     FControlStyle = TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csDoubleClicks, csOpaque};
     FWidth = 150;
     FHeight = 45;
     FColor = clBtnFace;
     FParentColor = true;
 }
-TPageScroller::~TPageScroller() = default;
+TPageScroller::~TPageScroller() {
+    FWatch->Release(this);
+    FWatch.reset();
+}
+void TPageScroller::Dispatch(TMessage &M) {
+    TCustomControl::Dispatch(M);
+    if (M.Msg == CM_CONTROLCHANGE) {
+        if (M.LParam)
+            FWatch->Watch(reinterpret_cast<TControl *>(M.WParam));
+        else
+            FWatch->Unwatch(reinterpret_cast<TControl *>(M.WParam));
+    }
+}
 void TPageScroller::SetControl(TWinControl *v) {
     if (v == this)
         return;
@@ -761,12 +807,13 @@ Integer TPageScroller::Visible() const {
     const Integer len = FOrientation == soHorizontal ? ClientWidth() : ClientHeight();
     return std::max(0, len - 2 * FButtonSize);
 }
-Integer TPageScroller::MaxPosition() const {
+Integer TPageScroller::MaxPositionFor(Integer AExtent) const {
     const Integer len = FOrientation == soHorizontal ? ClientWidth() : ClientHeight();
-    if (Extent() <= len)
+    if (AExtent <= len)
         return 0;
-    return std::max(0, Extent() - Visible());
+    return std::max(0, AExtent - Visible());
 }
+Integer TPageScroller::MaxPosition() const { return MaxPositionFor(Extent()); }
 bool TPageScroller::ButtonVisible(TPageScrollerButton Button) const {
     if (MaxPosition() == 0)
         return false;
@@ -778,21 +825,20 @@ TRect TPageScroller::ButtonRect(TPageScrollerButton Button) const {
         return Button == sbFirst ? TRect{0, 0, FButtonSize, cr.Bottom} : TRect{cr.Right - FButtonSize, 0, cr.Right, cr.Bottom};
     return Button == sbFirst ? TRect{0, 0, cr.Right, FButtonSize} : TRect{0, cr.Bottom - FButtonSize, cr.Right, cr.Bottom};
 }
-void TPageScroller::UpdateControl() {
-    if (!FControl || FPlacing || ComponentState().Contains(csLoading) || FControl->Parent() != this)
-        return;
-    FPlacing = true;
-    FPosition = std::clamp(FPosition, 0, MaxPosition());
-    const bool scrolled = MaxPosition() > 0;
-    const Integer start = scrolled ? FButtonSize - FPosition : 0;
+TRect TPageScroller::PlaceControl(Integer W, Integer H) {
+    // The control keeps its length along the scroller and takes its breadth.
+    const Integer extent = FOrientation == soHorizontal ? W : H;
+    FPosition = std::clamp(FPosition, 0, MaxPositionFor(extent));
+    const Integer start = MaxPositionFor(extent) > 0 ? FButtonSize - FPosition : 0;
     if (FOrientation == soHorizontal)
-        FControl->SetBounds(start, FMargin, FControl->Width(), std::max(0, ClientHeight() - 2 * FMargin));
-    else
-        FControl->SetBounds(FMargin, start, std::max(0, ClientWidth() - 2 * FMargin), FControl->Height());
-    if (FControl->HandleAllocated()) {
+        return TRect{start, FMargin, start + W, FMargin + std::max(0, ClientHeight() - 2 * FMargin)};
+    return TRect{FMargin, start, FMargin + std::max(0, ClientWidth() - 2 * FMargin), start + H};
+}
+void TPageScroller::UpdateMask() {
+    if (FControl && FControl->HandleAllocated()) {
         // The buttons stay visible: the control shows only between them.
         QRect visible(0, 0, FControl->Width(), FControl->Height());
-        if (scrolled) {
+        if (MaxPosition() > 0) {
             if (FOrientation == soHorizontal)
                 visible = QRect(FPosition, 0, Visible(), FControl->Height());
             else
@@ -800,8 +846,16 @@ void TPageScroller::UpdateControl() {
         }
         FControl->Handle()->setMask(QRegion(visible));
     }
-    FPlacing = false;
     Invalidate();
+}
+void TPageScroller::UpdateControl() {
+    if (!FControl || FPlacing || ComponentState().Contains(csLoading) || FControl->Parent() != this)
+        return;
+    FPlacing = true;
+    const TRect r = PlaceControl(FControl->Width(), FControl->Height());
+    FControl->SetBounds(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+    FPlacing = false;
+    UpdateMask();
 }
 void TPageScroller::ScrollBy(TPageScrollerButton Button, TShiftState Shift, Integer X, Integer Y) {
     Integer delta = std::max(1, Visible() / 8);

@@ -1,5 +1,6 @@
 #include "platform/vcl/ExtCtrls3.h"
 
+#include "platform/vcl/ChildWatch.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdPublish.h"
 #include "platform/vcl/WinDraw.h"
@@ -32,7 +33,20 @@ QV_PUBLISHED(TControlBar) {
                   });
 }
 
-TControlBar::TControlBar(TComponent *AOwner) : TCustomControl(AOwner), FPicture(std::make_unique<TPicture>()) {
+TControlBar::TControlBar(TComponent *AOwner)
+    : TCustomControl(AOwner), FPicture(std::make_unique<TPicture>()),
+      FWatch(std::make_unique<TChildWatch>(
+          [this](TControl *C, TWindowPos &WP) {
+              if (FArranging)
+                  return;
+              TRect r{WP.x, WP.y, WP.x + WP.cx, WP.y + WP.cy};
+              Arrange(C, &r);
+              WP.x = r.Left;
+              WP.y = r.Top;
+              WP.cx = r.Right - r.Left;
+              WP.cy = r.Bottom - r.Top;
+          },
+          nullptr)) {
     FControlStyle =
         TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csDoubleClicks, csOpaque, csReplicatable};
     FWidth = 100;
@@ -41,7 +55,23 @@ TControlBar::TControlBar(TComponent *AOwner) : TCustomControl(AOwner), FPicture(
     FParentColor = true;
     FPicture->OnChange = [this](TObject *) { Invalidate(); };
 }
-TControlBar::~TControlBar() { FPicture->OnChange = nullptr; }
+TControlBar::~TControlBar() {
+    FPicture->OnChange = nullptr;
+    FArranging = true;
+    FWatch->Release(this);
+    FWatch.reset();
+}
+void TControlBar::Dispatch(TMessage &M) {
+    TCustomControl::Dispatch(M);
+    if (M.Msg == CM_CONTROLCHANGE) {
+        auto *c = reinterpret_cast<TControl *>(M.WParam);
+        if (M.LParam)
+            FWatch->Watch(c);
+        else
+            FWatch->Unwatch(c);
+        ArrangeBands();
+    }
+}
 
 void TControlBar::SetAutoSize(bool v) {
     FAutoSize = v;
@@ -71,43 +101,51 @@ void TControlBar::SetRowSnap(bool v) {
 Integer TControlBar::Bevel() const {
     return ((FBarBevelInner != bvNone ? 1 : 0) + (FBarBevelOuter != bvNone ? 1 : 0)) * FBarBevelWidth;
 }
-Integer TControlBar::RowOf(const TControl *C) const {
-    return std::max(0, (C->Top() - Bevel() + FRowSize / 2) / FRowSize);
-}
+Integer TControlBar::RowOf(Integer Top) const { return std::max(0, (Top - Bevel() + FRowSize / 2) / FRowSize); }
 
-void TControlBar::ArrangeBands() {
+void TControlBar::Arrange(TControl *Moving, TRect *Proposed) {
     if (FArranging || ComponentState().Contains(csLoading) || ComponentState().Contains(csDestroying))
         return;
     FArranging = true;
-    std::vector<TControl *> bands;
-    for (Integer i = 0; i < ControlCount(); ++i)
-        if (Controls(i)->Visible() || IsDesigning())
-            bands.push_back(Controls(i));
-    // Row by the top, then left to right; a band being dragged keeps the place it was dropped on.
-    std::stable_sort(bands.begin(), bands.end(), [&](TControl *a, TControl *b) {
-        const Integer ra = RowOf(a), rb = RowOf(b);
+    struct Band {
+        TControl *C;
+        TRect R;
+    };
+    std::vector<Band> bands;
+    for (Integer i = 0; i < ControlCount(); ++i) {
+        TControl *c = Controls(i);
+        if (c == Moving || c->Visible() || IsDesigning())
+            bands.push_back(Band{c, c == Moving ? *Proposed : c->BoundsRect()});
+    }
+    // Row by the top, then left to right; the band being moved or dragged goes first at a tie.
+    std::stable_sort(bands.begin(), bands.end(), [&](const Band &a, const Band &b) {
+        const Integer ra = RowOf(a.R.Top), rb = RowOf(b.R.Top);
         if (ra != rb)
             return ra < rb;
-        if (a->Left() != b->Left())
-            return a->Left() < b->Left();
-        return a == FDragging && b != FDragging;
+        if (a.R.Left != b.R.Left)
+            return a.R.Left < b.R.Left;
+        return (a.C == Moving || a.C == FDragging) && b.C != Moving && b.C != FDragging;
     });
     const Integer bevel = Bevel();
     Integer row = -1, place = -1, cursor = 0;
-    for (TControl *c : bands) {
-        const Integer r = RowOf(c);
+    for (const Band &b : bands) {
+        const Integer r = RowOf(b.R.Top);
         if (r != row) {
             // Rows without bands close up.
             row = r;
             ++place;
             cursor = 0;
         }
-        const Integer bandLeft = std::max(cursor, c->Left() - GrabSize);
-        const Integer top = FRowSnap ? bevel + place * FRowSize : std::max(bevel + place * FRowSize, c->Top());
-        TRect rect{bandLeft + GrabSize, top, bandLeft + GrabSize + c->Width(), top + c->Height()};
-        OnBandMove(this, c, rect);
-        c->SetBounds(rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top);
-        cursor = c->Left() + c->Width() + 2;
+        const Integer w = b.R.Right - b.R.Left, h = b.R.Bottom - b.R.Top;
+        const Integer bandLeft = std::max(cursor, b.R.Left - GrabSize);
+        const Integer top = FRowSnap ? bevel + place * FRowSize : std::max(bevel + place * FRowSize, b.R.Top);
+        TRect rect{bandLeft + GrabSize, top, bandLeft + GrabSize + w, top + h};
+        OnBandMove(this, b.C, rect);
+        if (b.C == Moving)
+            *Proposed = rect;
+        else
+            b.C->SetBounds(rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top);
+        cursor = rect.Right + 2;
     }
     FRowCount = place + 1;
     if (FAutoSize) {
@@ -150,7 +188,6 @@ void TControlBar::MoveBand(TControl *Control, Integer X, Integer Y) {
     // A drop below the last row opens a new one; the arrangement closes gaps.
     Control->SetBounds(std::max(GrabSize, X + GrabSize), Bevel() + row * FRowSize, Control->Width(),
                        Control->Height());
-    ArrangeBands();
 }
 void TControlBar::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
     TCustomControl::MouseDown(Button, Shift, X, Y);

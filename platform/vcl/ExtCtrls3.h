@@ -3,6 +3,8 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Graphics.h"
 
+class TChildWatch;
+
 #include <memory>
 #include <vector>
 
@@ -47,7 +49,7 @@ public:
     // The width of a band's grab handle, left of its control.
     static constexpr Integer GrabSize = 11;
     // Sorts the children into rows by their tops and places them left to right without overlap.
-    void ArrangeBands();
+    void ArrangeBands() { Arrange(nullptr, nullptr); }
     Integer RowCount() const { return FRowCount; }
     // The band (its control) whose grab handle is under a client point, nil when none.
     TControl *BandAtGrabber(Integer X, Integer Y) const;
@@ -66,17 +68,21 @@ public:
     void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
     void Notification(TComponent *AComponent, TOperation Operation) override;
+    void Dispatch(TMessage &M) override;
 
 protected:
     void Paint() override;
     Integer Bevel() const;
-    Integer RowOf(const TControl *C) const;
+    Integer RowOf(Integer Top) const;
+    // The arrangement; Moving (when set) is about to take *Proposed, which gets its place in the rows.
+    void Arrange(TControl *Moving, TRect *Proposed);
     std::unique_ptr<TPicture> FPicture;
     bool FAutoSize = false, FAutoDrag = true, FAutoDock = true, FRowSnap = true, FArranging = false;
     TBevelCut FBarBevelInner = bvRaised, FBarBevelOuter = bvLowered;
     Integer FBarBevelWidth = 1, FRowSize = 26, FRowCount = 0;
     TControl *FDragging = nullptr;
     Integer FDragOffset = 0;
+    std::unique_ptr<TChildWatch> FWatch;
 };
 
 // Puts the classes of this unit into the class registry.
