@@ -83,25 +83,47 @@ const TCheckListItemData DefaultItem;
 
 QV_CLASS_IMPL(TCustomCheckListBox)
 QV_PUBLISHED(TCheckListBox) {
-    PublishCommon(P, "Align Color ParentColor OnClick OnDblClick " QV_COMMON_WIN, clWindow,
-                  TOwnProps{
-        {"AllowGrayed", [&] { P.Bool("AllowGrayed", &TCustomCheckListBox::AllowGrayed, &TCustomCheckListBox::SetAllowGrayed, false); }},
-        {"BorderStyle", [&] { P.Prop("BorderStyle", TypeInfo_TBorderStyle(), &TCustomListBox::BorderStyle, &TCustomListBox::SetBorderStyle) .Default(bsSingle); }},
-        {"Columns", [&] { P.Int("Columns", &TCustomListBox::Columns, &TCustomListBox::SetColumns, 0); }},
-        {"Flat", [&] { P.Bool("Flat", &TCustomCheckListBox::Flat, &TCustomCheckListBox::SetFlat, true); }},
-        {"HeaderBackgroundColor", [&] { P.Ord("HeaderBackgroundColor", TypeInfo_TColor(), &TCustomCheckListBox::HeaderBackgroundColor, &TCustomCheckListBox::SetHeaderBackgroundColor, clInfoBk); }},
-        {"HeaderColor", [&] { P.Ord("HeaderColor", TypeInfo_TColor(), &TCustomCheckListBox::HeaderColor, &TCustomCheckListBox::SetHeaderColor, clInfoText); }},
-        {"IntegralHeight", [&] { P.Bool("IntegralHeight", &TCustomListBox::IntegralHeight, &TCustomListBox::SetIntegralHeight, false); }},
-        {"ItemHeight", [&] { P.Int("ItemHeight", &TCustomListBox::ItemHeight, &TCustomListBox::SetItemHeight, 16); }},
-        {"Items", [&] { P.Object("Items", &TCustomListBox::Items, &TCustomListBox::SetItems); }},
-        {"Sorted", [&] { P.Bool("Sorted", &TCustomListBox::Sorted, &TCustomListBox::SetSorted, false); }},
-        {"Style", [&] { P.Enum("Style", &TCustomListBox::Style, &TCustomListBox::SetStyle, lbStandard); }},
-        {"TabWidth", [&] { P.Int("TabWidth", &TCustomListBox::TabWidth, &TCustomListBox::SetTabWidth, 0); }},
-        {"TabStop", [&] { P.Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, true); }},
-        {"OnClickCheck", [&] { P.Event("OnClickCheck", &TCustomCheckListBox::OnClickCheck); }},
-        {"OnDrawItem", [&] { P.Event("OnDrawItem", &TCustomListBox::OnDrawItem); }},
-        {"OnMeasureItem", [&] { P.Event("OnMeasureItem", &TCustomListBox::OnMeasureItem); }},
-                  }, false);
+    PublishCommon(
+        P, "Align Color ParentColor OnClick OnDblClick " QV_COMMON_WIN, clWindow,
+        TOwnProps{
+            {"AllowGrayed",
+             [&] {
+                 P.Bool("AllowGrayed", &TCustomCheckListBox::AllowGrayed, &TCustomCheckListBox::SetAllowGrayed, false);
+             }},
+            {"BorderStyle",
+             [&] {
+                 P.Prop("BorderStyle", TypeInfo_TBorderStyle(), &TCustomListBox::BorderStyle,
+                        &TCustomListBox::SetBorderStyle)
+                     .Default(bsSingle);
+             }},
+            {"Columns", [&] { P.Int("Columns", &TCustomListBox::Columns, &TCustomListBox::SetColumns, 0); }},
+            {"Flat", [&] { P.Bool("Flat", &TCustomCheckListBox::Flat, &TCustomCheckListBox::SetFlat, true); }},
+            {"HeaderBackgroundColor",
+             [&] {
+                 P.Ord("HeaderBackgroundColor", TypeInfo_TColor(), &TCustomCheckListBox::HeaderBackgroundColor,
+                       &TCustomCheckListBox::SetHeaderBackgroundColor, clInfoBk);
+             }},
+            {"HeaderColor",
+             [&] {
+                 P.Ord("HeaderColor", TypeInfo_TColor(), &TCustomCheckListBox::HeaderColor,
+                       &TCustomCheckListBox::SetHeaderColor, clInfoText);
+             }},
+            {"IntegralHeight",
+             [&] {
+                 P.Bool("IntegralHeight", &TCustomListBox::IntegralHeight, &TCustomListBox::SetIntegralHeight, false);
+             }},
+            {"ItemHeight",
+             [&] { P.Int("ItemHeight", &TCustomListBox::ItemHeight, &TCustomListBox::SetItemHeight, 16); }},
+            {"Items", [&] { P.Object("Items", &TCustomListBox::Items, &TCustomListBox::SetItems); }},
+            {"Sorted", [&] { P.Bool("Sorted", &TCustomListBox::Sorted, &TCustomListBox::SetSorted, false); }},
+            {"Style", [&] { P.Enum("Style", &TCustomListBox::Style, &TCustomListBox::SetStyle, lbStandard); }},
+            {"TabWidth", [&] { P.Int("TabWidth", &TCustomListBox::TabWidth, &TCustomListBox::SetTabWidth, 0); }},
+            {"TabStop", [&] { P.Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, true); }},
+            {"OnClickCheck", [&] { P.Event("OnClickCheck", &TCustomCheckListBox::OnClickCheck); }},
+            {"OnDrawItem", [&] { P.Event("OnDrawItem", &TCustomListBox::OnDrawItem); }},
+            {"OnMeasureItem", [&] { P.Event("OnMeasureItem", &TCustomListBox::OnMeasureItem); }},
+        },
+        false);
 }
 
 TCustomCheckListBox::TCustomCheckListBox(TComponent *AOwner) : TCustomListBox(AOwner) {
@@ -193,9 +215,15 @@ void TCustomCheckListBox::ToggleClickCheck(Integer Index) {
     if (Index < 0 || Index >= FItems->Count() || !ItemEnabled(Index) || Header(Index))
         return;
     switch (State(Index)) {
-    case cbUnchecked: SetState(Index, FAllowGrayed ? cbGrayed : cbChecked); break;
-    case cbChecked: SetState(Index, cbUnchecked); break;
-    case cbGrayed: SetState(Index, cbChecked); break;
+    case cbUnchecked:
+        SetState(Index, FAllowGrayed ? cbGrayed : cbChecked);
+        break;
+    case cbChecked:
+        SetState(Index, cbUnchecked);
+        break;
+    case cbGrayed:
+        SetState(Index, cbChecked);
+        break;
     }
     ClickCheck();
 }

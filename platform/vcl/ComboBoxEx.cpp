@@ -55,7 +55,9 @@ void TComboExItem::Assign(TPersistent *Source) {
     Changed(false);
 }
 
-QString TComboExItem::DisplayName() const { return FCaption.isEmpty() ? TCollectionItem::DisplayName() : FCaption; }
+QString TComboExItem::DisplayName() const {
+    return FCaption.isEmpty() ? TCollectionItem::DisplayName() : FCaption;
+}
 
 void TComboExItem::SetCaption(const QString &v) {
     FCaption = v;
@@ -96,7 +98,9 @@ TComboExItem *TComboExItems::AddItem(const QString &Caption, Integer ImageIndex,
     return item;
 }
 
-TPersistent *TComboExItems::GetOwner() const { return FOwner; }
+TPersistent *TComboExItems::GetOwner() const {
+    return FOwner;
+}
 
 void TComboExItems::Update(TCollectionItem *) {
     if (FOwner)
@@ -112,17 +116,20 @@ QV_PUBLISHED(TComboBoxEx) {
     P.Object("ItemsEx", &TCustomComboBoxEx::ItemsEx, &TCustomComboBoxEx::SetItemsEx);
     P.Enum("Style", &TCustomComboBoxEx::Style, &TCustomComboBoxEx::SetStyle, csExDropDown);
     P.Set("StyleEx", &TCustomComboBoxEx::StyleEx, &TCustomComboBoxEx::SetStyleEx, TComboBoxExStyles());
-    PublishCommon(P, "Action Color ParentColor Text OnClick OnDblClick " QV_COMMON_WIN, clWindow,
-                  TOwnProps{
-        {"ItemHeight", [&] { P.Int("ItemHeight", &TCustomComboBox::ItemHeight, &TCustomComboBox::SetItemHeight, 16); }},
-        {"MaxLength", [&] { P.Int("MaxLength", &TCustomComboBox::MaxLength, &TCustomComboBox::SetMaxLength, 0); }},
-        {"TabStop", [&] { P.Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, true); }},
-        {"OnBeginEdit", [&] { P.Event("OnBeginEdit", &TCustomComboBoxEx::OnBeginEdit); }},
-        {"OnChange", [&] { P.Event("OnChange", &TCustomComboBox::OnChange); }},
-        {"OnDropDown", [&] { P.Event("OnDropDown", &TCustomComboBox::OnDropDown); }},
-        {"OnEndEdit", [&] { P.Event("OnEndEdit", &TCustomComboBoxEx::OnEndEdit); }},
-        {"OnSelect", [&] { P.Event("OnSelect", &TCustomComboBox::OnSelect); }},
-                  }, false);
+    PublishCommon(
+        P, "Action Color ParentColor Text OnClick OnDblClick " QV_COMMON_WIN, clWindow,
+        TOwnProps{
+            {"ItemHeight",
+             [&] { P.Int("ItemHeight", &TCustomComboBox::ItemHeight, &TCustomComboBox::SetItemHeight, 16); }},
+            {"MaxLength", [&] { P.Int("MaxLength", &TCustomComboBox::MaxLength, &TCustomComboBox::SetMaxLength, 0); }},
+            {"TabStop", [&] { P.Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, true); }},
+            {"OnBeginEdit", [&] { P.Event("OnBeginEdit", &TCustomComboBoxEx::OnBeginEdit); }},
+            {"OnChange", [&] { P.Event("OnChange", &TCustomComboBox::OnChange); }},
+            {"OnDropDown", [&] { P.Event("OnDropDown", &TCustomComboBox::OnDropDown); }},
+            {"OnEndEdit", [&] { P.Event("OnEndEdit", &TCustomComboBoxEx::OnEndEdit); }},
+            {"OnSelect", [&] { P.Event("OnSelect", &TCustomComboBox::OnSelect); }},
+        },
+        false);
     P.Object("Images", &TCustomComboBoxEx::Images, &TCustomComboBoxEx::SetImages);
     P.Int("DropDownCount", &TCustomComboBox::DropDownCount, &TCustomComboBox::SetDropDownCount, 8);
 }
@@ -243,7 +250,8 @@ void TCustomComboBoxEx::Dispatch(TMessage &M) {
         if (FStyleEx != csExDropDownList)
             EndEdit();
         break;
-    default: break;
+    default:
+        break;
     }
     TCustomComboBox::Dispatch(M);
 }

@@ -51,19 +51,30 @@ std::vector<TSlot> Slots(const QString &Mask) {
         const TMaskCharType t = MaskGetCharType(Mask, i);
         const QChar c = Mask[i];
         switch (t) {
-        case mcLiteral: out.push_back({t, c, c == QChar(mMskBlank) && !Escaped(Mask, i) ? QChar(u' ') : c, i}); break;
-        case mcIntlLiteral: out.push_back({t, c, MaskIntlLiteralToChar(c), i}); break;
+        case mcLiteral:
+            out.push_back({t, c, c == QChar(mMskBlank) && !Escaped(Mask, i) ? QChar(u' ') : c, i});
+            break;
+        case mcIntlLiteral:
+            out.push_back({t, c, MaskIntlLiteralToChar(c), i});
+            break;
         case mcMask:
-        case mcMaskOpt: out.push_back({t, c, QChar(), i}); break;
-        default: break;
+        case mcMaskOpt:
+            out.push_back({t, c, QChar(), i});
+            break;
+        default:
+            break;
         }
     }
     return out;
 }
 
-bool IsInput(const TSlot &S) { return S.Type == mcMask || S.Type == mcMaskOpt; }
+bool IsInput(const TSlot &S) {
+    return S.Type == mcMask || S.Type == mcMaskOpt;
+}
 
-bool Reverse(const QString &Mask) { return MaskGetCurrentDirectives(Mask, 0).Contains(mdReverseDir); }
+bool Reverse(const QString &Mask) {
+    return MaskGetCurrentDirectives(Mask, 0).Contains(mdReverseDir);
+}
 
 } // namespace
 
@@ -77,25 +88,31 @@ TMaskCharType MaskGetCharType(const QString &EditMask, Integer MaskOffset) {
     // The save and blank fields live in the last four characters.
     if (c == QChar(MaskFieldSeparator) && n >= 4 && MaskOffset >= n - 4)
         return mcFieldSeparator;
-    if (n >= 4 && MaskOffset >= n - 4 && MaskOffset > 0 && MaskGetCharType(EditMask, MaskOffset - 1) == mcFieldSeparator)
+    if (n >= 4 && MaskOffset >= n - 4 && MaskOffset > 0 &&
+        MaskGetCharType(EditMask, MaskOffset - 1) == mcFieldSeparator)
         return mcField;
     switch (c.unicode()) {
     case mMskTimeSeparator:
-    case mMskDateSeparator: return mcIntlLiteral;
+    case mMskDateSeparator:
+        return mcIntlLiteral;
     case mDirReverse:
     case mDirUpperCase:
     case mDirLowerCase:
-    case mDirLiteral: return mcDirective;
+    case mDirLiteral:
+        return mcDirective;
     case mMskAlphaOpt:
     case mMskAlphaNumOpt:
     case mMskAsciiOpt:
     case mMskNumSymOpt:
-    case mMskNumericOpt: return mcMaskOpt;
+    case mMskNumericOpt:
+        return mcMaskOpt;
     case mMskAlpha:
     case mMskAlphaNum:
     case mMskAscii:
-    case mMskNumeric: return mcMask;
-    default: return mcLiteral;
+    case mMskNumeric:
+        return mcMask;
+    default:
+        return mcLiteral;
     }
 }
 
@@ -241,30 +258,42 @@ QString FormatMaskText(const QString &EditMask, const QString &Value) {
 
 QV_CLASS_IMPL(TCustomMaskEdit)
 QV_PUBLISHED(TMaskEdit) {
-    PublishCommon(P, "Color ParentColor OnChange OnClick OnDblClick " QV_COMMON_WIN, clWindow,
-                  TOwnProps{
-        {"AutoSelect", [&] { P.Bool("AutoSelect", &TCustomEdit::AutoSelect, &TCustomEdit::SetAutoSelect, true); }},
-        {"AutoSize", [&] { P.Bool("AutoSize", &TCustomEdit::AutoSize, &TCustomEdit::SetAutoSize, true); }},
-        {"BorderStyle", [&] { P.Prop("BorderStyle", TypeInfo_TBorderStyle(), &TCustomEdit::BorderStyle, &TCustomEdit::SetBorderStyle).Default(bsSingle); }},
-        {"CharCase", [&] { P.Enum("CharCase", &TCustomEdit::CharCase, &TCustomEdit::SetCharCase, ecNormal); }},
-        // The class library declares EditMask right after Enabled.
-        {"Enabled", [&] {
-            P.Bool("Enabled", &TControl::Enabled, &TControl::SetEnabled, true).Stored(&TControl::IsActionFree);
-            P.Str("EditMask", &TCustomMaskEdit::EditMask, &TCustomMaskEdit::SetEditMask, TypeInfo_TEditMask());
-        }},
-        {"MaxLength", [&] { P.Int("MaxLength", &TCustomMaskEdit::MaxLength, &TCustomMaskEdit::SetMaxLength, 0); }},
-        {"PasswordChar", [&] { P.Prop("PasswordChar", TypeInfo_Char(), &TCustomEdit::PasswordChar, &TCustomEdit::SetPasswordChar).Default(0); }},
-        {"ReadOnly", [&] { P.Bool("ReadOnly", &TCustomEdit::ReadOnly, &TCustomEdit::SetReadOnly, false); }},
-        {"TabStop", [&] { P.Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, true); }},
-        {"Text", [&] { P.Str("Text", &TCustomMaskEdit::Text, &TCustomMaskEdit::SetText, TypeInfo_TMaskedText()); }},
-        {"OnChange", [&] { P.Event("OnChange", &TCustomEdit::OnChange); }},
-                  }, false);
+    PublishCommon(
+        P, "Color ParentColor OnChange OnClick OnDblClick " QV_COMMON_WIN, clWindow,
+        TOwnProps{
+            {"AutoSelect", [&] { P.Bool("AutoSelect", &TCustomEdit::AutoSelect, &TCustomEdit::SetAutoSelect, true); }},
+            {"AutoSize", [&] { P.Bool("AutoSize", &TCustomEdit::AutoSize, &TCustomEdit::SetAutoSize, true); }},
+            {"BorderStyle",
+             [&] {
+                 P.Prop("BorderStyle", TypeInfo_TBorderStyle(), &TCustomEdit::BorderStyle, &TCustomEdit::SetBorderStyle)
+                     .Default(bsSingle);
+             }},
+            {"CharCase", [&] { P.Enum("CharCase", &TCustomEdit::CharCase, &TCustomEdit::SetCharCase, ecNormal); }},
+            // The class library declares EditMask right after Enabled.
+            {"Enabled",
+             [&] {
+                 P.Bool("Enabled", &TControl::Enabled, &TControl::SetEnabled, true).Stored(&TControl::IsActionFree);
+                 P.Str("EditMask", &TCustomMaskEdit::EditMask, &TCustomMaskEdit::SetEditMask, TypeInfo_TEditMask());
+             }},
+            {"MaxLength", [&] { P.Int("MaxLength", &TCustomMaskEdit::MaxLength, &TCustomMaskEdit::SetMaxLength, 0); }},
+            {"PasswordChar",
+             [&] {
+                 P.Prop("PasswordChar", TypeInfo_Char(), &TCustomEdit::PasswordChar, &TCustomEdit::SetPasswordChar)
+                     .Default(0);
+             }},
+            {"ReadOnly", [&] { P.Bool("ReadOnly", &TCustomEdit::ReadOnly, &TCustomEdit::SetReadOnly, false); }},
+            {"TabStop", [&] { P.Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, true); }},
+            {"Text", [&] { P.Str("Text", &TCustomMaskEdit::Text, &TCustomMaskEdit::SetText, TypeInfo_TMaskedText()); }},
+            {"OnChange", [&] { P.Event("OnChange", &TCustomEdit::OnChange); }},
+        },
+        false);
 }
 
 TCustomMaskEdit::TCustomMaskEdit(TComponent *AOwner) : TCustomEdit(AOwner) {}
 
-QString TCustomMaskEdit::EditText() const { return TControl::Text(); }
-
+QString TCustomMaskEdit::EditText() const {
+    return TControl::Text();
+}
 
 void TCustomMaskEdit::SetEditText(const QString &Value) {
     QString v = Value;
@@ -304,7 +333,9 @@ void TCustomMaskEdit::SetText(const QString &Value) {
     SetEditText(v);
 }
 
-void TCustomMaskEdit::SetMaxLength(Integer v) { TCustomEdit::SetMaxLength(IsMasked() ? FMaxChars : v); }
+void TCustomMaskEdit::SetMaxLength(Integer v) {
+    TCustomEdit::SetMaxLength(IsMasked() ? FMaxChars : v);
+}
 
 void TCustomMaskEdit::SetEditMask(const QString &Value) {
     if (Value == FEditMask)
@@ -415,7 +446,9 @@ void TCustomMaskEdit::CheckCursor() {
         SetCursor(a < FMaxChars ? GetNextEditChar(a) : a);
 }
 
-bool TCustomMaskEdit::EditCanModify() { return true; }
+bool TCustomMaskEdit::EditCanModify() {
+    return true;
+}
 
 void TCustomMaskEdit::ApplyUserText(const QString &Value) {
     if (QLineEdit *e = LineEdit()) {
@@ -444,12 +477,15 @@ bool TCustomMaskEdit::DoInputChar(QChar &NewChar, Integer MaskOffset) {
     const QChar m = FEditMask[MaskOffset];
     switch (m.unicode()) {
     case mMskNumeric:
-    case mMskNumericOpt: return NewChar >= QChar(u'0') && NewChar <= QChar(u'9');
+    case mMskNumericOpt:
+        return NewChar >= QChar(u'0') && NewChar <= QChar(u'9');
     case mMskNumSymOpt:
-        return (NewChar >= QChar(u'0') && NewChar <= QChar(u'9')) || NewChar == QChar(u' ') ||
-               NewChar == QChar(u'+') || NewChar == QChar(u'-');
+        return (NewChar >= QChar(u'0') && NewChar <= QChar(u'9')) || NewChar == QChar(u' ') || NewChar == QChar(u'+') ||
+               NewChar == QChar(u'-');
     case mMskAscii:
-    case mMskAsciiOpt: applyCase(); return true;
+    case mMskAsciiOpt:
+        applyCase();
+        return true;
     case mMskAlpha:
     case mMskAlphaOpt:
         if (!NewChar.isLetter())
@@ -462,7 +498,8 @@ bool TCustomMaskEdit::DoInputChar(QChar &NewChar, Integer MaskOffset) {
             return false;
         applyCase();
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -684,7 +721,9 @@ void TCustomMaskEdit::KeyDown(Word &Key, TShiftState Shift) {
             Key = 0;
         return;
     case VK_UP:
-    case VK_DOWN: Key = 0; return;
+    case VK_DOWN:
+        Key = 0;
+        return;
     case VK_HOME:
     case VK_END:
         HomeEndKeys(Key, Shift);
@@ -702,7 +741,8 @@ void TCustomMaskEdit::KeyDown(Word &Key, TShiftState Shift) {
             DeleteKeys(Key);
         Key = 0;
         return;
-    default: break;
+    default:
+        break;
     }
     CheckCursor();
 }
@@ -767,7 +807,8 @@ void TCustomMaskEdit::Dispatch(TMessage &M) {
         TCustomEdit::Dispatch(M);
         CheckCursor();
         return;
-    default: break;
+    default:
+        break;
     }
     TCustomEdit::Dispatch(M);
 }

@@ -21,11 +21,17 @@
 
 namespace {
 
-TColor ToColor(const QColor &C) { return TColor(C.red() | (C.green() << 8) | (C.blue() << 16)); }
+TColor ToColor(const QColor &C) {
+    return TColor(C.red() | (C.green() << 8) | (C.blue() << 16));
+}
 
 // Points and the document's pixels (96 per inch).
-double PointsToPixels(Integer Points) { return Points * 96.0 / 72.0; }
-Integer PixelsToPoints(double Pixels) { return Integer(std::lround(Pixels * 72.0 / 96.0)); }
+double PointsToPixels(Integer Points) {
+    return Points * 96.0 / 72.0;
+}
+Integer PixelsToPoints(double Pixels) {
+    return Integer(std::lround(Pixels * 72.0 / 96.0));
+}
 
 QString JoinParagraphs(QString Text, const QString &Sep) {
     Text.replace(QChar(0x2029), Sep);
@@ -122,7 +128,7 @@ void TTextAttributes::Merge(const QTextCharFormat &F) {
         doc->setDefaultFont(def);
         if (F.hasProperty(QTextFormat::ForegroundBrush)) {
             FRichEdit->FDefColor = F.hasProperty(Rtf::ColorProperty) ? TColor(F.intProperty(Rtf::ColorProperty))
-                                                                    : ToColor(F.foreground().color());
+                                                                     : ToColor(F.foreground().color());
             if (QTextEdit *t = FRichEdit->RichWidget()) {
                 QPalette pal = t->palette();
                 pal.setColor(QPalette::Text, F.foreground().color());
@@ -173,7 +179,9 @@ void TTextAttributes::AssignTo(TPersistent *Dest) {
     TPersistent::AssignTo(Dest);
 }
 
-TFontCharset TTextAttributes::Charset() const { return TFontCharset(Format().intProperty(Rtf::CharsetProperty)); }
+TFontCharset TTextAttributes::Charset() const {
+    return TFontCharset(Format().intProperty(Rtf::CharsetProperty));
+}
 void TTextAttributes::SetCharset(TFontCharset v) {
     QTextCharFormat f;
     f.setProperty(Rtf::CharsetProperty, int(v));
@@ -193,26 +201,36 @@ void TTextAttributes::SetColor(TColor v) {
     f.setProperty(Rtf::ColorProperty, int(v));
     Merge(f);
 }
-QString TTextAttributes::Name() const { return Format().stringProperty(Rtf::FontNameProperty); }
+QString TTextAttributes::Name() const {
+    return Format().stringProperty(Rtf::FontNameProperty);
+}
 void TTextAttributes::SetName(const QString &v) {
     QTextCharFormat f;
     Rtf::SetFormatFontName(f, v);
     Merge(f);
 }
-TFontPitch TTextAttributes::Pitch() const { return TFontPitch(Format().intProperty(Rtf::PitchProperty)); }
+TFontPitch TTextAttributes::Pitch() const {
+    return TFontPitch(Format().intProperty(Rtf::PitchProperty));
+}
 void TTextAttributes::SetPitch(TFontPitch v) {
     QTextCharFormat f;
     f.setProperty(Rtf::PitchProperty, int(v));
     Merge(f);
 }
-Integer TTextAttributes::Size() const { return Integer(std::lround(Format().fontPointSize())); }
+Integer TTextAttributes::Size() const {
+    return Integer(std::lround(Format().fontPointSize()));
+}
 void TTextAttributes::SetSize(Integer v) {
     QTextCharFormat f;
     f.setFontPointSize(std::max(v, 1));
     Merge(f);
 }
-Integer TTextAttributes::Height() const { return MulDivInt(Size(), ScreenPixelsPerInch, 72); }
-void TTextAttributes::SetHeight(Integer v) { SetSize(MulDivInt(v, 72, ScreenPixelsPerInch)); }
+Integer TTextAttributes::Height() const {
+    return MulDivInt(Size(), ScreenPixelsPerInch, 72);
+}
+void TTextAttributes::SetHeight(Integer v) {
+    SetSize(MulDivInt(v, 72, ScreenPixelsPerInch));
+}
 TFontStyles TTextAttributes::Style() const {
     const QTextCharFormat f = Format();
     TFontStyles s;
@@ -321,9 +339,15 @@ Integer TParaAttributes::FirstIndent() const {
     const QTextBlockFormat b = QV_PARA_BLOCK;
     return PixelsToPoints(b.leftMargin() + b.textIndent());
 }
-Integer TParaAttributes::LeftIndent() const { return PixelsToPoints(-QV_PARA_BLOCK.textIndent()); }
-void TParaAttributes::SetFirstIndent(Integer v) { SetIndents(v, LeftIndent()); }
-void TParaAttributes::SetLeftIndent(Integer v) { SetIndents(FirstIndent(), v); }
+Integer TParaAttributes::LeftIndent() const {
+    return PixelsToPoints(-QV_PARA_BLOCK.textIndent());
+}
+void TParaAttributes::SetFirstIndent(Integer v) {
+    SetIndents(v, LeftIndent());
+}
+void TParaAttributes::SetLeftIndent(Integer v) {
+    SetIndents(FirstIndent(), v);
+}
 void TParaAttributes::SetIndents(Integer First, Integer Left) {
     if (!FRichEdit)
         return;
@@ -336,7 +360,9 @@ void TParaAttributes::SetIndents(Integer First, Integer Left) {
         FRichEdit->SetTextCursor(c);
     });
 }
-Integer TParaAttributes::RightIndent() const { return PixelsToPoints(QV_PARA_BLOCK.rightMargin()); }
+Integer TParaAttributes::RightIndent() const {
+    return PixelsToPoints(QV_PARA_BLOCK.rightMargin());
+}
 void TParaAttributes::SetRightIndent(Integer v) {
     if (!FRichEdit)
         return;
@@ -379,7 +405,9 @@ void TParaAttributes::SetNumbering(TNumberingStyle v) {
     });
 }
 
-Integer TParaAttributes::TabCount() const { return Integer(QV_PARA_BLOCK.tabPositions().size()); }
+Integer TParaAttributes::TabCount() const {
+    return Integer(QV_PARA_BLOCK.tabPositions().size());
+}
 Integer TParaAttributes::Tab(Byte Index) const {
     const QList<QTextOption::Tab> tabs = QV_PARA_BLOCK.tabPositions();
     return Index < tabs.size() ? PixelsToPoints(tabs[Index].position) : 0;
@@ -569,25 +597,39 @@ void TRichEditStrings::SaveToStream(TStream *Stream) const {
 
 QV_CLASS_IMPL(TCustomRichEdit)
 QV_PUBLISHED(TRichEdit) {
-    PublishCommon(P, "Align Color ParentColor OnChange OnClick OnDblClick " QV_COMMON_WIN, clWindow,
-                  TOwnProps{
-        {"Alignment", [&] { P.Enum("Alignment", &TCustomMemo::Alignment, &TCustomMemo::SetAlignment, taLeftJustify); }},
-        {"BorderStyle", [&] { P.Prop("BorderStyle", TypeInfo_TBorderStyle(), &TCustomEdit::BorderStyle, &TCustomEdit::SetBorderStyle).Default(bsSingle); }},
-        {"BorderWidth", [&] { P.Int("BorderWidth", &TWinControl::BorderWidth, &TWinControl::SetBorderWidth, 0); }},
-        {"HideScrollBars", [&] { P.Bool("HideScrollBars", &TCustomRichEdit::HideScrollBars, &TCustomRichEdit::SetHideScrollBars, true); }},
-        {"HideSelection", [&] { P.Bool("HideSelection", &TCustomEdit::HideSelection, &TCustomRichEdit::SetHideSelection, true); }},
-        {"Lines", [&] { P.Object("Lines", &TCustomRichEdit::Lines, &TCustomRichEdit::SetLines); }},
-        {"MaxLength", [&] { P.Int("MaxLength", &TCustomEdit::MaxLength, &TCustomEdit::SetMaxLength, 0); }},
-        {"PlainText", [&] { P.Bool("PlainText", &TCustomRichEdit::PlainText, &TCustomRichEdit::SetPlainText, false); }},
-        {"ReadOnly", [&] { P.Bool("ReadOnly", &TCustomRichEdit::ReadOnly, &TCustomRichEdit::SetReadOnly, false); }},
-        {"ScrollBars", [&] { P.Enum("ScrollBars", &TCustomMemo::ScrollBars, &TCustomMemo::SetScrollBars, ssNone); }},
-        {"TabStop", [&] { P.Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, true); }},
-        {"WantReturns", [&] { P.Bool("WantReturns", &TCustomMemo::WantReturns, &TCustomMemo::SetWantReturns, true); }},
-        {"WantTabs", [&] { P.Bool("WantTabs", &TCustomMemo::WantTabs, &TCustomMemo::SetWantTabs, false); }},
-        {"WordWrap", [&] { P.Bool("WordWrap", &TCustomMemo::WordWrap, &TCustomMemo::SetWordWrap, true); }},
-        {"OnChange", [&] { P.Event("OnChange", &TCustomEdit::OnChange); }},
-        {"OnSelectionChange", [&] { P.Event("OnSelectionChange", &TCustomRichEdit::OnSelectionChange); }},
-                  }, false);
+    PublishCommon(
+        P, "Align Color ParentColor OnChange OnClick OnDblClick " QV_COMMON_WIN, clWindow,
+        TOwnProps{
+            {"Alignment",
+             [&] { P.Enum("Alignment", &TCustomMemo::Alignment, &TCustomMemo::SetAlignment, taLeftJustify); }},
+            {"BorderStyle",
+             [&] {
+                 P.Prop("BorderStyle", TypeInfo_TBorderStyle(), &TCustomEdit::BorderStyle, &TCustomEdit::SetBorderStyle)
+                     .Default(bsSingle);
+             }},
+            {"BorderWidth", [&] { P.Int("BorderWidth", &TWinControl::BorderWidth, &TWinControl::SetBorderWidth, 0); }},
+            {"HideScrollBars",
+             [&] {
+                 P.Bool("HideScrollBars", &TCustomRichEdit::HideScrollBars, &TCustomRichEdit::SetHideScrollBars, true);
+             }},
+            {"HideSelection",
+             [&] { P.Bool("HideSelection", &TCustomEdit::HideSelection, &TCustomRichEdit::SetHideSelection, true); }},
+            {"Lines", [&] { P.Object("Lines", &TCustomRichEdit::Lines, &TCustomRichEdit::SetLines); }},
+            {"MaxLength", [&] { P.Int("MaxLength", &TCustomEdit::MaxLength, &TCustomEdit::SetMaxLength, 0); }},
+            {"PlainText",
+             [&] { P.Bool("PlainText", &TCustomRichEdit::PlainText, &TCustomRichEdit::SetPlainText, false); }},
+            {"ReadOnly", [&] { P.Bool("ReadOnly", &TCustomRichEdit::ReadOnly, &TCustomRichEdit::SetReadOnly, false); }},
+            {"ScrollBars",
+             [&] { P.Enum("ScrollBars", &TCustomMemo::ScrollBars, &TCustomMemo::SetScrollBars, ssNone); }},
+            {"TabStop", [&] { P.Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, true); }},
+            {"WantReturns",
+             [&] { P.Bool("WantReturns", &TCustomMemo::WantReturns, &TCustomMemo::SetWantReturns, true); }},
+            {"WantTabs", [&] { P.Bool("WantTabs", &TCustomMemo::WantTabs, &TCustomMemo::SetWantTabs, false); }},
+            {"WordWrap", [&] { P.Bool("WordWrap", &TCustomMemo::WordWrap, &TCustomMemo::SetWordWrap, true); }},
+            {"OnChange", [&] { P.Event("OnChange", &TCustomEdit::OnChange); }},
+            {"OnSelectionChange", [&] { P.Event("OnSelectionChange", &TCustomRichEdit::OnSelectionChange); }},
+        },
+        false);
 }
 
 TCustomRichEdit::TCustomRichEdit(TComponent *AOwner)
@@ -617,7 +659,9 @@ TCustomRichEdit::~TCustomRichEdit() {
     FDocument->disconnect();
 }
 
-QTextEdit *TCustomRichEdit::RichWidget() const { return qobject_cast<QTextEdit *>(FHandle); }
+QTextEdit *TCustomRichEdit::RichWidget() const {
+    return qobject_cast<QTextEdit *>(FHandle);
+}
 
 QTextCursor TCustomRichEdit::TextCursor() const {
     if (QTextEdit *t = RichWidget())
@@ -631,10 +675,16 @@ void TCustomRichEdit::SetTextCursor(const QTextCursor &C) {
         t->setTextCursor(C);
 }
 
-TStrings *TCustomRichEdit::Lines() const { return FRichLines.get(); }
-void TCustomRichEdit::SetLines(TStrings *v) { FRichLines->Assign(v); }
+TStrings *TCustomRichEdit::Lines() const {
+    return FRichLines.get();
+}
+void TCustomRichEdit::SetLines(TStrings *v) {
+    FRichLines->Assign(v);
+}
 
-void TCustomRichEdit::ApplyDefaultFont() { FDefAttributes->Assign(FFont.get()); }
+void TCustomRichEdit::ApplyDefaultFont() {
+    FDefAttributes->Assign(FFont.get());
+}
 
 QWidget *TCustomRichEdit::CreateWidget(const TCreateParams &) {
     FText = NativeText();
@@ -700,8 +750,12 @@ void TCustomRichEdit::SetNativeText(const QString &v) {
     });
 }
 
-QString TCustomRichEdit::GetText() const { return NativeText(); }
-void TCustomRichEdit::SetText_(const QString &v) { SetNativeText(v); }
+QString TCustomRichEdit::GetText() const {
+    return NativeText();
+}
+void TCustomRichEdit::SetText_(const QString &v) {
+    SetNativeText(v);
+}
 
 QString TCustomRichEdit::NativeText() const {
     QString s = FDocument->toPlainText();
@@ -735,8 +789,12 @@ void TCustomRichEdit::SetReadOnly(bool v) {
         t->setReadOnly(v);
 }
 
-bool TCustomRichEdit::Modified() const { return FDocument->isModified(); }
-void TCustomRichEdit::SetModified(bool v) { FDocument->setModified(v); }
+bool TCustomRichEdit::Modified() const {
+    return FDocument->isModified();
+}
+void TCustomRichEdit::SetModified(bool v) {
+    FDocument->setModified(v);
+}
 
 void TCustomRichEdit::SelectAll() {
     QTextCursor c = TextCursor();
@@ -744,7 +802,9 @@ void TCustomRichEdit::SelectAll() {
     SetTextCursor(c);
 }
 
-Integer TCustomRichEdit::SelStart() const { return TextCursor().selectionStart(); }
+Integer TCustomRichEdit::SelStart() const {
+    return TextCursor().selectionStart();
+}
 
 void TCustomRichEdit::SetSelStart(Integer v) {
     QTextCursor c = TextCursor();
@@ -765,7 +825,9 @@ void TCustomRichEdit::SetSelLength(Integer v) {
     SetTextCursor(c);
 }
 
-QString TCustomRichEdit::SelText() const { return JoinParagraphs(TextCursor().selectedText(), QStringLiteral("\r")); }
+QString TCustomRichEdit::SelText() const {
+    return JoinParagraphs(TextCursor().selectedText(), QStringLiteral("\r"));
+}
 
 void TCustomRichEdit::SetSelText(const QString &v) {
     QTextCursor c = TextCursor();
@@ -809,7 +871,7 @@ void TCustomRichEdit::Print(const QString &Caption) {
     if (QPrinterInfo::availablePrinters().isEmpty())
         return;
     QPrinter printer(QPrinterInfo::defaultPrinter().isNull() ? QPrinterInfo::availablePrinters().first()
-                                                              : QPrinterInfo::defaultPrinter());
+                                                             : QPrinterInfo::defaultPrinter());
     printer.setDocName(Caption);
     FDocument->print(&printer);
 }
@@ -825,7 +887,8 @@ void TCustomRichEdit::Dispatch(TMessage &M) {
         TCustomMemo::Dispatch(M);
         ApplyDefaultFont();
         return;
-    default: break;
+    default:
+        break;
     }
     TCustomMemo::Dispatch(M);
 }
@@ -835,13 +898,24 @@ void TCustomRichEdit::DefaultHandler(TMessage &M) {
     switch (M.Msg) {
     case WM_CHAR:
         switch (M.CharCode()) {
-        case 3: Perform(WM_COPY); return;
-        case 22: Perform(WM_PASTE); return;
-        case 24: Perform(WM_CUT); return;
-        case 26: Perform(WM_UNDO); return;
+        case 3:
+            Perform(WM_COPY);
+            return;
+        case 22:
+            Perform(WM_PASTE);
+            return;
+        case 24:
+            Perform(WM_CUT);
+            return;
+        case 26:
+            Perform(WM_UNDO);
+            return;
         case 13:
-        case 9: TWinControl::DefaultHandler(M); return;
-        default: break;
+        case 9:
+            TWinControl::DefaultHandler(M);
+            return;
+        default:
+            break;
         }
         if (M.CharCode() < 32 && M.CharCode() != 8)
             return;
@@ -871,9 +945,15 @@ void TCustomRichEdit::DefaultHandler(TMessage &M) {
         if (t && !FReadOnly)
             t->undo();
         return;
-    case EM_GETMODIFY: M.Result = FDocument->isModified() ? 1 : 0; return;
-    case EM_SETMODIFY: FDocument->setModified(M.WParam != 0); return;
-    case EM_GETLINECOUNT: M.Result = FDocument->blockCount(); return;
+    case EM_GETMODIFY:
+        M.Result = FDocument->isModified() ? 1 : 0;
+        return;
+    case EM_SETMODIFY:
+        FDocument->setModified(M.WParam != 0);
+        return;
+    case EM_GETLINECOUNT:
+        M.Result = FDocument->blockCount();
+        return;
     case EM_SETSEL: {
         QTextCursor c = TextCursor();
         const int len = FDocument->characterCount() - 1;
@@ -892,7 +972,8 @@ void TCustomRichEdit::DefaultHandler(TMessage &M) {
         if (t)
             t->ensureCursorVisible();
         return;
-    default: break;
+    default:
+        break;
     }
     TCustomEdit::DefaultHandler(M);
 }

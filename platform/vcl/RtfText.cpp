@@ -162,10 +162,10 @@ void TReader::ControlWord(const QByteArray &W, bool HasParam, int Param) {
         g.Dest = dFontTable;
     else if (W == "colortbl")
         g.Dest = dColorTable;
-    else if (W == "stylesheet" || W == "info" || W == "pict" || W == "object" || W == "header" ||
-             W == "footer" || W == "headerl" || W == "headerr" || W == "headerf" || W == "footerl" ||
-             W == "footerr" || W == "footerf" || W == "fldinst" || W == "pntext" || W == "listtext" ||
-             W == "xe" || W == "tc" || W == "themedata" || W == "colorschememapping" || W == "latentstyles")
+    else if (W == "stylesheet" || W == "info" || W == "pict" || W == "object" || W == "header" || W == "footer" ||
+             W == "headerl" || W == "headerr" || W == "headerf" || W == "footerl" || W == "footerr" || W == "footerf" ||
+             W == "fldinst" || W == "pntext" || W == "listtext" || W == "xe" || W == "tc" || W == "themedata" ||
+             W == "colorschememapping" || W == "latentstyles")
         g.Dest = dSkip;
     else if (W == "pn")
         g.Dest = dPn;
@@ -293,7 +293,8 @@ bool TReader::Run(QTextDocument *Doc) {
         const char d = FText[FPos];
         if ((d >= 'a' && d <= 'z') || (d >= 'A' && d <= 'Z')) {
             const qsizetype start = FPos;
-            while (FPos < n && ((FText[FPos] >= 'a' && FText[FPos] <= 'z') || (FText[FPos] >= 'A' && FText[FPos] <= 'Z')))
+            while (FPos < n &&
+                   ((FText[FPos] >= 'a' && FText[FPos] <= 'z') || (FText[FPos] >= 'A' && FText[FPos] <= 'Z')))
                 ++FPos;
             const QByteArray word = FText.mid(start, FPos - start);
             bool hasParam = false;
@@ -333,13 +334,24 @@ bool TReader::Run(QTextDocument *Doc) {
                 Text(Cp1251Char(code));
             break;
         }
-        case '*': FIgnorable = true; break;
-        case '~': Text(QChar(0x00A0)); break;
-        case '_': Text(QLatin1Char('-')); break;
-        case '-': break;
+        case '*':
+            FIgnorable = true;
+            break;
+        case '~':
+            Text(QChar(0x00A0));
+            break;
+        case '_':
+            Text(QLatin1Char('-'));
+            break;
+        case '-':
+            break;
         case '\r':
-        case '\n': EndParagraph(); break;
-        default: Text(QChar(char16_t(uchar(d)))); break; // \\ \{ \} and others stand for themselves
+        case '\n':
+            EndParagraph();
+            break;
+        default:
+            Text(QChar(char16_t(uchar(d))));
+            break; // \\ \{ \} and others stand for themselves
         }
     }
     // The text ends with the mark of its last paragraph.
@@ -448,12 +460,16 @@ QString DefaultFontName(const QTextDocument *Doc) {
     const QVariant v = Doc->property(DefaultNameKey);
     return v.isValid() ? v.toString() : Doc->defaultFont().family();
 }
-void SetDefaultFontName(QTextDocument *Doc, const QString &Name) { Doc->setProperty(DefaultNameKey, Name); }
+void SetDefaultFontName(QTextDocument *Doc, const QString &Name) {
+    Doc->setProperty(DefaultNameKey, Name);
+}
 int DefaultCharset(const QTextDocument *Doc) {
     const QVariant v = Doc->property(DefaultCharsetKey);
     return v.isValid() ? v.toInt() : 1;
 }
-void SetDefaultCharset(QTextDocument *Doc, int Charset) { Doc->setProperty(DefaultCharsetKey, Charset); }
+void SetDefaultCharset(QTextDocument *Doc, int Charset) {
+    Doc->setProperty(DefaultCharsetKey, Charset);
+}
 
 void SetFormatFontName(QTextCharFormat &Format, const QString &Name) {
     Format.setProperty(FontNameProperty, Name);
@@ -491,8 +507,8 @@ QByteArray WriteRtf(const QTextDocument *Doc) {
     const double defPoints = defFont.pointSizeF() > 0 ? defFont.pointSizeF() : defFont.pixelSize() * 72.0 / 96.0;
     auto charState = [&](const QTextCharFormat &f) {
         TCharState s;
-        s.Font = fontIndex(FormatFontName(Doc, f), f.hasProperty(CharsetProperty) ? f.intProperty(CharsetProperty)
-                                                                                    : DefaultCharset(Doc));
+        s.Font = fontIndex(FormatFontName(Doc, f),
+                           f.hasProperty(CharsetProperty) ? f.intProperty(CharsetProperty) : DefaultCharset(Doc));
         const double pts = f.hasProperty(QTextFormat::FontPointSize) ? f.fontPointSize() : defPoints;
         s.HalfPoints = int(pts * 2 + 0.5);
         s.Bold = f.hasProperty(QTextFormat::FontWeight) ? f.fontWeight() >= QFont::DemiBold : defFont.bold();

@@ -38,7 +38,11 @@ void SetFormatFontName(QTextCharFormat &Format, const QString &Name);
 QString FormatFontName(const QTextDocument *Doc, const QTextCharFormat &Format);
 
 // Twips (1/1440 inch) and document pixels (96 per inch).
-inline double TwipsToPixels(int Twips) { return Twips / 15.0; }
-inline int PixelsToTwips(double Pixels) { return int(Pixels * 15.0 + (Pixels >= 0 ? 0.5 : -0.5)); }
+inline double TwipsToPixels(int Twips) {
+    return Twips / 15.0;
+}
+inline int PixelsToTwips(double Pixels) {
+    return int(Pixels * 15.0 + (Pixels >= 0 ? 0.5 : -0.5));
+}
 
 } // namespace Rtf

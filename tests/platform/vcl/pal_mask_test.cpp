@@ -34,25 +34,24 @@ TEST_P(MaskDialect, FieldsAndLayout) {
     EXPECT_EQ(FormatMaskText(mask, QString::fromUtf8(c.Value)), QString::fromUtf8(c.Formatted));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Masks, MaskDialect,
-    ::testing::Values(
-        // The date and time placeholders take the format settings' separators ('.' and ':').
-        DialectCase{"!99/99/0000;1;_", true, u'_', 10, 11, "1.2.2003", " 1. 2.2003"},
-        DialectCase{"99/99/0000;1;_", true, u'_', 10, 10, "1.2.2003", "1 .2 .2003"},
-        DialectCase{"000-000;0;_", false, u'_', 7, 7, "1234", "123-4  "},
-        DialectCase{"!000-000;0;_", false, u'_', 7, 8, "1234", "  1-234"},
-        DialectCase{"00:00;1;*", true, u'*', 5, 5, "12:3", "12:3 "},
-        DialectCase{"(999)_000;0", false, u'_', 9, 9, "495123", "(495) 123"},
-        DialectCase{"\\L\\0-00", true, u'_', 5, -1, "L0-12", "L0-12"},
-        DialectCase{">LL<ll", true, u'_', 4, -1, "abcd", "abcd"},
-        DialectCase{"", true, u'_', 0, -1, "abc", "abc"}));
+INSTANTIATE_TEST_SUITE_P(Masks, MaskDialect,
+                         ::testing::Values(
+                             // The date and time placeholders take the format settings' separators ('.' and ':').
+                             DialectCase{"!99/99/0000;1;_", true, u'_', 10, 11, "1.2.2003", " 1. 2.2003"},
+                             DialectCase{"99/99/0000;1;_", true, u'_', 10, 10, "1.2.2003", "1 .2 .2003"},
+                             DialectCase{"000-000;0;_", false, u'_', 7, 7, "1234", "123-4  "},
+                             DialectCase{"!000-000;0;_", false, u'_', 7, 8, "1234", "  1-234"},
+                             DialectCase{"00:00;1;*", true, u'*', 5, 5, "12:3", "12:3 "},
+                             DialectCase{"(999)_000;0", false, u'_', 9, 9, "495123", "(495) 123"},
+                             DialectCase{"\\L\\0-00", true, u'_', 5, -1, "L0-12", "L0-12"},
+                             DialectCase{">LL<ll", true, u'_', 4, -1, "abcd", "abcd"},
+                             DialectCase{"", true, u'_', 0, -1, "abc", "abc"}));
 
 TEST(MaskDialectHelpers, CharTypesDirectivesAndOffsets) {
     const QString mask = QStringLiteral(">L<l\\9#:;0;_");
-    const TMaskCharType expected[] = {mcDirective, mcMask,    mcDirective, mcMaskOpt,        mcDirective, mcLiteral,
-                                      mcMaskOpt,   mcIntlLiteral, mcFieldSeparator, mcField, mcFieldSeparator,
-                                      mcField};
+    const TMaskCharType expected[] = {mcDirective,      mcMask,    mcDirective,      mcMaskOpt,
+                                      mcDirective,      mcLiteral, mcMaskOpt,        mcIntlLiteral,
+                                      mcFieldSeparator, mcField,   mcFieldSeparator, mcField};
     for (Integer i = 0; i < Integer(mask.size()); ++i)
         EXPECT_EQ(MaskGetCharType(mask, i), expected[i]) << i;
     EXPECT_EQ(MaskGetCharType(mask, 99), mcNone);
@@ -71,8 +70,7 @@ TEST(MaskDialectHelpers, CharTypesDirectivesAndOffsets) {
     EXPECT_TRUE(IsLiteralChar(mask, 4));
     EXPECT_EQ(MaskDoFormatText(QStringLiteral("!000-00"), QStringLiteral("123"), QChar(u'_')),
               QStringLiteral("__1-23"));
-    EXPECT_EQ(PadInputLiterals(QStringLiteral("99-99"), QStringLiteral("1-2"), QChar(u'*')),
-              QStringLiteral("1*-2*"));
+    EXPECT_EQ(PadInputLiterals(QStringLiteral("99-99"), QStringLiteral("1-2"), QChar(u'*')), QStringLiteral("1*-2*"));
 }
 
 // Keystrokes: plain characters, and {BS} {DEL} {LEFT} {RIGHT} {HOME} {END} {ESC}.
@@ -109,9 +107,8 @@ struct MaskEditFixture : ::testing::Test {
             const char *Name;
             int QtKey;
             const char *Text;
-        } specials[] = {{"{BS}", Qt::Key_Backspace, "\b"}, {"{DEL}", Qt::Key_Delete, ""},
-                        {"{LEFT}", Qt::Key_Left, ""},      {"{RIGHT}", Qt::Key_Right, ""},
-                        {"{HOME}", Qt::Key_Home, ""},      {"{END}", Qt::Key_End, ""},
+        } specials[] = {{"{BS}", Qt::Key_Backspace, "\b"}, {"{DEL}", Qt::Key_Delete, ""}, {"{LEFT}", Qt::Key_Left, ""},
+                        {"{RIGHT}", Qt::Key_Right, ""},    {"{HOME}", Qt::Key_Home, ""},  {"{END}", Qt::Key_End, ""},
                         {"{ESC}", Qt::Key_Escape, "\x1b"}};
         for (qsizetype i = 0; i < Keys.size();) {
             bool special = false;
@@ -150,23 +147,20 @@ TEST_P(MaskTyping, KeystrokesGiveEditTextAndText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, MaskTyping,
-    ::testing::Values(
-        TypingCase{"!99/99/0000;1;_", "12052003", "12.05.2003", "12.05.2003"},
-        TypingCase{"000-000;0;_", "123456", "123-456", "123456"},
-        TypingCase{"000-000;0;_", "12", "12_-___", "12"},
-        TypingCase{">LL-00;1;_", "ab12", "AB-12", "AB-12"},
-        TypingCase{"<LL;0;*", "AB", "ab", "ab"},
-        // What the position does not take is refused; a literal typed early moves behind it.
-        TypingCase{"000;0;_", "1a2", "12_", "12"},
-        TypingCase{"99/99;1;_", "1.5", "1_.5_", "1 .5 "},
-        TypingCase{"000-000;0;_", "1234567", "123-456", "123456"},
-        // Backspace and Delete blank positions and keep the layout.
-        TypingCase{"000-000;0;_", "1234{BS}{BS}", "12_-___", "12"},
-        TypingCase{"000-000;0;_", "123456{HOME}{DEL}", "_23-456", " 23456"},
-        TypingCase{"000-000;0;_", "123456{LEFT}{LEFT}9", "123-496", "123496"},
-        TypingCase{"000-000;0;_", "123{LEFT}{LEFT}{BS}7", "723-___", "723"},
-        TypingCase{"000-000;0;_", "12345{END}{BS}{BS}", "123-4__", "1234"},
-        TypingCase{"aaa;0;_", "x{RIGHT}z", "x_z", "x z"}));
+    ::testing::Values(TypingCase{"!99/99/0000;1;_", "12052003", "12.05.2003", "12.05.2003"},
+                      TypingCase{"000-000;0;_", "123456", "123-456", "123456"},
+                      TypingCase{"000-000;0;_", "12", "12_-___", "12"},
+                      TypingCase{">LL-00;1;_", "ab12", "AB-12", "AB-12"}, TypingCase{"<LL;0;*", "AB", "ab", "ab"},
+                      // What the position does not take is refused; a literal typed early moves behind it.
+                      TypingCase{"000;0;_", "1a2", "12_", "12"}, TypingCase{"99/99;1;_", "1.5", "1_.5_", "1 .5 "},
+                      TypingCase{"000-000;0;_", "1234567", "123-456", "123456"},
+                      // Backspace and Delete blank positions and keep the layout.
+                      TypingCase{"000-000;0;_", "1234{BS}{BS}", "12_-___", "12"},
+                      TypingCase{"000-000;0;_", "123456{HOME}{DEL}", "_23-456", " 23456"},
+                      TypingCase{"000-000;0;_", "123456{LEFT}{LEFT}9", "123-496", "123496"},
+                      TypingCase{"000-000;0;_", "123{LEFT}{LEFT}{BS}7", "723-___", "723"},
+                      TypingCase{"000-000;0;_", "12345{END}{BS}{BS}", "123-4__", "1234"},
+                      TypingCase{"aaa;0;_", "x{RIGHT}z", "x_z", "x z"}));
 
 TEST_F(MaskEditFixture, CaretSitsOnOneCharacterAndSkipsLiterals) {
     Edit->SetEditMask(QStringLiteral("00-00;1;_"));
