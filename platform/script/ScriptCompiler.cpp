@@ -1200,8 +1200,8 @@ TfsStmt *TfsCompiler::ParseWith() {
     while (true) {
         const TfsToken et = Tok();
         TfsExpr *e = ParseExpr();
-        if (fsIsRecord(e->Type)) {
-            // The record itself, not a copy: its fields are assigned in place.
+        if (fsIsRecord(e->Type) && e->CanAssign()) {
+            // The record variable itself, not a copy: its fields are assigned in place.
             FWith.push_back({e, e->Type});
             ++pushed;
             if (IsSym(",")) {

@@ -238,8 +238,9 @@ const LangCase kLangCases[] = {
      "begin a := Pt(1, 2); b := a; b.X := 9; Print(a.X); Print(b.X); Move(a, 5); Print(a.X); Probe(a); Print(a.X); "
      "r.BottomRight := b; r.BottomRight.Y := 4; Print(b.Y); Print(r.BottomRight.Y); r.Name := 'box'; "
      "with r.TopLeft do begin X := 3; Y := X * 2 end; Print(r.TopLeft.Y); "
-     "pts[2] := a; pts[2].Y := -1; Print(pts[2].Y); Print(a.Y); with r do Print(Name + IntToStr(TopLeft.X)) end.",
-     "1|9|6|6|2|4|6|-1|2|box3"},
+     "pts[2] := a; pts[2].Y := -1; Print(pts[2].Y); Print(a.Y); with r do Print(Name + IntToStr(TopLeft.X)); "
+     "with Pt(7, 8) do Print(X + Y) end.",
+     "1|9|6|6|2|4|6|-1|2|box3|15"},
     {"DynamicArraysOfRecords",
      "type TItem = record Name: string; Qty: Integer end; var a: array of TItem; n: array of Integer; "
      "begin SetLength(a, 2); a[1].Name := 'x'; a[1].Qty := a[1].Qty + 3; SetLength(a, 3); Print(a[1].Name + "
