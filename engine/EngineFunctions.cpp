@@ -198,7 +198,8 @@ TfsValue TScriptApp::CallEngineFunction(const QString &MethodName, TfsParams &Pa
              const QString type = str(P, 2);
              if (type.isEmpty())
                  throw Exception(QStringLiteral("Не указан тип создаваемого документа OpenOffice"));
-             const Variant args = LoadArguments(fsToVariant(Deref(P[0])));
+             const Variant args = LoadArguments(
+                 OfficeObject(P[0], QStringLiteral("CreateOODocument"), QStringLiteral("OpenOffice в первом параметре")));
              const Variant desktop =
                  OfficeObject(P[1], QStringLiteral("CreateOODocument"), QStringLiteral("Desktop во втором параметре"));
              return CallOffice(desktop, QStringLiteral("LoadComponentFromURL"),
@@ -219,7 +220,8 @@ TfsValue TScriptApp::CallEngineFunction(const QString &MethodName, TfsParams &Pa
                  local = QUrl(local.replace(u'\\', u'/'), QUrl::TolerantMode).toLocalFile();
              if (!FileExists(local))
                  throw Exception(QStringLiteral("Файл %1 не найден").arg(name));
-             const Variant args = LoadArguments(fsToVariant(Deref(P[0])));
+             const Variant args = LoadArguments(
+                 OfficeObject(P[0], QStringLiteral("CreateOODocument"), QStringLiteral("OpenOffice в первом параметре")));
              const Variant desktop =
                  OfficeObject(P[1], QStringLiteral("CreateOODocument"), QStringLiteral("DeskTop во втором параметре"));
              return CallOffice(desktop, QStringLiteral("LoadComponentFromURL"),
@@ -238,7 +240,9 @@ TfsValue TScriptApp::CallEngineFunction(const QString &MethodName, TfsParams &Pa
          }},
         {QStringLiteral("OOCREATEVALUE"),
          [str](TScriptApp *, TfsParams &P) {
-             return fsFromVariant(office::MakePropertyValue(fsToVariant(Deref(P[0])), str(P, 1), fsToVariant(Deref(P[2]))));
+             const Variant manager =
+                 OfficeObject(P[0], QStringLiteral("OOCreateValue"), QStringLiteral("первый параметр"));
+             return fsFromVariant(office::MakePropertyValue(manager, str(P, 1), fsToVariant(Deref(P[2]))));
          }},
         {QStringLiteral("UNASSIGNED"), [](TScriptApp *, TfsParams &) { return TfsValue(); }},
         {QStringLiteral("VARISEMPTY"), [](TScriptApp *, TfsParams &P) { return TfsValue(Deref(P[0]).IsEmpty()); }},

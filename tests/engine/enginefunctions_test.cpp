@@ -263,9 +263,11 @@ TEST_F(EngineFunctionsTest, OfficeChecksComeBeforeAnyOfficeContact) {
                        "  try OOOpenDocument(1, 1, 'FILE:///no/such.odt'); except Watch(ExceptionMessage); end;\r\n"
                        "  try OOOpenDocument(Null, Null, ''); except Watch(ExceptionMessage); end;\r\n"
                        "  try OOCreateDocument(1, Unassigned, ''); except Watch(ExceptionMessage); end;\r\n"
-                       "  try OOCreateDesktop(Unassigned); except Watch(ExceptionMessage); end;\r\n"),
-        10);
-    ASSERT_EQ(got.size(), 10u);
+                       "  try OOCreateDesktop(Unassigned); except Watch(ExceptionMessage); end;\r\n"
+                       "  try OOCreateDocument(1, 2, 'swriter'); except Watch(ExceptionMessage); end;\r\n"
+                       "  try OOCreateValue('x', 'Hidden', True); except Watch(ExceptionMessage); end;\r\n"),
+        12);
+    ASSERT_EQ(got.size(), 12u);
     EXPECT_EQ(got[0], QStringLiteral("CreateOODocument: OpenOffice в первом параметре отсутствует"));
     EXPECT_EQ(got[1], QStringLiteral("CreateOODocument: Desktop во втором параметре отсутствует"));
     EXPECT_EQ(got[2], QStringLiteral("Не указан тип создаваемого документа OpenOffice"));
@@ -277,6 +279,9 @@ TEST_F(EngineFunctionsTest, OfficeChecksComeBeforeAnyOfficeContact) {
     EXPECT_EQ(got[7], QStringLiteral("CreateOODocument: OpenOffice в первом параметре отсутствует"));
     EXPECT_EQ(got[8], QStringLiteral("CreateOODocument: Desktop во втором параметре отсутствует"));
     EXPECT_EQ(got[9], QStringLiteral("OOCreateDeskTop: первый параметр не является объектом OpenOffice"));
+    EXPECT_EQ(got[10],
+              QStringLiteral("CreateOODocument: OpenOffice в первом параметре не является объектом OpenOffice"));
+    EXPECT_EQ(got[11], QStringLiteral("OOCreateValue: первый параметр не является объектом OpenOffice"));
     // None of them needed the office.
     EXPECT_FALSE(office::IsRunning());
 }
