@@ -26,6 +26,20 @@ void InitFont(TFont *F, TColor Color = clBlack) {
 
 } // namespace
 
+bool IsChartFontChanged(const TFont *Font, TColor DefaultColor) {
+    TFont standard;
+    InitFont(&standard, DefaultColor);
+    return !Font->SameAs(&standard);
+}
+
+QV_PUBLISHED(TChartAxisPen) { P.Int("Width", &TPen::Width, &TPen::SetWidth, 2); }
+QV_PUBLISHED(TDottedGrayPen) {
+    P.Ord("Color", TypeInfo_TColor(), &TPen::Color, &TPen::SetColor, clGray);
+    P.Enum("Style", &TPen::Style, &TPen::SetStyle, psDot);
+}
+QV_PUBLISHED(TDarkGrayPen) { P.Ord("Color", TypeInfo_TColor(), &TPen::Color, &TPen::SetColor, clDkGray); }
+QV_PUBLISHED(TChartArrowPen) { P.Ord("Color", TypeInfo_TColor(), &TPen::Color, &TPen::SetColor, clWhite); }
+
 TColor ChartPaletteColor(Integer Index) {
     static const TColor palette[] = {clRed,  clGreen,  clYellow, clBlue, clWhite, clGray,   clFuchsia, clTeal,
                                      clNavy, clMaroon, clLime,   clOlive, clPurple, clSilver, clAqua,    clBlack};
@@ -123,7 +137,7 @@ QV_PUBLISHED(TChartTitle) {
     P.Bool("AdjustFrame", &TChartTitle::AdjustFrame, &TChartTitle::SetAdjustFrame, true);
     P.Enum("Alignment", &TChartTitle::Alignment, &TChartTitle::SetAlignment, taCenter);
     P.Object("Brush", &TChartTitle::Brush, &TChartTitle::SetBrush);
-    P.Object("Font", &TChartTitle::Font, &TChartTitle::SetFont);
+    P.Object("Font", &TChartTitle::Font, &TChartTitle::SetFont).Stored(&TChartTitle::IsFontStored);
     P.Object("Frame", &TChartTitle::Frame, &TChartTitle::SetFrame);
     P.Object("Text", &TChartTitle::Text, &TChartTitle::SetText);
     P.Bool("Visible", &TChartTitle::Visible, &TChartTitle::SetVisible, true);
@@ -132,8 +146,6 @@ TChartTitle::TChartTitle()
     : FText(std::make_unique<TStringList>()), FFont(std::make_unique<TFont>()), FBrush(std::make_unique<TBrush>()),
       FFrame(std::make_unique<TChartPen>()) {
     InitFont(FFont.get(), clBlue);
-    FBrush->SetStyle(bsClear);
-    FFrame->SetVisible(false);
     FText->OnChange = [this](TObject *) { Changed(); };
     Watch(FFont.get());
     Watch(FBrush.get());
@@ -145,7 +157,7 @@ QV_PUBLISHED(TChartLegend) {
     P.Object("Brush", &TChartLegend::Brush, &TChartLegend::SetBrush);
     P.Ord("Color", TypeInfo_TColor(), &TChartLegend::Color, &TChartLegend::SetColor, clWhite);
     P.Int("ColorWidth", &TChartLegend::ColorWidth, &TChartLegend::SetColorWidth, 30);
-    P.Object("Font", &TChartLegend::Font, &TChartLegend::SetFont);
+    P.Object("Font", &TChartLegend::Font, &TChartLegend::SetFont).Stored(&TChartLegend::IsFontStored);
     P.Object("Frame", &TChartLegend::Frame, &TChartLegend::SetFrame);
     P.Bool("Inverted", &TChartLegend::Inverted, &TChartLegend::SetInverted, false);
     P.Enum("LegendStyle", &TChartLegend::LegendStyle, &TChartLegend::SetLegendStyle, lsAuto);
@@ -168,7 +180,7 @@ TChartLegend::TChartLegend()
 QV_PUBLISHED(TChartAxisTitle) {
     P.Int("Angle", &TChartAxisTitle::Angle, &TChartAxisTitle::SetAngle).Stored(&TChartAxisTitle::IsAngleStored);
     P.Str("Caption", &TChartAxisTitle::Caption, &TChartAxisTitle::SetCaption);
-    P.Object("Font", &TChartAxisTitle::Font, &TChartAxisTitle::SetFont);
+    P.Object("Font", &TChartAxisTitle::Font, &TChartAxisTitle::SetFont).Stored(&TChartAxisTitle::IsFontStored);
 }
 TChartAxisTitle::TChartAxisTitle() : FFont(std::make_unique<TFont>()) {
     InitFont(FFont.get());
@@ -203,7 +215,7 @@ QV_PUBLISHED(TChartAxis) {
     P.Bool("Inverted", &TChartAxis::Inverted, &TChartAxis::SetInverted, false);
     P.Bool("Labels", &TChartAxis::Labels, &TChartAxis::SetLabels, true);
     P.Int("LabelsAngle", &TChartAxis::LabelsAngle, &TChartAxis::SetLabelsAngle, 0);
-    P.Object("LabelsFont", &TChartAxis::LabelsFont, &TChartAxis::SetLabelsFont);
+    P.Object("LabelsFont", &TChartAxis::LabelsFont, &TChartAxis::SetLabelsFont).Stored(&TChartAxis::IsLabelsFontStored);
     P.Bool("LabelsOnAxis", &TChartAxis::LabelsOnAxis, &TChartAxis::SetLabelsOnAxis, true);
     P.Int("LabelsSeparation", &TChartAxis::LabelsSeparation, &TChartAxis::SetLabelsSeparation, 10);
     P.Int("LabelsSize", &TChartAxis::LabelsSize, &TChartAxis::SetLabelsSize, 0);
@@ -224,17 +236,11 @@ QV_PUBLISHED(TChartAxis) {
 }
 
 TChartAxis::TChartAxis(TCustomChart *AChart, bool AHorizontal, bool AOtherSide)
-    : FChart(AChart), FHorizontal(AHorizontal), FOtherSide(AOtherSide), FAxis(std::make_unique<TChartPen>()),
-      FGrid(std::make_unique<TChartPen>()), FMinorTicks(std::make_unique<TChartPen>()),
-      FTicks(std::make_unique<TChartPen>()), FTicksInner(std::make_unique<TChartPen>()),
+    : FChart(AChart), FHorizontal(AHorizontal), FOtherSide(AOtherSide), FAxis(std::make_unique<TChartAxisPen>()),
+      FGrid(std::make_unique<TDottedGrayPen>()), FMinorTicks(std::make_unique<TDarkGrayPen>()),
+      FTicks(std::make_unique<TDarkGrayPen>()), FTicksInner(std::make_unique<TDarkGrayPen>()),
       FLabelsFont(std::make_unique<TFont>()), FTitle(std::make_unique<TChartAxisTitle>()),
       FAxisValuesFormat(DefaultValueFormat) {
-    FAxis->SetWidth(2);
-    FGrid->SetColor(clGray);
-    FGrid->SetStyle(psDot);
-    FMinorTicks->SetColor(clGray);
-    FTicks->SetColor(clDkGray);
-    FTicksInner->SetColor(clDkGray);
     InitFont(FLabelsFont.get());
     // A vertical axis's title reads upwards (left) or downwards (right).
     FTitle->FDefaultAngle = FHorizontal ? 0 : (FOtherSide ? 270 : 90);
@@ -449,6 +455,7 @@ TCustomChart::TCustomChart(TComponent *AOwner)
     FHeight = 250;
     FColor = clBtnFace;
     FFoot->Font()->SetColor(clRed);
+    FFoot->FDefaultFontColor = clRed;
     auto changed = [this] { Invalidate(); };
     for (TChartPersistent *o : std::initializer_list<TChartPersistent *>{
              FBackWall.get(), FBottomWall.get(), FLeftWall.get(), FTitle.get(), FFoot.get(), FLegend.get(),

@@ -60,6 +60,34 @@ private:
     bool FVisible = true;
 };
 
+// Pens of the chart's parts whose looks differ from a plain pen's; form texts store only what differs from them.
+class TChartAxisPen : public TChartPen {
+    QV_OBJECT(TChartAxisPen, TChartPen)
+public:
+    TChartAxisPen() { SetWidth(2); }
+};
+class TDottedGrayPen : public TChartPen {
+    QV_OBJECT(TDottedGrayPen, TChartPen)
+public:
+    TDottedGrayPen() {
+        SetColor(clGray);
+        SetStyle(psDot);
+    }
+};
+class TDarkGrayPen : public TChartPen {
+    QV_OBJECT(TDarkGrayPen, TChartPen)
+public:
+    TDarkGrayPen() { SetColor(clDkGray); }
+};
+class TChartArrowPen : public TChartPen {
+    QV_OBJECT(TChartArrowPen, TChartPen)
+public:
+    TChartArrowPen() { SetColor(clWhite); }
+};
+
+// The chart parts' fonts start as Arial 8 in a colour of the part's; a font still like that is not stored.
+bool IsChartFontChanged(const TFont *Font, TColor DefaultColor);
+
 class TChartGradient : public TChartPersistent {
     QV_OBJECT(TChartGradient, TChartPersistent)
 public:
@@ -119,6 +147,8 @@ public:
     void SetAdjustFrame(bool v) { FAdjustFrame = v, Changed(); }
     bool Visible() const { return FVisible; }
     void SetVisible(bool v) { FVisible = v, Changed(); }
+    bool IsFontStored() const { return IsChartFontChanged(FFont.get(), FDefaultFontColor); }
+    TColor FDefaultFontColor = clBlue;
 
 private:
     std::unique_ptr<TStringList> FText;
@@ -163,6 +193,7 @@ public:
     void SetTopPos(Integer v) { FTopPos = v, Changed(); }
     bool Visible() const { return FVisible; }
     void SetVisible(bool v) { FVisible = v, Changed(); }
+    bool IsFontStored() const { return IsChartFontChanged(FFont.get(), clBlack); }
 
 private:
     TLegendAlignment FAlignment = laRight;
@@ -187,6 +218,7 @@ public:
     void SetCaption(const QString &v) { FCaption = v, Changed(); }
     TFont *Font() const { return FFont.get(); }
     void SetFont(TFont *v) { FFont->Assign(v); }
+    bool IsFontStored() const { return IsChartFontChanged(FFont.get(), clBlack); }
     Integer FDefaultAngle = 0;
 
 private:
@@ -232,6 +264,7 @@ public:
     void SetLabelsAngle(Integer v) { FLabelsAngle = v, Changed(); }
     TFont *LabelsFont() const { return FLabelsFont.get(); }
     void SetLabelsFont(TFont *v) { FLabelsFont->Assign(v); }
+    bool IsLabelsFontStored() const { return IsChartFontChanged(FLabelsFont.get(), clBlack); }
     bool LabelsOnAxis() const { return FLabelsOnAxis; }
     void SetLabelsOnAxis(bool v) { FLabelsOnAxis = v, Changed(); }
     Integer LabelsSeparation() const { return FLabelsSeparation; }
@@ -535,6 +568,7 @@ public:
     void SetTransparent(bool v) { FTransparent = v, Changed(); }
     bool Visible() const { return FVisible; }
     void SetVisible(bool v) { FVisible = v, Changed(); }
+    bool IsFontStored() const { return IsChartFontChanged(FFont.get(), clBlack); }
 
 private:
     std::unique_ptr<TChartPen> FArrow, FFrame;

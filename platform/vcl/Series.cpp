@@ -68,17 +68,18 @@ QV_PUBLISHED(TSeriesMarks) {
     P.Int("ArrowLength", &TSeriesMarks::ArrowLength, &TSeriesMarks::SetArrowLength);
     P.Ord("BackColor", TypeInfo_TColor(), &TSeriesMarks::BackColor, &TSeriesMarks::SetBackColor, clInfoBk);
     P.Bool("Clip", &TSeriesMarks::Clip, &TSeriesMarks::SetClip, false);
-    P.Object("Font", &TSeriesMarks::Font, &TSeriesMarks::SetFont);
+    P.Object("Font", &TSeriesMarks::Font, &TSeriesMarks::SetFont).Stored(&TSeriesMarks::IsFontStored);
     P.Object("Frame", &TSeriesMarks::Frame, &TSeriesMarks::SetFrame);
     P.Enum("Style", &TSeriesMarks::Style, &TSeriesMarks::SetStyle, smsLabel);
     P.Bool("Transparent", &TSeriesMarks::Transparent, &TSeriesMarks::SetTransparent, false);
     P.Bool("Visible", &TSeriesMarks::Visible, &TSeriesMarks::SetVisible);
 }
 TSeriesMarks::TSeriesMarks()
-    : FArrow(std::make_unique<TChartPen>()), FFrame(std::make_unique<TChartPen>()), FFont(std::make_unique<TFont>()) {
-    FArrow->SetColor(clWhite);
+    : FArrow(std::make_unique<TChartArrowPen>()), FFrame(std::make_unique<TChartPen>()),
+      FFont(std::make_unique<TFont>()) {
     FFont->SetName(QStringLiteral("Arial"));
     FFont->SetHeight(-11);
+    FFont->SetColor(clBlack);
     Watch(FArrow.get());
     Watch(FFrame.get());
     Watch(FFont.get());
@@ -712,6 +713,7 @@ QV_PUBLISHED(TPieSeries) {
     P.Ord("CircleBackColor", TypeInfo_TColor(), &TPieSeries::CircleBackColor, &TPieSeries::SetCircleBackColor,
           clTeeColor);
     P.Bool("Circled", &TPieSeries::Circled, &TPieSeries::SetCircled, false);
+    P.Bool("ColorEachPoint", &TChartSeries::ColorEachPoint, &TChartSeries::SetColorEachPoint, true);
     P.Int("CustomXRadius", &TPieSeries::CustomXRadius, &TPieSeries::SetCustomXRadius, 0);
     P.Int("CustomYRadius", &TPieSeries::CustomYRadius, &TPieSeries::SetCustomYRadius, 0);
     P.Bool("Dark3D", &TPieSeries::Dark3D, &TPieSeries::SetDark3D, true);
