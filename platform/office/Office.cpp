@@ -350,6 +350,32 @@ Reference<css::script::XInvocation2> CreateInvocation(const Any &Material, int &
 #pragma GCC diagnostic pop
 }
 
+Any NewStruct(const QString &TypeName) {
+    const TLink *link = Session().CurrentLink();
+    if (!link)
+        throw EOfficeError(QStringLiteral("LibreOffice не запущен"));
+    const QString where = QStringLiteral("Bridge_GetStruct");
+    Reference<css::reflection::XIdlClass> type;
+    try {
+        const Reference<css::reflection::XIdlReflection> reflection(
+            link->Manager->createInstanceWithContext(rtl::OUString("com.sun.star.reflection.CoreReflection"),
+                                                     link->Context),
+            css::uno::UNO_QUERY_THROW);
+        type = reflection->forName(ToUno(TypeName));
+    } catch (const css::uno::Exception &) {
+        RaiseCurrentUno(where);
+    }
+    if (!type.is() || type->getTypeClass() != css::uno::TypeClass_STRUCT)
+        throw EOfficeError(QStringLiteral("%1: %2 не является структурой OpenOffice").arg(where, TypeName));
+    Any object;
+    try {
+        type->createObject(object);
+    } catch (const css::uno::Exception &) {
+        RaiseCurrentUno(where);
+    }
+    return object;
+}
+
 int CurrentGeneration() {
     return Session().Generation();
 }

@@ -36,8 +36,11 @@ Variant FromAny(const css::uno::Any &A);
 // stop); raises when no office runs.
 css::uno::Reference<css::script::XInvocation2> CreateInvocation(const css::uno::Any &Material, int &Generation);
 int CurrentGeneration();
+// A new struct of the named UNO type, made by the running office's core reflection; raises for an unknown name.
+css::uno::Any NewStruct(const QString &TypeName);
 
-// An interface or a struct of the office, called by name through an invocation made for it.
+// An interface or a struct of the office, called by name through an invocation made for it. Every object also
+// answers Bridge_GetStruct(TypeName) with a new struct of that type, as automation clients of the office expect.
 class TUnoObject final : public IDispatchObject {
 public:
     explicit TUnoObject(const css::uno::Any &Material);

@@ -241,6 +241,9 @@ Variant TUnoObject::Invoke(const QString &Name, const TVarArgs &Args) {
     } catch (const css::uno::Exception &) {
         RaiseCurrentUno(Name);
     }
+    // Automation clients make a struct by its type name through any office object.
+    if (Name.compare(QLatin1String("Bridge_GetStruct"), Qt::CaseInsensitive) == 0 && Args.size() == 1)
+        return FromAny(NewStruct(Args[0].AsString()));
     throw EOfficeError(QStringLiteral("Объект OpenOffice не имеет метода %1").arg(Name));
 }
 

@@ -116,7 +116,7 @@ TEST_F(OfficeFunctionsTest, WriterAndCalcDocumentsFromAScript) {
     const QString odt = FDir.filePath(QStringLiteral("letter.odt"));
     const QString program =
         QStringLiteral(
-            "var SM, Desk, Doc, Txt, Disp, Cell, Range, Data: Variant;\r\n"
+            "var SM, Desk, Doc, Txt, Disp, Cell, Range, Data, Filter: Variant;\r\n"
             "begin\r\n"
             "  SM := OOCreate;\r\n"
             "  Desk := OOCreateDeskTop(SM);\r\n"
@@ -127,7 +127,10 @@ TEST_F(OfficeFunctionsTest, WriterAndCalcDocumentsFromAScript) {
             "  OOExecuteDispatch(Disp, Doc.getCurrentController.getFrame, '.uno:GoToEndOfDoc', Unassigned);\r\n"
             "  OOExecuteDispatch(Disp, Doc.CurrentController.Frame, '.uno:InsertText',\r\n"
             "    VarArrayOf([OOCreateValue(SM, 'Text', ' (через диспетчер)')]));\r\n"
-            "  Doc.storeToURL('%1', VarArrayOf([OOCreateValue(SM, 'FilterName', 'writer8')]));\r\n"
+            "  Filter := SM.Bridge_GetStruct('com.sun.star.beans.PropertyValue');\r\n"
+            "  Filter.Name := 'FilterName';\r\n"
+            "  Filter.Value := 'writer8';\r\n"
+            "  Doc.storeToURL('%1', VarArrayOf([Filter]));\r\n"
             "  Doc.close(True);\r\n"
             "  Doc := OOOpenDocument(SM, Desk, '%2');\r\n"
             "  Watch(Doc.getText.getString);\r\n"

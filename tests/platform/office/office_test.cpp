@@ -120,6 +120,17 @@ TEST_F(OfficeTest, PropertyValuesAreStructsWithTheirFields) {
     EXPECT_EQ(Get(copy, "Name").AsString(), QStringLiteral("Hidden"));
     EXPECT_FALSE(Get(copy, "Value").AsBoolean());
     EXPECT_THROW(office::MakePropertyValue(Variant(1), "Hidden", true), EOfficeError);
+
+    // Any struct by its type name, through any office object.
+    const Variant size = Call(Manager(), "Bridge_GetStruct", {"com.sun.star.awt.Size"});
+    Set(size, "Width", 120);
+    EXPECT_EQ(Get(size, "Width").AsInteger(), 120);
+    EXPECT_EQ(Get(size, "Height").AsInteger(), 0);
+    const Variant address =
+        Call(Get(Manager(), "DefaultContext"), "bridge_getstruct", {"com.sun.star.table.CellAddress"});
+    EXPECT_EQ(Get(address, "Row").Type(), varInteger);
+    EXPECT_THROW(Call(Manager(), "Bridge_GetStruct", {"com.sun.star.frame.XDesktop"}), EOfficeError);
+    EXPECT_THROW(Call(Manager(), "Bridge_GetStruct", {"no.such.Type"}), EOfficeError);
 }
 
 TEST_F(OfficeTest, FailuresOfTheOfficeRaiseWithTheirReason) {
