@@ -921,10 +921,21 @@ static bool sameShape(const TfsTypeRef &a, const TfsTypeRef &b) {
            sameShape(a.Array->Element, b.Array->Element);
 }
 
+// A static array or record read where its value would be shared (not a value-array slot) is copied first.
+TfsExpr *TfsCompiler::CopiedIfShared(TfsExpr *e, const TfsTypeRef &dest) {
+    if (!fsIsValueArray(e->Type) || fsIsValueArray(dest))
+        return e;
+    auto *c = Node<TfsValueCopy>(Tok());
+    c->A = e;
+    c->Type = e->Type;
+    return c;
+}
+
 TfsStmt *TfsCompiler::MakeAssign(TfsExpr *l, TfsExpr *r, const TfsToken &at) {
     if (fsIsValueArray(l->Type) && r->Type.Kind != TfsKind::Variant &&
         (r->Type.Kind != TfsKind::Array || (fsIsValueArray(r->Type) && !sameShape(l->Type, r->Type))))
         Error(QStringLiteral("Incompatible types"), at);
+    r = CopiedIfShared(r, l->Type);
     if (l->Type.Kind == TfsKind::String && l->VarKey()) {
         // s := s + a + b appends a and b in place.
         std::vector<TfsExpr *> parts;
@@ -1687,6 +1698,8 @@ TfsExpr *TfsCompiler::MakeCall(TfsRoutine *r, const TfsToken &at) {
         } else if (r->Params[i].IsVar && !c->Args[i]->CanAssign()) {
             Error(QStringLiteral("Variable required"),
                   TfsToken{TfsTok::End, {}, {}, 0, 0, FArgPos[i].first, FArgPos[i].second});
+        } else if (!r->Params[i].IsVar && !r->Params[i].IsConst) {
+            c->Args[i] = CopiedIfShared(c->Args[i], r->ParamTypes[i]);
         }
     }
     c->Type = r->IsFunction ? r->ResultType : kindType(TfsKind::Void);

@@ -65,6 +65,7 @@ private:
     TfsStmt *ParseTry();
     TfsStmt *ParseWith();
     TfsStmt *MakeAssign(TfsExpr *l, TfsExpr *r, const TfsToken &at);
+    TfsExpr *CopiedIfShared(TfsExpr *e, const TfsTypeRef &dest);
 
     TfsExpr *ParseExpr();
     TfsExpr *ParseSimple();

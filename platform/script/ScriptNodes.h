@@ -370,6 +370,16 @@ struct TfsConvert : TfsExpr {
     }
 };
 
+// A static array or record going where values are shared (a Variant, a dynamic array): its own copy.
+struct TfsValueCopy : TfsExpr {
+    TfsExpr *A = nullptr;
+    TfsValue Eval(TfsRunContext &c) override {
+        TfsValue v;
+        fsAssignTyped(v, A->Type, A->Eval(c));
+        return v;
+    }
+};
+
 // ---- sets ----
 struct TfsSetLiteral : TfsExpr {
     std::vector<std::pair<TfsExpr *, TfsExpr *>> Items; // single (second null) or range

@@ -256,11 +256,12 @@ const LangCase kLangCases[] = {
      "procedure ChangeVar(var a: TArr); begin a[1] := 77 end; "
      "function Sum(const a: TArr): Integer; var i: Integer; begin Result := 0; for i := 1 to 3 do Result := Result + "
      "a[i] end; "
-     "var a, b: TArr; g, h: TGrid; "
+     "procedure ViaVariant(x: Variant); begin x[1] := -5 end; "
+     "var a, b: TArr; g, h: TGrid; v: Variant; "
      "begin a[1] := 1; a[2] := 2; a[3] := 3; b := a; b[1] := 10; Print(a[1]); Print(b[1]); Change(a); Print(a[1]); "
-     "ChangeVar(a); Print(a[1]); Print(Sum(b)); g[1] := a; h := g; h[1][2] := 50; Print(g[1][2]); Print(h[1][2]) "
-     "end.",
-     "1|10|1|77|15|2|50"},
+     "ChangeVar(a); Print(a[1]); Print(Sum(b)); g[1] := a; h := g; h[1][2] := 50; Print(g[1][2]); Print(h[1][2]); "
+     "v := a; v[1] := 0; Print(a[1]); ViaVariant(a); Print(a[1]) end.",
+     "1|10|1|77|15|2|50|77|77"},
 };
 
 class LanguageTest : public ::testing::TestWithParam<LangCase> {};
