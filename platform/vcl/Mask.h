@@ -114,6 +114,7 @@ public:
     void Loaded() override;
 
 protected:
+    void SetMaskState(TMaskedState v) { FMaskState = v; }
     void ReformatText(const QString &NewMask);
     QString RemoveEditFormat(const QString &Value) const;
     QString AddEditFormat(const QString &Value, bool Active) const;
