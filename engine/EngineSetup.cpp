@@ -7,6 +7,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/script/ScriptClasses.h"
 #include "platform/script/ScriptVariant.h"
+#include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
@@ -140,7 +141,11 @@ void TScriptApp::RegisterScriptItems() {
 }
 
 void TScriptApp::ScriptGetUnit(const QString &UnitName, QString &UnitText) {
-    ++FUnitsFetched;
+    if (FSplashForm) {
+        ++FUnitsFetched;
+        if (auto *bar = dynamic_cast<TProgressBar *>(FSplashForm->FindComponent(QStringLiteral("PBar"))))
+            bar->SetPosition(FUnitsFetched);
+    }
     if (TNodeObject *m = FindModuleByName(UnitName)) {
         UnitText = m->Script;
         return;

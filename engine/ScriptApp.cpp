@@ -8,12 +8,17 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/script/ScriptClasses.h"
 #include "platform/vcl/DdeMan.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/ExtCtrls2.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Graphics.h"
 #include "shared/CompExport.h"
 #include "shared/PrjOptClass.h"
 #include "shared/ProjectFile.h"
 
 #include <QDir>
+#include <QRegion>
 #include <QHash>
 #include <QSet>
 #include <QFileInfo>
@@ -39,233 +44,9 @@ QString NameCutAtLastUnderscore(const QString &Name) {
 
 QString KeyOf(const QString &Line) { return Line.section(u'=', 0, 0); }
 
-// Which events the engine binds: each relay group relays a fixed set of event names, and the engine's own relays
-// each serve one event type. Stubs (events the engine accepts but never passes to a script) are left unbound.
-bool EventIsRelayed(PTypeInfo EventType, const QString &EventName) {
-    static const QSet<QString> notifyEvents = [] {
-        QSet<QString> set;
-        for (const char *n :
-             {"OnActivate", "OnExecute", "OnClick", "OnCreate", "OnDblClick", "OnDeactivate", "OnDestroy", "OnHide",
-              "OnPaint", "OnResize", "OnShow", "OnChange", "OnEditButtonClick", "OnEnter", "OnExit", "AfterCancel",
-              "AfterClose", "AfterDelete", "AfterEdit", "AfterInsert", "AfterOpen", "AfterPost", "AfterRefresh",
-              "AfterScroll", "AfterStartTransaction", "AfterStartUpdateTransaction", "BeforeCancel", "BeforeClose",
-              "BeforeDelete", "BeforeEdit", "BeforeInsert", "BeforeOpen", "BeforePost", "BeforeRefresh",
-              "BeforeScroll", "BeforeStartTransaction", "BeforeStartUpdateTransaction", "DataBaseDisconnected",
-              "DataBaseDisconnecting", "DataBaseFree", "OnCalcFields", "OnDisableControls", "OnEnableControls",
-              "OnEndScroll", "OnNewRecord", "TransactionEnded", "TransactionEnding", "TransactionFree"})
-            set.insert(QString::fromLatin1(n).toUpper());
-        return set;
-    }();
-    static const QSet<QString> treeEvents = {
-        QStringLiteral("ONADDITION"), QStringLiteral("ONCHANGE"),      QStringLiteral("ONCOLLAPSED"),
-        QStringLiteral("ONDELETION"), QStringLiteral("ONEXPANDED"),    QStringLiteral("ONGETIMAGEINDEX"),
-        QStringLiteral("ONGETSELECTEDINDEX"), QStringLiteral("ONCHANGING"), QStringLiteral("ONCOLLAPSING"),
-        QStringLiteral("ONEDITING"),  QStringLiteral("ONEXPANDING"),   QStringLiteral("ONCOMPARE"),
-        QStringLiteral("ONEDITED")};
-    static const QSet<QString> listEvents = {
-        QStringLiteral("ONCHANGE"),   QStringLiteral("ONCHANGING"), QStringLiteral("ONCOMPARE"),
-        QStringLiteral("ONEDITED"),   QStringLiteral("ONEDITING"),  QStringLiteral("ONSELECTITEM"),
-        QStringLiteral("ONGETIMAGEINDEX"), QStringLiteral("ONDATA"), QStringLiteral("ONINSERT"),
-        QStringLiteral("ONDELETION"), QStringLiteral("ONGETSUBITEMIMAGE")};
-    // The engine's own relays: event name -> the one event type each is written for.
-    static const QHash<QString, QString> ownRelays = [] {
-        QHash<QString, QString> h;
-        const std::pair<const char *, const char *> relays[] = {
-            {"OnCanResize", "TCanResizeEvent"},     {"OnClose", "TCloseEvent"},
-            {"OnCloseQuery", "TCloseQueryEvent"},   {"OnConstrainedResize", "TConstrainedResizeEvent"},
-            {"OnDockDrop", "TDockDropEvent"},       {"OnDockOver", "TDockOverEvent"},
-            {"OnDragDrop", "TDragDropEvent"},       {"OnDragOver", "TDragOverEvent"},
-            {"OnEndDock", "TEndDragEvent"},         {"OnKeyDown", "TKeyEvent"},
-            {"OnKeyUp", "TKeyEvent"},               {"OnKeyPress", "TKeyPressEvent"},
-            {"OnMouseDown", "TMouseEvent"},         {"OnMouseUp", "TMouseEvent"},
-            {"OnMouseMove", "TMouseMoveEvent"},     {"OnStartDock", "TStartDockEvent"},
-            {"OnUnDock", "TUnDockEvent"},           {"OnMeasureItem", "TMeasureItemEvent"},
-            {"OnFilterRecord", "TFilterRecordEvent"}, {"OnEventAlert", "TSIBAlertEvent"},
-            {"OnChanging", "TTabChangingEvent"},    {"OnGetImageIndex", "TTabGetImageEvent"},
-            {"AfterEndTransaction", "TEndTrEvent"}, {"AfterEndUpdateTransaction", "TEndTrEvent"},
-            {"BeforeEndTransaction", "TEndTrEvent"}, {"BeforeEndUpdateTransaction", "TEndTrEvent"},
-            {"AfterFetchRecord", "TOnFetchRecord"}, {"BeforeFetchRecord", "TOnFetchRecord"},
-            {"OnApplyDefaultValue", "TOnApplyDefaultValue"}, {"OnAskRecordCount", "TOnGetSQLTextProc"},
-            {"OnDeleteError", "TDataSetErrorEvent"}, {"OnEditError", "TDataSetErrorEvent"},
-            {"OnGetRecordError", "TDataSetErrorEvent"}, {"OnPostError", "TDataSetErrorEvent"},
-            {"OnFillClientBlob", "TOnFillClientBlob"}, {"OnLockError", "TLockErrorEvent"},
-            {"OnUpdateError", "TFIBUpdateErrorEvent"}, {"OnUpdateRecord", "TFIBUpdateRecordEvent"},
-            {"OnFIBErrorEvent", "TOnFIBErrorEvent"}, {"OnExecuteError", "TOnSQLScriptExecError"},
-        };
-        for (const auto &r : relays)
-            h.insert(QString::fromLatin1(r.first).toUpper(), QString::fromLatin1(r.second));
-        return h;
-    }();
-    const QString type = EventType->Name;
-    const QString name = EventName.toUpper();
-    if (type == QLatin1String("TNotifyEvent") || type == QLatin1String("TDataSetNotifyEvent"))
-        return notifyEvents.contains(name);
-    if (type.startsWith(QLatin1String("TTV")))
-        return treeEvents.contains(name);
-    if (type.startsWith(QLatin1String("TLV")))
-        return listEvents.contains(name);
-    if (type == QLatin1String("TFieldNotifyEvent"))
-        return name == QLatin1String("ONCHANGE") || name == QLatin1String("ONVALIDATE");
-    auto it = ownRelays.find(name);
-    return it != ownRelays.end() && it.value() == type;
-}
-
 } // namespace
 
 TScriptApp *ScriptApp() { return gScriptApp; }
-
-// ---------------------------------------------------------------------------------------------------------------
-// Relays: one per event type and name. The arguments are converted by the event type's parameter list; a type whose
-// parameters cannot all be converted gets no relay, so its events stay unbound.
-
-class TScriptEventRelay : public TMethodRelay {
-public:
-    enum TArgKind { akObject, akInteger, akCardinal, akWord, akByte, akBoolean, akChar, akString, akEnum, akSet, akDouble };
-
-    static bool KindOf(const QString &TypeName, TArgKind &Kind) {
-        static const std::map<QString, TArgKind> scalars = {
-            {QStringLiteral("INTEGER"), akInteger},     {QStringLiteral("LONGINT"), akInteger},
-            {QStringLiteral("CARDINAL"), akCardinal},   {QStringLiteral("WORD"), akWord},
-            {QStringLiteral("BYTE"), akByte},           {QStringLiteral("BOOLEAN"), akBoolean},
-            {QStringLiteral("CHAR"), akChar},           {QStringLiteral("STRING"), akString},
-            {QStringLiteral("DOUBLE"), akDouble},       {QStringLiteral("TMOUSEBUTTON"), akEnum},
-            {QStringLiteral("TDRAGSTATE"), akEnum},     {QStringLiteral("TCLOSEACTION"), akEnum},
-            {QStringLiteral("TSHIFTSTATE"), akSet},     {QStringLiteral("TOBJECT"), akObject},
-            {QStringLiteral("TDRAGOBJECT"), akObject},  {QStringLiteral("TBASICACTION"), akObject},
-            {QStringLiteral("TSTRINGS"), akObject},     {QStringLiteral("TCOMPONENT"), akObject},
-        };
-        auto it = scalars.find(TypeName.toUpper());
-        if (it != scalars.end()) {
-            Kind = it->second;
-            return true;
-        }
-        if (GetClass(TypeName)) {
-            Kind = akObject;
-            return true;
-        }
-        return false;
-    }
-
-    static std::unique_ptr<TScriptEventRelay> Make(PTypeInfo EventType, const QString &EventName) {
-        const TTypeData *data = GetTypeData(EventType);
-        if (!data || !data->RelayCode || data->MethodKind != mkProcedure)
-            return nullptr;
-        auto relay = std::make_unique<TScriptEventRelay>();
-        relay->FEventName = EventName;
-        for (const TParamData &p : data->Params) {
-            TArgKind kind;
-            if (!KindOf(p.TypeName, kind))
-                return nullptr;
-            relay->FKinds.push_back(kind);
-            relay->FVar.push_back((p.Flags & (ParamFlagBit(pfVar) | ParamFlagBit(pfOut))) != 0);
-        }
-        // The handler is found through the sender: events without one have other searches.
-        if (relay->FKinds.empty() || relay->FKinds[0] != akObject)
-            return nullptr;
-        relay->FCode = data->RelayCode;
-        return relay;
-    }
-
-    TMethod Method() { return TMethod{FCode, static_cast<TMethodRelay *>(this)}; }
-
-    void Invoke(void *const *Args, int ArgCount, void *) override {
-        TScriptApp *app = ScriptApp();
-        if (!app || !app->Script() || ArgCount != int(FKinds.size()))
-            return; // during teardown an event does nothing
-        auto *sender = dynamic_cast<TComponent *>(*static_cast<TObject *const *>(Args[0]));
-        if (!sender)
-            return;
-        const QString proc = app->FindEventHandler(sender, FEventName);
-        if (proc.isEmpty())
-            return;
-        std::vector<TfsValue> params;
-        bool writeBack = false;
-        for (int i = 0; i < ArgCount; ++i) {
-            params.push_back(ToValue(FKinds[size_t(i)], Args[i]));
-            writeBack = writeBack || FVar[size_t(i)];
-        }
-        if (!writeBack) {
-            app->Script()->CallFunction(proc, params);
-            return;
-        }
-        app->Script()->CallFunction1(proc, params);
-        for (int i = 0; i < ArgCount; ++i)
-            if (FVar[size_t(i)])
-                FromValue(FKinds[size_t(i)], params[size_t(i)], Args[i]);
-    }
-
-private:
-    static TfsValue ToValue(TArgKind Kind, void *Arg) {
-        switch (Kind) {
-        case akObject:
-            return fsObjectValue(*static_cast<TObject **>(Arg));
-        case akInteger:
-            return TfsValue(*static_cast<Integer *>(Arg));
-        case akCardinal:
-            return TfsValue(Int64(*static_cast<Cardinal *>(Arg)));
-        case akWord:
-            return TfsValue(int(*static_cast<Word *>(Arg)));
-        case akByte:
-            return TfsValue(int(*static_cast<Byte *>(Arg)));
-        case akBoolean:
-            return TfsValue(*static_cast<bool *>(Arg));
-        case akChar:
-            return TfsValue(*static_cast<QChar *>(Arg));
-        case akString:
-            return TfsValue(*static_cast<QString *>(Arg));
-        case akEnum:
-            return TfsValue(*static_cast<int *>(Arg));
-        case akSet:
-            return TfsValue(Int64(*static_cast<Cardinal *>(Arg)));
-        case akDouble:
-            return TfsValue(*static_cast<double *>(Arg));
-        }
-        return TfsValue();
-    }
-
-    static void FromValue(TArgKind Kind, const TfsValue &V, void *Arg) {
-        switch (Kind) {
-        case akObject:
-            *static_cast<TObject **>(Arg) = static_cast<TObject *>(V.AsObject());
-            break;
-        case akInteger:
-            *static_cast<Integer *>(Arg) = V.AsInteger();
-            break;
-        case akCardinal:
-        case akSet:
-            *static_cast<Cardinal *>(Arg) = Cardinal(V.AsInt64());
-            break;
-        case akWord:
-            *static_cast<Word *>(Arg) = Word(V.AsInt64());
-            break;
-        case akByte:
-            *static_cast<Byte *>(Arg) = Byte(V.AsInt64());
-            break;
-        case akBoolean:
-            *static_cast<bool *>(Arg) = V.AsBoolean();
-            break;
-        case akChar: {
-            const QString s = V.AsString();
-            *static_cast<QChar *>(Arg) = s.isEmpty() ? QChar() : s[0];
-            break;
-        }
-        case akString:
-            *static_cast<QString *>(Arg) = V.AsString();
-            break;
-        case akEnum:
-            *static_cast<int *>(Arg) = V.AsInteger();
-            break;
-        case akDouble:
-            *static_cast<double *>(Arg) = V.AsFloat();
-            break;
-        }
-    }
-
-    QString FEventName;
-    std::vector<TArgKind> FKinds;
-    std::vector<bool> FVar;
-    void *FCode = nullptr;
-};
 
 // ---------------------------------------------------------------------------------------------------------------
 
@@ -274,6 +55,10 @@ TScriptApp::TScriptApp(TComponent *AOwner) : TComponent(AOwner) {
     FCommandServer = new TDdeServerConv(this);
     FDesignerLink = new TDdeClientConv(this);
     gScriptApp = this;
+    FNotifyRelay = new TNotifyEventConteiner(this);
+    FTVRelay = new TTVEventConteiner(this);
+    FLVRelay = new TLVEventConteiner(this);
+    FFieldRelay = new TFieldEventConteiner(this);
     FScript = std::make_unique<TfsScript>();
     FScript->OnGetUnit = [this](TfsScript *, const QString &UnitName, QString &UnitText) {
         ScriptGetUnit(UnitName, UnitText);
@@ -296,7 +81,6 @@ TScriptApp::~TScriptApp() {
     FScript.reset();
     TScriptRect::FreeAll();
     FModules.clear();
-    FRelays.clear();
     UnregisterPaletteClasses();
     if (FDesignerLink)
         FDesignerLink->CloseLink();
@@ -310,6 +94,10 @@ void TScriptApp::Notification(TComponent *AComponent, TOperation Operation) {
             FCommandServer = nullptr;
         if (AComponent == FDesignerLink)
             FDesignerLink = nullptr;
+        if (AComponent == FSplashForm)
+            FSplashForm = nullptr;
+        if (AComponent == FSplashTimer)
+            FSplashTimer = nullptr;
     }
 }
 
@@ -338,6 +126,7 @@ void TScriptApp::ReadProject(const QString &Path) {
         ReadComponentText(OptionsText, &options);
         if (!options.Title().isEmpty())
             Application->SetTitle(options.Title());
+        ShowSplash(options.Picture());
         options.Picture()->SetGraphic(nullptr);
     });
     FHasMain = project.HasMain;
@@ -350,6 +139,58 @@ void TScriptApp::ReadProject(const QString &Path) {
         node->FormText = std::move(m.FormText);
         FModules.push_back(std::move(node));
     }
+    if (FSplashForm)
+        if (auto *bar = dynamic_cast<TProgressBar *>(FSplashForm->FindComponent(QStringLiteral("PBar"))))
+            bar->SetMax(Integer(FModules.size()));
+}
+
+void TScriptApp::ShowSplash(TPicture *Picture) {
+    TForm *form = Construct<TForm>(this, 0);
+    FSplashForm = form;
+    form->SetFormStyle(fsStayOnTop);
+    form->SetBorderStyle(bsNone);
+    const Integer width = Picture->Width();
+    const Integer height = Picture->Height() + 20;
+    form->SetClientWidth(width);
+    form->SetClientHeight(height);
+    auto *bar = new TProgressBar(form);
+    bar->SetName(QStringLiteral("PBar"));
+    bar->SetHeight(15);
+    bar->SetAlign(alBottom);
+    bar->SetParent(form);
+    auto *image = new TImage(form);
+    image->SetAlign(alClient);
+    image->SetParent(form);
+    image->Picture()->Assign(Picture);
+    // The window goes from its timer, never inside the click of its own picture: the click makes it due now.
+    image->OnClick = [this](TObject *) {
+        if (FSplashTimer) {
+            FSplashTimer->SetEnabled(false);
+            FSplashTimer->SetInterval(1);
+            FSplashTimer->SetEnabled(true);
+        }
+    };
+    form->SetPosition(poDesktopCenter);
+    FSplashTimer = new TTimer(this);
+    FSplashTimer->SetInterval(3000);
+    FSplashTimer->OnTimer = [this](TObject *) { CloseSplash(); };
+    FSplashTimer->SetEnabled(true);
+    // The picture and the progress strip, with a transparent strip of 5 pixels between them.
+    const QRegion region = QRegion(0, 0, width, height - 20) + QRegion(0, height - 15, width, 15);
+    if (region.isEmpty())
+        return; // without a picture nothing of the window can be seen: it only counts the units
+    form->SetWindowRegion(region);
+    form->Show();
+    form->Repaint();
+}
+
+void TScriptApp::CloseSplash(TObject *) {
+    if (TCustomForm *form = FSplashForm) {
+        FSplashForm = nullptr;
+        form->Free();
+    }
+    if (FSplashTimer)
+        FSplashTimer->SetEnabled(false);
 }
 
 void TScriptApp::RegisterPaletteClasses() {
@@ -420,17 +261,6 @@ TNodeObject *TScriptApp::ModuleOfRoot(const QString &RootName, QString &KeyName)
     return FindModule(KeyName);
 }
 
-TScriptEventRelay *TScriptApp::RelayFor(PTypeInfo EventType, const QString &EventName) {
-    const auto key = std::make_pair(EventType, EventName.toUpper());
-    auto it = FRelays.find(key);
-    if (it == FRelays.end())
-        it = FRelays
-                 .emplace(key, EventIsRelayed(EventType, EventName) ? TScriptEventRelay::Make(EventType, EventName)
-                                                                    : nullptr)
-                 .first;
-    return it->second.get();
-}
-
 void TScriptApp::ReaderFindMethodInstance(TReader *Reader, const QString &MethodName, TMethod &Method, bool &Error) {
     Method = TMethod{};
     if (!FReadRoot)
@@ -454,8 +284,10 @@ void TScriptApp::ReaderFindMethodInstance(TReader *Reader, const QString &Method
         }
     if (!present)
         module->EventMap << key + u'=' + MethodName;
-    if (TScriptEventRelay *relay = RelayFor(prop->PropType, eventName))
-        Method = relay->Method();
+    // The engine binds the event itself; the reader is left nothing to set.
+    const TMethod relay = RelayFor(prop->PropType, eventName);
+    if (relay.Code)
+        SetMethodProp(instance, prop, relay);
 }
 
 QString TScriptApp::FindEventHandler(TComponent *Sender, const QString &EventName) const {

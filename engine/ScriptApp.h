@@ -1,9 +1,15 @@
 #pragma once
 // The engine: reads a project file, sets the interpreter up, runs the main program and builds the project's forms
 // and data modules from their form texts when the script asks, binding their events to script procedures.
+#include "engine/EventRelays.h"
 #include "platform/classes/Classes.h"
+#include "platform/db/DataSet.h"
+#include "platform/fib/FIBDataSet.h"
+#include "platform/fib/FIBDatabase.h"
+#include "platform/fib/pFIBErrorHandler.h"
 #include "platform/rtl/Variants.h"
 #include "platform/script/Script.h"
+#include "platform/vcl/Forms.h"
 #include "shared/BreakPointsList.h"
 
 #include <QString>
@@ -15,10 +21,10 @@
 
 class TDdeServerConv;
 class TDdeClientConv;
+class TPicture;
 class TProjOptions;
-class TCustomForm;
 class TReader;
-class TScriptEventRelay;
+class TTimer;
 
 // One module of the running project (the designer has an unrelated record of the same name).
 class TNodeObject {
@@ -77,11 +83,68 @@ public:
     // Shows the process's SQL trace window, making one when none is open.
     void OpenSQLMonitor();
 
+    // The splash window while it is open (nil otherwise) and the timer that closes it (nil when no project was read).
+    TCustomForm *SplashForm() const { return FSplashForm; }
+    TTimer *SplashTimer() const { return FSplashTimer; }
+    void CloseSplash(TObject *Sender = nullptr);
+
+    // The relays of the event types no relay object serves (Sender first unless the type has none). A stub calls
+    // no script.
+    void OnCanResize(TObject *Sender, Integer &NewWidth, Integer &NewHeight, bool &Resize);
+    void OnClose(TObject *Sender, TCloseAction &Action);
+    void OnCloseQuery(TObject *Sender, bool &CanClose);
+    void OnConstrainedResize(TObject *Sender, Integer &MinWidth, Integer &MinHeight, Integer &MaxWidth,
+                             Integer &MaxHeight);
+    void OnContextPopup(TObject *Sender, TPoint MousePos, bool &Handled);
+    void OnDockDrop(TObject *Sender, TDragDockObject *Source, Integer X, Integer Y);
+    void OnDockOver(TObject *Sender, TDragDockObject *Source, Integer X, Integer Y, TDragState State, bool &Accept);
+    void OnDragDrop(TObject *Sender, TObject *Source, Integer X, Integer Y);
+    void OnDragOver(TObject *Sender, TObject *Source, Integer X, Integer Y, TDragState State, bool &Accept);
+    void OnEndDock(TObject *Sender, TObject *Target, Integer X, Integer Y);
+    void OnGetSiteInfo(TObject *Sender, TControl *DockClient, TRect &InfluenceRect, TPoint MousePos, bool &CanDock);
+    bool OnHelp(Word Command, Integer Data, bool &CallHelp);
+    void OnKeyDown(TObject *Sender, Word &Key, TShiftState Shift);
+    void OnKeyUp(TObject *Sender, Word &Key, TShiftState Shift);
+    void OnKeyPress(TObject *Sender, QChar &Key);
+    void OnMouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+    void OnMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+    void OnMouseMove(TObject *Sender, TShiftState Shift, Integer X, Integer Y);
+    void OnMouseWheel(TObject *Sender, TShiftState Shift, Integer WheelDelta, TPoint MousePos, bool &Handled);
+    void OnMouseWheelDown(TObject *Sender, TShiftState Shift, TPoint MousePos, bool &Handled);
+    void OnMouseWheelUp(TObject *Sender, TShiftState Shift, TPoint MousePos, bool &Handled);
+    void OnShortCut(TMessage &Msg, bool &Handled);
+    void OnStartDock(TObject *Sender, TDragDockObject *&DragObject);
+    void OnUnDock(TObject *Sender, TControl *Client, TWinControl *NewTarget, bool &Allow);
+    void AfterEndTransaction(TFIBTransaction *EndingTR, TTransactionAction Action, bool Force);
+    void AfterEndUpdateTransaction(TFIBTransaction *EndingTR, TTransactionAction Action, bool Force);
+    void BeforeEndTransaction(TFIBTransaction *EndingTR, TTransactionAction Action, bool Force);
+    void BeforeEndUpdateTransaction(TFIBTransaction *EndingTR, TTransactionAction Action, bool Force);
+    void AfterFetchRecord(TFIBQuery *FromQuery, Integer RecordNumber, bool &StopFetching);
+    void BeforeFetchRecord(TFIBQuery *FromQuery, Integer RecordNumber, bool &StopFetching);
+    void AfterUpdateRecord(TFIBCustomDataSet *DataSet, TUpdateKind UpdateKind, bool &Resume);
+    void OnApplyDefaultValue(TDataSet *DataSet, TField *Field, bool &Applied);
+    void OnAskRecordCount(TFIBCustomDataSet *DataSet, QString &SQLText);
+    Integer OnCompareFieldValues(TField *Field, const Variant &S1, const Variant &S2);
+    void OnDeleteError(TDataSet *DataSet, EDatabaseError *E, TDataAction &Action);
+    void OnEditError(TDataSet *DataSet, EDatabaseError *E, TDataAction &Action);
+    void OnGetRecordError(TDataSet *DataSet, EDatabaseError *E, TDataAction &Action);
+    void OnPostError(TDataSet *DataSet, EDatabaseError *E, TDataAction &Action);
+    void OnFilterRecord(TDataSet *DataSet, bool &Accept);
+    void OnLockError(TDataSet *DataSet, TLockStatus LockError, QString &ErrorMessage, TDataAction &Action);
+    void OnMeasureItem(TWinControl *Control, Integer Index, Integer &Height);
+    void OnUpdateError(TDataSet *DataSet, EFIBError *E, TUpdateKind UpdateKind, TFIBUpdateAction &UpdateAction);
+    void OnUpdateRecord(TDataSet *DataSet, TUpdateKind UpdateKind, TFIBUpdateAction &UpdateAction);
+    void OnEventAlert(TObject *Sender, const QString &EventName, Integer EventCount);
+    void OnFIBErrorEvent(TObject *Sender, EFIBError *ErrorValue, TKindIBError KindIBError, bool &DoRaise);
+    void OnExecuteError(TObject *Sender, Integer StatementNo, Integer Line, TStrings *Statement, Integer SQLCode,
+                        const QString &Msg, bool &doRollBack, bool &Stop);
+    void TabOnChanging(TObject *Sender, bool &AllowChange);
+    void TabOnGetImageIndex(TObject *Sender, Integer TabIndex, Integer &ImageIndex);
+
 protected:
     void Notification(TComponent *AComponent, TOperation Operation) override;
 
 private:
-    friend class TScriptEventRelay;
     void ReadProject(const QString &Path);
     void RunMainScript();
     void RegisterScriptItems();
@@ -92,7 +155,10 @@ private:
     void ScriptGetUnit(const QString &UnitName, QString &UnitText);
     void ReaderFindMethodInstance(TReader *Reader, const QString &MethodName, TMethod &Method, bool &Error);
     TNodeObject *ModuleOfRoot(const QString &RootName, QString &KeyName) const;
-    TScriptEventRelay *RelayFor(PTypeInfo EventType, const QString &EventName);
+    // The relay for an event of this type and name: a relay object's by the type's group, else the engine's own.
+    TMethod RelayFor(PTypeInfo EventType, const QString &EventName);
+    TMethod OwnRelayFor(PTypeInfo EventType, const QString &EventName);
+    void ShowSplash(TPicture *Picture);
     void CallOnCreate(TComponent *Root);
     void Track(TComponent *Root);
 
@@ -109,8 +175,12 @@ private:
     TComponent *FReadRoot = nullptr;
     TComponent *FReadComponent = nullptr;
     std::unique_ptr<TfsScript> FScript;
-    // One relay per event type and event name; they look the procedure up when the event fires.
-    std::map<std::pair<PTypeInfo, QString>, std::unique_ptr<TScriptEventRelay>> FRelays;
+    TNotifyEventConteiner *FNotifyRelay = nullptr;
+    TTVEventConteiner *FTVRelay = nullptr;
+    TLVEventConteiner *FLVRelay = nullptr;
+    TFieldEventConteiner *FFieldRelay = nullptr;
+    TTimer *FSplashTimer = nullptr;
+    TCustomForm *FSplashForm = nullptr;
     // Roots the script created, freed before the relays and the interpreter go.
     std::vector<TComponent *> FCreatedRoots;
 };

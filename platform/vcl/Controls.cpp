@@ -207,6 +207,7 @@ void TSizeConstraints::Changed() {
 QV_CLASS_IMPL(TDragObject)
 QV_CLASS_IMPL(TBaseDragControlObject)
 QV_CLASS_IMPL(TDragControlObject)
+QV_CLASS_IMPL(TDragDockObject)
 
 void TDragObject::Finished(TObject *, Integer, Integer, bool) {}
 TCursor TDragObject::GetDragCursor(bool Accepted, Integer, Integer) { return Accepted ? TCursor(-12) : TCursor(-13); }

@@ -214,6 +214,29 @@ public:
     TCursor GetDragCursor(bool Accepted, Integer X, Integer Y) override;
 };
 
+// What is being docked; the window layer does no docking itself, the type serves the dock events' parameter lists.
+class TDragDockObject : public TBaseDragControlObject {
+    QV_OBJECT(TDragDockObject, TBaseDragControlObject)
+public:
+    using TBaseDragControlObject::TBaseDragControlObject;
+};
+
+QV_EVENT(TStartDockEvent, void(TObject *, TDragDockObject *&),
+         "procedure(Sender: TObject; var DragObject: TDragDockObject)")
+QV_EVENT(TDockDropEvent, void(TObject *, TDragDockObject *, Integer, Integer),
+         "procedure(Sender: TObject; Source: TDragDockObject; X: Integer; Y: Integer)")
+QV_EVENT(TDockOverEvent, void(TObject *, TDragDockObject *, Integer, Integer, TDragState, bool &),
+         "procedure(Sender: TObject; Source: TDragDockObject; X: Integer; Y: Integer; State: TDragState; "
+         "var Accept: Boolean)")
+QV_EVENT(TUnDockEvent, void(TObject *, TControl *, TWinControl *, bool &),
+         "procedure(Sender: TObject; Client: TControl; NewTarget: TWinControl; var Allow: Boolean)")
+QV_EVENT(TGetSiteInfoEvent, void(TObject *, TControl *, TRect &, TPoint, bool &),
+         "procedure(Sender: TObject; DockClient: TControl; var InfluenceRect: TRect; MousePos: TPoint; "
+         "var CanDock: Boolean)")
+QV_EVENT(TConstrainedResizeEvent, void(TObject *, Integer &, Integer &, Integer &, Integer &),
+         "procedure(Sender: TObject; var MinWidth: Integer; var MinHeight: Integer; var MaxWidth: Integer; "
+         "var MaxHeight: Integer)")
+
 // ---------------------------------------------------------------------------------------------------------------
 class TControl : public TComponent {
     QV_OBJECT(TControl, TComponent)
@@ -367,7 +390,10 @@ public:
     virtual bool CanFocus() const { return false; }
 
     // Events.
-    TNotifyEvent OnClick, OnDblClick, OnResize, OnEndDock, OnStartDock;
+    TNotifyEvent OnClick, OnDblClick, OnResize;
+    TEndDragEvent OnEndDock;
+    TStartDockEvent OnStartDock;
+    TConstrainedResizeEvent OnConstrainedResize;
     TMouseEvent OnMouseDown, OnMouseUp;
     TMouseMoveEvent OnMouseMove;
     TMouseWheelEvent OnMouseWheel;
@@ -583,6 +609,10 @@ public:
 
     // Events.
     TNotifyEvent OnEnter, OnExit;
+    TDockDropEvent OnDockDrop;
+    TDockOverEvent OnDockOver;
+    TGetSiteInfoEvent OnGetSiteInfo;
+    TUnDockEvent OnUnDock;
     TKeyEvent OnKeyDown, OnKeyUp;
     TKeyPressEvent OnKeyPress;
 

@@ -1,8 +1,14 @@
 #include "engine/ScriptApp.h"
 
 #include "platform/rtl/Cp1251.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Fields.h"
+#include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/DdeMan.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/ExtCtrls2.h"
+#include "platform/vcl/Graphics.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/LocalConv.h"
 #include "platform/vcl/Menus.h"
@@ -41,12 +47,14 @@ protected:
     }
 
     QString Write(const std::vector<Module> &Modules, const QString &Title = QString(),
-                  const QString &Version = QStringLiteral("4")) {
+                  const QString &Version = QStringLiteral("4"), TGraphic *Picture = nullptr) {
         ProjectFile::TCategoryModules categories;
         for (const Module &m : Modules)
             categories[mcBasic].push_back({m.Name, m.FormText, m.Script});
         TProjOptions options;
         options.SetTitle(Title);
+        if (Picture)
+            options.Picture()->SetGraphic(Picture);
         QStringList items = ProjectFile::WriteProjectItems(ProjectFile::OptionsText(&options), categories);
         items[0] = Version;
         const QString path = FDir.filePath(QStringLiteral("project.xmd"));
@@ -407,7 +415,7 @@ TEST_F(EngineTest, ExampleProjectRuns) {
     EXPECT_EQ(Form(QStringLiteral("OrdersForm")), nullptr);
 }
 
-TEST_F(EngineTest, OnlyRelayedEventsAreBoundButEveryMapLineIsRecorded) {
+TEST_F(EngineTest, StubsCallNoScriptAndKeyAndMouseEventsReachTheirProcedures) {
     const QString text = QStringLiteral("object Form1: TForm\r\n"
                                         "  OnMouseWheelUp = Wheel\r\n"  // a stub: never reaches the script
                                         "  OnShortCut = Short\r\n"      // a stub too
@@ -426,11 +434,237 @@ TEST_F(EngineTest, OnlyRelayedEventsAreBoundButEveryMapLineIsRecorded) {
     TCustomForm *form = Form(QStringLiteral("Form1"));
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(app.FindModule(QStringLiteral("Form1"))->EventMap.size(), 4);
-    EXPECT_EQ(GetMethodProp(form, QStringLiteral("OnMouseWheelUp")).Code, nullptr);
-    EXPECT_EQ(GetMethodProp(form, QStringLiteral("OnShortCut")).Code, nullptr);
+    // Stubs are bound and call no script.
+    EXPECT_NE(GetMethodProp(form, QStringLiteral("OnMouseWheelUp")).Code, nullptr);
+    bool handled = false;
+    form->OnMouseWheelUp(form, TShiftState{}, TPoint{0, 0}, handled);
+    EXPECT_FALSE(handled);
     Word key = 65;
     form->OnKeyDown(form, key, TShiftState{ssShift});
     EXPECT_EQ(key, 66);
     form->OnMouseDown(form, mbLeft, TShiftState{}, 12, 34);
     EXPECT_EQ(form->Tag(), 12034);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The relay groups: each bound procedure gets the event's arguments and hands its var arguments back.
+
+namespace {
+
+// Runs a project whose main script creates Form1 (or, with DataModule, the data module DM) from Text and Script.
+class RelayTest : public EngineTest {
+protected:
+    TComponent *Load(const QString &Text, const QString &Body, bool DataModule = false) {
+        const QString script = QStringLiteral("var Form1: TForm;\r\n") + Body + QStringLiteral("begin\r\nend.");
+        const QString create = DataModule ? QStringLiteral("  CreateDataModule(Application, 'DM');\r\n")
+                                          : QStringLiteral("  Form1 := CreateForm(Application, 'Form1');\r\n");
+        TScriptApp &app = Run(Write({{QStringLiteral("Main"), QString(), MainOf(create)},
+                                     {QStringLiteral("Form1Unit"), Text, script}}));
+        EXPECT_FALSE(app.CompileFailed()) << (FBoxes.empty() ? std::string() : FBoxes.back().toStdString());
+        return FindGlobalComponent(DataModule ? QStringLiteral("DM") : QStringLiteral("Form1"));
+    }
+    template <class T> T *Child(TComponent *Root, const char *Name) {
+        return dynamic_cast<T *>(Root ? Root->FindComponent(QLatin1String(Name)) : nullptr);
+    }
+};
+
+} // namespace
+
+TEST_F(RelayTest, NotifyAndFieldGroupsPassTheSender) {
+    const QString text = QStringLiteral("object DM: TDataModule\r\n"
+                                        "  object Table1: TDbf\r\n"
+                                        "    AfterOpen = TableOpened\r\n"
+                                        "    object Table1NAME: TStringField\r\n"
+                                        "      FieldName = 'NAME'\r\n"
+                                        "      OnValidate = NameValidate\r\n"
+                                        "      OnChange = NameChange\r\n"
+                                        "    end\r\n"
+                                        "  end\r\n"
+                                        "end\r\n");
+    const QString body = QStringLiteral(
+        "procedure TableOpened(DataSet: TDataSet);\r\nbegin\r\n  DataSet.Tag := DataSet.Tag + 1;\r\nend;\r\n"
+        "procedure NameValidate(Sender: TField);\r\nbegin\r\n  Sender.Tag := 10;\r\nend;\r\n"
+        "procedure NameChange(Sender: TField);\r\nbegin\r\n  Sender.Tag := Sender.Tag + 5;\r\nend;\r\n");
+    TComponent *dm = Load(text, body, true);
+    ASSERT_NE(dm, nullptr);
+    auto *table = Child<TDataSet>(dm, "Table1");
+    auto *field = Child<TField>(dm, "Table1NAME");
+    ASSERT_TRUE(table && field);
+    table->AfterOpen(table);
+    EXPECT_EQ(table->Tag(), 1);
+    field->OnValidate(field);
+    field->OnChange(field);
+    EXPECT_EQ(field->Tag(), 15);
+}
+
+TEST_F(RelayTest, TreeViewGroupWritesBackAllowAndText) {
+    const QString text = QStringLiteral("object Form1: TForm\r\n"
+                                        "  object Tree: TTreeView\r\n"
+                                        "    OnChange = TreeChange\r\n"
+                                        "    OnChanging = TreeChanging\r\n"
+                                        "    OnEdited = TreeEdited\r\n"
+                                        "    OnCompare = TreeCompare\r\n"
+                                        "  end\r\n"
+                                        "end\r\n");
+    const QString body = QStringLiteral(
+        "procedure TreeChange(Sender: TObject; Node: TObject);\r\n"
+        "begin\r\n  if Node <> nil then TComponent(Sender).Tag := TComponent(Sender).Tag + 1;\r\nend;\r\n"
+        "procedure TreeChanging(Sender: TObject; Node: TObject; var AllowChange: Boolean);\r\n"
+        "begin\r\n  AllowChange := TComponent(Sender).Tag = 0;\r\nend;\r\n"
+        "procedure TreeEdited(Sender: TObject; Node: TObject; var S: string);\r\n"
+        "begin\r\n  S := AnsiUpperCase(S);\r\nend;\r\n"
+        "procedure TreeCompare(Sender: TObject; Node1, Node2: TObject; Data: Integer; var Compare: Integer);\r\n"
+        "begin\r\n  Compare := Data * 2;\r\nend;\r\n");
+    TComponent *form = Load(text, body);
+    auto *tree = Child<TTreeView>(form, "Tree");
+    ASSERT_NE(tree, nullptr);
+    TTreeNode *node = tree->Items()->Add(nullptr, QStringLiteral("a"));
+    bool allow = false;
+    tree->OnChanging(tree, node, allow);
+    EXPECT_TRUE(allow);
+    tree->OnChange(tree, node);
+    EXPECT_EQ(tree->Tag(), 1);
+    allow = true;
+    tree->OnChanging(tree, node, allow);
+    EXPECT_FALSE(allow);
+    QString s = QStringLiteral("имя");
+    tree->OnEdited(tree, node, s);
+    EXPECT_EQ(s, QStringLiteral("ИМЯ"));
+    Integer compare = 0;
+    tree->OnCompare(tree, node, node, 21, compare);
+    EXPECT_EQ(compare, 42);
+}
+
+TEST_F(RelayTest, ListViewGroupPassesItemsAndWritesBackImages) {
+    const QString text = QStringLiteral("object Form1: TForm\r\n"
+                                        "  object List: TListView\r\n"
+                                        "    OnGetImageIndex = ListImage\r\n"
+                                        "    OnGetSubItemImage = ListSubImage\r\n"
+                                        "    OnSelectItem = ListSelect\r\n"
+                                        "    OnChanging = ListChanging\r\n"
+                                        "    OnColumnClick = ListColumn\r\n"
+                                        "  end\r\n"
+                                        "end\r\n");
+    const QString body = QStringLiteral(
+        "procedure ListImage(Sender: TObject; Item: TObject);\r\n"
+        "begin\r\n  if Item <> nil then TComponent(Sender).Tag := 7;\r\nend;\r\n"
+        "procedure ListSubImage(Sender: TObject; Item: TObject; SubItem: Integer; var ImageIndex: Integer);\r\n"
+        "begin\r\n  ImageIndex := SubItem + 100;\r\nend;\r\n"
+        "procedure ListSelect(Sender: TObject; Item: TObject; Selected: Boolean);\r\n"
+        "begin\r\n  if Selected then TComponent(Sender).Tag := -1;\r\nend;\r\n"
+        "procedure ListChanging(Sender: TObject; Item: TObject; Change: Integer; var AllowChange: Boolean);\r\n"
+        "begin\r\n  AllowChange := Change = 2;\r\nend;\r\n"
+        "procedure ListColumn(Sender: TObject; Column: TObject);\r\nbegin\r\nend;\r\n");
+    TComponent *form = Load(text, body);
+    auto *list = Child<TListView>(form, "List");
+    ASSERT_NE(list, nullptr);
+    TListItem *item = list->Items()->Add();
+    list->OnGetImageIndex(list, item);
+    EXPECT_EQ(list->Tag(), 7);
+    Integer image = 0;
+    list->OnGetSubItemImage(list, item, 3, image);
+    EXPECT_EQ(image, 103);
+    list->OnSelectItem(list, item, true);
+    EXPECT_EQ(list->Tag(), -1);
+    bool allow = false;
+    list->OnChanging(list, item, ctState, allow);
+    EXPECT_TRUE(allow);
+    list->OnChanging(list, item, ctText, allow);
+    EXPECT_FALSE(allow);
+    // No relay has the column click's name: unbound, its map line kept.
+    EXPECT_EQ(GetMethodProp(list, QStringLiteral("OnColumnClick")).Code, nullptr);
+    EXPECT_EQ(ScriptApp()->FindEventHandler(list, QStringLiteral("OnColumnClick")), QStringLiteral("ListColumn"));
+}
+
+TEST_F(RelayTest, EngineRelaysAreBoundOnlyForTheirOwnType) {
+    const QString text = QStringLiteral("object Form1: TForm\r\n"
+                                        "  OnCanResize = FormCanResize\r\n"
+                                        "  OnContextPopup = FormPopup\r\n"
+                                        "  object Tabs: TTabControl\r\n"
+                                        "    OnChanging = TabsChanging\r\n"
+                                        "  end\r\n"
+                                        "  object Box: TListBox\r\n"
+                                        "    Style = lbOwnerDrawVariable\r\n"
+                                        "    OnMeasureItem = BoxMeasure\r\n"
+                                        "  end\r\n"
+                                        "  object Split: TSplitter\r\n"
+                                        "    OnCanResize = SplitCanResize\r\n"
+                                        "  end\r\n"
+                                        "end\r\n");
+    const QString body = QStringLiteral(
+        "procedure FormCanResize(Sender: TObject; var NewWidth, NewHeight: Integer; var Resize: Boolean);\r\n"
+        "begin\r\n  NewWidth := NewWidth + 1;\r\n  NewHeight := NewHeight * 2;\r\n  Resize := False;\r\nend;\r\n"
+        "procedure FormPopup(Sender: TObject; MousePos: Variant; var Handled: Boolean);\r\n"
+        "begin\r\n  Handled := True;\r\nend;\r\n"
+        "procedure TabsChanging(Sender: TObject; var AllowChange: Boolean);\r\n"
+        "begin\r\n  AllowChange := False;\r\nend;\r\n"
+        "procedure BoxMeasure(Control: TWinControl; Index: Integer; var Height: Integer);\r\n"
+        "begin\r\n  Height := Index * 10;\r\nend;\r\n"
+        "procedure SplitCanResize(Sender: TObject; var NewSize: Integer; var Accept: Boolean);\r\nbegin\r\nend;\r\n");
+    auto *form = dynamic_cast<TCustomForm *>(Load(text, body));
+    ASSERT_NE(form, nullptr);
+    Integer w = 10, h = 20;
+    bool resize = true;
+    form->OnCanResize(form, w, h, resize);
+    EXPECT_EQ(w, 11);
+    EXPECT_EQ(h, 40);
+    EXPECT_FALSE(resize);
+    // A stub is bound but calls no script.
+    bool handled = false;
+    EXPECT_NE(GetMethodProp(form, QStringLiteral("OnContextPopup")).Code, nullptr);
+    form->OnContextPopup(form, TPoint{1, 2}, handled);
+    EXPECT_FALSE(handled);
+    // The tab control's OnChanging reaches its relay of its own name and looks up "OnChanging".
+    auto *tabs = Child<TTabControl>(form, "Tabs");
+    ASSERT_NE(tabs, nullptr);
+    bool allow = true;
+    tabs->OnChanging(tabs, allow);
+    EXPECT_FALSE(allow);
+    auto *box = Child<TListBox>(form, "Box");
+    ASSERT_NE(box, nullptr);
+    Integer height = 0;
+    box->OnMeasureItem(box, 4, height);
+    EXPECT_EQ(height, 40);
+    // The splitter's resize event has another type of the same name: unbound.
+    EXPECT_EQ(GetMethodProp(Child<TComponent>(form, "Split"), QStringLiteral("OnCanResize")).Code, nullptr);
+}
+
+TEST_F(EngineTest, SplashShowsThePictureAndCountsTheUnits) {
+    TBitmap picture;
+    picture.SetSize(120, 80);
+    const QString unit = QStringLiteral("begin\r\nend.");
+    TScriptApp &app = Run(Write({{QStringLiteral("Main"), QString(), MainOf(QString(), QStringLiteral("uses 'A', 'B';\r\n"))},
+                                 {QStringLiteral("A"), QString(), unit},
+                                 {QStringLiteral("B"), QString(), unit},
+                                 {QStringLiteral("C"), QString(), unit}},
+                                QString(), QStringLiteral("4"), &picture));
+    TCustomForm *splash = app.SplashForm();
+    ASSERT_NE(splash, nullptr);
+    EXPECT_TRUE(splash->Visible());
+    EXPECT_EQ(splash->ClientWidth(), 120);
+    EXPECT_EQ(splash->ClientHeight(), 100);
+    auto *bar = dynamic_cast<TProgressBar *>(splash->FindComponent(QStringLiteral("PBar")));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->Height(), 15);
+    EXPECT_EQ(bar->Max(), 3);      // every module but the main program
+    EXPECT_EQ(bar->Position(), 2); // one step per unit the compiler asked for
+    ASSERT_NE(app.SplashTimer(), nullptr);
+    EXPECT_EQ(app.SplashTimer()->Interval(), 3000u);
+    EXPECT_TRUE(app.SplashTimer()->Enabled());
+    app.CloseSplash();
+    EXPECT_EQ(app.SplashForm(), nullptr);
+    EXPECT_FALSE(app.SplashTimer()->Enabled());
+    app.CloseSplash(); // a second call only stops the timer
+    FApp.reset();
+
+    // Without a picture the window exists, unseen, until its timer closes it.
+    TScriptApp &plain = Run(Write({{QStringLiteral("Main"), QString(), QStringLiteral("begin\r\nend.")}}));
+    ASSERT_NE(plain.SplashForm(), nullptr);
+    EXPECT_FALSE(plain.SplashForm()->Visible());
+    EXPECT_TRUE(plain.SplashTimer()->Enabled());
+    FApp.reset();
+    // No project: no splash and no timer.
+    TScriptApp &none = Run(FDir.filePath(QStringLiteral("none.xmd")));
+    EXPECT_EQ(none.SplashForm(), nullptr);
+    EXPECT_EQ(none.SplashTimer(), nullptr);
 }
