@@ -269,6 +269,37 @@ protected:
     // Called once fields exist, before the first fetch.
     virtual void OpenCursorComplete() {}
 
+    // GetRecord over records 0 .. Count-1 held in an index cursor (-1 before the first, Count after the last):
+    // moves Cursor as Mode says, skipping the records Accept(index) refuses.
+    template <class F> static TGetResult StepCursor(Integer &Cursor, Integer Count, TGetMode Mode, F &&Accept) {
+        switch (Mode) {
+        case gmCurrent:
+            return Cursor >= 0 && Cursor < Count && Accept(Cursor) ? grOK : grError;
+        case gmNext:
+            for (;;) {
+                if (Cursor < Count)
+                    ++Cursor;
+                if (Cursor >= Count) {
+                    Cursor = Count;
+                    return grEOF;
+                }
+                if (Accept(Cursor))
+                    return grOK;
+            }
+        case gmPrior:
+            for (;;) {
+                if (Cursor >= 0)
+                    --Cursor;
+                if (Cursor < 0) {
+                    Cursor = -1;
+                    return grBOF;
+                }
+                if (Accept(Cursor))
+                    return grOK;
+            }
+        }
+        return grError;
+    }
     void SetUnidirectional(bool v) { FUnidirectional = v; }
     void SetState(TDataSetState Value);
     TRecBuf *ActiveBuffer() const;

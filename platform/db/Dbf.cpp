@@ -607,36 +607,7 @@ bool TDbf::Visible(Integer Index, TRecBuf &Buffer) {
 }
 
 TGetResult TDbf::GetRecord(TRecBuf &Buffer, TGetMode GetMode, bool) {
-    const Integer n = Integer(FDeleted.size());
-    switch (GetMode) {
-    case gmCurrent:
-        if (FCursor < 0 || FCursor >= n)
-            return grError;
-        return Visible(FCursor, Buffer) ? grOK : grError;
-    case gmNext:
-        for (;;) {
-            if (FCursor < n)
-                ++FCursor;
-            if (FCursor >= n) {
-                FCursor = n;
-                return grEOF;
-            }
-            if (Visible(FCursor, Buffer))
-                return grOK;
-        }
-    case gmPrior:
-        for (;;) {
-            if (FCursor >= 0)
-                --FCursor;
-            if (FCursor < 0) {
-                FCursor = -1;
-                return grBOF;
-            }
-            if (Visible(FCursor, Buffer))
-                return grOK;
-        }
-    }
-    return grError;
+    return StepCursor(FCursor, Integer(FDeleted.size()), GetMode, [&](Integer i) { return Visible(i, Buffer); });
 }
 
 void TDbf::InternalSetToRecord(const TRecBuf &Buffer) {

@@ -51,36 +51,7 @@ bool TInMemoryDataSet::Accept(Integer index, TRecBuf &Buffer) {
 }
 
 TGetResult TInMemoryDataSet::GetRecord(TRecBuf &Buffer, TGetMode GetMode, bool) {
-    const Integer n = Integer(FRecords.size());
-    switch (GetMode) {
-    case gmCurrent:
-        if (FCursor < 0 || FCursor >= n)
-            return grError;
-        return Accept(FCursor, Buffer) ? grOK : grError;
-    case gmNext:
-        for (;;) {
-            if (FCursor < n)
-                ++FCursor;
-            if (FCursor >= n) {
-                FCursor = n;
-                return grEOF;
-            }
-            if (Accept(FCursor, Buffer))
-                return grOK;
-        }
-    case gmPrior:
-        for (;;) {
-            if (FCursor >= 0)
-                --FCursor;
-            if (FCursor < 0) {
-                FCursor = -1;
-                return grBOF;
-            }
-            if (Accept(FCursor, Buffer))
-                return grOK;
-        }
-    }
-    return grError;
+    return StepCursor(FCursor, Integer(FRecords.size()), GetMode, [&](Integer i) { return Accept(i, Buffer); });
 }
 
 void TInMemoryDataSet::InternalSetToRecord(const TRecBuf &Buffer) {

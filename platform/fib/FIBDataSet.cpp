@@ -241,6 +241,11 @@ TFIBCustomDataSet::TFIBCustomDataSet(TComponent *AOwner)
         if (Active())
             Close();
         FQSelect->SQL()->Clear();
+        for (auto &[list, text] : FWrittenSqls)
+            if (list->Text() == text)
+                list->Clear();
+        FWrittenSqls.clear();
+        FTable.clear();
     };
 }
 
@@ -1332,6 +1337,7 @@ bool TFIBCustomDataSet::RefreshRow(Integer index, const TRecBuf &) {
             if (f[i].RelationName() == FTable && !f[i].FieldName().isEmpty())
                 cols << f[i].FieldName();
         text = fb::GenerateRefreshSql(FTable, cols, FKeys);
+        KeepGeneratedSql(FRefreshSQL.get(), text);
     }
     const TpFIBQueryOptions trim =
         FOptions.Contains(poTrimCharFields) ? TpFIBQueryOptions{qoTrimCharFields} : TpFIBQueryOptions();
@@ -1572,9 +1578,20 @@ QString TFIBCustomDataSet::ModifyText(bool inserting, bool deleting) {
                       : inserting ? QStringLiteral("Cannot insert: InsertSQL is empty")
                                   : QStringLiteral("Cannot update: UpdateSQL is empty"),
                       Name());
-    return deleting    ? fb::GenerateDeleteSql(FTable, FKeys)
+    text = deleting    ? fb::GenerateDeleteSql(FTable, FKeys)
            : inserting ? fb::GenerateInsertSql(FTable, FTableFields)
                        : fb::GenerateUpdateSql(FTable, FTableFields, FKeys);
+    KeepGeneratedSql(deleting ? FDeleteSQL.get() : inserting ? FInsertSQL.get() : FUpdateSQL.get(), text);
+    return text;
+}
+
+// AutoReWriteSqls: a generated statement is written into its empty property, and forgotten again when SelectSQL
+// changes (unless someone has edited it since).
+void TFIBCustomDataSet::KeepGeneratedSql(TStringList *Target, const QString &Text) {
+    if (!FAutoUpdateOptions->AutoReWriteSqls())
+        return;
+    Target->SetText(Text);
+    FWrittenSqls.emplace_back(Target, Target->Text());
 }
 
 void TFIBCustomDataSet::InternalDelete() {

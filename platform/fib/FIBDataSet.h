@@ -314,6 +314,7 @@ private:
     TLockStatus LockRecord(QString &message);
     void SortRows();
     void ReadOrderInfo();
+    void KeepGeneratedSql(TStringList *Target, const QString &Text);
     void KeepSorted();
     void DetailChanged();
     void ReopenForMaster();
@@ -332,6 +333,7 @@ private:
     QHash<QString, QHash<QString, ColumnInfo>> FColumnInfo; // by relation, then column
     Integer FServerDelta = 0;
     bool FRefreshingMaster = false;
+    std::vector<std::pair<TStringList *, QString>> FWrittenSqls; // statements AutoReWriteSqls wrote
     QStringList FSortFields;
     QList<bool> FSortOrders;
     mutable Integer FServerCount = -1;

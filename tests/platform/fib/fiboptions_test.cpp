@@ -333,3 +333,20 @@ TEST_F(FIBOptionsTest, TextBlobsOfAnotherCharacterSetArriveInTheConnections) {
         EXPECT_EQ(ds->FN(QStringLiteral("BODY"))->AsString(), text);
     }
 }
+
+TEST_F(FIBOptionsTest, AutoReWriteSqlsWritesTheGeneratedStatementsAndForgetsThemWithANewSelect) {
+    ds->AutoUpdateOptions()->SetAutoReWriteSqls(true);
+    ds->Open();
+    ds->Edit();
+    ds->FN(QStringLiteral("NAME"))->SetAsString(QStringLiteral("plum"));
+    ds->Post();
+    EXPECT_TRUE(ds->UpdateSQL()->Text().startsWith(QLatin1String("UPDATE ITEM SET")));
+    EXPECT_FALSE(ds->UpdateSQL()->Text().contains(QLatin1String("TOTAL"))); // computed
+    EXPECT_FALSE(ds->RefreshSQL()->Text().isEmpty());
+    EXPECT_TRUE(ds->InsertSQL()->Text().isEmpty()); // not needed yet
+    ds->Close();
+    ds->RefreshSQL()->SetText(QStringLiteral("SELECT ID, NAME FROM ITEM WHERE ID = :ID"));
+    ds->SelectSQL()->SetText(QStringLiteral("SELECT ID, NAME FROM ITEM"));
+    EXPECT_TRUE(ds->UpdateSQL()->Text().isEmpty());
+    EXPECT_EQ(ds->RefreshSQL()->Text().trimmed(), QStringLiteral("SELECT ID, NAME FROM ITEM WHERE ID = :ID"));
+}
