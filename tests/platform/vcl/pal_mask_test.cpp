@@ -160,7 +160,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TypingCase{"000-000;0;_", "123456{LEFT}{LEFT}9", "123-496", "123496"},
                       TypingCase{"000-000;0;_", "123{LEFT}{LEFT}{BS}7", "723-___", "723"},
                       TypingCase{"000-000;0;_", "12345{END}{BS}{BS}", "123-4__", "1234"},
-                      TypingCase{"aaa;0;_", "x{RIGHT}z", "x_z", "x z"}));
+                      TypingCase{"aaa;0;_", "x{RIGHT}z", "x_z", "x z"},
+        TypingCase{"(999) 000;0;_", "4951234", "(495) 123", "495123"},
+        TypingCase{">LLL;0;_", "жук", "ЖУК", "ЖУК"}));
 
 TEST_F(MaskEditFixture, CaretSitsOnOneCharacterAndSkipsLiterals) {
     Edit->SetEditMask(QStringLiteral("00-00;1;_"));
