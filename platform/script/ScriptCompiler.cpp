@@ -307,6 +307,12 @@ void TfsCompiler::ParseConstSection() {
         }
         Expect("=");
         const TfsToken vt = Tok();
+        if (typed && fsIsValueArray(type) && IsSym("(")) {
+            TfsValue v = ParseAggregate(type);
+            Expect(";");
+            DeclareConst(name, type, v);
+            continue;
+        }
         TfsExpr *e = ParseExpr();
         TfsValue v = ConstValue(e, vt);
         if (!typed)
@@ -320,6 +326,51 @@ void TfsCompiler::ParseConstSection() {
         (void)at;
         DeclareConst(name, type, v);
     }
+}
+
+// A typed constant of a static array or record: "(1, 2, 3)", "((1, 2), (3, 4))", "(X: 1; Y: 2)".
+TfsValue TfsCompiler::ParseAggregate(const TfsTypeRef &type) {
+    DepthGuard dg(this);
+    const TfsToken at = Tok();
+    Expect("(");
+    TfsValue v = fsDefaultValue(type);
+    auto &items = v.ArrayData()->Items;
+    auto element = [&](size_t i, const TfsTypeRef &t) {
+        if (fsIsValueArray(t) && IsSym("(")) {
+            items[i] = ParseAggregate(t);
+            return;
+        }
+        const TfsToken et = Tok();
+        TfsValue e = ConstValue(ParseExpr(), et);
+        fsAssignTyped(items[i], t, std::move(e));
+    };
+    if (fsIsRecord(type)) {
+        while (!IsSym(")")) {
+            const TfsToken ft = Tok();
+            const QString field = ExpectIdent();
+            const int fi = type.Array->FieldIndex(ft.Upper);
+            if (fi < 0)
+                Error(QStringLiteral("Undeclared identifier: '%1'").arg(field), ft);
+            Expect(":");
+            element(static_cast<size_t>(fi), type.Array->Fields[static_cast<size_t>(fi)].second);
+            if (IsSym(";"))
+                Next();
+            else if (!IsSym(")"))
+                Error(QStringLiteral("')' expected"));
+        }
+    } else {
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (i > 0 && IsSym(")"))
+                Error(QStringLiteral("Number of elements differs from declaration"), at);
+            if (i > 0)
+                Expect(",");
+            element(i, type.Array->Element);
+        }
+        if (!IsSym(")"))
+            Error(QStringLiteral("Number of elements differs from declaration"), at);
+    }
+    Next();
+    return v;
 }
 
 void TfsCompiler::DeclareConst(const QString &name, const TfsTypeRef &type, const TfsValue &v) {

@@ -43,6 +43,7 @@ private:
     void DeclareConst(const QString &name, const TfsTypeRef &type, const TfsValue &v);
     TfsTypeRef ParseEnumType();
     TfsTypeRef ParseRecordType();
+    TfsValue ParseAggregate(const TfsTypeRef &type);
     struct WithEntry {
         TfsExpr *Var;
         TfsTypeRef Type;

@@ -477,7 +477,7 @@ struct TfsArrayIndex : TfsExpr {
             throw EVariantError(QStringLiteral("Array expected"));
         return Element(d, Index->EvalInt(c));
     }
-    bool CanAssign() const override { return true; }
+    bool CanAssign() const override { return Base->CanAssign(); } // not an element of a constant
     TfsValue Eval(TfsRunContext &c) override {
         if (TfsValue *r = Ref(c))
             return *r;

@@ -246,6 +246,13 @@ const LangCase kLangCases[] = {
      "begin SetLength(a, 2); a[1].Name := 'x'; a[1].Qty := a[1].Qty + 3; SetLength(a, 3); Print(a[1].Name + "
      "IntToStr(a[1].Qty)); Print(a[2].Qty); SetLength(n, 2); n[1] := n[1] + 1; Print(n[0] + n[1]) end.",
      "x3|0|1"},
+    {"TypedConstantArraysAndRecords",
+     "type TPoint = record X, Y: Integer end; "
+     "const Months: array[1..3] of string = ('янв', 'фев', 'мар'); Grid: array[0..1, 0..1] of Integer = ((1, 2), "
+     "(3, 4)); Origin: TPoint = (X: 5; Y: -1); "
+     "var p: TPoint; begin Print(Months[2]); Print(Grid[1, 0]); p := Origin; p.X := 0; Print(Origin.X + Origin.Y); "
+     "Print(p.X) end.",
+     "фев|3|4|0"},
     {"LocalTypesAndRecordsInRoutines",
      "function Area(w, h: Integer): Integer; type TSize = record W, H: Integer end; var s: TSize; "
      "begin s.W := w; s.H := h; Result := s.W * s.H end; begin Print(Area(3, 4)) end.",
