@@ -289,6 +289,19 @@ TEST_F(RichFixture, ChangeForTypingSelectionChangeForTheCaret) {
     QApplication::sendEvent(Edit->Handle(), &release);
     EXPECT_EQ(Edit->Lines()->Get(0), QStringLiteral("byz program"));
     EXPECT_EQ(changes, 1);
+    // Attributes set without a selection are what the next typing takes.
+    Edit->SelAttributes()->SetStyle(TFontStyles{fsItalic});
+    QApplication::sendEvent(Edit->Handle(), &press);
+    QApplication::sendEvent(Edit->Handle(), &release);
+    Select(Edit, 3, 1);
+    EXPECT_EQ(Edit->SelText(), QStringLiteral("z"));
+    EXPECT_EQ(Edit->SelAttributes()->Style(), TFontStyles{fsItalic});
+    Select(Edit, 2, 1);
+    EXPECT_EQ(Edit->SelAttributes()->Style(), TFontStyles());
+    Select(Edit, 5, 0);
+    Edit->SelAttributes()->SetStyle(TFontStyles());
+    Edit->Lines()->Delete(0);
+    Edit->Lines()->Add(QStringLiteral("byz program"));
     EXPECT_TRUE(Edit->Modified());
     // The text outlives the window.
     Edit->SetScrollBars(ssBoth);
