@@ -239,8 +239,9 @@ TEST_F(RichFixture, MalformedRtfLoadsWhatItCan) {
     };
     for (const auto &c : cases) {
         Load(Edit, c.Rtf);
-        if (c.Text)
+        if (c.Text) {
             EXPECT_EQ(Edit->Text(), QString::fromLatin1(c.Text)) << c.Rtf.left(40).constData();
+        }
     }
 }
 
