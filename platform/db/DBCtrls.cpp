@@ -110,9 +110,7 @@ void TDBEdit::DataChange() {
             SetEditMask(f->EditMask());
         const bool isString = f->DataType() == ftString || f->DataType() == ftWideString ||
                               f->DataType() == ftFixedChar;
-        // The line edit re-sets its text (losing the selection) on any MaxLength assignment.
-        if (!IsMasked() && MaxLength() != (isString ? f->Size() : 0))
-            SetMaxLength(isString ? f->Size() : 0);
+        SetMaxLength(isString ? f->Size() : 0);
         // The focused editor shows the editing text, otherwise the display text.
         // Setting the same text again would lose the user's selection.
         if (FFocused && FDataLink->CanModify()) {
@@ -127,8 +125,7 @@ void TDBEdit::DataChange() {
     } else {
         if (!EditMask().isEmpty())
             SetEditMask(QString());
-        if (MaxLength() != 0)
-            SetMaxLength(0);
+        SetMaxLength(0);
         SetEditText(IsDesigning() ? Name() : QString());
     }
     SetModified(false);

@@ -358,3 +358,17 @@ TEST_F(DBCtrlsFixture, EditTakesTheFieldsEditMask) {
     EXPECT_FALSE(e->IsMasked());
     EXPECT_EQ(e->Text(), QStringLiteral("c"));
 }
+
+TEST_F(DBCtrlsFixture, EditKeepsTheUsersSelectionWhenTheRecordChangesElsewhere) {
+    TDBEdit *e = MakeEdit("NAME");
+    Focus(e);
+    e->SetSelStart(1);
+    e->SetSelLength(2);
+    ds->Edit();
+    F("KIND")->SetAsString(QStringLiteral("x")); // another field: the edit hears of the record change
+    EXPECT_EQ(e->Text(), QStringLiteral("Anna"));
+    EXPECT_EQ(e->MaxLength(), 10);
+    EXPECT_EQ(e->SelStart(), 1);
+    EXPECT_EQ(e->SelLength(), 2);
+    ds->Cancel();
+}
