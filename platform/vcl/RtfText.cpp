@@ -273,9 +273,12 @@ bool TReader::Run(QTextDocument *Doc) {
                 FPara.Bullet = true;
                 FPnBullet = false;
             }
-            if (closing == dFontTable && FCurFont >= 0 && !FFontName.trimmed().isEmpty())
-                FFonts[FCurFont].Name = FFontName.trimmed();
-            FFontName.clear();
+            // A font entry may end without its ';'; the groups inside one (\*\panose, \*\falt) keep its name.
+            if (closing == dFontTable) {
+                if (FCurFont >= 0 && !FFontName.trimmed().isEmpty())
+                    FFonts[FCurFont].Name = FFontName.trimmed();
+                FFontName.clear();
+            }
             if (FStack.size() > 1)
                 FStack.pop_back();
             FSkipChars = 0;

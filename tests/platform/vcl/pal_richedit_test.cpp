@@ -193,7 +193,8 @@ TEST_F(RichFixture, RtfRoundTrip) {
 }
 
 TEST_F(RichFixture, ReadsAHandWrittenDocument) {
-    const QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\froman\\fcharset204 Times New Roman;}"
+    const QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\froman\\fcharset204"
+                           "{\\*\\panose 02020603050405020304}Times New Roman{\\*\\falt Times};}"
                            "{\\f1\\fswiss\\fcharset0 Arial;}}\r\n"
                            "{\\colortbl ;\\red0\\green0\\blue255;}\r\n"
                            "{\\*\\generator Hand 1.0;}{\\info{\\title Ignored}}\r\n"
