@@ -196,11 +196,9 @@ void TReader::ControlWord(const QByteArray &W, bool HasParam, int Param) {
         EndParagraph();
     else if (W == "pard")
         FPara = TParaState{};
-    else if (W == "plain") {
-        const int font = g.Char.Font;
-        g.Char = TCharState{};
-        g.Char.Font = font;
-    } else if (W == "b")
+    else if (W == "plain")
+        g.Char = TCharState{}; // the default font, 12 points, no styles, the automatic colour
+    else if (W == "b")
         g.Char.Bold = on;
     else if (W == "i")
         g.Char.Italic = on;
