@@ -331,6 +331,11 @@ void fsRegisterDataControlsModule(TfsScript *g) {
                               TDBMemo::ClassInfo(),          TDBComboBox::ClassInfo(),       TDBListBox::ClassInfo(),
                               TDBRadioGroup::ClassInfo(),    TDBNavigator::ClassInfo(),      TDBLookupListBox::ClassInfo(),
                               TDBLookupComboBox::ClassInfo(), TDBImage::ClassInfo()};
-    for (TClass k : classes)
-        fsAddClass(g, k, k->ClassParent() ? k->ClassParent()->ClassName() : QString());
+    // The ancestor is the nearest one scripts know (TDBEdit's own, the masked edit, is not registered).
+    for (TClass k : classes) {
+        TClass a = k->ClassParent();
+        while (a && !g->FindClass(a->ClassName()))
+            a = a->ClassParent();
+        fsAddClass(g, k, a ? a->ClassName() : QString());
+    }
 }
