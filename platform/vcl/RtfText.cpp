@@ -65,6 +65,7 @@ struct TGroup {
 struct TFontEntry {
     QString Name;
     int Charset = 1;
+    int Pitch = 0; // \fprq: 0 default, 1 fixed, 2 variable
 };
 
 class TReader {
@@ -179,6 +180,9 @@ void TReader::ControlWord(const QByteArray &W, bool HasParam, int Param) {
     } else if (W == "fcharset") {
         if (g.Dest == dFontTable && FCurFont >= 0)
             FFonts[FCurFont].Charset = Param;
+    } else if (W == "fprq") {
+        if (g.Dest == dFontTable && FCurFont >= 0)
+            FFonts[FCurFont].Pitch = Param;
     } else if (W == "red")
         FRed = Param;
     else if (W == "green")
@@ -402,6 +406,10 @@ bool TReader::Run(QTextDocument *Doc) {
             if (FFonts.count(font)) {
                 SetFormatFontName(cf, FFonts[font].Name);
                 cf.setProperty(CharsetProperty, FFonts[font].Charset);
+                const int pitch = FFonts[font].Pitch;
+                cf.setProperty(PitchProperty, pitch == 1   ? int(fpFixed)
+                                              : pitch == 2 ? int(fpVariable)
+                                                           : int(fpDefault));
             }
             cf.setFontPointSize(r.State.HalfPoints / 2.0);
             cf.setFontWeight(r.State.Bold ? QFont::Bold : QFont::Normal);
@@ -487,14 +495,15 @@ QByteArray WriteRtf(const QTextDocument *Doc) {
     struct TFontUse {
         QString Name;
         int Charset;
+        int Pitch;
     };
     std::vector<TFontUse> fonts;
     std::vector<QColor> colors;
-    auto fontIndex = [&](const QString &Name, int Charset) {
+    auto fontIndex = [&](const QString &Name, int Charset, int Pitch) {
         for (size_t i = 0; i < fonts.size(); ++i)
             if (fonts[i].Name.compare(Name, Qt::CaseInsensitive) == 0)
                 return int(i);
-        fonts.push_back({Name, Charset});
+        fonts.push_back({Name, Charset, Pitch});
         return int(fonts.size() - 1);
     };
     auto colorIndex = [&](const QColor &C) {
@@ -508,8 +517,12 @@ QByteArray WriteRtf(const QTextDocument *Doc) {
     const double defPoints = defFont.pointSizeF() > 0 ? defFont.pointSizeF() : defFont.pixelSize() * 72.0 / 96.0;
     auto charState = [&](const QTextCharFormat &f) {
         TCharState s;
+        const int pitch = f.intProperty(PitchProperty);
         s.Font = fontIndex(FormatFontName(Doc, f),
-                           f.hasProperty(CharsetProperty) ? f.intProperty(CharsetProperty) : DefaultCharset(Doc));
+                           f.hasProperty(CharsetProperty) ? f.intProperty(CharsetProperty) : DefaultCharset(Doc),
+                           pitch == fpFixed      ? 1
+                           : pitch == fpVariable ? 2
+                                                 : 0);
         const double pts = f.hasProperty(QTextFormat::FontPointSize) ? f.fontPointSize() : defPoints;
         s.HalfPoints = int(pts * 2 + 0.5);
         s.Bold = f.hasProperty(QTextFormat::FontWeight) ? f.fontWeight() >= QFont::DemiBold : defFont.bold();
@@ -524,7 +537,7 @@ QByteArray WriteRtf(const QTextDocument *Doc) {
         return s;
     };
     // The default font is the first of the table.
-    fontIndex(DefaultFontName(Doc), DefaultCharset(Doc));
+    fontIndex(DefaultFontName(Doc), DefaultCharset(Doc), 0);
 
     QByteArray body;
     TCharState cur;
@@ -586,7 +599,10 @@ QByteArray WriteRtf(const QTextDocument *Doc) {
 
     QByteArray out = "{\\rtf1\\ansi\\ansicpg1251\\deff0\\deflang1049{\\fonttbl";
     for (size_t i = 0; i < fonts.size(); ++i) {
-        out += "{\\f" + QByteArray::number(int(i)) + "\\fnil\\fcharset" + QByteArray::number(fonts[i].Charset) + ' ';
+        out += "{\\f" + QByteArray::number(int(i)) + "\\fnil\\fcharset" + QByteArray::number(fonts[i].Charset);
+        if (fonts[i].Pitch)
+            out += "\\fprq" + QByteArray::number(fonts[i].Pitch);
+        out += ' ';
         AppendText(out, fonts[i].Name);
         out += ";}";
     }

@@ -162,6 +162,7 @@ TEST_F(RichFixture, RtfRoundTrip) {
     Edit->SelAttributes()->SetColor(TColor(0x336699));
     Edit->SelAttributes()->SetSize(14);
     Edit->SelAttributes()->SetName(QStringLiteral("Times New Roman"));
+    Edit->SelAttributes()->SetPitch(fpVariable);
     Select(Edit, 22, 0);
     Edit->Paragraph()->SetAlignment(taRightJustify);
     Edit->Paragraph()->SetFirstIndent(18);
@@ -182,6 +183,7 @@ TEST_F(RichFixture, RtfRoundTrip) {
     EXPECT_EQ(back->SelAttributes()->Color(), TColor(0x336699));
     EXPECT_EQ(back->SelAttributes()->Size(), 14);
     EXPECT_EQ(back->SelAttributes()->Name(), QStringLiteral("Times New Roman"));
+    EXPECT_EQ(back->SelAttributes()->Pitch(), fpVariable);
     Select(back, 2, 1);
     EXPECT_EQ(back->SelAttributes()->Style(), TFontStyles());
     Select(back, 23, 0);
