@@ -296,8 +296,8 @@ TAviClip TAviClip::FromData(const QByteArray &B) {
         Bad("no video stream");
     if (fmt.Width <= 0 || fmt.Height <= 0 || fmt.Width > 16384 || fmt.Height > 16384)
         Bad("bad frame size");
-    const bool supported = (fmt.Compression == BiRgb && (fmt.BitCount == 8 || fmt.BitCount == 16 ||
-                                                         fmt.BitCount == 24 || fmt.BitCount == 32)) ||
+    const bool supported = (fmt.Compression == BiRgb &&
+                            (fmt.BitCount == 8 || fmt.BitCount == 16 || fmt.BitCount == 24 || fmt.BitCount == 32)) ||
                            (fmt.Compression == BiRle8 && fmt.BitCount == 8) ||
                            (fmt.Compression == BiRle4 && fmt.BitCount == 4);
     if (!supported)

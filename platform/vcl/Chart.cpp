@@ -32,16 +32,22 @@ bool IsChartFontChanged(const TFont *Font, TColor DefaultColor) {
     return !Font->SameAs(&standard);
 }
 
-QV_PUBLISHED(TChartAxisPen) { P.Int("Width", &TPen::Width, &TPen::SetWidth, 2); }
+QV_PUBLISHED(TChartAxisPen) {
+    P.Int("Width", &TPen::Width, &TPen::SetWidth, 2);
+}
 QV_PUBLISHED(TDottedGrayPen) {
     P.Ord("Color", TypeInfo_TColor(), &TPen::Color, &TPen::SetColor, clGray);
     P.Enum("Style", &TPen::Style, &TPen::SetStyle, psDot);
 }
-QV_PUBLISHED(TDarkGrayPen) { P.Ord("Color", TypeInfo_TColor(), &TPen::Color, &TPen::SetColor, clDkGray); }
-QV_PUBLISHED(TChartArrowPen) { P.Ord("Color", TypeInfo_TColor(), &TPen::Color, &TPen::SetColor, clWhite); }
+QV_PUBLISHED(TDarkGrayPen) {
+    P.Ord("Color", TypeInfo_TColor(), &TPen::Color, &TPen::SetColor, clDkGray);
+}
+QV_PUBLISHED(TChartArrowPen) {
+    P.Ord("Color", TypeInfo_TColor(), &TPen::Color, &TPen::SetColor, clWhite);
+}
 
 TColor ChartPaletteColor(Integer Index) {
-    static const TColor palette[] = {clRed,  clGreen,  clYellow, clBlue, clWhite, clGray,   clFuchsia, clTeal,
+    static const TColor palette[] = {clRed,  clGreen,  clYellow, clBlue,  clWhite,  clGray,   clFuchsia, clTeal,
                                      clNavy, clMaroon, clLime,   clOlive, clPurple, clSilver, clAqua,    clBlack};
     const Integer n = Integer(sizeof(palette) / sizeof(palette[0]));
     return palette[((Index % n) + n) % n];
@@ -103,7 +109,9 @@ void TChartPersistent::Watch(TGraphicsObject *Object) {
     Object->OnChange = [this](TObject *) { Changed(); };
 }
 
-QV_PUBLISHED(TChartPen) { P.Bool("Visible", &TChartPen::Visible, &TChartPen::SetVisible, true); }
+QV_PUBLISHED(TChartPen) {
+    P.Bool("Visible", &TChartPen::Visible, &TChartPen::SetVisible, true);
+}
 void TChartPen::SetVisible(bool v) {
     FVisible = v;
     Changed();
@@ -245,13 +253,14 @@ TChartAxis::TChartAxis(TCustomChart *AChart, bool AHorizontal, bool AOtherSide)
     // A vertical axis's title reads upwards (left) or downwards (right).
     FTitle->FDefaultAngle = FHorizontal ? 0 : (FOtherSide ? 270 : 90);
     FTitle->SetAngle(FTitle->FDefaultAngle);
-    for (TGraphicsObject *o : std::initializer_list<TGraphicsObject *>{FAxis.get(), FGrid.get(), FMinorTicks.get(),
-                                                                       FTicks.get(), FTicksInner.get(),
-                                                                       FLabelsFont.get()})
+    for (TGraphicsObject *o : std::initializer_list<TGraphicsObject *>{
+             FAxis.get(), FGrid.get(), FMinorTicks.get(), FTicks.get(), FTicksInner.get(), FLabelsFont.get()})
         Watch(o);
     FTitle->OnChanged = [this] { Changed(); };
 }
-bool TChartAxis::IsAxisValuesFormatStored() const { return FAxisValuesFormat != DefaultValueFormat; }
+bool TChartAxis::IsAxisValuesFormatStored() const {
+    return FAxisValuesFormat != DefaultValueFormat;
+}
 void TChartAxis::SetIncrement(double v) {
     if (v < 0)
         throw EInvalidOperation(QStringLiteral("Axis increment must be zero or positive"));
@@ -415,29 +424,39 @@ QV_PUBLISHED(TCustomChart) {
     P.Bool("View3D", &TCustomChart::View3D, &TCustomChart::SetView3D, true);
     P.Object("View3DOptions", &TCustomChart::View3DOptions, &TCustomChart::SetView3DOptions);
     P.Bool("View3DWalls", &TCustomChart::View3DWalls, &TCustomChart::SetView3DWalls, true);
-    PublishCommon(P, "Align Anchors BiDiMode Color Constraints Ctl3D DragCursor DragKind DragMode Enabled "
-                     "ParentColor ParentCtl3D ParentShowHint PopupMenu ShowHint TabOrder Visible OnClick "
-                     "OnContextPopup OnDblClick OnDragDrop OnDragOver OnEndDock OnEndDrag OnEnter OnExit OnMouseDown "
-                     "OnMouseMove OnMouseUp OnResize OnStartDock OnStartDrag",
-                  clBtnFace,
-                  TOwnProps{
-        {"BevelInner", [&] { P.Enum("BevelInner", &TCustomPanel::BevelInner, &TCustomPanel::SetBevelInner, bvNone); }},
-        {"BevelOuter", [&] { P.Enum("BevelOuter", &TCustomPanel::BevelOuter, &TCustomPanel::SetBevelOuter, bvRaised); }},
-        {"BevelWidth", [&] { P.Int("BevelWidth", &TCustomPanel::BevelWidth, &TCustomPanel::SetBevelWidth, 1); }},
-        {"BorderWidth", [&] { P.Int("BorderWidth", &TWinControl::BorderWidth, &TWinControl::SetBorderWidth, 0); }},
-        {"BorderStyle", [&] { P.Prop("BorderStyle", TypeInfo_TBorderStyle(), &TCustomPanel::BorderStyle, &TCustomPanel::SetBorderStyle).Default(bsNone); }},
-        {"TabStop", [&] { P.Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, false); }},
-        {"OnAfterDraw", [&] { P.Event("OnAfterDraw", &TCustomChart::OnAfterDraw); }},
-        {"OnBeforeDrawAxes", [&] { P.Event("OnBeforeDrawAxes", &TCustomChart::OnBeforeDrawAxes); }},
-        {"OnBeforeDrawSeries", [&] { P.Event("OnBeforeDrawSeries", &TCustomChart::OnBeforeDrawSeries); }},
-        {"OnClickSeries", [&] { P.Event("OnClickSeries", &TCustomChart::OnClickSeries); }},
-        {"OnGetAxisLabel", [&] { P.Event("OnGetAxisLabel", &TCustomChart::OnGetAxisLabel); }},
-        {"OnGetLegendText", [&] { P.Event("OnGetLegendText", &TCustomChart::OnGetLegendText); }},
-        {"OnPageChange", [&] { P.Event("OnPageChange", &TCustomChart::OnPageChange); }},
-        {"OnScroll", [&] { P.Event("OnScroll", &TCustomChart::OnScroll); }},
-        {"OnUndoZoom", [&] { P.Event("OnUndoZoom", &TCustomChart::OnUndoZoom); }},
-        {"OnZoom", [&] { P.Event("OnZoom", &TCustomChart::OnZoom); }},
-                  }, false);
+    PublishCommon(
+        P,
+        "Align Anchors BiDiMode Color Constraints Ctl3D DragCursor DragKind DragMode Enabled "
+        "ParentColor ParentCtl3D ParentShowHint PopupMenu ShowHint TabOrder Visible OnClick "
+        "OnContextPopup OnDblClick OnDragDrop OnDragOver OnEndDock OnEndDrag OnEnter OnExit OnMouseDown "
+        "OnMouseMove OnMouseUp OnResize OnStartDock OnStartDrag",
+        clBtnFace,
+        TOwnProps{
+            {"BevelInner",
+             [&] { P.Enum("BevelInner", &TCustomPanel::BevelInner, &TCustomPanel::SetBevelInner, bvNone); }},
+            {"BevelOuter",
+             [&] { P.Enum("BevelOuter", &TCustomPanel::BevelOuter, &TCustomPanel::SetBevelOuter, bvRaised); }},
+            {"BevelWidth", [&] { P.Int("BevelWidth", &TCustomPanel::BevelWidth, &TCustomPanel::SetBevelWidth, 1); }},
+            {"BorderWidth", [&] { P.Int("BorderWidth", &TWinControl::BorderWidth, &TWinControl::SetBorderWidth, 0); }},
+            {"BorderStyle",
+             [&] {
+                 P.Prop("BorderStyle", TypeInfo_TBorderStyle(), &TCustomPanel::BorderStyle,
+                        &TCustomPanel::SetBorderStyle)
+                     .Default(bsNone);
+             }},
+            {"TabStop", [&] { P.Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, false); }},
+            {"OnAfterDraw", [&] { P.Event("OnAfterDraw", &TCustomChart::OnAfterDraw); }},
+            {"OnBeforeDrawAxes", [&] { P.Event("OnBeforeDrawAxes", &TCustomChart::OnBeforeDrawAxes); }},
+            {"OnBeforeDrawSeries", [&] { P.Event("OnBeforeDrawSeries", &TCustomChart::OnBeforeDrawSeries); }},
+            {"OnClickSeries", [&] { P.Event("OnClickSeries", &TCustomChart::OnClickSeries); }},
+            {"OnGetAxisLabel", [&] { P.Event("OnGetAxisLabel", &TCustomChart::OnGetAxisLabel); }},
+            {"OnGetLegendText", [&] { P.Event("OnGetLegendText", &TCustomChart::OnGetLegendText); }},
+            {"OnPageChange", [&] { P.Event("OnPageChange", &TCustomChart::OnPageChange); }},
+            {"OnScroll", [&] { P.Event("OnScroll", &TCustomChart::OnScroll); }},
+            {"OnUndoZoom", [&] { P.Event("OnUndoZoom", &TCustomChart::OnUndoZoom); }},
+            {"OnZoom", [&] { P.Event("OnZoom", &TCustomChart::OnZoom); }},
+        },
+        false);
 }
 QV_CLASS_IMPL(TChart)
 
@@ -497,7 +516,9 @@ TColor TCustomChart::NextSeriesColor() const {
     }
     return ChartPaletteColor(Integer(FSeries.size()));
 }
-void TCustomChart::SeriesChanged() { Invalidate(); }
+void TCustomChart::SeriesChanged() {
+    Invalidate();
+}
 void TCustomChart::SetView3D(bool v) {
     FView3D = v;
     Invalidate();
@@ -578,12 +599,18 @@ std::vector<std::pair<TColor, QString>> TCustomChart::LegendItems() {
             const double v = s->MandatoryValueList()->Value(i);
             const QString percent = FormatFloat(s->PercentFormat(), total != 0 ? 100 * std::fabs(v) / total : 0);
             switch (FLegend->TextStyle()) {
-            case ltsPlain: return label.isEmpty() ? value : label;
-            case ltsLeftValue: return label.isEmpty() ? value : value + QLatin1Char(' ') + label;
-            case ltsRightValue: return label.isEmpty() ? value : label + QLatin1Char(' ') + value;
-            case ltsLeftPercent: return percent + QLatin1Char(' ') + label;
-            case ltsRightPercent: return label + QLatin1Char(' ') + percent;
-            case ltsXValue: return FormatFloat(s->ValueFormat(), s->XValues()->Value(i));
+            case ltsPlain:
+                return label.isEmpty() ? value : label;
+            case ltsLeftValue:
+                return label.isEmpty() ? value : value + QLatin1Char(' ') + label;
+            case ltsRightValue:
+                return label.isEmpty() ? value : label + QLatin1Char(' ') + value;
+            case ltsLeftPercent:
+                return percent + QLatin1Char(' ') + label;
+            case ltsRightPercent:
+                return label + QLatin1Char(' ') + percent;
+            case ltsXValue:
+                return FormatFloat(s->ValueFormat(), s->XValues()->Value(i));
             }
             return value;
         };
@@ -615,8 +642,8 @@ void TCustomChart::CalcLayout() {
 
 void TCustomChart::Layout(TCanvas *C, const TRect &Client) {
     TRect r = Client;
-    const Integer bevel = (BevelOuter() != bvNone ? BevelWidth() : 0) + (BevelInner() != bvNone ? BevelWidth() : 0) +
-                          BorderWidth();
+    const Integer bevel =
+        (BevelOuter() != bvNone ? BevelWidth() : 0) + (BevelInner() != bvNone ? BevelWidth() : 0) + BorderWidth();
     r.Left += bevel;
     r.Top += bevel;
     r.Right -= bevel;
@@ -859,7 +886,8 @@ void TCustomChart::DrawAxis(TCanvas *C, TChartAxis *A) {
         } else if (QPainter *p = C->Painter()) {
             // Vertical titles are turned by their angle.
             p->save();
-            const Integer x = A->OtherSide() ? r.Right + A->TickLength() + 40 : std::max(2, r.Left - A->TickLength() - 40 - tth);
+            const Integer x =
+                A->OtherSide() ? r.Right + A->TickLength() + 40 : std::max(2, r.Left - A->TickLength() - 40 - tth);
             p->translate(x + tth / 2, r.Top + (r.Bottom - r.Top) / 2);
             p->rotate(-A->Title()->Angle());
             p->setFont(A->Title()->Font()->QtFont());
@@ -881,10 +909,18 @@ void TCustomChart::Draw(TCanvas *C, const TRect &R) {
             const QRect qr = RectToQRect(R);
             QLinearGradient g;
             switch (FGradient->Direction()) {
-            case gdTopBottom: g = QLinearGradient(qr.topLeft(), qr.bottomLeft()); break;
-            case gdBottomTop: g = QLinearGradient(qr.bottomLeft(), qr.topLeft()); break;
-            case gdLeftRight: g = QLinearGradient(qr.topLeft(), qr.topRight()); break;
-            case gdRightLeft: g = QLinearGradient(qr.topRight(), qr.topLeft()); break;
+            case gdTopBottom:
+                g = QLinearGradient(qr.topLeft(), qr.bottomLeft());
+                break;
+            case gdBottomTop:
+                g = QLinearGradient(qr.bottomLeft(), qr.topLeft());
+                break;
+            case gdLeftRight:
+                g = QLinearGradient(qr.topLeft(), qr.topRight());
+                break;
+            case gdRightLeft:
+                g = QLinearGradient(qr.topRight(), qr.topLeft());
+                break;
             }
             g.setColorAt(0, ColorToQColor(FGradient->StartColor()));
             g.setColorAt(1, ColorToQColor(FGradient->EndColor()));
@@ -941,8 +977,7 @@ void TCustomChart::Draw(TCanvas *C, const TRect &R) {
     if (p && FClipPoints && axes) {
         p->save();
         const TSize d = Depth();
-        p->setClipRect(QRect(r.Left, r.Top - d.cy - 1, r.Right - r.Left + d.cx + 2,
-                             r.Bottom - r.Top + d.cy + 2));
+        p->setClipRect(QRect(r.Left, r.Top - d.cy - 1, r.Right - r.Left + d.cx + 2, r.Bottom - r.Top + d.cy + 2));
     }
     for (TChartSeries *s : FSeries)
         if (s->Active())
@@ -952,8 +987,12 @@ void TCustomChart::Draw(TCanvas *C, const TRect &R) {
     OnAfterDraw(this);
 }
 
-void TCustomChart::Paint() { Draw(Canvas(), ClientRect()); }
-void TCustomChart::PaintTo(TCanvas *ACanvas, const TRect &Rect) { Draw(ACanvas, Rect); }
+void TCustomChart::Paint() {
+    Draw(Canvas(), ClientRect());
+}
+void TCustomChart::PaintTo(TCanvas *ACanvas, const TRect &Rect) {
+    Draw(ACanvas, Rect);
+}
 
 TChartSeries *TCustomChart::SeriesAt(Integer X, Integer Y, Integer &ValueIndex) {
     ValueIndex = -1;

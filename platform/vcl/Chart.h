@@ -24,10 +24,10 @@ QV_ENUM(TPanningMode, pmNone, pmHorizontal, pmVertical, pmBoth)
 QV_ENUM(TGradientDirection, gdTopBottom, gdBottomTop, gdLeftRight, gdRightLeft)
 QV_ENUM(THorizAxis, aTopAxis, aBottomAxis, aBothHorizAxis, aCustomHorizAxis)
 QV_ENUM(TVertAxis, aLeftAxis, aRightAxis, aBothVertAxis, aCustomVertAxis)
-QV_ENUM(TSeriesMarksStyle, smsValue, smsPercent, smsLabel, smsLabelPercent, smsLabelValue, smsLegend,
-        smsPercentTotal, smsLabelPercentTotal, smsXValue)
-QV_ENUM(TSeriesPointerStyle, psRectangle, psCircle, psTriangle, psDownTriangle, psCross, psDiagCross, psStar,
-        psDiamond, psSmallDot)
+QV_ENUM(TSeriesMarksStyle, smsValue, smsPercent, smsLabel, smsLabelPercent, smsLabelValue, smsLegend, smsPercentTotal,
+        smsLabelPercentTotal, smsXValue)
+QV_ENUM(TSeriesPointerStyle, psRectangle, psCircle, psTriangle, psDownTriangle, psCross, psDiagCross, psStar, psDiamond,
+        psSmallDot)
 
 // Copies every published property of Source into Dest (same class), sub-objects through their Assign.
 void AssignPublishedProperties(TPersistent *Dest, TPersistent *Source);

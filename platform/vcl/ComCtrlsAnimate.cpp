@@ -4,8 +4,8 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/QtBridge.h"
-#include "platform/vcl/SysMetrics.h"
 #include "platform/vcl/StdPublish.h"
+#include "platform/vcl/SysMetrics.h"
 #include "platform/vcl/WinDraw.h"
 
 #include <QPainter>
@@ -18,25 +18,28 @@
 // TAnimate.
 
 QV_PUBLISHED(TAnimate) {
-    PublishCommon(P, "Align Anchors Color Constraints ParentColor ParentShowHint PopupMenu ShowHint Visible", clBtnFace,
-                  TOwnProps{
-        {"Active", [&] { P.Bool("Active", &TAnimate::Active, &TAnimate::SetActive, false); }},
-        {"AutoSize", [&] { P.Bool("AutoSize", &TAnimate::AutoSize, &TAnimate::SetAutoSize, true); }},
-        {"BorderWidth", [&] { P.Int("BorderWidth", &TWinControl::BorderWidth, &TWinControl::SetBorderWidth, 0); }},
-        {"Center", [&] { P.Bool("Center", &TAnimate::Center, &TAnimate::SetCenter, true); }},
-        {"CommonAVI", [&] { P.Enum("CommonAVI", &TAnimate::CommonAVI, &TAnimate::SetCommonAVI, aviNone); }},
-        {"FileName", [&] { P.Str("FileName", &TAnimate::FileName, &TAnimate::SetFileName); }},
-        {"Open", [&] { P.Bool("Open", &TAnimate::Open, &TAnimate::SetOpen, false); }},
-        {"Repetitions", [&] { P.Int("Repetitions", &TAnimate::Repetitions, &TAnimate::SetRepetitions, 0); }},
-        {"StartFrame", [&] { P.Ord("StartFrame", TypeInfo_SmallInt(), &TAnimate::StartFrame, &TAnimate::SetStartFrame, 1); }},
-        {"StopFrame", [&] { P.Ord("StopFrame", TypeInfo_SmallInt(), &TAnimate::StopFrame, &TAnimate::SetStopFrame, 0); }},
-        {"Timers", [&] { P.Bool("Timers", &TAnimate::Timers, &TAnimate::SetTimers, false); }},
-        {"Transparent", [&] { P.Bool("Transparent", &TAnimate::Transparent, &TAnimate::SetTransparent, true); }},
-        {"OnClose", [&] { P.Event("OnClose", &TAnimate::OnClose); }},
-        {"OnOpen", [&] { P.Event("OnOpen", &TAnimate::OnOpen); }},
-        {"OnStart", [&] { P.Event("OnStart", &TAnimate::OnStart); }},
-        {"OnStop", [&] { P.Event("OnStop", &TAnimate::OnStop); }},
-                  });
+    PublishCommon(
+        P, "Align Anchors Color Constraints ParentColor ParentShowHint PopupMenu ShowHint Visible", clBtnFace,
+        TOwnProps{
+            {"Active", [&] { P.Bool("Active", &TAnimate::Active, &TAnimate::SetActive, false); }},
+            {"AutoSize", [&] { P.Bool("AutoSize", &TAnimate::AutoSize, &TAnimate::SetAutoSize, true); }},
+            {"BorderWidth", [&] { P.Int("BorderWidth", &TWinControl::BorderWidth, &TWinControl::SetBorderWidth, 0); }},
+            {"Center", [&] { P.Bool("Center", &TAnimate::Center, &TAnimate::SetCenter, true); }},
+            {"CommonAVI", [&] { P.Enum("CommonAVI", &TAnimate::CommonAVI, &TAnimate::SetCommonAVI, aviNone); }},
+            {"FileName", [&] { P.Str("FileName", &TAnimate::FileName, &TAnimate::SetFileName); }},
+            {"Open", [&] { P.Bool("Open", &TAnimate::Open, &TAnimate::SetOpen, false); }},
+            {"Repetitions", [&] { P.Int("Repetitions", &TAnimate::Repetitions, &TAnimate::SetRepetitions, 0); }},
+            {"StartFrame",
+             [&] { P.Ord("StartFrame", TypeInfo_SmallInt(), &TAnimate::StartFrame, &TAnimate::SetStartFrame, 1); }},
+            {"StopFrame",
+             [&] { P.Ord("StopFrame", TypeInfo_SmallInt(), &TAnimate::StopFrame, &TAnimate::SetStopFrame, 0); }},
+            {"Timers", [&] { P.Bool("Timers", &TAnimate::Timers, &TAnimate::SetTimers, false); }},
+            {"Transparent", [&] { P.Bool("Transparent", &TAnimate::Transparent, &TAnimate::SetTransparent, true); }},
+            {"OnClose", [&] { P.Event("OnClose", &TAnimate::OnClose); }},
+            {"OnOpen", [&] { P.Event("OnOpen", &TAnimate::OnOpen); }},
+            {"OnStart", [&] { P.Event("OnStart", &TAnimate::OnStart); }},
+            {"OnStop", [&] { P.Event("OnStop", &TAnimate::OnStop); }},
+        });
 }
 
 TAnimate::TAnimate(TComponent *AOwner) : TCustomControl(AOwner) {
@@ -47,9 +50,12 @@ TAnimate::TAnimate(TComponent *AOwner) : TCustomControl(AOwner) {
     FParentColor = true;
     EnsureQtApplication();
     FTimer = std::make_unique<QTimer>();
-    QObject::connect(FTimer.get(), &QTimer::timeout, FTimer.get(), [this] { QtBridge::Guard([this] { TimerTick(); }); });
+    QObject::connect(FTimer.get(), &QTimer::timeout, FTimer.get(),
+                     [this] { QtBridge::Guard([this] { TimerTick(); }); });
 }
-TAnimate::~TAnimate() { FTimer->stop(); }
+TAnimate::~TAnimate() {
+    FTimer->stop();
+}
 
 void TAnimate::OpenClip() {
     if (FClip)
@@ -133,8 +139,12 @@ void TAnimate::SetTransparent(bool v) {
     FTransparent = v;
     Invalidate();
 }
-void TAnimate::SetStartFrame(SmallInt v) { FStartFrame = std::max<SmallInt>(1, v); }
-void TAnimate::SetStopFrame(SmallInt v) { FStopFrame = std::max<SmallInt>(0, v); }
+void TAnimate::SetStartFrame(SmallInt v) {
+    FStartFrame = std::max<SmallInt>(1, v);
+}
+void TAnimate::SetStopFrame(SmallInt v) {
+    FStopFrame = std::max<SmallInt>(0, v);
+}
 
 void TAnimate::Playing(bool Start) {
     if (Start) {
@@ -266,28 +276,54 @@ Integer IsoWeek(TDateTime Day) {
 } // namespace
 
 QV_PUBLISHED(TMonthCalendar) {
-    PublishCommon(P, "Align Anchors BiDiMode Color Constraints DragCursor DragKind DragMode Enabled Font ImeMode ImeName "
-                     "ParentBiDiMode ParentFont ParentShowHint PopupMenu ShowHint TabOrder Visible OnContextPopup "
-                     "OnDblClick OnDragDrop OnDragOver OnEndDock OnEndDrag OnEnter OnExit OnKeyDown OnKeyPress OnKeyUp "
-                     "OnStartDock OnStartDrag",
-                  clWindow,
-                  TOwnProps{
-        {"AutoSize", [&] { P.Bool("AutoSize", &TMonthCalendar::AutoSize, &TMonthCalendar::SetAutoSize, false); }},
-        {"BorderWidth", [&] { P.Int("BorderWidth", &TWinControl::BorderWidth, &TWinControl::SetBorderWidth, 0); }},
-        {"Date", [&] { P.Float("Date", &TMonthCalendar::Date, &TMonthCalendar::SetDate, TypeInfo_TDate()); }},
-        {"EndDate", [&] { P.Float("EndDate", &TMonthCalendar::EndDate, &TMonthCalendar::SetEndDate, TypeInfo_TDate()).Stored(&TMonthCalendar::IsEndDateStored); }},
-        {"FirstDayOfWeek", [&] { P.Enum("FirstDayOfWeek", &TMonthCalendar::FirstDayOfWeek, &TMonthCalendar::SetFirstDayOfWeek, dowLocaleDefault); }},
-        {"MaxDate", [&] { P.Float("MaxDate", &TMonthCalendar::MaxDate, &TMonthCalendar::SetMaxDate, TypeInfo_TDate()).Stored(&TMonthCalendar::IsMaxDateStored); }},
-        {"MaxSelectRange", [&] { P.Int("MaxSelectRange", &TMonthCalendar::MaxSelectRange, &TMonthCalendar::SetMaxSelectRange, 31); }},
-        {"MinDate", [&] { P.Float("MinDate", &TMonthCalendar::MinDate, &TMonthCalendar::SetMinDate, TypeInfo_TDate()).Stored(&TMonthCalendar::IsMinDateStored); }},
-        {"MultiSelect", [&] { P.Bool("MultiSelect", &TMonthCalendar::MultiSelect, &TMonthCalendar::SetMultiSelect, false); }},
-        {"ShowToday", [&] { P.Bool("ShowToday", &TMonthCalendar::ShowToday, &TMonthCalendar::SetShowToday, true); }},
-        {"ShowTodayCircle", [&] { P.Bool("ShowTodayCircle", &TMonthCalendar::ShowTodayCircle, &TMonthCalendar::SetShowTodayCircle, true); }},
-        {"TabStop", [&] { P.Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, true); }},
-        {"WeekNumbers", [&] { P.Bool("WeekNumbers", &TMonthCalendar::WeekNumbers, &TMonthCalendar::SetWeekNumbers, false); }},
-        {"OnClick", [&] { P.Event("OnClick", &TMonthCalendar::OnClick); }},
-        {"OnGetMonthInfo", [&] { P.Event("OnGetMonthInfo", &TMonthCalendar::OnGetMonthInfo); }},
-                  }, false);
+    PublishCommon(
+        P,
+        "Align Anchors BiDiMode Color Constraints DragCursor DragKind DragMode Enabled Font ImeMode ImeName "
+        "ParentBiDiMode ParentFont ParentShowHint PopupMenu ShowHint TabOrder Visible OnContextPopup "
+        "OnDblClick OnDragDrop OnDragOver OnEndDock OnEndDrag OnEnter OnExit OnKeyDown OnKeyPress OnKeyUp "
+        "OnStartDock OnStartDrag",
+        clWindow,
+        TOwnProps{
+            {"AutoSize", [&] { P.Bool("AutoSize", &TMonthCalendar::AutoSize, &TMonthCalendar::SetAutoSize, false); }},
+            {"BorderWidth", [&] { P.Int("BorderWidth", &TWinControl::BorderWidth, &TWinControl::SetBorderWidth, 0); }},
+            {"Date", [&] { P.Float("Date", &TMonthCalendar::Date, &TMonthCalendar::SetDate, TypeInfo_TDate()); }},
+            {"EndDate",
+             [&] {
+                 P.Float("EndDate", &TMonthCalendar::EndDate, &TMonthCalendar::SetEndDate, TypeInfo_TDate())
+                     .Stored(&TMonthCalendar::IsEndDateStored);
+             }},
+            {"FirstDayOfWeek",
+             [&] {
+                 P.Enum("FirstDayOfWeek", &TMonthCalendar::FirstDayOfWeek, &TMonthCalendar::SetFirstDayOfWeek,
+                        dowLocaleDefault);
+             }},
+            {"MaxDate",
+             [&] {
+                 P.Float("MaxDate", &TMonthCalendar::MaxDate, &TMonthCalendar::SetMaxDate, TypeInfo_TDate())
+                     .Stored(&TMonthCalendar::IsMaxDateStored);
+             }},
+            {"MaxSelectRange",
+             [&] { P.Int("MaxSelectRange", &TMonthCalendar::MaxSelectRange, &TMonthCalendar::SetMaxSelectRange, 31); }},
+            {"MinDate",
+             [&] {
+                 P.Float("MinDate", &TMonthCalendar::MinDate, &TMonthCalendar::SetMinDate, TypeInfo_TDate())
+                     .Stored(&TMonthCalendar::IsMinDateStored);
+             }},
+            {"MultiSelect",
+             [&] { P.Bool("MultiSelect", &TMonthCalendar::MultiSelect, &TMonthCalendar::SetMultiSelect, false); }},
+            {"ShowToday",
+             [&] { P.Bool("ShowToday", &TMonthCalendar::ShowToday, &TMonthCalendar::SetShowToday, true); }},
+            {"ShowTodayCircle",
+             [&] {
+                 P.Bool("ShowTodayCircle", &TMonthCalendar::ShowTodayCircle, &TMonthCalendar::SetShowTodayCircle, true);
+             }},
+            {"TabStop", [&] { P.Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, true); }},
+            {"WeekNumbers",
+             [&] { P.Bool("WeekNumbers", &TMonthCalendar::WeekNumbers, &TMonthCalendar::SetWeekNumbers, false); }},
+            {"OnClick", [&] { P.Event("OnClick", &TMonthCalendar::OnClick); }},
+            {"OnGetMonthInfo", [&] { P.Event("OnGetMonthInfo", &TMonthCalendar::OnGetMonthInfo); }},
+        },
+        false);
 }
 
 TMonthCalendar::TMonthCalendar(TComponent *AOwner) : TCustomControl(AOwner) {
@@ -459,13 +495,26 @@ void TMonthCalendar::KeyDown(Word &Key, TShiftState Shift) {
     TCustomControl::KeyDown(Key, Shift);
     Integer step = 0;
     switch (Key) {
-    case VK_LEFT: step = -1; break;
-    case VK_RIGHT: step = 1; break;
-    case VK_UP: step = -7; break;
-    case VK_DOWN: step = 7; break;
-    case VK_PRIOR: SelectDay(IncMonth(FDate, -1), false); return;
-    case VK_NEXT: SelectDay(IncMonth(FDate, 1), false); return;
-    default: return;
+    case VK_LEFT:
+        step = -1;
+        break;
+    case VK_RIGHT:
+        step = 1;
+        break;
+    case VK_UP:
+        step = -7;
+        break;
+    case VK_DOWN:
+        step = 7;
+        break;
+    case VK_PRIOR:
+        SelectDay(IncMonth(FDate, -1), false);
+        return;
+    case VK_NEXT:
+        SelectDay(IncMonth(FDate, 1), false);
+        return;
+    default:
+        return;
     }
     SelectDay(FDate + step, Shift.Contains(ssShift));
 }
@@ -481,7 +530,8 @@ void TMonthCalendar::Paint() {
     c->FillRect(TRect{cr.Left, cr.Top, cr.Right, l.Title});
     c->Font()->SetColor(clCaptionText);
     c->Brush()->SetStyle(bsClear);
-    const QString title = QStringLiteral("%1 %2").arg(FormatSettings.LongMonthNames[MonthOf(FVisibleMonth) - 1])
+    const QString title = QStringLiteral("%1 %2")
+                              .arg(FormatSettings.LongMonthNames[MonthOf(FVisibleMonth) - 1])
                               .arg(YearOf(FVisibleMonth));
     c->TextOut((cr.Right - c->TextWidth(title)) / 2, (l.Title - c->TextHeight(title)) / 2, title);
     c->TextOut(4, (l.Title - c->TextHeight(QStringLiteral("<"))) / 2, QStringLiteral("<"));

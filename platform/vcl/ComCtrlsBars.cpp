@@ -72,7 +72,9 @@ Integer THeaderSection::Left() const {
         x += static_cast<THeaderSection *>(Collection()->Items(i))->Width();
     return x;
 }
-QString THeaderSection::DisplayName() const { return FText.isEmpty() ? TCollectionItem::DisplayName() : FText; }
+QString THeaderSection::DisplayName() const {
+    return FText.isEmpty() ? TCollectionItem::DisplayName() : FText;
+}
 void THeaderSection::Assign(TPersistent *Source) {
     auto *s = dynamic_cast<THeaderSection *>(Source);
     if (!s) {
@@ -92,35 +94,39 @@ void THeaderSection::Assign(TPersistent *Source) {
 }
 
 QV_CLASS_IMPL(THeaderSections)
-THeaderSections::THeaderSections(THeaderControl *AOwner)
-    : TCollection(THeaderSection::ClassInfo()), FOwner(AOwner) {}
-TPersistent *THeaderSections::GetOwner() const { return FOwner; }
+THeaderSections::THeaderSections(THeaderControl *AOwner) : TCollection(THeaderSection::ClassInfo()), FOwner(AOwner) {}
+TPersistent *THeaderSections::GetOwner() const {
+    return FOwner;
+}
 void THeaderSections::Update(TCollectionItem *) {
     if (FOwner)
         FOwner->Invalidate();
 }
 
 QV_PUBLISHED(THeaderControl) {
-    PublishCommon(P, "Anchors BiDiMode Constraints DragCursor DragKind DragMode Enabled Font ParentBiDiMode ParentFont "
-                     "ParentShowHint PopupMenu ShowHint Visible OnContextPopup OnEndDock OnEndDrag OnMouseDown "
-                     "OnMouseMove OnMouseUp OnResize OnStartDock OnStartDrag",
-                  clBtnFace,
-                  TOwnProps{
-        {"Align", [&] { P.Enum("Align", &TControl::Align, &TControl::SetAlign, alTop); }},
-        {"BorderWidth", [&] { P.Int("BorderWidth", &TWinControl::BorderWidth, &TWinControl::SetBorderWidth, 0); }},
-        {"DragReorder", [&] { P.Bool("DragReorder", &THeaderControl::DragReorder, &THeaderControl::SetDragReorder, false); }},
-        {"FullDrag", [&] { P.Bool("FullDrag", &THeaderControl::FullDrag, &THeaderControl::SetFullDrag, true); }},
-        {"HotTrack", [&] { P.Bool("HotTrack", &THeaderControl::HotTrack, &THeaderControl::SetHotTrack, false); }},
-        {"Images", [&] { P.Object("Images", &THeaderControl::Images, &THeaderControl::SetImages); }},
-        {"Sections", [&] { P.Object("Sections", &THeaderControl::Sections, &THeaderControl::SetSections); }},
-        {"Style", [&] { P.Enum("Style", &THeaderControl::Style, &THeaderControl::SetStyle, hsButtons); }},
-        {"OnDrawSection", [&] { P.Event("OnDrawSection", &THeaderControl::OnDrawSection); }},
-        {"OnSectionClick", [&] { P.Event("OnSectionClick", &THeaderControl::OnSectionClick); }},
-        {"OnSectionDrag", [&] { P.Event("OnSectionDrag", &THeaderControl::OnSectionDrag); }},
-        {"OnSectionEndDrag", [&] { P.Event("OnSectionEndDrag", &THeaderControl::OnSectionEndDrag); }},
-        {"OnSectionResize", [&] { P.Event("OnSectionResize", &THeaderControl::OnSectionResize); }},
-        {"OnSectionTrack", [&] { P.Event("OnSectionTrack", &THeaderControl::OnSectionTrack); }},
-                  });
+    PublishCommon(
+        P,
+        "Anchors BiDiMode Constraints DragCursor DragKind DragMode Enabled Font ParentBiDiMode ParentFont "
+        "ParentShowHint PopupMenu ShowHint Visible OnContextPopup OnEndDock OnEndDrag OnMouseDown "
+        "OnMouseMove OnMouseUp OnResize OnStartDock OnStartDrag",
+        clBtnFace,
+        TOwnProps{
+            {"Align", [&] { P.Enum("Align", &TControl::Align, &TControl::SetAlign, alTop); }},
+            {"BorderWidth", [&] { P.Int("BorderWidth", &TWinControl::BorderWidth, &TWinControl::SetBorderWidth, 0); }},
+            {"DragReorder",
+             [&] { P.Bool("DragReorder", &THeaderControl::DragReorder, &THeaderControl::SetDragReorder, false); }},
+            {"FullDrag", [&] { P.Bool("FullDrag", &THeaderControl::FullDrag, &THeaderControl::SetFullDrag, true); }},
+            {"HotTrack", [&] { P.Bool("HotTrack", &THeaderControl::HotTrack, &THeaderControl::SetHotTrack, false); }},
+            {"Images", [&] { P.Object("Images", &THeaderControl::Images, &THeaderControl::SetImages); }},
+            {"Sections", [&] { P.Object("Sections", &THeaderControl::Sections, &THeaderControl::SetSections); }},
+            {"Style", [&] { P.Enum("Style", &THeaderControl::Style, &THeaderControl::SetStyle, hsButtons); }},
+            {"OnDrawSection", [&] { P.Event("OnDrawSection", &THeaderControl::OnDrawSection); }},
+            {"OnSectionClick", [&] { P.Event("OnSectionClick", &THeaderControl::OnSectionClick); }},
+            {"OnSectionDrag", [&] { P.Event("OnSectionDrag", &THeaderControl::OnSectionDrag); }},
+            {"OnSectionEndDrag", [&] { P.Event("OnSectionEndDrag", &THeaderControl::OnSectionEndDrag); }},
+            {"OnSectionResize", [&] { P.Event("OnSectionResize", &THeaderControl::OnSectionResize); }},
+            {"OnSectionTrack", [&] { P.Event("OnSectionTrack", &THeaderControl::OnSectionTrack); }},
+        });
 }
 
 THeaderControl::THeaderControl(TComponent *AOwner)
@@ -133,7 +139,9 @@ THeaderControl::THeaderControl(TComponent *AOwner)
     FParentColor = true;
 }
 THeaderControl::~THeaderControl() = default;
-void THeaderControl::SetSections(THeaderSections *v) { FSections->Assign(v); }
+void THeaderControl::SetSections(THeaderSections *v) {
+    FSections->Assign(v);
+}
 void THeaderControl::SetStyle(THeaderStyle v) {
     FStyle = v;
     Invalidate();
@@ -267,7 +275,8 @@ void THeaderControl::Paint() {
 
 QV_PUBLISHED(TCoolBand) {
     P.Bool("Break", &TCoolBand::Break, &TCoolBand::SetBreak, true);
-    P.Ord("Color", TypeInfo_TColor(), &TCoolBand::Color, &TCoolBand::SetColor, clBtnFace).Stored(&TCoolBand::IsColorStored);
+    P.Ord("Color", TypeInfo_TColor(), &TCoolBand::Color, &TCoolBand::SetColor, clBtnFace)
+        .Stored(&TCoolBand::IsColorStored);
     P.Object("Control", &TCoolBand::Control, &TCoolBand::SetControl);
     P.Bool("FixedBackground", &TCoolBand::FixedBackground, &TCoolBand::SetFixedBackground, true);
     P.Bool("FixedSize", &TCoolBand::FixedSize, &TCoolBand::SetFixedSize, false);
@@ -382,7 +391,9 @@ void TCoolBand::Assign(TPersistent *Source) {
 
 QV_CLASS_IMPL(TCoolBands)
 TCoolBands::TCoolBands(TCoolBar *AOwner) : TCollection(TCoolBand::ClassInfo()), FOwner(AOwner) {}
-TPersistent *TCoolBands::GetOwner() const { return FOwner; }
+TPersistent *TCoolBands::GetOwner() const {
+    return FOwner;
+}
 TCoolBand *TCoolBands::FindBand(TControl *AControl) const {
     for (Integer i = 0; i < Count(); ++i)
         if (Items(i)->Control() == AControl)
@@ -395,28 +406,40 @@ void TCoolBands::Update(TCollectionItem *) {
 }
 
 QV_PUBLISHED(TCoolBar) {
-    PublishCommon(P, "Anchors BiDiMode Color Constraints Ctl3D DragCursor DragKind DragMode Enabled Font ParentColor "
-                     "ParentFont ParentShowHint PopupMenu ShowHint Visible OnClick OnContextPopup OnDblClick "
-                     "OnDragDrop OnDragOver OnEndDock OnEndDrag OnMouseDown OnMouseMove OnMouseUp OnResize "
-                     "OnStartDock OnStartDrag",
-                  clBtnFace,
-                  TOwnProps{
-        {"Align", [&] { P.Enum("Align", &TControl::Align, &TControl::SetAlign, alTop); }},
-        {"AutoSize", [&] { P.Bool("AutoSize", &TCoolBar::AutoSize, &TCoolBar::SetAutoSize, false); }},
-        {"BandBorderStyle", [&] { P.Prop("BandBorderStyle", TypeInfo_TBorderStyle(), &TCoolBar::BandBorderStyle, &TCoolBar::SetBandBorderStyle).Default(bsSingle); }},
-        {"BandMaximize", [&] { P.Enum("BandMaximize", &TCoolBar::BandMaximize, &TCoolBar::SetBandMaximize, bmClick); }},
-        {"Bands", [&] { P.Object("Bands", &TCoolBar::Bands, &TCoolBar::SetBands); }},
-        {"BorderWidth", [&] { P.Int("BorderWidth", &TWinControl::BorderWidth, &TWinControl::SetBorderWidth, 0); }},
-        {"EdgeBorders", [&] { P.Set("EdgeBorders", &TCoolBar::EdgeBorders, &TCoolBar::SetEdgeBorders, TEdgeBorders{ebLeft, ebTop, ebRight, ebBottom}); }},
-        {"EdgeInner", [&] { P.Enum("EdgeInner", &TCoolBar::EdgeInner, &TCoolBar::SetEdgeInner, esRaised); }},
-        {"EdgeOuter", [&] { P.Enum("EdgeOuter", &TCoolBar::EdgeOuter, &TCoolBar::SetEdgeOuter, esLowered); }},
-        {"FixedOrder", [&] { P.Bool("FixedOrder", &TCoolBar::FixedOrder, &TCoolBar::SetFixedOrder, false); }},
-        {"FixedSize", [&] { P.Bool("FixedSize", &TCoolBar::FixedSize, &TCoolBar::SetFixedSize, false); }},
-        {"Images", [&] { P.Object("Images", &TCoolBar::Images, &TCoolBar::SetImages); }},
-        {"ShowText", [&] { P.Bool("ShowText", &TCoolBar::ShowText, &TCoolBar::SetShowText, true); }},
-        {"Vertical", [&] { P.Bool("Vertical", &TCoolBar::Vertical, &TCoolBar::SetVertical, false); }},
-        {"OnChange", [&] { P.Event("OnChange", &TCoolBar::OnChange); }},
-                  });
+    PublishCommon(
+        P,
+        "Anchors BiDiMode Color Constraints Ctl3D DragCursor DragKind DragMode Enabled Font ParentColor "
+        "ParentFont ParentShowHint PopupMenu ShowHint Visible OnClick OnContextPopup OnDblClick "
+        "OnDragDrop OnDragOver OnEndDock OnEndDrag OnMouseDown OnMouseMove OnMouseUp OnResize "
+        "OnStartDock OnStartDrag",
+        clBtnFace,
+        TOwnProps{
+            {"Align", [&] { P.Enum("Align", &TControl::Align, &TControl::SetAlign, alTop); }},
+            {"AutoSize", [&] { P.Bool("AutoSize", &TCoolBar::AutoSize, &TCoolBar::SetAutoSize, false); }},
+            {"BandBorderStyle",
+             [&] {
+                 P.Prop("BandBorderStyle", TypeInfo_TBorderStyle(), &TCoolBar::BandBorderStyle,
+                        &TCoolBar::SetBandBorderStyle)
+                     .Default(bsSingle);
+             }},
+            {"BandMaximize",
+             [&] { P.Enum("BandMaximize", &TCoolBar::BandMaximize, &TCoolBar::SetBandMaximize, bmClick); }},
+            {"Bands", [&] { P.Object("Bands", &TCoolBar::Bands, &TCoolBar::SetBands); }},
+            {"BorderWidth", [&] { P.Int("BorderWidth", &TWinControl::BorderWidth, &TWinControl::SetBorderWidth, 0); }},
+            {"EdgeBorders",
+             [&] {
+                 P.Set("EdgeBorders", &TCoolBar::EdgeBorders, &TCoolBar::SetEdgeBorders,
+                       TEdgeBorders{ebLeft, ebTop, ebRight, ebBottom});
+             }},
+            {"EdgeInner", [&] { P.Enum("EdgeInner", &TCoolBar::EdgeInner, &TCoolBar::SetEdgeInner, esRaised); }},
+            {"EdgeOuter", [&] { P.Enum("EdgeOuter", &TCoolBar::EdgeOuter, &TCoolBar::SetEdgeOuter, esLowered); }},
+            {"FixedOrder", [&] { P.Bool("FixedOrder", &TCoolBar::FixedOrder, &TCoolBar::SetFixedOrder, false); }},
+            {"FixedSize", [&] { P.Bool("FixedSize", &TCoolBar::FixedSize, &TCoolBar::SetFixedSize, false); }},
+            {"Images", [&] { P.Object("Images", &TCoolBar::Images, &TCoolBar::SetImages); }},
+            {"ShowText", [&] { P.Bool("ShowText", &TCoolBar::ShowText, &TCoolBar::SetShowText, true); }},
+            {"Vertical", [&] { P.Bool("Vertical", &TCoolBar::Vertical, &TCoolBar::SetVertical, false); }},
+            {"OnChange", [&] { P.Event("OnChange", &TCoolBar::OnChange); }},
+        });
 }
 
 TCoolBar::TCoolBar(TComponent *AOwner)
@@ -448,7 +471,9 @@ TCoolBar::~TCoolBar() {
     FWatch.reset();
     FBands.reset();
 }
-void TCoolBar::SetBands(TCoolBands *v) { FBands->Assign(v); }
+void TCoolBar::SetBands(TCoolBands *v) {
+    FBands->Assign(v);
+}
 void TCoolBar::SetAutoSize(bool v) {
     FAutoSize = v;
     ArrangeBands();
@@ -719,22 +744,27 @@ void TCoolBar::Paint() {
 // TPageScroller.
 
 QV_PUBLISHED(TPageScroller) {
-    PublishCommon(P, "Align Anchors Color Constraints DragCursor DragKind DragMode Enabled Font ParentColor ParentFont "
-                     "ParentShowHint PopupMenu ShowHint TabOrder Visible OnClick OnContextPopup OnDragDrop OnDragOver "
-                     "OnEndDock OnEndDrag OnEnter OnExit OnMouseDown OnMouseMove OnMouseUp OnResize OnStartDock "
-                     "OnStartDrag",
-                  clBtnFace,
-                  TOwnProps{
-        {"AutoScroll", [&] { P.Bool("AutoScroll", &TPageScroller::AutoScroll, &TPageScroller::SetAutoScroll, false); }},
-        {"BorderWidth", [&] { P.Int("BorderWidth", &TWinControl::BorderWidth, &TWinControl::SetBorderWidth, 0); }},
-        {"ButtonSize", [&] { P.Int("ButtonSize", &TPageScroller::ButtonSize, &TPageScroller::SetButtonSize, 12); }},
-        {"Control", [&] { P.Object("Control", &TPageScroller::Control, &TPageScroller::SetControl); }},
-        {"Margin", [&] { P.Int("Margin", &TPageScroller::Margin, &TPageScroller::SetMargin, 0); }},
-        {"Orientation", [&] { P.Enum("Orientation", &TPageScroller::Orientation, &TPageScroller::SetOrientation, soHorizontal); }},
-        {"Position", [&] { P.Int("Position", &TPageScroller::Position, &TPageScroller::SetPosition, 0); }},
-        {"TabStop", [&] { P.Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, false); }},
-        {"OnScroll", [&] { P.Event("OnScroll", &TPageScroller::OnScroll); }},
-                  }, true);
+    PublishCommon(
+        P,
+        "Align Anchors Color Constraints DragCursor DragKind DragMode Enabled Font ParentColor ParentFont "
+        "ParentShowHint PopupMenu ShowHint TabOrder Visible OnClick OnContextPopup OnDragDrop OnDragOver "
+        "OnEndDock OnEndDrag OnEnter OnExit OnMouseDown OnMouseMove OnMouseUp OnResize OnStartDock "
+        "OnStartDrag",
+        clBtnFace,
+        TOwnProps{
+            {"AutoScroll",
+             [&] { P.Bool("AutoScroll", &TPageScroller::AutoScroll, &TPageScroller::SetAutoScroll, false); }},
+            {"BorderWidth", [&] { P.Int("BorderWidth", &TWinControl::BorderWidth, &TWinControl::SetBorderWidth, 0); }},
+            {"ButtonSize", [&] { P.Int("ButtonSize", &TPageScroller::ButtonSize, &TPageScroller::SetButtonSize, 12); }},
+            {"Control", [&] { P.Object("Control", &TPageScroller::Control, &TPageScroller::SetControl); }},
+            {"Margin", [&] { P.Int("Margin", &TPageScroller::Margin, &TPageScroller::SetMargin, 0); }},
+            {"Orientation",
+             [&] { P.Enum("Orientation", &TPageScroller::Orientation, &TPageScroller::SetOrientation, soHorizontal); }},
+            {"Position", [&] { P.Int("Position", &TPageScroller::Position, &TPageScroller::SetPosition, 0); }},
+            {"TabStop", [&] { P.Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, false); }},
+            {"OnScroll", [&] { P.Event("OnScroll", &TPageScroller::OnScroll); }},
+        },
+        true);
 }
 
 TPageScroller::TPageScroller(TComponent *AOwner)
@@ -813,7 +843,9 @@ Integer TPageScroller::MaxPositionFor(Integer AExtent) const {
         return 0;
     return std::max(0, AExtent - Visible());
 }
-Integer TPageScroller::MaxPosition() const { return MaxPositionFor(Extent()); }
+Integer TPageScroller::MaxPosition() const {
+    return MaxPositionFor(Extent());
+}
 bool TPageScroller::ButtonVisible(TPageScrollerButton Button) const {
     if (MaxPosition() == 0)
         return false;
@@ -822,8 +854,10 @@ bool TPageScroller::ButtonVisible(TPageScrollerButton Button) const {
 TRect TPageScroller::ButtonRect(TPageScrollerButton Button) const {
     const TRect cr = ClientRect();
     if (FOrientation == soHorizontal)
-        return Button == sbFirst ? TRect{0, 0, FButtonSize, cr.Bottom} : TRect{cr.Right - FButtonSize, 0, cr.Right, cr.Bottom};
-    return Button == sbFirst ? TRect{0, 0, cr.Right, FButtonSize} : TRect{0, cr.Bottom - FButtonSize, cr.Right, cr.Bottom};
+        return Button == sbFirst ? TRect{0, 0, FButtonSize, cr.Bottom}
+                                 : TRect{cr.Right - FButtonSize, 0, cr.Right, cr.Bottom};
+    return Button == sbFirst ? TRect{0, 0, cr.Right, FButtonSize}
+                             : TRect{0, cr.Bottom - FButtonSize, cr.Right, cr.Bottom};
 }
 TRect TPageScroller::PlaceControl(Integer W, Integer H) {
     // The control keeps its length along the scroller and takes its breadth.

@@ -8,29 +8,33 @@
 #include <algorithm>
 
 QV_PUBLISHED(TControlBar) {
-    PublishCommon(P, "Align Anchors BiDiMode Color Constraints DragCursor DragKind DragMode Enabled Font ParentBiDiMode "
-                     "ParentColor ParentCtl3D ParentFont ParentShowHint PopupMenu ShowHint TabOrder Visible OnCanResize "
-                     "OnClick OnContextPopup OnDblClick OnDragDrop OnDragOver OnEndDock OnEndDrag OnEnter OnExit "
-                     "OnMouseDown OnMouseMove OnMouseUp OnResize OnStartDock OnStartDrag",
-                  clBtnFace,
-                  TOwnProps{
-        {"AutoDock", [&] { P.Bool("AutoDock", &TControlBar::AutoDock, &TControlBar::SetAutoDock, true); }},
-        {"AutoDrag", [&] { P.Bool("AutoDrag", &TControlBar::AutoDrag, &TControlBar::SetAutoDrag, true); }},
-        {"AutoSize", [&] { P.Bool("AutoSize", &TControlBar::AutoSize, &TControlBar::SetAutoSize, false); }},
-        {"BevelInner", [&] { P.Enum("BevelInner", &TControlBar::BevelInner, &TControlBar::SetBevelInner, bvRaised); }},
-        {"BevelOuter", [&] { P.Enum("BevelOuter", &TControlBar::BevelOuter, &TControlBar::SetBevelOuter, bvLowered); }},
-        {"BevelWidth", [&] { P.Int("BevelWidth", &TControlBar::BevelWidth, &TControlBar::SetBevelWidth, 1); }},
-        {"BorderWidth", [&] { P.Int("BorderWidth", &TWinControl::BorderWidth, &TWinControl::SetBorderWidth, 0); }},
-        {"Picture", [&] { P.Object("Picture", &TControlBar::Picture, &TControlBar::SetPicture); }},
-        {"RowSize", [&] { P.Int("RowSize", &TControlBar::RowSize, &TControlBar::SetRowSize, 26); }},
-        {"RowSnap", [&] { P.Bool("RowSnap", &TControlBar::RowSnap, &TControlBar::SetRowSnap, true); }},
-        {"TabStop", [&] { P.Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, false); }},
-        {"OnBandDrag", [&] { P.Event("OnBandDrag", &TControlBar::OnBandDrag); }},
-        {"OnBandInfo", [&] { P.Event("OnBandInfo", &TControlBar::OnBandInfo); }},
-        {"OnBandMove", [&] { P.Event("OnBandMove", &TControlBar::OnBandMove); }},
-        {"OnBandPaint", [&] { P.Event("OnBandPaint", &TControlBar::OnBandPaint); }},
-        {"OnPaint", [&] { P.Event("OnPaint", &TControlBar::OnPaint); }},
-                  });
+    PublishCommon(
+        P,
+        "Align Anchors BiDiMode Color Constraints DragCursor DragKind DragMode Enabled Font ParentBiDiMode "
+        "ParentColor ParentCtl3D ParentFont ParentShowHint PopupMenu ShowHint TabOrder Visible OnCanResize "
+        "OnClick OnContextPopup OnDblClick OnDragDrop OnDragOver OnEndDock OnEndDrag OnEnter OnExit "
+        "OnMouseDown OnMouseMove OnMouseUp OnResize OnStartDock OnStartDrag",
+        clBtnFace,
+        TOwnProps{
+            {"AutoDock", [&] { P.Bool("AutoDock", &TControlBar::AutoDock, &TControlBar::SetAutoDock, true); }},
+            {"AutoDrag", [&] { P.Bool("AutoDrag", &TControlBar::AutoDrag, &TControlBar::SetAutoDrag, true); }},
+            {"AutoSize", [&] { P.Bool("AutoSize", &TControlBar::AutoSize, &TControlBar::SetAutoSize, false); }},
+            {"BevelInner",
+             [&] { P.Enum("BevelInner", &TControlBar::BevelInner, &TControlBar::SetBevelInner, bvRaised); }},
+            {"BevelOuter",
+             [&] { P.Enum("BevelOuter", &TControlBar::BevelOuter, &TControlBar::SetBevelOuter, bvLowered); }},
+            {"BevelWidth", [&] { P.Int("BevelWidth", &TControlBar::BevelWidth, &TControlBar::SetBevelWidth, 1); }},
+            {"BorderWidth", [&] { P.Int("BorderWidth", &TWinControl::BorderWidth, &TWinControl::SetBorderWidth, 0); }},
+            {"Picture", [&] { P.Object("Picture", &TControlBar::Picture, &TControlBar::SetPicture); }},
+            {"RowSize", [&] { P.Int("RowSize", &TControlBar::RowSize, &TControlBar::SetRowSize, 26); }},
+            {"RowSnap", [&] { P.Bool("RowSnap", &TControlBar::RowSnap, &TControlBar::SetRowSnap, true); }},
+            {"TabStop", [&] { P.Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, false); }},
+            {"OnBandDrag", [&] { P.Event("OnBandDrag", &TControlBar::OnBandDrag); }},
+            {"OnBandInfo", [&] { P.Event("OnBandInfo", &TControlBar::OnBandInfo); }},
+            {"OnBandMove", [&] { P.Event("OnBandMove", &TControlBar::OnBandMove); }},
+            {"OnBandPaint", [&] { P.Event("OnBandPaint", &TControlBar::OnBandPaint); }},
+            {"OnPaint", [&] { P.Event("OnPaint", &TControlBar::OnPaint); }},
+        });
 }
 
 TControlBar::TControlBar(TComponent *AOwner)
@@ -89,7 +93,9 @@ void TControlBar::SetBevelWidth(Integer v) {
     FBarBevelWidth = std::max(1, v);
     ArrangeBands();
 }
-void TControlBar::SetPicture(TPicture *v) { FPicture->Assign(v); }
+void TControlBar::SetPicture(TPicture *v) {
+    FPicture->Assign(v);
+}
 void TControlBar::SetRowSize(Integer v) {
     FRowSize = std::max(1, v);
     ArrangeBands();
@@ -101,7 +107,9 @@ void TControlBar::SetRowSnap(bool v) {
 Integer TControlBar::Bevel() const {
     return ((FBarBevelInner != bvNone ? 1 : 0) + (FBarBevelOuter != bvNone ? 1 : 0)) * FBarBevelWidth;
 }
-Integer TControlBar::RowOf(Integer Top) const { return std::max(0, (Top - Bevel() + FRowSize / 2) / FRowSize); }
+Integer TControlBar::RowOf(Integer Top) const {
+    return std::max(0, (Top - Bevel() + FRowSize / 2) / FRowSize);
+}
 
 void TControlBar::Arrange(TControl *Moving, TRect *Proposed) {
     if (FArranging || ComponentState().Contains(csLoading) || ComponentState().Contains(csDestroying))
@@ -186,8 +194,7 @@ void TControlBar::MoveBand(TControl *Control, Integer X, Integer Y) {
     const Integer row = std::max(0, (Y - Bevel()) / FRowSize);
     FDragging = Control;
     // A drop below the last row opens a new one; the arrangement closes gaps.
-    Control->SetBounds(std::max(GrabSize, X + GrabSize), Bevel() + row * FRowSize, Control->Width(),
-                       Control->Height());
+    Control->SetBounds(std::max(GrabSize, X + GrabSize), Bevel() + row * FRowSize, Control->Width(), Control->Height());
 }
 void TControlBar::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
     TCustomControl::MouseDown(Button, Shift, X, Y);
@@ -242,8 +249,7 @@ void TControlBar::Paint() {
         TControl *ctl = Controls(i);
         if (!ctl->Visible())
             continue;
-        TRect band{ctl->Left() - GrabSize, ctl->Top(), ctl->Left() + ctl->Width() + 2,
-                   ctl->Top() + ctl->Height()};
+        TRect band{ctl->Left() - GrabSize, ctl->Top(), ctl->Left() + ctl->Width() + 2, ctl->Top() + ctl->Height()};
         TBandPaintOptions options{bpoGrabber, bpoFrame};
         OnBandPaint(this, ctl, c, band, options);
         if (options.Contains(bpoFrame)) {

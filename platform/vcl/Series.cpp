@@ -106,14 +106,24 @@ void TSeriesPointer::Draw(TCanvas *C, Integer X, Integer Y, TColor Color) const 
     C->Pen()->Assign(FPen.get());
     C->Pen()->SetStyle(FPen->Visible() ? FPen->Style() : psClear);
     switch (FStyle) {
-    case psRectangle: C->Rectangle(X - h, Y - v, X + h + 1, Y + v + 1); break;
-    case psCircle: C->Ellipse(X - h, Y - v, X + h + 1, Y + v + 1); break;
-    case psTriangle: C->Polygon({TPoint{X - h, Y + v}, TPoint{X + h, Y + v}, TPoint{X, Y - v}}); break;
-    case psDownTriangle: C->Polygon({TPoint{X - h, Y - v}, TPoint{X + h, Y - v}, TPoint{X, Y + v}}); break;
+    case psRectangle:
+        C->Rectangle(X - h, Y - v, X + h + 1, Y + v + 1);
+        break;
+    case psCircle:
+        C->Ellipse(X - h, Y - v, X + h + 1, Y + v + 1);
+        break;
+    case psTriangle:
+        C->Polygon({TPoint{X - h, Y + v}, TPoint{X + h, Y + v}, TPoint{X, Y - v}});
+        break;
+    case psDownTriangle:
+        C->Polygon({TPoint{X - h, Y - v}, TPoint{X + h, Y - v}, TPoint{X, Y + v}});
+        break;
     case psDiamond:
         C->Polygon({TPoint{X, Y - v}, TPoint{X + h, Y}, TPoint{X, Y + v}, TPoint{X - h, Y}});
         break;
-    case psSmallDot: C->SetPixels(X, Y, Color); break;
+    case psSmallDot:
+        C->SetPixels(X, Y, Color);
+        break;
     case psCross:
     case psDiagCross:
     case psStar:
@@ -186,7 +196,9 @@ void TChartSeries::Changed() const {
     if (FParentChart)
         FParentChart->SeriesChanged();
 }
-void TChartSeries::Repaint() { Changed(); }
+void TChartSeries::Repaint() {
+    Changed();
+}
 void TChartSeries::SetParentChart(TCustomChart *v) {
     if (v == FParentChart)
         return;
@@ -211,7 +223,9 @@ void TChartSeries::Notification(TComponent *AComponent, TOperation Operation) {
         FParentChart = nullptr;
     }
 }
-TComponent *TChartSeries::GetParentComponent() const { return FParentChart; }
+TComponent *TChartSeries::GetParentComponent() const {
+    return FParentChart;
+}
 void TChartSeries::SetParentComponent(TComponent *Value) {
     if (auto *c = dynamic_cast<TCustomChart *>(Value))
         SetParentChart(c);
@@ -240,12 +254,16 @@ void TChartSeries::SetValueFormat(const QString &v) {
     FValueFormat = v;
     Changed();
 }
-bool TChartSeries::IsValueFormatStored() const { return FValueFormat != DefaultValueFormat; }
+bool TChartSeries::IsValueFormatStored() const {
+    return FValueFormat != DefaultValueFormat;
+}
 void TChartSeries::SetPercentFormat(const QString &v) {
     FPercentFormat = v;
     Changed();
 }
-bool TChartSeries::IsPercentFormatStored() const { return FPercentFormat != DefaultPercentFormat; }
+bool TChartSeries::IsPercentFormatStored() const {
+    return FPercentFormat != DefaultPercentFormat;
+}
 void TChartSeries::SetHorizAxis(THorizAxis v) {
     FHorizAxis = v;
     Changed();
@@ -330,12 +348,24 @@ QString TChartSeries::MarkText(Integer Index) {
         FormatFloat(FPercentFormat, total != 0 ? 100 * std::fabs(MandatoryValueList()->Value(Index)) / total : 0);
     QString t;
     switch (FMarks->Style()) {
-    case smsValue: t = value; break;
-    case smsPercent: t = percent; break;
-    case smsLabel: t = label.isEmpty() ? value : label; break;
-    case smsLabelPercent: t = label.isEmpty() ? percent : label + QLatin1Char(' ') + percent; break;
-    case smsLabelValue: t = label.isEmpty() ? value : label + QLatin1Char(' ') + value; break;
-    case smsLegend: t = label.isEmpty() ? value : value + QLatin1Char(' ') + label; break;
+    case smsValue:
+        t = value;
+        break;
+    case smsPercent:
+        t = percent;
+        break;
+    case smsLabel:
+        t = label.isEmpty() ? value : label;
+        break;
+    case smsLabelPercent:
+        t = label.isEmpty() ? percent : label + QLatin1Char(' ') + percent;
+        break;
+    case smsLabelValue:
+        t = label.isEmpty() ? value : label + QLatin1Char(' ') + value;
+        break;
+    case smsLegend:
+        t = label.isEmpty() ? value : value + QLatin1Char(' ') + label;
+        break;
     case smsPercentTotal:
         t = percent + QStringLiteral(" of ") + FormatFloat(FValueFormat, MandatoryValueList()->Total());
         break;
@@ -343,14 +373,22 @@ QString TChartSeries::MarkText(Integer Index) {
         t = (label.isEmpty() ? QString() : label + QLatin1Char(' ')) + percent + QStringLiteral(" of ") +
             FormatFloat(FValueFormat, MandatoryValueList()->Total());
         break;
-    case smsXValue: t = FormatFloat(FValueFormat, FXValues->Value(Index)); break;
+    case smsXValue:
+        t = FormatFloat(FValueFormat, FXValues->Value(Index));
+        break;
     }
     OnGetMarkText(this, Index, t);
     return t;
 }
-Integer TChartSeries::Clicked(Integer, Integer) { return -1; }
-void TChartSeries::HorizMargins(double &MinMargin, double &MaxMargin) const { MinMargin = MaxMargin = 0; }
-double TChartSeries::VertOrigin() const { return std::nan(""); }
+Integer TChartSeries::Clicked(Integer, Integer) {
+    return -1;
+}
+void TChartSeries::HorizMargins(double &MinMargin, double &MaxMargin) const {
+    MinMargin = MaxMargin = 0;
+}
+double TChartSeries::VertOrigin() const {
+    return std::nan("");
+}
 Integer TChartSeries::CalcXPosValue(double Value) const {
     TChartAxis *a = GetHorizAxis();
     return a ? a->CalcPosValue(Value) : 0;
@@ -359,8 +397,12 @@ Integer TChartSeries::CalcYPosValue(double Value) const {
     TChartAxis *a = GetVertAxis();
     return a ? a->CalcPosValue(Value) : 0;
 }
-Integer TChartSeries::CalcXPos(Integer Index) const { return CalcXPosValue(FXValues->Value(Index)); }
-Integer TChartSeries::CalcYPos(Integer Index) const { return CalcYPosValue(MandatoryValueList()->Value(Index)); }
+Integer TChartSeries::CalcXPos(Integer Index) const {
+    return CalcXPosValue(FXValues->Value(Index));
+}
+Integer TChartSeries::CalcYPos(Integer Index) const {
+    return CalcYPosValue(MandatoryValueList()->Value(Index));
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 // TCustomSeries: line, point, area.
@@ -465,7 +507,9 @@ Integer TCustomSeries::Clicked(Integer X, Integer Y) {
 }
 
 QV_CLASS_IMPL(TLineSeries)
-TLineSeries::TLineSeries(TComponent *AOwner) : TCustomSeries(AOwner) { FPointer->SetVisible(false); }
+TLineSeries::TLineSeries(TComponent *AOwner) : TCustomSeries(AOwner) {
+    FPointer->SetVisible(false);
+}
 
 QV_CLASS_IMPL(TPointSeries)
 TPointSeries::TPointSeries(TComponent *AOwner) : TCustomSeries(AOwner) {}
@@ -579,7 +623,9 @@ void TBarSeries::HorizMargins(double &MinMargin, double &MaxMargin) const {
     // Half a slot each side so the outer bars are whole.
     MinMargin = MaxMargin = FSideMargins ? 0.5 : 0;
 }
-double TBarSeries::VertOrigin() const { return FUseYOrigin ? FYOrigin : std::nan(""); }
+double TBarSeries::VertOrigin() const {
+    return FUseYOrigin ? FYOrigin : std::nan("");
+}
 void TBarSeries::SidePlace(Integer &Index, Integer &Count) const {
     Index = 0;
     Count = 1;
@@ -636,8 +682,8 @@ TRect TBarSeries::BarRect(Integer Index) const {
     const double centre = CalcXPos(Index) + (FOffsetPercent * w / 100.0);
     const double left = centre - total / 2 + place * w;
     const double base = StackBase(Index);
-    const double top = (FMultiBar == mbStacked || FMultiBar == mbStacked100) ? base + FYValues->Value(Index)
-                                                                               : FYValues->Value(Index);
+    const double top =
+        (FMultiBar == mbStacked || FMultiBar == mbStacked100) ? base + FYValues->Value(Index) : FYValues->Value(Index);
     Integer y1 = CalcYPosValue(top), y2 = CalcYPosValue(base);
     if (y1 > y2)
         std::swap(y1, y2);
@@ -673,8 +719,12 @@ void TBarSeries::DrawValues(TCanvas *C) {
         case bsInvPyramid:
             C->Polygon({TPoint{r.Left, r.Top}, TPoint{(r.Left + r.Right) / 2, r.Bottom}, TPoint{r.Right, r.Top}});
             break;
-        case bsEllipse: C->Ellipse(r); break;
-        default: C->Rectangle(r.Left, r.Top, r.Right + 1, r.Bottom + 1); break;
+        case bsEllipse:
+            C->Ellipse(r);
+            break;
+        default:
+            C->Rectangle(r.Left, r.Top, r.Right + 1, r.Bottom + 1);
+            break;
         }
     }
     if (FMarks->Visible()) {
@@ -871,6 +921,6 @@ void RegisterChartClasses() {
     if (done)
         return;
     done = true;
-    RegisterClasses({TChart::ClassInfo(), TLineSeries::ClassInfo(), TBarSeries::ClassInfo(),
-                     TAreaSeries::ClassInfo(), TPointSeries::ClassInfo(), TPieSeries::ClassInfo()});
+    RegisterClasses({TChart::ClassInfo(), TLineSeries::ClassInfo(), TBarSeries::ClassInfo(), TAreaSeries::ClassInfo(),
+                     TPointSeries::ClassInfo(), TPieSeries::ClassInfo()});
 }

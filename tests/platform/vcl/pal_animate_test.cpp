@@ -30,17 +30,21 @@ QByteArray Chunk(const char *Id, const QByteArray &Data) {
         b.append('\0');
     return b;
 }
-QByteArray List(const char *Type, const QByteArray &Data) { return Chunk("LIST", QByteArray(Type, 4) + Data); }
+QByteArray List(const char *Type, const QByteArray &Data) {
+    return Chunk("LIST", QByteArray(Type, 4) + Data);
+}
 
 struct Clip {
     int Width = 0, Height = 0, Bits = 8;
     quint32 Compression = 0;
     std::vector<quint32> Palette; // 0x00RRGGBB
-    std::vector<QByteArray> Movi;  // whole chunks, in order
+    std::vector<QByteArray> Movi; // whole chunks, in order
     quint32 Scale = 1, Rate = 10;
 };
 
-QByteArray Frame(const QByteArray &Data, bool Compressed) { return Chunk(Compressed ? "00dc" : "00db", Data); }
+QByteArray Frame(const QByteArray &Data, bool Compressed) {
+    return Chunk(Compressed ? "00dc" : "00db", Data);
+}
 
 QByteArray Build(const Clip &C) {
     QByteArray avih;
@@ -56,14 +60,14 @@ QByteArray Build(const Clip &C) {
     for (int i = 0; i < 4; ++i)
         Put32(avih, 0);
     QByteArray strh("vids", 4);
-    strh += QByteArray(4, '\0');           // handler
-    Put32(strh, 0);                         // flags
-    Put32(strh, 0);                         // priority, language
-    Put32(strh, 0);                         // initial frames
+    strh += QByteArray(4, '\0'); // handler
+    Put32(strh, 0);              // flags
+    Put32(strh, 0);              // priority, language
+    Put32(strh, 0);              // initial frames
     Put32(strh, C.Scale);
     Put32(strh, C.Rate);
-    Put32(strh, 0);                         // start
-    Put32(strh, quint32(C.Movi.size()));    // length
+    Put32(strh, 0);                      // start
+    Put32(strh, quint32(C.Movi.size())); // length
     strh += QByteArray(20, '\0');
     QByteArray strf;
     Put32(strf, 40);
@@ -79,8 +83,7 @@ QByteArray Build(const Clip &C) {
     Put32(strf, 0);
     for (quint32 c : C.Palette)
         Put32(strf, c); // stored as B, G, R, 0
-    const QByteArray hdrl =
-        List("hdrl", Chunk("avih", avih) + List("strl", Chunk("strh", strh) + Chunk("strf", strf)));
+    const QByteArray hdrl = List("hdrl", Chunk("avih", avih) + List("strl", Chunk("strh", strh) + Chunk("strf", strf)));
     QByteArray movi;
     for (const QByteArray &m : C.Movi)
         movi += m;
@@ -90,7 +93,9 @@ QByteArray Build(const Clip &C) {
     return riff + body;
 }
 
-QRgb Rgb(quint32 c) { return qRgb((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
+QRgb Rgb(quint32 c) {
+    return qRgb((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
+}
 
 TEST(AviReader, UncompressedFramesOfEachDepth) {
     // 3 x 2 pixels; rows are stored bottom-up and padded to four bytes.
@@ -102,7 +107,9 @@ TEST(AviReader, UncompressedFramesOfEachDepth) {
         c.Bits = 8;
         c.Palette = {red, green, blue, white};
         // bottom row: 0 1 2, top row: 3 3 0
-        c.Movi = {Frame(QByteArray::fromHex("00010200" "03030000"), false)};
+        c.Movi = {Frame(QByteArray::fromHex("00010200"
+                                            "03030000"),
+                        false)};
         const TAviClip clip = TAviClip::FromData(Build(c));
         ASSERT_EQ(clip.FrameCount(), 1);
         EXPECT_EQ(clip.Width(), 3);
@@ -120,7 +127,10 @@ TEST(AviReader, UncompressedFramesOfEachDepth) {
         c.Width = 2;
         c.Height = 1;
         c.Bits = 24;
-        c.Movi = {Frame(QByteArray::fromHex("0000FF" "00FF00" "0000"), false)}; // B G R per pixel
+        c.Movi = {Frame(QByteArray::fromHex("0000FF"
+                                            "00FF00"
+                                            "0000"),
+                        false)}; // B G R per pixel
         const QImage f = TAviClip::FromData(Build(c)).Frame(0);
         EXPECT_EQ(f.pixel(0, 0), Rgb(red));
         EXPECT_EQ(f.pixel(1, 0), Rgb(green));
@@ -139,7 +149,9 @@ TEST(AviReader, UncompressedFramesOfEachDepth) {
         c.Height = 1;
         c.Bits = 16;
         // 5-5-5: 0x7C00 is full red, 0x001F full blue.
-        c.Movi = {Frame(QByteArray::fromHex("007C" "1F00"), false)};
+        c.Movi = {Frame(QByteArray::fromHex("007C"
+                                            "1F00"),
+                        false)};
         const QImage f = TAviClip::FromData(Build(c)).Frame(0);
         EXPECT_EQ(f.pixel(0, 0), Rgb(red));
         EXPECT_EQ(f.pixel(1, 0), Rgb(blue));
@@ -155,11 +167,17 @@ TEST(AviReader, RleFramesDrawOverThePreviousOneAndFollowPaletteChanges) {
     c.Compression = 1; // RLE8
     c.Palette = {black, red, green, blue};
     // Frame 1: bottom row four reds (run), end of line, top row absolute 2 3 3 2, end of bitmap.
-    const QByteArray f1 = QByteArray::fromHex("0401" "0000" "000402030302" "0001");
+    const QByteArray f1 = QByteArray::fromHex("0401"
+                                              "0000"
+                                              "000402030302"
+                                              "0001");
     // Frame 2: a delta to (1, 1), one green, end of bitmap: everything else stays.
-    const QByteArray f2 = QByteArray::fromHex("00020101" "0102" "0001");
+    const QByteArray f2 = QByteArray::fromHex("00020101"
+                                              "0102"
+                                              "0001");
     // A palette change makes index 1 white before frame 3, an empty chunk that repeats frame 2.
-    const QByteArray pc = QByteArray::fromHex("01010000" "FFFFFF00");
+    const QByteArray pc = QByteArray::fromHex("01010000"
+                                              "FFFFFF00");
     c.Movi = {Frame(f1, true), Frame(f2, true), Chunk("00pc", pc), Frame(QByteArray(), true)};
     const TAviClip clip = TAviClip::FromData(Build(c));
     ASSERT_EQ(clip.FrameCount(), 3);
@@ -184,7 +202,11 @@ TEST(AviReader, RleFramesDrawOverThePreviousOneAndFollowPaletteChanges) {
     r4.Bits = 4;
     r4.Compression = 2;
     r4.Palette = {black, red, green, blue};
-    r4.Movi = {Frame(QByteArray::fromHex("0312" "0003" "3030" "0001"), true)};
+    r4.Movi = {Frame(QByteArray::fromHex("0312"
+                                         "0003"
+                                         "3030"
+                                         "0001"),
+                     true)};
     const QImage e = TAviClip::FromData(Build(r4)).Frame(0);
     const QRgb want[6] = {Rgb(red), Rgb(green), Rgb(red), Rgb(blue), Rgb(black), Rgb(blue)};
     for (int x = 0; x < 6; ++x)
@@ -210,11 +232,14 @@ TEST(AviReader, RefusesBrokenAndUnsupportedClips) {
     runPastData.Bits = 8;
     runPastData.Compression = 1;
     runPastData.Palette = {0};
-    runPastData.Movi = {Frame(QByteArray::fromHex("0009" "0102"), true)};
+    runPastData.Movi = {Frame(QByteArray::fromHex("0009"
+                                                  "0102"),
+                              true)};
     QByteArray chunkPastEnd = ok;
     chunkPastEnd.truncate(ok.size() - 10);
-    const QByteArray cases[] = {QByteArray("RIFF"),  QByteArray("RIFF\x04\0\0\0WAVE", 12), Build(shortFrame),
-                                Build(huge),         Build(jpeg),                            Build(runPastData),
+    const QByteArray cases[] = {QByteArray("RIFF"), QByteArray("RIFF\x04\0\0\0WAVE", 12),
+                                Build(shortFrame),  Build(huge),
+                                Build(jpeg),        Build(runPastData),
                                 chunkPastEnd};
     int n = 0;
     for (const QByteArray &bad : cases)

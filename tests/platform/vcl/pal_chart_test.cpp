@@ -67,11 +67,11 @@ TEST_F(ChartFixture, LabelStepsAndPositions) {
         Integer Pixels, LabelSize;
         double Increment, Step;
     } cases[] = {
-        {0, 7, 200, 13, 0, 0.5},       // room for 14 labels: 0.5 apart
-        {0, 1000, 100, 20, 0, 500},    // four labels at most: 250 rounds up to 500
-        {3, 7, 300, 13, 0, 0.2},       // 21 labels: 0.19 becomes 0.2
-        {0, 10, 200, 13, 2, 2},        // a set increment that fits is kept
-        {0, 7, 200, 13, 0.1, 0.5},     // one that would overlap is widened
+        {0, 7, 200, 13, 0, 0.5},    // room for 14 labels: 0.5 apart
+        {0, 1000, 100, 20, 0, 500}, // four labels at most: 250 rounds up to 500
+        {3, 7, 300, 13, 0, 0.2},    // 21 labels: 0.19 becomes 0.2
+        {0, 10, 200, 13, 2, 2},     // a set increment that fits is kept
+        {0, 7, 200, 13, 0.1, 0.5},  // one that would overlap is widened
         {-0.001, 0.004, 100, 13, 0, 0.001},
     };
     for (const Case &c : cases) {
