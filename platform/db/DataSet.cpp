@@ -418,6 +418,8 @@ void TDataSet::AddField(TField *f) {
 }
 
 void TDataSet::RemoveField(TField *f) {
+    // The compiled filter may point at the field: it compiles again when next needed.
+    FFilterExpr.reset();
     auto &l = FFields.FList;
     l.erase(std::remove(l.begin(), l.end(), f), l.end());
     FFlatList.erase(std::remove(FFlatList.begin(), FFlatList.end(), f), FFlatList.end());

@@ -186,3 +186,20 @@ TEST_F(FilterTest, FindOnAUnidirectionalDataSetGoesForwardOnly) {
     EXPECT_THROW(ds->FindPrior(), EDatabaseError);
     EXPECT_THROW(ds->FindLast(), EDatabaseError);
 }
+
+TEST_F(FilterTest, AFieldFreedWhileFilteredIsNotUsedAgain) {
+    ds->Close();
+    auto *id = new TIntegerField(ds.get());
+    id->SetFieldName(QStringLiteral("ID"));
+    id->SetDataSet(ds.get());
+    auto *name = new TStringField(ds.get());
+    name->SetFieldName(QStringLiteral("NAME"));
+    name->SetSize(30);
+    name->SetDataSet(ds.get());
+    ds->SetFilter(QStringLiteral("NAME = 'Jones' OR ID = 1"));
+    ds->SetFiltered(true);
+    ds->Open();
+    EXPECT_EQ(Ids(), (QList<int>{1, 3}));
+    delete name; // the filter names it: refetching must not reach the freed field
+    EXPECT_THROW(ds->First(), EDatabaseError);
+}
