@@ -1,10 +1,25 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the programs and runs the example project with the engine.
 # QORVEX_BUILD picks another build folder (default: build).
+# The example runs from the user's data folder, where its Firebird database is made on the first run.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 build="${QORVEX_BUILD:-build}"
 tools/install-deps.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" --target runvale
-exec "$build/bin/runvale" "$PWD/examples/demo.xmd"
+
+data="${XDG_DATA_HOME:-$HOME/.local/share}/qorvex/examples"
+mkdir -p "$data"
+cp examples/demo.xmd "$data/demo.xmd"
+if [ ! -f "$data/demo.fdb" ]; then
+    # Embedded Firebird keeps its lock files where the programs keep theirs: a folder only this user can enter.
+    base="${XDG_RUNTIME_DIR:+$XDG_RUNTIME_DIR/qorvex}"
+    base="${base:-/tmp/qorvex-$(id -u)}"
+    mkdir -p -m 700 "$base" "$base/firebird" "$base/firebird/lock" "$base/firebird/tmp"
+    export FIREBIRD_LOCK="${FIREBIRD_LOCK:-$base/firebird/lock}" FIREBIRD_TMP="${FIREBIRD_TMP:-$base/firebird/tmp}"
+    db="$data/demo.fdb"
+    { printf "SET NAMES UTF8;\nCREATE DATABASE '%s' USER 'SYSDBA' DEFAULT CHARACTER SET WIN1251;\n" "${db//\'/\'\'}"
+      cat examples/demo.sql; } | isql-fb -q -bail || { rm -f "$db"; exit 1; }
+fi
+exec "$build/bin/runvale" "$data/demo.xmd"

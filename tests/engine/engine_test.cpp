@@ -2,7 +2,9 @@
 
 #include "platform/rtl/Cp1251.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/DBCtrls.h"
 #include "platform/db/Fields.h"
+#include "platform/fib/FIBDatabase.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/DdeMan.h"
 #include "platform/vcl/Dialogs.h"
@@ -380,8 +382,48 @@ TEST(RunvaleProgram, FailedStartsEndWithTheirTextAndAFailureStatus) {
 }
 #endif
 
+namespace {
+
+// The example's database made as ./run.sh makes it, from the statements of examples/demo.sql.
+void CreateExampleDatabase(const QString &Path) {
+    QFile sql(QStringLiteral(QORVEX_TEST_DATA "/../../examples/demo.sql"));
+    ASSERT_TRUE(sql.open(QIODevice::ReadOnly));
+    TFIBDatabase db;
+    db.SetDBName(Path);
+    db.DBParams()->Add(QStringLiteral("user_name=SYSDBA"));
+    TFIBTransaction tr;
+    tr.SetDefaultDatabase(&db);
+    db.SetDefaultTransaction(&tr);
+    db.CreateDatabase();
+    QString term = QStringLiteral(";"), statement;
+    for (const QString &line : QString::fromUtf8(sql.readAll()).split(u'\n')) {
+        const QString t = line.trimmed();
+        if (t.startsWith(QLatin1String("--")) || t.isEmpty())
+            continue;
+        if (t.startsWith(QLatin1String("SET TERM "))) {
+            term = t.mid(9).section(u' ', 0, 0);
+            continue;
+        }
+        statement += line + u'\n';
+        if (t.endsWith(term)) {
+            statement = statement.trimmed();
+            statement.chop(term.size());
+            if (statement.compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) != 0)
+                db.Execute(statement);
+            statement.clear();
+        }
+    }
+    db.Close();
+}
+
+} // namespace
+
 TEST_F(EngineTest, ExampleProjectRuns) {
-    TScriptApp &app = Run(QStringLiteral(QORVEX_TEST_DATA "/../../examples/demo.xmd"));
+    // The project runs from a folder of the user's with its database beside it.
+    const QString project = FDir.filePath(QStringLiteral("demo.xmd"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QORVEX_TEST_DATA "/../../examples/demo.xmd"), project));
+    CreateExampleDatabase(FDir.filePath(QStringLiteral("demo.fdb")));
+    TScriptApp &app = Run(project);
     ASSERT_FALSE(app.CompileFailed());
     TCustomForm *main = Application->MainForm();
     ASSERT_NE(main, nullptr);
@@ -407,6 +449,19 @@ TEST_F(EngineTest, ExampleProjectRuns) {
     EXPECT_EQ(list->Items()->Strings(0), QStringLiteral("Бумага x 2"));
     EXPECT_EQ(list->Items()->Strings(1), QStringLiteral("Ручки x 2"));
     EXPECT_EQ(name->Text(), QString());
+    // Each order went to the database too; the orders form's data-aware edits show the current one.
+    auto *orders2 = dynamic_cast<TDataSet *>(FindGlobalComponent(QStringLiteral("Data"))->FindComponent(QStringLiteral("Orders")));
+    ASSERT_NE(orders2, nullptr);
+    EXPECT_EQ(orders2->RecordCount(), 6);
+    auto *dbName = dynamic_cast<TDBEdit *>(orders->FindComponent(QStringLiteral("EditName")));
+    ASSERT_NE(dbName, nullptr);
+    orders2->First();
+    EXPECT_EQ(dbName->Text(), QStringLiteral("Бумага"));
+    QChar key = u'x';
+    dbName = dynamic_cast<TDBEdit *>(orders->FindComponent(QStringLiteral("EditQty")));
+    ASSERT_NE(dbName, nullptr);
+    dbName->OnKeyPress(dbName, key);
+    EXPECT_EQ(key, QChar());
     item("TotalItem")->OnClick(item("TotalItem"));
     ASSERT_EQ(FBoxes.size(), 1u);
     EXPECT_TRUE(FBoxes[0].endsWith(QStringLiteral("3 шт.: три тысячи семьсот пятьдесят один рубль 50 копеек")))
