@@ -635,8 +635,7 @@ std::vector<std::pair<TColor, QString>> TCustomChart::LegendItems() {
 
 void TCustomChart::CalcLayout() {
     TBitmap scratch;
-    scratch.SetWidth(1);
-    scratch.SetHeight(1);
+    scratch.SetSize(1, 1);
     Layout(scratch.Canvas(), ClientRect());
 }
 

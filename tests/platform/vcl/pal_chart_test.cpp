@@ -4,6 +4,8 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Series.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -244,6 +246,42 @@ TEST_F(ChartFixture, SeriesOutliveTheirChartSafely) {
     EXPECT_EQ(s->GetHorizAxis(), nullptr);
     s->Add(2); // no chart to tell
     EXPECT_EQ(s->Count(), 2);
+}
+
+} // namespace
+
+namespace {
+
+// Painting a chart of every series kind, flat and in 3D, draws the series in their colours.
+TEST_F(ChartFixture, PaintsEverySeriesKind) {
+    auto *bar = new TBarSeries(form);
+    auto *area = new TAreaSeries(form);
+    auto *line = new TLineSeries(form);
+    auto *point = new TPointSeries(form);
+    for (TChartSeries *s : std::initializer_list<TChartSeries *>{bar, area, line, point})
+        s->SetParentChart(chart);
+    bar->SetSeriesColor(clRed);
+    area->SetSeriesColor(clBlue);
+    for (int i = 0; i < 5; ++i) {
+        bar->Add(10 + i);
+        area->Add(5 + i);
+        line->Add(20 - i);
+        point->Add(3 * i);
+    }
+    for (bool view3D : {false, true}) {
+        chart->SetView3D(view3D);
+        TBitmap bmp;
+        bmp.SetSize(400, 250);
+        chart->PaintTo(bmp.Canvas(), TRect{0, 0, 400, 250});
+        static_cast<TBitmapCanvas *>(bmp.Canvas())->Release();
+        const QImage img = bmp.ToImage();
+        const TRect r = bar->BarRect(2);
+        ASSERT_LT(r.Left, r.Right);
+        // Above the area drawn over it (12 against 7), the bar shows.
+        EXPECT_EQ(img.pixel((r.Left + r.Right) / 2, bar->CalcYPosValue(10)), qRgb(255, 0, 0)) << view3D;
+        const Integer x = area->CalcXPos(0) + 1, y = (area->CalcYPos(0) + chart->ChartRect().Bottom) / 2;
+        EXPECT_EQ(img.pixel(x, y), qRgb(0, 0, 255)) << view3D;
+    }
 }
 
 } // namespace
