@@ -421,13 +421,25 @@ void PaintWindowEvent(TWinControl *C, QWidget *W, QEvent *e) {
         PaintCaret(C, p);
         return;
     }
+    QRegion region = pe->region();
+    if (st->OpaqueForValidate) {
+        st->OpaqueForValidate = false;
+        W->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    }
+    if (!st->Validated.isEmpty()) {
+        // ValidateRect took these parts out of this paint: they keep what they show.
+        region -= st->Validated;
+        st->Validated = QRegion();
+        if (region.isEmpty())
+            return;
+    }
     QPainter p(W);
     // Non-client area: the edge the styles ask for.
     if (!m.isNull()) // edges, or only the corner between two bars
         PaintNonClient(C, p);
     // The clip is the paint's region, not its bounding rectangle: a scroll leaves the uncovered strip and the
     // parts invalidated apart from it, and what lies between needs no painting (RectVisible tells it so).
-    p.setClipRegion(pe->region().intersected(client));
+    p.setClipRegion(region.intersected(client));
     p.translate(m.left(), m.top());
     QRect clip = pe->rect().intersected(client).translated(-m.left(), -m.top());
     QPainter *oldP = GPainter;

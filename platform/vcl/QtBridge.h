@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 
 #include <deque>
@@ -70,6 +71,10 @@ public:
     bool OverlayUsed = false;
     bool Dirty = false;
     bool PaintActive = false;
+    // Parts taken out of the next paint by ValidateRect (widget coordinates); invalidating puts them back.
+    QRegion Validated;
+    // Set while validated parts wait: the window counts as opaque so that nothing paints over what they show.
+    bool OpaqueForValidate = false;
 
     void Post(const TMessage &M);
     bool Peek(TMessage &M, Cardinal MsgMin, Cardinal MsgMax, Cardinal Flags);

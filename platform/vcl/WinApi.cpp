@@ -377,9 +377,26 @@ bool InvalidateRect(HWND Wnd, const TRect *Rect, bool) {
     return true;
 }
 
-bool ValidateRect(HWND Wnd, const TRect *) {
-    // Qt cannot take back a scheduled paint; painting twice is harmless.
-    return ControlOf(Wnd) != nullptr;
+bool ValidateRect(HWND Wnd, const TRect *Rect) {
+    // Qt cannot take back a scheduled paint: the next paint leaves the validated part alone instead.
+    TWinControl *c = ControlOf(Wnd);
+    if (!c)
+        return false;
+    if (QWidget *w = c->HandleIfAllocated()) {
+        QtBridge::TWindowState *st = c->WindowState();
+        if (!w->testAttribute(Qt::WA_OpaquePaintEvent)) {
+            w->setAttribute(Qt::WA_OpaquePaintEvent, true);
+            st->OpaqueForValidate = true;
+        }
+        if (Rect) {
+            const QMargins m = c->NonClientMargins();
+            st->Validated += RectToQRect(*Rect).translated(m.left(), m.top());
+        } else {
+            st->Validated = QRegion(w->rect());
+            st->Dirty = false;
+        }
+    }
+    return true;
 }
 
 bool UpdateWindow(HWND Wnd) {

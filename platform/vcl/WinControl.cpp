@@ -32,6 +32,10 @@ void TWinControl::BeforeDestruction() {
 
 TWinControl::~TWinControl() {
     ScreenForgetControl(this);
+    // A bare delete skips BeforeDestruction: leave the parent while this still is a windowed control, so the form
+    // drops its references (active and focused control) to it.
+    if (FParent)
+        FParent->RemoveControl(this);
     while (!FControls.empty()) {
         TControl *c = FControls.back();
         RemoveControl(c);
@@ -640,12 +644,14 @@ void TWinControl::InvalidateRectOf(const QRect &R) {
         return;
     QMargins m = NonClientMargins();
     FState->Dirty = true;
+    FState->Validated -= R.translated(m.left(), m.top());
     FHandle->update(R.translated(m.left(), m.top()));
 }
 
 void TWinControl::Invalidate() {
     if (FHandle) {
         FState->Dirty = true;
+        FState->Validated = QRegion();
         FHandle->update();
     }
 }

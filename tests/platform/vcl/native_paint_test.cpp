@@ -1,8 +1,9 @@
-// Controls backed by native widgets draw through the widget's own paintEvent when their window is painted for
-// real (shown, then painted by the event loop into the window's backing store), not only when grabbed.
+// Painting real windows (shown, then painted by the event loop into the window's backing store, not grabbed):
+// controls backed by native widgets draw through the widget's own paintEvent; ValidateRect leaves parts out.
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/WinApi.h"
 
 #include <QApplication>
 #include <QImage>
@@ -97,6 +98,66 @@ TEST(NativePaint, StandardControlsAppearOnAShownForm) {
     // Text drawn by the widgets themselves.
     EXPECT_LT(LookAt(shot, QRect(edit->Handle()->mapTo(w, QPoint(0, 0)), edit->Handle()->size())).Darkest, 128);
     EXPECT_LT(LookAt(shot, QRect(button->Handle()->mapTo(w, QPoint(0, 0)), button->Handle()->size())).Darkest, 128);
+    delete form;
+}
+
+} // namespace
+
+namespace {
+
+// Fills its client area with one colour and counts its paints.
+class TFillControl : public TCustomControl {
+public:
+    using TCustomControl::TCustomControl;
+    TColor Fill = clRed;
+    int Paints = 0;
+    void Paint() override {
+        ++Paints;
+        Canvas()->Brush()->SetColor(Fill);
+        Canvas()->FillRect(GetClientRect());
+    }
+};
+
+QImage ScreenImage(QWidget *W) {
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    return W->screen()->grabWindow(W->winId()).toImage();
+}
+
+TEST(NativePaint, ValidateRectTakesPartsOutOfTheNextPaint) {
+    auto *form = new TForm(nullptr, 0);
+    form->SetBounds(0, 0, 300, 200);
+    auto *c = new TFillControl(form);
+    c->SetParent(form);
+    c->SetBounds(10, 10, 100, 50);
+    form->Show();
+    QImage img = ScreenImage(form->Handle());
+    const QPoint left = c->Handle()->mapTo(form->Handle(), QPoint(20, 25));
+    const QPoint right = c->Handle()->mapTo(form->Handle(), QPoint(80, 25));
+    ASSERT_EQ(img.pixel(left) & 0xFFFFFF, 0xFF0000u);
+
+    // All validated: no paint at all.
+    c->Fill = clBlue;
+    const int before = c->Paints;
+    c->Invalidate();
+    ValidateRect(c->Handle(), nullptr);
+    img = ScreenImage(form->Handle());
+    EXPECT_EQ(c->Paints, before);
+    EXPECT_EQ(img.pixel(left) & 0xFFFFFF, 0xFF0000u);
+
+    // The left half validated: only the right half takes the new colour.
+    c->Invalidate();
+    TRect half{0, 0, 50, 50};
+    ValidateRect(c->Handle(), &half);
+    img = ScreenImage(form->Handle());
+    EXPECT_EQ(img.pixel(left) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(img.pixel(right) & 0xFFFFFF, 0x0000FFu);
+
+    // Invalidating again puts a validated part back.
+    ValidateRect(c->Handle(), &half);
+    InvalidateRect(c->Handle(), &half, true);
+    img = ScreenImage(form->Handle());
+    EXPECT_EQ(img.pixel(left) & 0xFFFFFF, 0x0000FFu);
     delete form;
 }
 
