@@ -385,6 +385,8 @@ protected:
     void Paint() override;
     TRect InnerRect() const;
     Integer HeaderWidth(TCoolBand *B);
+    // Dragging a band into another row (unless FixedOrder) moves it there in the band order.
+    void MoveBandToRow(TCoolBand *B, Integer X, Integer Y);
     std::unique_ptr<TCoolBands> FBands;
     bool FAutoSize = false, FFixedOrder = false, FFixedSize = false, FShowText = true, FVertical = false,
          FArranging = false;

@@ -624,10 +624,16 @@ void TCoolBar::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Inte
 }
 void TCoolBar::MouseMove(TShiftState Shift, Integer X, Integer Y) {
     TCustomControl::MouseMove(Shift, X, Y);
-    if (FDragBand < 0 || !Shift.Contains(ssLeft))
+    if (FDragBand < 0 || FDragBand >= FBands->Count() || !Shift.Contains(ssLeft))
         return;
-    // Dragging a grip moves the band's left edge: the band before it in the row gives or takes the width.
     TCoolBand *b = FBands->Items(FDragBand);
+    const TRect br = b->BandRect();
+    if (Y < br.Top || Y >= br.Bottom) {
+        if (!FFixedOrder)
+            MoveBandToRow(b, X, Y);
+        return;
+    }
+    // Dragging a grip sideways moves the band's left edge: the band before it in the row gives or takes the width.
     TCoolBand *prev = nullptr;
     for (Integer i = FDragBand - 1; i >= 0 && !b->Break(); --i)
         if (FBands->Items(i)->Visible()) {
@@ -650,6 +656,58 @@ void TCoolBar::MouseMove(TShiftState Shift, Integer X, Integer Y) {
     b->FWidth = newWidth;
     FArranging = false;
     ArrangeBands();
+    OnChange(this);
+}
+void TCoolBar::MoveBandToRow(TCoolBand *B, Integer X, Integer Y) {
+    // The other bands in their order; the row under Y; where in it the point falls.
+    std::vector<TCoolBand *> order;
+    for (Integer i = 0; i < FBands->Count(); ++i)
+        if (FBands->Items(i) != B)
+            order.push_back(FBands->Items(i));
+    Integer rowFirst = -1, after = -1;
+    bool above = false;
+    for (Integer i = 0; i < Integer(order.size()); ++i) {
+        const TRect r = order[size_t(i)]->BandRect();
+        if (!order[size_t(i)]->Visible())
+            continue;
+        if (Y >= r.Top && Y < r.Bottom) {
+            if (rowFirst < 0)
+                rowFirst = i;
+            if (X >= r.Left)
+                after = i;
+        } else if (Y >= r.Bottom) {
+            above = true; // a row above the point exists
+        }
+    }
+    FArranging = true;
+    // The band's old row keeps its start.
+    const Integer old = B->Index();
+    if (B->FBreak && old + 1 < FBands->Count())
+        FBands->Items(old + 1)->FBreak = true;
+    Integer at;
+    if (rowFirst < 0) {
+        // Below every row (or above all): a row of its own at that end.
+        at = above ? Integer(order.size()) : 0;
+        if (!above && !order.empty())
+            order.front()->FBreak = true;
+        B->FBreak = true;
+    } else if (after < 0) {
+        // Left of the row's first band: it starts the row.
+        at = rowFirst;
+        order[size_t(rowFirst)]->FBreak = false;
+        B->FBreak = true;
+    } else {
+        at = after + 1;
+        B->FBreak = false;
+    }
+    order.insert(order.begin() + at, B);
+    for (Integer i = 0; i < Integer(order.size()); ++i)
+        order[size_t(i)]->SetIndex(i);
+    FArranging = false;
+    FDragBand = B->Index();
+    ArrangeBands();
+    FDragX = X;
+    FDragWidth = B->BandRect().Left;
     OnChange(this);
 }
 void TCoolBar::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {

@@ -284,3 +284,46 @@ TEST_F(ControlBarTest, ChildrenBecomeBandsInRowsAndMoveByTheirHandles) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CoolBarTest, DraggingABandIntoAnotherRowMovesItUnlessTheOrderIsFixed) {
+    auto *bar = new TCoolBar(form);
+    bar->SetParent(form);
+    bar->SetAutoSize(true);
+    std::vector<TCoolBand *> bands;
+    std::vector<TEdit *> edits;
+    for (int i = 0; i < 3; ++i) {
+        edits.push_back(new TEdit(form));
+        bands.push_back(bar->Bands()->Add());
+        bands.back()->SetControl(edits.back());
+        bands.back()->SetWidth(150);
+    }
+    bands[1]->SetBreak(false); // rows: [0 1] [2]
+    auto order = [&] {
+        QString s;
+        for (Integer i = 0; i < bar->Bands()->Count(); ++i)
+            s += QString::number(std::find(bands.begin(), bands.end(), bar->Bands()->Items(i)) - bands.begin()) +
+                 (bar->Bands()->Items(i)->Break() ? QStringLiteral("|") : QStringLiteral(" "));
+        return s;
+    };
+    ASSERT_EQ(order(), QStringLiteral("0|1 2|"));
+    const TRect row2 = bands[2]->BandRect();
+    auto drag = [&](TCoolBand *B, Integer X, Integer Y) {
+        const TRect g = bar->GripRect(B->Index());
+        bar->MouseDown(mbLeft, TShiftState{ssLeft}, g.Left + 3, g.Top + 3);
+        bar->MouseMove(TShiftState{ssLeft}, X, Y);
+        bar->MouseUp(mbLeft, TShiftState{}, X, Y);
+    };
+    bar->SetFixedOrder(true);
+    drag(bands[1], row2.Left + 200, row2.Top + 5);
+    EXPECT_EQ(order(), QStringLiteral("0|1 2|")) << "FixedOrder keeps the order";
+    bar->SetFixedOrder(false);
+    drag(bands[1], row2.Left + 200, row2.Top + 5);
+    EXPECT_EQ(order(), QStringLiteral("0|2|1 ")) << "after band 2 in the second row";
+    EXPECT_EQ(edits[1]->Top(), edits[2]->Top());
+    drag(bands[0], bands[2]->BandRect().Left + 2, bar->Height() + 20);
+    EXPECT_EQ(order(), QStringLiteral("2|1 0|")) << "below every row: a row of its own";
+}
+
+} // namespace
