@@ -241,7 +241,8 @@ public:
     Integer DividerAt(Integer X) const;
 
     TDrawSectionEvent OnDrawSection;
-    TSectionNotifyEvent OnSectionClick, OnSectionResize, OnSectionEndDrag;
+    TSectionNotifyEvent OnSectionClick, OnSectionResize;
+    TNotifyEvent OnSectionEndDrag;
     TSectionTrackEvent OnSectionTrack;
     TSectionDragEvent OnSectionDrag;
 
@@ -257,7 +258,8 @@ protected:
     THeaderStyle FStyle = hsButtons;
     bool FFullDrag = true, FHotTrack = false, FDragReorder = false;
     TCustomImageList *FImages = nullptr;
-    Integer FTracking = -1, FTrackOffset = 0, FPressed = -1;
+    Integer FTracking = -1, FTrackOffset = 0, FPressed = -1, FDragStartX = 0;
+    bool FDragging = false;
 };
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -195,13 +195,17 @@ void THeaderControl::MouseDown(TMouseButton Button, TShiftState Shift, Integer X
         return;
     }
     const Integer s = SectionAt(X);
-    if (s >= 0 && FSections->Items(s)->AllowClick()) {
+    if (s >= 0 && (FSections->Items(s)->AllowClick() || FDragReorder)) {
         FPressed = s;
+        FDragStartX = X;
+        FDragging = false;
         Invalidate();
     }
 }
 void THeaderControl::MouseMove(TShiftState Shift, Integer X, Integer Y) {
     TCustomControl::MouseMove(Shift, X, Y);
+    if (FPressed >= 0 && FDragReorder && std::abs(X - FDragStartX) > 4)
+        FDragging = true;
     if (FTracking < 0)
         return;
     THeaderSection *s = FSections->Items(FTracking);
@@ -226,7 +230,23 @@ void THeaderControl::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, 
         const Integer pressed = FPressed;
         FPressed = -1;
         Invalidate();
-        if (SectionAt(X) == pressed && Y >= 0 && Y < FHeight)
+        if (FDragging) {
+            // DragReorder: the section moves to where it was dropped, if OnSectionDrag allows.
+            FDragging = false;
+            Integer to = SectionAt(X);
+            if (to < 0)
+                to = X < 0 ? 0 : FSections->Count() - 1;
+            if (to != pressed) {
+                bool allow = true;
+                OnSectionDrag(this, FSections->Items(pressed), FSections->Items(to), allow);
+                if (allow) {
+                    FSections->Items(pressed)->SetIndex(to);
+                    OnSectionEndDrag(this);
+                }
+            }
+            return;
+        }
+        if (SectionAt(X) == pressed && Y >= 0 && Y < FHeight && FSections->Items(pressed)->AllowClick())
             OnSectionClick(this, FSections->Items(pressed));
     }
 }

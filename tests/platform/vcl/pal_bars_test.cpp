@@ -327,3 +327,41 @@ TEST_F(CoolBarTest, DraggingABandIntoAnotherRowMovesItUnlessTheOrderIsFixed) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(HeaderControlTest, DragReorderMovesASectionWhereItIsDropped) {
+    auto *h = new THeaderControl(form);
+    h->SetParent(form);
+    for (const char *t : {"A", "B", "C"}) {
+        THeaderSection *s = h->Sections()->Add();
+        s->SetText(QString::fromLatin1(t));
+        s->SetWidth(50);
+    }
+    auto texts = [&] {
+        QString r;
+        for (Integer i = 0; i < h->Sections()->Count(); ++i)
+            r += h->Sections()->Items(i)->Text();
+        return r;
+    };
+    int clicks = 0, ended = 0;
+    h->OnSectionClick = [&](THeaderControl *, THeaderSection *) { ++clicks; };
+    h->OnSectionEndDrag = [&](TObject *) { ++ended; };
+    auto drag = [&](Integer From, Integer To) {
+        h->MouseDown(mbLeft, TShiftState{ssLeft}, From, 5);
+        h->MouseMove(TShiftState{ssLeft}, To, 5);
+        h->MouseUp(mbLeft, TShiftState{}, To, 5);
+    };
+    drag(20, 120);
+    EXPECT_EQ(texts(), QStringLiteral("ABC")) << "without DragReorder a drag is no move";
+    h->SetDragReorder(true);
+    drag(20, 120);
+    EXPECT_EQ(texts(), QStringLiteral("BCA"));
+    EXPECT_EQ(ended, 1);
+    h->OnSectionDrag = [](TObject *, THeaderSection *, THeaderSection *, bool &Allow) { Allow = false; };
+    drag(20, 120);
+    EXPECT_EQ(texts(), QStringLiteral("BCA")) << "OnSectionDrag refused";
+    EXPECT_EQ(clicks, 0) << "a drag is not a click";
+}
+
+} // namespace
