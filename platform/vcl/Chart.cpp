@@ -1016,5 +1016,85 @@ void TCustomChart::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, 
     if (TChartSeries *s = SeriesAt(X, Y, index)) {
         s->OnClick(s, index, Button, Shift, X, Y);
         OnClickSeries(this, s, index, Button, Shift, X, Y);
+        return;
     }
+    FDragFrom = FDragLast = TPoint{X, Y};
+    FZoomDrag = Button == mbLeft && FAllowZoom;
+    FPanDrag = Button == mbRight && FAllowPanning != pmNone;
+}
+void TCustomChart::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+    TCustomPanel::MouseMove(Shift, X, Y);
+    if (FPanDrag) {
+        ScrollBy(X - FDragLast.X, Y - FDragLast.Y);
+        FDragLast = TPoint{X, Y};
+    }
+}
+void TCustomChart::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+    TCustomPanel::MouseUp(Button, Shift, X, Y);
+    if (FZoomDrag && Button == mbLeft) {
+        FZoomDrag = false;
+        // Dragged right and down: zoom into the rectangle; left or up: back to the whole range.
+        if (X - FDragFrom.X > 4 && Y - FDragFrom.Y > 4)
+            ZoomRect(TRect{FDragFrom.X, FDragFrom.Y, X, Y});
+        else if (X < FDragFrom.X - 4 || Y < FDragFrom.Y - 4)
+            UndoZoom();
+    }
+    if (Button == mbRight)
+        FPanDrag = false;
+}
+void TCustomChart::SaveAxes() {
+    if (FZoomed)
+        return;
+    TChartAxis *axes[2] = {FBottomAxis.get(), FLeftAxis.get()};
+    for (int i = 0; i < 2; ++i)
+        FSavedAxes[i] = TAxisState{axes[i]->Automatic(), axes[i]->AutomaticMinimum(), axes[i]->AutomaticMaximum(),
+                                   axes[i]->Minimum(), axes[i]->Maximum()};
+    FZoomed = true;
+}
+void TCustomChart::ZoomRect(const TRect &Rect) {
+    CalcLayout();
+    SaveAxes();
+    const double x1 = FBottomAxis->CalcPosPoint(Rect.Left), x2 = FBottomAxis->CalcPosPoint(Rect.Right);
+    const double y1 = FLeftAxis->CalcPosPoint(Rect.Bottom), y2 = FLeftAxis->CalcPosPoint(Rect.Top);
+    FBottomAxis->SetMinMax(x1, x2);
+    FLeftAxis->SetMinMax(y1, y2);
+    OnZoom(this);
+    Invalidate();
+}
+void TCustomChart::UndoZoom() {
+    if (!FZoomed)
+        return;
+    TChartAxis *axes[2] = {FBottomAxis.get(), FLeftAxis.get()};
+    for (int i = 0; i < 2; ++i) {
+        const TAxisState &st = FSavedAxes[i];
+        axes[i]->SetMinimum(st.Minimum);
+        axes[i]->SetMaximum(st.Maximum);
+        axes[i]->SetAutomaticMinimum(st.AutoMin);
+        axes[i]->SetAutomaticMaximum(st.AutoMax);
+        axes[i]->SetAutomatic(st.Automatic);
+    }
+    FZoomed = false;
+    OnUndoZoom(this);
+    Invalidate();
+}
+void TCustomChart::ScrollBy(Integer DX, Integer DY) {
+    const bool horz = DX != 0 && FAllowPanning != pmVertical && FAllowPanning != pmNone;
+    const bool vert = DY != 0 && FAllowPanning != pmHorizontal && FAllowPanning != pmNone;
+    if (!horz && !vert)
+        return;
+    CalcLayout();
+    SaveAxes();
+    // Dragging the picture right shows smaller values: the range moves against the drag.
+    if (horz) {
+        const double d = FBottomAxis->CalcPosPoint(FBottomAxis->IStartPos()) -
+                         FBottomAxis->CalcPosPoint(FBottomAxis->IStartPos() + DX);
+        FBottomAxis->SetMinMax(FBottomAxis->Min() + d, FBottomAxis->Max() + d);
+    }
+    if (vert) {
+        const double d =
+            FLeftAxis->CalcPosPoint(FLeftAxis->IStartPos()) - FLeftAxis->CalcPosPoint(FLeftAxis->IStartPos() + DY);
+        FLeftAxis->SetMinMax(FLeftAxis->Min() + d, FLeftAxis->Max() + d);
+    }
+    OnScroll(this);
+    Invalidate();
 }

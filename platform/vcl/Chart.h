@@ -467,9 +467,19 @@ public:
     TAxisOnGetLabel OnGetAxisLabel;
     TOnGetLegendText OnGetLegendText;
 
+    // Zooming shows the values inside a client rectangle on the left and bottom axes; UndoZoom brings back the
+    // axes as they were before the first zoom or scroll.
+    void ZoomRect(const TRect &Rect);
+    void UndoZoom();
+    bool Zoomed() const { return FZoomed; }
+    // Moves the visible ranges by a distance in pixels (as dragging with the right button does).
+    void ScrollBy(Integer DX, Integer DY);
+
     void GetChildren(const TGetChildProc &Proc, TComponent *Root) override;
     void Notification(TComponent *AComponent, TOperation Operation) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
     void Dispatch(TMessage &M) override;
 
 protected:
@@ -498,6 +508,15 @@ protected:
     Integer FChart3DPercent = 15, FMaxPointsPerPage = 0, FPage = 1;
     Integer FMargins[4] = {3, 4, 3, 4};
     TRect FChartRect{}, FLegendRect{};
+    // Zoom and scroll: the axes' state before the first change, and the drag under way.
+    struct TAxisState {
+        bool Automatic, AutoMin, AutoMax;
+        double Minimum, Maximum;
+    };
+    void SaveAxes();
+    TAxisState FSavedAxes[2]{};
+    bool FZoomed = false, FZoomDrag = false, FPanDrag = false;
+    TPoint FDragFrom{}, FDragLast{};
 };
 
 class TChart : public TCustomChart {

@@ -285,3 +285,49 @@ TEST_F(ChartFixture, PaintsEverySeriesKind) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ChartFixture, ZoomScrollAndUndo) {
+    auto *s = new TLineSeries(form);
+    s->SetParentChart(chart);
+    for (int i = 0; i <= 10; ++i)
+        s->AddXY(i, i * 10);
+    chart->CalcLayout();
+    int zooms = 0, undos = 0, scrolls = 0;
+    chart->OnZoom = [&](TObject *) { ++zooms; };
+    chart->OnUndoZoom = [&](TObject *) { ++undos; };
+    chart->OnScroll = [&](TObject *) { ++scrolls; };
+    // A drag right and down from (x of 2, y of 80) to (x of 6, y of 20) zooms into that range.
+    TChartAxis *h = chart->BottomAxis(), *v = chart->LeftAxis();
+    const Integer x1 = h->CalcPosValue(2), x2 = h->CalcPosValue(6), y1 = v->CalcPosValue(80), y2 = v->CalcPosValue(20);
+    chart->MouseDown(mbLeft, TShiftState{ssLeft}, x1, y1); // above the line: no series there
+    chart->MouseUp(mbLeft, TShiftState{}, x2, y2);
+    chart->CalcLayout();
+    EXPECT_NEAR(h->Min(), 2, 0.05);
+    EXPECT_NEAR(h->Max(), 6, 0.05);
+    EXPECT_NEAR(v->Min(), 20, 0.5);
+    EXPECT_NEAR(v->Max(), 80, 0.5);
+    EXPECT_TRUE(chart->Zoomed());
+    EXPECT_EQ(zooms, 1);
+
+    const double before = h->Min();
+    chart->SetAllowPanning(pmVertical);
+    chart->ScrollBy(50, 0);
+    EXPECT_DOUBLE_EQ(h->Min(), before) << "only vertical scrolling allowed";
+    chart->SetAllowPanning(pmBoth);
+    chart->ScrollBy(h->CalcPosValue(3) - h->CalcPosValue(2), 0);
+    chart->CalcLayout();
+    EXPECT_NEAR(h->Min(), before - 1, 0.05) << "dragging right shows smaller values";
+    EXPECT_EQ(scrolls, 1);
+
+    chart->UndoZoom();
+    chart->CalcLayout();
+    EXPECT_FALSE(chart->Zoomed());
+    EXPECT_TRUE(h->Automatic());
+    EXPECT_DOUBLE_EQ(h->Min(), 0);
+    EXPECT_DOUBLE_EQ(h->Max(), 10);
+    EXPECT_EQ(undos, 1);
+}
+
+} // namespace
