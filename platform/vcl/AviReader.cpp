@@ -10,6 +10,7 @@ namespace {
 constexpr quint32 BiRgb = 0, BiRle8 = 1, BiRle4 = 2;
 // Decoded frames are kept whole; a clip above this many pixels in all is refused rather than exhausting memory.
 constexpr qint64 MaxTotalPixels = qint64(64) * 1024 * 1024;
+constexpr qint64 MaxFileSize = qint64(256) * 1024 * 1024;
 
 [[noreturn]] void Bad(const char *What) {
     throw EAviError(QStringLiteral("Cannot open AVI: %1").arg(QLatin1String(What)));
@@ -222,6 +223,9 @@ TAviClip TAviClip::FromFile(const QString &FileName) {
     QFile f(FileName);
     if (!f.open(QIODevice::ReadOnly))
         throw EAviError(QStringLiteral("Cannot open AVI: %1").arg(FileName));
+    // The whole clip is read at once: animation clips are small, and a huge file is refused before it is read.
+    if (f.size() > MaxFileSize)
+        throw EAviError(QStringLiteral("Cannot open AVI: %1: file too large").arg(FileName));
     return FromData(f.readAll());
 }
 

@@ -112,7 +112,10 @@ public:
     TCalDayOfWeek FirstDayOfWeek() const { return FFirstDayOfWeek; }
     void SetFirstDayOfWeek(TCalDayOfWeek v);
     bool AutoSize() const { return FAutoSize; }
-    void SetAutoSize(bool v) { FAutoSize = v; }
+    void SetAutoSize(bool v);
+    // The size the calendar needs for one month with its title, day names, six weeks and today's line.
+    TSize NaturalSize();
+    void Loaded() override;
     bool IsEndDateStored() const { return FMultiSelect; }
     bool IsMinDateStored() const { return FMinDate != 0; }
     bool IsMaxDateStored() const { return FMaxDate != 0; }

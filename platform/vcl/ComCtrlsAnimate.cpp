@@ -392,15 +392,37 @@ void TMonthCalendar::SetMultiSelect(bool v) {
 }
 void TMonthCalendar::SetWeekNumbers(bool v) {
     FWeekNumbers = v;
+    if (FAutoSize)
+        SetAutoSize(true);
     Invalidate();
 }
 void TMonthCalendar::SetShowToday(bool v) {
     FShowToday = v;
+    if (FAutoSize)
+        SetAutoSize(true);
     Invalidate();
 }
 void TMonthCalendar::SetShowTodayCircle(bool v) {
     FShowTodayCircle = v;
     Invalidate();
+}
+TSize TMonthCalendar::NaturalSize() {
+    const TLayout l = Layout();
+    const Integer cols = 7 + (FWeekNumbers ? 1 : 0);
+    const Integer h = FShowToday ? l.TodayTop + l.CellH + 2 : l.GridTop + 6 * l.CellH + 2;
+    return TSize{cols * l.CellW + 2 * FBorderWidth + 4, h + 2 * FBorderWidth};
+}
+void TMonthCalendar::SetAutoSize(bool v) {
+    FAutoSize = v;
+    if (v && !ComponentState().Contains(csLoading)) {
+        const TSize s = NaturalSize();
+        SetBounds(FLeft, FTop, s.cx, s.cy);
+    }
+}
+void TMonthCalendar::Loaded() {
+    TCustomControl::Loaded();
+    if (FAutoSize)
+        SetAutoSize(true);
 }
 void TMonthCalendar::SetFirstDayOfWeek(TCalDayOfWeek v) {
     FFirstDayOfWeek = v;

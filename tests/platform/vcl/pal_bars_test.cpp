@@ -152,6 +152,15 @@ TEST_F(MonthCalendarTest, SelectionStaysWithinLimits) {
     m->SetDate(EncodeDate(2027, 1, 1));
     EXPECT_DOUBLE_EQ(m->Date(), EncodeDate(2026, 3, 31));
     EXPECT_THROW(m->SetMinDate(EncodeDate(2026, 4, 1)), EInvalidOperation);
+
+    m->SetParent(form);
+    m->SetAutoSize(true);
+    const TSize plain = m->NaturalSize();
+    EXPECT_EQ(m->Width(), plain.cx);
+    EXPECT_EQ(m->Height(), plain.cy);
+    m->SetWeekNumbers(true);
+    EXPECT_GT(m->Width(), plain.cx) << "a column more for the week numbers";
+    EXPECT_TRUE(m->DayRect(EncodeDate(2026, 3, 31)).Right <= m->ClientWidth());
 }
 
 using CoolBarTest = FormFixture;
