@@ -389,13 +389,18 @@ QV_PUBLISHED(TForm) {
     P.Event("OnClick", &TControl::OnClick);
     P.Event("OnClose", &TCustomForm::OnClose);
     P.Event("OnCloseQuery", &TCustomForm::OnCloseQuery);
+    P.Event("OnConstrainedResize", &TControl::OnConstrainedResize);
     P.Event("OnContextPopup", &TControl::OnContextPopup);
     P.Event("OnCreate", &TCustomForm::OnCreate);
     P.Event("OnDblClick", &TControl::OnDblClick);
     P.Event("OnDeactivate", &TCustomForm::OnDeactivate);
     P.Event("OnDestroy", &TCustomForm::OnDestroy);
+    P.Event("OnDockDrop", &TWinControl::OnDockDrop);
+    P.Event("OnDockOver", &TWinControl::OnDockOver);
     P.Event("OnDragDrop", &TControl::OnDragDrop);
     P.Event("OnDragOver", &TControl::OnDragOver);
+    P.Event("OnEndDock", &TControl::OnEndDock);
+    P.Event("OnGetSiteInfo", &TWinControl::OnGetSiteInfo);
     P.Event("OnHide", &TCustomForm::OnHide);
     P.Event("OnKeyDown", &TWinControl::OnKeyDown);
     P.Event("OnKeyPress", &TWinControl::OnKeyPress);
@@ -410,6 +415,8 @@ QV_PUBLISHED(TForm) {
     P.Event("OnResize", &TControl::OnResize);
     P.Event("OnShortCut", &TCustomForm::OnShortCut);
     P.Event("OnShow", &TCustomForm::OnShow);
+    P.Event("OnStartDock", &TControl::OnStartDock);
+    P.Event("OnUnDock", &TWinControl::OnUnDock);
 }
 
 TCustomForm::TCustomForm(TComponent *AOwner) : TCustomForm(AOwner, 0) {}

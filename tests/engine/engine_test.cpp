@@ -723,3 +723,32 @@ TEST_F(EngineTest, SplashShowsThePictureAndCountsTheUnits) {
     EXPECT_EQ(none.SplashForm(), nullptr);
     EXPECT_EQ(none.SplashTimer(), nullptr);
 }
+
+TEST_F(RelayTest, DockAndConstraintRelaysWriteBack) {
+    const QString text = QStringLiteral("object Form1: TForm\r\n"
+                                        "  OnConstrainedResize = FormConstrain\r\n"
+                                        "  OnDockOver = FormDockOver\r\n"
+                                        "  OnUnDock = FormUnDock\r\n"
+                                        "end\r\n");
+    const QString body = QStringLiteral(
+        "procedure FormConstrain(Sender: TObject; var MinWidth, MinHeight, MaxWidth, MaxHeight: Integer);\r\n"
+        "begin\r\n  MinWidth := 1;\r\n  MinHeight := 2;\r\n  MaxWidth := 3;\r\n  MaxHeight := 4;\r\nend;\r\n"
+        "procedure FormDockOver(Sender: TObject; Source: TObject; X, Y: Integer; State: TDragState;\r\n"
+        "  var Accept: Boolean);\r\n"
+        "begin\r\n  Accept := (X = 5) and (Y = 6) and (State = dsDragMove);\r\nend;\r\n"
+        "procedure FormUnDock(Sender: TObject; Client: TObject; NewTarget: TObject; var Allow: Boolean);\r\n"
+        "begin\r\n  Allow := NewTarget = nil;\r\nend;\r\n");
+    auto *form = dynamic_cast<TCustomForm *>(Load(text, body));
+    ASSERT_NE(form, nullptr);
+    Integer a = 0, b = 0, c = 0, d = 0;
+    form->OnConstrainedResize(form, a, b, c, d);
+    EXPECT_EQ((std::vector<Integer>{a, b, c, d}), (std::vector<Integer>{1, 2, 3, 4}));
+    bool accept = false;
+    form->OnDockOver(form, nullptr, 5, 6, dsDragMove, accept);
+    EXPECT_TRUE(accept);
+    form->OnDockOver(form, nullptr, 5, 7, dsDragMove, accept);
+    EXPECT_FALSE(accept);
+    bool allow = false;
+    form->OnUnDock(form, nullptr, nullptr, allow);
+    EXPECT_TRUE(allow);
+}
