@@ -62,7 +62,8 @@ std::vector<TClass> CompExportDataFieldClasses() {
             TBytesField::ClassInfo(),    TVarBytesField::ClassInfo(),  TBlobField::ClassInfo(),
             TMemoField::ClassInfo(),     TGraphicField::ClassInfo(),   TObjectField::ClassInfo(),
             TADTField::ClassInfo(),      TArrayField::ClassInfo(),     TDataSetField::ClassInfo(),
-            TReferenceField::ClassInfo(), TVariantField::ClassInfo(),  TAggregateField::ClassInfo()};
+            TReferenceField::ClassInfo(), TVariantField::ClassInfo(),  TInterfaceField::ClassInfo(),
+            TIDispatchField::ClassInfo(), TAggregateField::ClassInfo()};
 }
 
 std::vector<TClass> CompExportFIBFieldClasses() {

@@ -713,6 +713,10 @@ QV_DB_TYPED_FIELD_IMPL(TGraphicField, TBlobField, ftGraphic)
 
 QV_DB_TYPED_FIELD_IMPL(TVariantField, TField, ftVariant)
 
+QV_DB_TYPED_FIELD_IMPL(TInterfaceField, TField, ftInterface)
+
+QV_DB_TYPED_FIELD_IMPL(TIDispatchField, TInterfaceField, ftIDispatch)
+
 // ---------------------------------------------------------------- object fields
 
 QV_CLASS_IMPL(TObjectField)
@@ -800,6 +804,10 @@ TClass DefaultFieldClass(TFieldType t) {
         return TGraphicField::ClassInfo();
     case ftVariant:
         return TVariantField::ClassInfo();
+    case ftInterface:
+        return TInterfaceField::ClassInfo();
+    case ftIDispatch:
+        return TIDispatchField::ClassInfo();
     case ftADT:
         return TADTField::ClassInfo();
     case ftArray:

@@ -413,6 +413,11 @@ QV_DB_TYPED_FIELD(TGraphicField, TBlobField)
 
 QV_DB_TYPED_FIELD(TVariantField, TField)
 
+// Interface values are kept as Variants: automation objects travel in the Variant's automation slot.
+QV_DB_TYPED_FIELD(TInterfaceField, TField)
+
+QV_DB_TYPED_FIELD(TIDispatchField, TInterfaceField)
+
 // Object fields: children are fields of their own, the top one shows them as one value.
 class TObjectField : public TField {
     QV_OBJECT(TObjectField, TField)

@@ -23,7 +23,7 @@ TEST(CompExport, PagesAreFoundIgnoringCaseAndListsEndWithNil) {
 }
 
 // Every list holds the classes the platform has, in the page's order: a subsequence of the whole page.
-TEST(CompExport, ListsKeepThePageOrder) {
+TEST(CompExport, CompletePagesHoldExactlyTheirClasses) {
     const struct {
         TPaletteClassFunc Fn;
         const char *Page;
@@ -48,16 +48,12 @@ TEST(CompExport, ListsKeepThePageOrder) {
                            "TpFIBUpdateObject TDataSetsContainer TpFibErrorHandler TpFIBScripter TFIBSQLLogger "
                            "TSIBfibEventAlerter"},
     };
+    // These pages are complete: each holds exactly the page's classes in its order.
     for (const auto &p : pages) {
-        const QStringList page = QString::fromLatin1(p.Page).split(QLatin1Char(' '));
-        qsizetype at = 0;
-        for (int i = 1; p.Fn(i); ++i) {
-            const QString name = p.Fn(i)->ClassName();
-            const qsizetype found = page.indexOf(name, at);
-            EXPECT_GE(found, at) << name.toStdString() << " out of order or not on the page " << p.Page;
-            at = found + 1;
-        }
-        EXPECT_GT(at, 0) << p.Page;
+        QStringList got;
+        for (int i = 1; p.Fn(i); ++i)
+            got << p.Fn(i)->ClassName();
+        EXPECT_EQ(got.join(QLatin1Char(' ')), QString::fromLatin1(p.Page));
     }
     EXPECT_EQ(GetStandardClass(15)->ClassName(), QStringLiteral("TActionList"));
 }
