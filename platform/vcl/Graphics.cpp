@@ -1378,6 +1378,8 @@ void TBitmap::Assign(TPersistent *Source) {
             return;
         ReleaseCanvas();
         FImage = b->Image();
+        FEmptyWidth = b->FEmptyWidth;
+        FEmptyHeight = b->FEmptyHeight;
         FPixelFormat = b->FPixelFormat;
         FPalette = b->FPalette;
         FTransparentColor = b->FTransparentColor;
@@ -1391,6 +1393,7 @@ void TBitmap::Assign(TPersistent *Source) {
         ReleaseCanvas();
         const QImage img = g->ToImage();
         FImage = img.isNull() ? QImage() : img.convertToFormat(QImage::Format_RGB32);
+        FEmptyWidth = FEmptyHeight = 0;
         FOriginal.clear();
         Changed(this);
         return;
@@ -1406,10 +1409,10 @@ bool TBitmap::Empty() const {
     return FImage.isNull() || FImage.width() == 0 || FImage.height() == 0;
 }
 Integer TBitmap::Width() const {
-    return FImage.isNull() ? 0 : FImage.width();
+    return FImage.isNull() ? FEmptyWidth : FImage.width();
 }
 Integer TBitmap::Height() const {
-    return FImage.isNull() ? 0 : FImage.height();
+    return FImage.isNull() ? FEmptyHeight : FImage.height();
 }
 void TBitmap::SetWidth(Integer Value) {
     SetSize(Value, Height());
@@ -1424,8 +1427,11 @@ void TBitmap::SetSize(Integer AWidth, Integer AHeight) {
     if (AWidth == Width() && AHeight == Height())
         return;
     ReleaseCanvas();
+    FEmptyWidth = FEmptyHeight = 0;
     if (AWidth == 0 || AHeight == 0) {
         FImage = QImage();
+        FEmptyWidth = AWidth;
+        FEmptyHeight = AHeight;
     } else {
         // Kept pixels stay; new ones are white, as a new bitmap's are.
         QImage img(AWidth, AHeight, QImage::Format_RGB32);
@@ -1511,6 +1517,7 @@ QImage TBitmap::ToImage() const {
 void TBitmap::SetImage(const QImage &Image) {
     ReleaseCanvas();
     FImage = Image.isNull() ? QImage() : Image.convertToFormat(QImage::Format_RGB32);
+    FEmptyWidth = FEmptyHeight = 0;
     if (Image.depth() == 1)
         FPixelFormat = pf1bit;
     else if (Image.depth() == 8 && Image.format() == QImage::Format_Indexed8)
@@ -1544,6 +1551,7 @@ void TBitmap::LoadFromStream(TStream *Stream) {
     QImage img = DecodeBmp(data, &fmt, &pal);
     ReleaseCanvas();
     FImage = img.convertToFormat(QImage::Format_RGB32);
+    FEmptyWidth = FEmptyHeight = 0;
     FPixelFormat = fmt;
     FPalette = pal;
     FOriginal = data;

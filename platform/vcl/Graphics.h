@@ -472,6 +472,9 @@ private:
     QImage &MutableImage();
 
     mutable QImage FImage; // Format_RGB32
+    // The size of a bitmap without pixels (one side 0), so that setting Width and then Height makes the image.
+    Integer FEmptyWidth = 0;
+    Integer FEmptyHeight = 0;
     TPixelFormat FPixelFormat = pfDevice;
     std::vector<QRgb> FPalette; // kept for the indexed formats when saving
     TColor FTransparentColor = clDefault;

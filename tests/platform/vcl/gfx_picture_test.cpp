@@ -100,6 +100,24 @@ TEST_F(PictureTest, DrawingOnALoadedBitmapWritesItAnew) {
     EXPECT_EQ(third.Canvas()->Pixels(0, 4), clLime);
 }
 
+// Sizing one side at a time, as form code does: the first call leaves no pixels but keeps its side.
+TEST_F(PictureTest, BitmapSizedOneSideAtATime) {
+    TBitmap b;
+    b.SetWidth(400);
+    EXPECT_TRUE(b.Empty());
+    EXPECT_EQ(b.Width(), 400);
+    b.SetHeight(250);
+    EXPECT_FALSE(b.Empty());
+    EXPECT_EQ(b.Image().size(), QSize(400, 250));
+    b.SetHeight(0);
+    EXPECT_TRUE(b.Empty());
+    EXPECT_EQ(b.Width(), 400);
+    TBitmap copy;
+    copy.Assign(&b);
+    copy.SetHeight(10);
+    EXPECT_EQ(copy.Image().size(), QSize(400, 10));
+}
+
 TEST_F(PictureTest, RunLengthEncodedBitmapsAreDecoded) {
     // 4 x 2, 8 bits, RLE8: bottom row "3 x index 1, 1 x index 0", top row absolute run 0,1,0,1.
     QByteArray rle = QByteArray::fromHex("0301"
