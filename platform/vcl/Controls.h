@@ -687,6 +687,7 @@ protected:
     bool FShowing = false;
     bool FRecreating = false;
     bool FParentWindowGoing = false;
+    void ChildWindowGoesWithThis(TControl *C);
     Integer FAlignLevel = 0;
     Integer FBorderWidth = 0;
     TBevelCut FBevelInner = bvRaised, FBevelOuter = bvLowered;

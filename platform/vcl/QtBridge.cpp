@@ -409,9 +409,15 @@ void PaintWindowEvent(TWinControl *C, QWidget *W, QEvent *e) {
             }
             GPainter = oldP;
         }
+        const bool edge = (m.left() > 0 || m.top() > 0) && W->property(PaintsEdgeProperty).toBool();
+        const bool overlay = st->OverlayUsed && !st->Overlay.Empty();
+        // Graphic children come first in the list.
+        const bool graphic = C->ControlCount() > 0 && !dynamic_cast<TWinControl *>(C->Controls(0));
+        if (!edge && !overlay && !graphic && !CaretShownIn(C))
+            return;
         QPainter p(W);
         p.setClipRect(pe->rect());
-        if ((m.left() > 0 || m.top() > 0) && W->property(PaintsEdgeProperty).toBool())
+        if (edge)
             PaintNonClient(C, p);
         p.translate(m.left(), m.top());
         C->PaintControls(&p, pe->rect().translated(-m.left(), -m.top()));

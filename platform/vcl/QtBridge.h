@@ -148,6 +148,7 @@ void PaintWindowEvent(TWinControl *C, QWidget *W, QEvent *e);
 
 // Caret drawing for a window (called at the end of its painting).
 void PaintCaret(TWinControl *C, QPainter &P);
+bool CaretShownIn(const TWinControl *C);
 
 // A control is going away: drop every reference the layer keeps to it.
 void ForgetControl(TControl *C);

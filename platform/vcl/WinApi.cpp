@@ -301,6 +301,10 @@ void DestroyCaretOf(QWidget *W) {
 }
 
 namespace QtBridge {
+bool CaretShownIn(const TWinControl *C) {
+    return GCaret.Owner && GCaret.Owner == C->HandleIfAllocated() && GCaret.HideCount <= 0;
+}
+
 void PaintCaret(TWinControl *C, QPainter &P) {
     if (!GCaret.Owner || GCaret.Owner != C->HandleIfAllocated() || GCaret.HideCount > 0 || !GCaret.BlinkOn)
         return;

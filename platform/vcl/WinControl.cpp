@@ -24,13 +24,22 @@ void TWinControl::BeforeDestruction() {
     // Children go first, while this control still has its full type.
     while (!FControls.empty()) {
         TControl *c = FControls.back();
+        ChildWindowGoesWithThis(c);
         RemoveControl(c);
         c->Free();
     }
     DestroyHandle();
 }
 
+// This window is about to go: a child's widget inside it goes with it instead of being taken out one by one.
+void TWinControl::ChildWindowGoesWithThis(TControl *C) {
+    if (auto *w = dynamic_cast<TWinControl *>(C); w && w->FHandle && FHandle)
+        w->FParentWindowGoing = w->FHandle->parentWidget() == FHandle;
+}
+
 TWinControl::~TWinControl() {
+    // A bare delete skips BeforeDestruction: the component is destroying from here on (no realignment per child).
+    Destroying();
     ScreenForgetControl(this);
     // A bare delete skips BeforeDestruction: leave the parent while this still is a windowed control, so the form
     // drops its references (active and focused control) to it.
@@ -38,6 +47,7 @@ TWinControl::~TWinControl() {
         FParent->RemoveControl(this);
     while (!FControls.empty()) {
         TControl *c = FControls.back();
+        ChildWindowGoesWithThis(c);
         RemoveControl(c);
         delete c;
     }
@@ -373,8 +383,10 @@ void TWinControl::DestroyWindowHandle() {
     DestroyCaretOf(w);
     KillTimersOf(w);
     if (FParentWindowGoing) {
-        // The parent's window goes too and takes this one with it.
+        // The parent's window goes too and takes this one with it; hidden now, while its control still exists
+        // for what the widget does on hiding.
         FParentWindowGoing = false;
+        w->hide();
         return;
     }
     w->hide();
@@ -915,7 +927,8 @@ void TWinControl::WMSetCursor(TMessage &M) {
             M.Result = 1;
             return;
         }
-        if (FHandle && !QtBridge::IsNativeWindow(this))
+        // Only a cursor set before needs taking back (unsetCursor costs a cursor change every mouse move).
+        if (FHandle && FHandle->testAttribute(Qt::WA_SetCursor) && !QtBridge::IsNativeWindow(this))
             FHandle->unsetCursor();
     }
     DefaultHandler(M);
