@@ -3,13 +3,18 @@
 #include "platform/script/ScriptClasses.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Buttons.h"
+#include "platform/vcl/Chart.h"
+#include "platform/vcl/CheckLst.h"
 #include "platform/vcl/ColorBox.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ComCtrls2.h"
+#include "platform/vcl/ComboBoxEx.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/ExtCtrls2.h"
 #include "platform/vcl/ExtCtrls3.h"
 #include "platform/vcl/Grids.h"
+#include "platform/vcl/Mask.h"
+#include "platform/vcl/RichEdit.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Menus.h"
@@ -339,7 +344,10 @@ void fsRegisterExtControlsModule(TfsScript *g) {
         TTrackBar::ClassInfo(),         TUpDown::ClassInfo(),         TDateTimePicker::ClassInfo(),
         THotKey::ClassInfo(),           TAnimate::ClassInfo(),        TMonthCalendar::ClassInfo(),
         THeaderControl::ClassInfo(),    TCoolBar::ClassInfo(),        TPageScroller::ClassInfo(),
-        TCustomColorBox::ClassInfo(),   TColorBox::ClassInfo(),
+        TCustomColorBox::ClassInfo(),   TColorBox::ClassInfo(),       TCustomMaskEdit::ClassInfo(),
+        TMaskEdit::ClassInfo(),         TCustomCheckListBox::ClassInfo(), TCheckListBox::ClassInfo(),
+        TCustomRichEdit::ClassInfo(),   TRichEdit::ClassInfo(),       TCustomComboBoxEx::ClassInfo(),
+        TComboBoxEx::ClassInfo(),       TCustomChart::ClassInfo(),    TChart::ClassInfo(),
     };
     for (TClass k : classes)
         fsAddClass(g, k, k->ClassParent() ? k->ClassParent()->ClassName() : QString());

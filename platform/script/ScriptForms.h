@@ -6,5 +6,6 @@
 
 void fsRegisterFormsModule(TfsScript *Global);
 // The extended controls (panels, radio groups, timers, images, shapes, bevels, splitters, static texts, bit and
-// speed buttons, grids, common controls, the control bar and the colour box).
+// speed buttons, grids, common controls, the control bar, the colour box, masked and rich edits, the check list
+// box, the extended combo box and the chart).
 void fsRegisterExtControlsModule(TfsScript *Global);

@@ -55,4 +55,29 @@ TEST(ScriptCompletion, EveryCompletedMemberIsReachable) {
     }
 }
 
+// The palette's classes that exist in the window and dataset layers are known to scripts by name, each with a
+// registered ancestor chain down to TObject.
+TEST(ScriptCompletion, PaletteClassesAreRegistered) {
+    const QString names = QStringLiteral(
+        "TMainMenu TPopupMenu TLabel TEdit TMemo TButton TCheckBox TRadioButton TListBox TComboBox TScrollBar "
+        "TGroupBox TRadioGroup TPanel TActionList TBitBtn TSpeedButton TMaskEdit TStringGrid TDrawGrid TImage TShape "
+        "TBevel TScrollBox TCheckListBox TSplitter TStaticText TControlBar TColorBox TChart TTabControl TPageControl "
+        "TRichEdit TTrackBar TProgressBar TUpDown THotKey TAnimate TDateTimePicker TMonthCalendar TTreeView TListView "
+        "THeaderControl TStatusBar TToolBar TCoolBar TPageScroller TComboBoxEx TDataSource TDBEdit TDBText "
+        "TDBCheckBox TDBComboBox TDBListBox TDBRadioGroup TDBMemo TDBImage TDBNavigator TDBLookupListBox "
+        "TDBLookupComboBox TOpenDialog TSaveDialog TOpenPictureDialog TSavePictureDialog TFontDialog TColorDialog "
+        "TPrintDialog TPrinterSetupDialog TFindDialog TReplaceDialog TPageSetupDialog TTimer TTabSheet TToolButton "
+        "TAction TField TStringField TIntegerField TStream TFileStream TMemoryStream TStringStream");
+    for (const QString &n : names.split(QLatin1Char(' '))) {
+        TfsClassVariable *cls = fsGlobalUnit()->FindClass(n);
+        ASSERT_NE(cls, nullptr) << n.toStdString();
+        int depth = 0;
+        while (cls->Ancestor() && depth < 50) {
+            cls = cls->Ancestor();
+            ++depth;
+        }
+        EXPECT_EQ(cls->Name(), QStringLiteral("TObject")) << n.toStdString();
+    }
+}
+
 } // namespace
