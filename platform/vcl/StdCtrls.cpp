@@ -1467,8 +1467,13 @@ QWidget *TCustomListBox::CreateWidget(const TCreateParams &Params) {
 }
 
 void TCustomListBox::ItemsChanged() {
-    if (FSorted && !FItems->Sorted())
+    if (FSorted && !FItems->Sorted()) {
+        // Sorting changes the items again; the list's own change notice comes once, when it is sorted.
+        FItems->BeginUpdate();
         FItems->SetSorted(true);
+        FItems->EndUpdate();
+        return;
+    }
     QListWidget *l = List();
     if (!l)
         return;
@@ -1889,8 +1894,13 @@ QWidget *TCustomComboBox::CreateWidget(const TCreateParams &) {
 }
 
 void TCustomComboBox::ItemsChanged() {
-    if (FSorted && !FItems->Sorted())
+    if (FSorted && !FItems->Sorted()) {
+        // Sorting changes the items again; the list's own change notice comes once, when it is sorted.
+        FItems->BeginUpdate();
         FItems->SetSorted(true);
+        FItems->EndUpdate();
+        return;
+    }
     QComboBox *c = Combo();
     if (!c)
         return;

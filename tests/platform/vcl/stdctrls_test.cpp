@@ -275,3 +275,34 @@ TEST(ShellTest, StartsProgramsWithArgumentsAndReportsMissingFiles) {
 }
 
 } // namespace
+
+// Form texts write Items before Sorted: loading sorts once and ends; sorting a filled list at run time too.
+TEST(SortedListsTest, ItemsThenSortedLoadSorted) {
+    auto *form = new TForm(nullptr, 0);
+    ReadComponentResFromText(QStringLiteral("object Form1: TForm\n"
+                                            "  object ListBox1: TListBox\n"
+                                            "    Items.Strings = (\n      'b'\n      'c'\n      'a')\n"
+                                            "    Sorted = True\n"
+                                            "  end\n"
+                                            "  object ComboBox1: TComboBox\n"
+                                            "    Items.Strings = (\n      'y'\n      'x')\n"
+                                            "    Sorted = True\n"
+                                            "  end\n"
+                                            "end\n"),
+                             form);
+    auto *list = dynamic_cast<TListBox *>(form->FindComponent(QStringLiteral("ListBox1")));
+    auto *combo = dynamic_cast<TComboBox *>(form->FindComponent(QStringLiteral("ComboBox1")));
+    ASSERT_TRUE(list && combo);
+    EXPECT_EQ(list->Items()->Text(), QStringLiteral("a\r\nb\r\nc\r\n"));
+    EXPECT_EQ(combo->Items()->Text(), QStringLiteral("x\r\ny\r\n"));
+    form->Show();
+    auto *run = new TListBox(form);
+    run->SetParent(form);
+    run->Items()->Add(QStringLiteral("2"));
+    run->Items()->Add(QStringLiteral("1"));
+    run->SetSorted(true);
+    EXPECT_EQ(run->Items()->Text(), QStringLiteral("1\r\n2\r\n"));
+    run->Items()->Add(QStringLiteral("0"));
+    EXPECT_EQ(run->Items()->Strings(0), QStringLiteral("0"));
+    delete form;
+}
