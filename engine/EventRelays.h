@@ -71,17 +71,17 @@ public:
     TMethod RelayFor(PTypeInfo Type, const QString &Name);
     static bool Serves(PTypeInfo Type);
 
+    // clang-format off
 #define QV_NOTIFY_RELAYS(X)                                                                                            \
-    X(OnActivate)                                                                                                      \
-    X(OnExecute) X(OnClick) X(OnCreate) X(OnDblClick) X(OnDeactivate) X(OnDestroy) X(OnHide) X(OnPaint) X(OnResize)    \
-        X(OnShow) X(OnChange) X(OnEditButtonClick) X(OnEnter) X(OnExit) X(AfterCancel) X(AfterClose) X(AfterDelete)    \
-            X(AfterEdit) X(AfterInsert) X(AfterOpen) X(AfterPost) X(AfterRefresh) X(AfterScroll)                       \
-                X(AfterStartTransaction) X(AfterStartUpdateTransaction) X(BeforeCancel) X(BeforeClose) X(BeforeDelete) \
-                    X(BeforeEdit) X(BeforeInsert) X(BeforeOpen) X(BeforePost) X(BeforeRefresh) X(BeforeScroll)         \
-                        X(BeforeStartTransaction) X(BeforeStartUpdateTransaction) X(DataBaseDisconnected)              \
-                            X(DataBaseDisconnecting) X(DataBaseFree) X(OnCalcFields) X(OnDisableControls)              \
-                                X(OnEnableControls) X(OnEndScroll) X(OnNewRecord) X(TransactionEnded)                  \
-                                    X(TransactionEnding) X(TransactionFree)
+    X(OnActivate) X(OnExecute) X(OnClick) X(OnCreate) X(OnDblClick) X(OnDeactivate) X(OnDestroy) X(OnHide)             \
+    X(OnPaint) X(OnResize) X(OnShow) X(OnChange) X(OnEditButtonClick) X(OnEnter) X(OnExit) X(AfterCancel)             \
+    X(AfterClose) X(AfterDelete) X(AfterEdit) X(AfterInsert) X(AfterOpen) X(AfterPost) X(AfterRefresh)                 \
+    X(AfterScroll) X(AfterStartTransaction) X(AfterStartUpdateTransaction) X(BeforeCancel) X(BeforeClose)              \
+    X(BeforeDelete) X(BeforeEdit) X(BeforeInsert) X(BeforeOpen) X(BeforePost) X(BeforeRefresh) X(BeforeScroll)         \
+    X(BeforeStartTransaction) X(BeforeStartUpdateTransaction) X(DataBaseDisconnected) X(DataBaseDisconnecting)         \
+    X(DataBaseFree) X(OnCalcFields) X(OnDisableControls) X(OnEnableControls) X(OnEndScroll) X(OnNewRecord)             \
+    X(TransactionEnded) X(TransactionEnding) X(TransactionFree)
+    // clang-format on
 #define QV_DECLARE_NOTIFY_RELAY(Name) void Name(TObject *Sender);
     QV_NOTIFY_RELAYS(QV_DECLARE_NOTIFY_RELAY)
 #undef QV_DECLARE_NOTIFY_RELAY
