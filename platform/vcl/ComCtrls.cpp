@@ -1228,27 +1228,31 @@ void TToolBar::Paint() {
         c->Brush()->SetColor(EffectiveColor());
         c->FillRect(cr);
     }
+    DrawEdgeBorders(c, cr, FEdgeBorders, FEdgeInner, FEdgeOuter);
+}
+
+void DrawEdgeBorders(TCanvas *Canvas, const TRect &Rect, TEdgeBorders Borders, TEdgeStyle Inner, TEdgeStyle Outer) {
     Cardinal flags = 0;
-    if (FEdgeBorders.Contains(ebLeft))
+    if (Borders.Contains(ebLeft))
         flags |= BF_LEFT;
-    if (FEdgeBorders.Contains(ebTop))
+    if (Borders.Contains(ebTop))
         flags |= BF_TOP;
-    if (FEdgeBorders.Contains(ebRight))
+    if (Borders.Contains(ebRight))
         flags |= BF_RIGHT;
-    if (FEdgeBorders.Contains(ebBottom))
+    if (Borders.Contains(ebBottom))
         flags |= BF_BOTTOM;
     Cardinal edge = 0;
-    if (FEdgeOuter == esRaised)
+    if (Outer == esRaised)
         edge |= BDR_RAISEDOUTER;
-    else if (FEdgeOuter == esLowered)
+    else if (Outer == esLowered)
         edge |= BDR_SUNKENOUTER;
-    if (FEdgeInner == esRaised)
+    if (Inner == esRaised)
         edge |= BDR_RAISEDINNER;
-    else if (FEdgeInner == esLowered)
+    else if (Inner == esLowered)
         edge |= BDR_SUNKENINNER;
     if (flags && edge) {
-        TRect r = cr;
-        FrameEdge(c, r, edge, flags);
+        TRect r = Rect;
+        FrameEdge(Canvas, r, edge, flags);
     }
 }
 

@@ -844,6 +844,8 @@ QV_ENUM(TToolButtonStyle, tbsButton, tbsCheck, tbsDropDown, tbsSeparator, tbsDiv
 QV_ENUM(TEdgeBorder, ebLeft, ebTop, ebRight, ebBottom)
 QV_SET(TEdgeBorders, TEdgeBorder)
 QV_ENUM(TEdgeStyle, esNone, esRaised, esLowered)
+// The edges of a tool or cool bar: the borders named, drawn in the inner and outer styles.
+void DrawEdgeBorders(TCanvas *Canvas, const TRect &Rect, TEdgeBorders Borders, TEdgeStyle Inner, TEdgeStyle Outer);
 
 class TToolButton : public TGraphicControl {
     QV_OBJECT(TToolButton, TGraphicControl)

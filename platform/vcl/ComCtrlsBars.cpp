@@ -762,28 +762,7 @@ void TCoolBar::Paint() {
     c->Brush()->SetStyle(bsSolid);
     c->Brush()->SetColor(EffectiveColor());
     c->FillRect(cr);
-    Cardinal flags = 0;
-    if (FEdgeBorders.Contains(ebLeft))
-        flags |= BF_LEFT;
-    if (FEdgeBorders.Contains(ebTop))
-        flags |= BF_TOP;
-    if (FEdgeBorders.Contains(ebRight))
-        flags |= BF_RIGHT;
-    if (FEdgeBorders.Contains(ebBottom))
-        flags |= BF_BOTTOM;
-    Cardinal edge = 0;
-    if (FEdgeOuter == esRaised)
-        edge |= BDR_RAISEDOUTER;
-    else if (FEdgeOuter == esLowered)
-        edge |= BDR_SUNKENOUTER;
-    if (FEdgeInner == esRaised)
-        edge |= BDR_RAISEDINNER;
-    else if (FEdgeInner == esLowered)
-        edge |= BDR_SUNKENINNER;
-    if (edge && flags) {
-        TRect e = cr;
-        FrameEdge(c, e, edge, flags);
-    }
+    DrawEdgeBorders(c, cr, FEdgeBorders, FEdgeInner, FEdgeOuter);
     c->Font()->Assign(FFont.get());
     for (Integer i = 0; i < FBands->Count(); ++i) {
         TCoolBand *b = FBands->Items(i);
