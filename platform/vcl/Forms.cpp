@@ -1748,6 +1748,7 @@ void TApplication::Notification(TComponent *AComponent, TOperation Operation) {
             FMainForm = nullptr;
         if (AComponent == FHintControl)
             FHintControl = nullptr;
+        FReleased.erase(std::remove(FReleased.begin(), FReleased.end(), AComponent), FReleased.end());
     }
 }
 
@@ -1802,6 +1803,8 @@ void TApplication::DoIdle() {
 }
 
 void TApplication::DeferFree(TCustomForm *F) {
+    // A released form that its owner frees first leaves the list through the free notification.
+    F->FreeNotification(this);
     FReleased.push_back(F);
     QTimer::singleShot(0, qApp, [this] { FreeReleased(); });
 }
@@ -1810,10 +1813,12 @@ void TApplication::FreeReleased() {
     // A form freed from its own handler must not go while that handler runs: only at the top of the loop.
     if (QtBridge::CurrentContext() || FReleased.empty())
         return;
-    std::vector<TCustomForm *> list;
-    list.swap(FReleased);
-    for (TCustomForm *f : list)
+    // One at a time: freeing a form frees the forms it owns, which leave the list then.
+    while (!FReleased.empty()) {
+        TCustomForm *f = FReleased.front();
+        FReleased.erase(FReleased.begin());
         f->Free();
+    }
 }
 
 void TApplication::HandleException(Exception *E) { HandleException(this, E); }

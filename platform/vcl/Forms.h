@@ -513,7 +513,6 @@ private:
     TColor FHintColor = clInfoBk;
     QString FHelpFile;
     Integer FModalLevel = 0;
-    std::vector<QPointer<QObject>> FReleasedGuards;
     std::vector<TCustomForm *> FReleased;
     TControl *FHintControl = nullptr;
     THintWindow *FHintWindow = nullptr;

@@ -306,3 +306,20 @@ TEST(SortedListsTest, ItemsThenSortedLoadSorted) {
     EXPECT_EQ(run->Items()->Strings(0), QStringLiteral("0"));
     delete form;
 }
+
+// Released forms are freed at the top of the loop; one whose owner goes first is not freed twice.
+TEST(ReleaseTest, ReleasedFormsGoOnceEvenWhenTheirOwnerGoesFirst) {
+    auto *owner = new TForm(nullptr, 0);
+    auto *child = new TForm(owner, 0);
+    auto *other = new TForm(nullptr, 0);
+    bool ownerGone = false, otherGone = false;
+    owner->AddDestroyNotice(&ownerGone, [&](TPersistent *) { ownerGone = true; });
+    other->AddDestroyNotice(&otherGone, [&](TPersistent *) { otherGone = true; });
+    owner->Release();
+    child->Release();
+    other->Release();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(ownerGone);
+    EXPECT_TRUE(otherGone);
+}
