@@ -4,6 +4,7 @@
 #include "platform/script/ScriptCompiler.h"
 #include "platform/script/ScriptDb.h"
 #include "platform/script/ScriptDialogs.h"
+#include "platform/script/ScriptFib.h"
 #include "platform/script/ScriptForms.h"
 
 namespace {
@@ -54,9 +55,11 @@ TfsScript *fsGlobalUnit() {
         fsRegisterExceptionClasses(h.Script.get());
         fsRegisterFormsModule(h.Script.get());
         fsRegisterExtControlsModule(h.Script.get());
+        fsRegisterEventTypes(h.Script.get());
         fsRegisterDialogFunctions(h.Script.get());
         fsRegisterDbModule(h.Script.get());
         fsRegisterDataControlsModule(h.Script.get());
+        fsRegisterFibModule(h.Script.get());
         for (const ModuleEntry &m : moduleList()) {
             h.Script->AddedBy = nullptr;
             auto module = m.Factory(h.Script.get());
@@ -387,6 +390,24 @@ void TfsScript::AddEnumSet(const QString &TypeName, const QString &Names) {
 void TfsScript::AddType(const QString &TypeName, const QString &BaseType) {
     auto t = std::make_unique<TfsItem>(TfsItem::IType);
     t->Type = fsTypeByName(this, BaseType);
+    AddItem(TypeName, std::move(t));
+}
+
+void TfsScript::AddRecord(const QString &TypeName, const QString &Fields) {
+    auto rec = std::make_shared<TfsArrayType>();
+    rec->Dynamic = false;
+    rec->IsRecord = true;
+    for (const QString &group : Fields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString type = group.section(QLatin1Char(':'), 1).trimmed();
+        const TfsTypeRef ft = fsTypeByName(this, type);
+        for (const QString &n : group.section(QLatin1Char(':'), 0, 0).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            rec->Fields.push_back({n.trimmed().toUpper(), ft});
+    }
+    rec->High = static_cast<Int64>(rec->Fields.size()) - 1;
+    auto t = std::make_unique<TfsItem>(TfsItem::IType);
+    t->Type.Kind = TfsKind::Array;
+    t->Type.Array = rec;
+    t->Type.Name = TypeName;
     AddItem(TypeName, std::move(t));
 }
 

@@ -185,6 +185,8 @@ public:
     void AddEnum(const QString &TypeName, const QString &Names);
     void AddEnumSet(const QString &TypeName, const QString &Names);
     void AddType(const QString &TypeName, const QString &BaseType);
+    // A record type from its field list as a script declares it: "Left, Top, Right, Bottom: Integer".
+    void AddRecord(const QString &TypeName, const QString &Fields);
     void AddConst(const QString &Name, const QString &TypeName, const TfsValue &Value);
     void AddVariable(const QString &Name, const QString &TypeName, const TfsValue &Value);
     void AddObject(const QString &Name, void *Instance, const QString &ClassName = QString());

@@ -4,7 +4,10 @@
 // unit (TObject, TPersistent, TComponent, TStrings, TStringList, TList, TCollection, TCollectionItem).
 // Script object values hold TObject pointers (as void*); register instances as TObject*.
 #include "platform/classes/TypInfo.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/script/Script.h"
+
+#include <memory>
 
 // Registers a class of the class library under its class name; null when the name is taken.
 TfsClassVariable *fsAddClass(TfsScript *Script, TClass AClass, const QString &AncestorName);
@@ -19,3 +22,7 @@ TfsClassVariable *fsLateBindClass(TfsScript *Script, const QString &Name);
 void fsForgetScriptEvents(TfsScript *Script);
 // A script value of an object of the class library (its registered class, or nearest registered ancestor).
 TfsValue fsObjectValue(TObject *Obj);
+// Registers an exception class: instances are made by Make (constructors Create and CreateFmt); null when the name
+// is taken.
+TfsClassVariable *fsAddExceptionClass(TfsScript *Script, const char *Name, const char *Ancestor,
+                                      std::unique_ptr<Exception> (*Make)(const QString &));

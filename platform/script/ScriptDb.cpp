@@ -3,6 +3,7 @@
 #include "platform/db/DBCtrls.h"
 #include "platform/db/DBImage.h"
 #include "platform/db/DBLookup.h"
+#include "platform/db/DBErrors.h"
 #include "platform/db/DataLinks.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Fields.h"
@@ -261,11 +262,15 @@ void setParam(void *inst, TfsClassId, const QString &name, const TfsValue &v) {
         prm->SetValue(toQVariant(v));
 }
 
+std::unique_ptr<Exception> makeDatabaseError(const QString &Msg) { return std::make_unique<EDatabaseError>(Msg); }
+
 } // namespace
 
 void fsRegisterDbModule(TfsScript *g) {
     g->AddType(QStringLiteral("TBookmark"), QStringLiteral("string"));
     g->AddEnumSet(QStringLiteral("TLocateOptions"), QStringLiteral("loCaseInsensitive, loPartialKey"));
+    g->AddEnum(QStringLiteral("TDataAction"), QStringLiteral("daFail, daAbort, daRetry"));
+    g->AddEnum(QStringLiteral("TUpdateKind"), QStringLiteral("ukModify, ukInsert, ukDelete"));
     g->AddEnum(QStringLiteral("TBlobStreamMode"), QStringLiteral("bmRead, bmWrite, bmReadWrite"));
     g->AddEnum(QStringLiteral("TDataSetState"),
                QStringLiteral("dsInactive, dsBrowse, dsEdit, dsInsert, dsSetKey, dsCalcFields, dsFilter, dsNewValue, "
@@ -314,6 +319,7 @@ void fsRegisterDbModule(TfsScript *g) {
         k->AddProperty(QStringLiteral("IsNull"), QStringLiteral("Boolean"), getField);
         k->AddProperty(QStringLiteral("FieldName"), QStringLiteral("string"), getField);
     }
+    fsAddExceptionClass(g, "EDatabaseError", "Exception", &makeDatabaseError);
     if (TfsClassVariable *k = g->FindClass(QStringLiteral("TParams"))) {
         k->AddMethod(QStringLiteral("function ParamByName(const Value: string): TParam"), callParams);
         k->AddMethod(QStringLiteral("function FindParam(const Value: string): TParam"), callParams);

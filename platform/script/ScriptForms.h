@@ -9,3 +9,6 @@ void fsRegisterFormsModule(TfsScript *Global);
 // speed buttons, grids, common controls, the control bar, the colour box, masked and rich edits, the check list
 // box, the extended combo box and the chart).
 void fsRegisterExtControlsModule(TfsScript *Global);
+// The types the controls' event parameters are declared with: tree nodes, list items and columns, drag objects,
+// TPoint, TRect, TWMKey and the enumerations of those events.
+void fsRegisterEventTypes(TfsScript *Global);

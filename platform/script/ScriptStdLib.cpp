@@ -1,4 +1,5 @@
 // The standard functions and the exception classes of the global unit.
+#include "platform/script/ScriptClasses.h"
 #include "platform/script/ScriptRuntime.h"
 
 #include <QDateTime>
@@ -943,13 +944,15 @@ std::unique_ptr<Exception> fsMakeException(const QString &UpperClass, const QStr
     return std::make_unique<Exception>(Message);
 }
 
-void fsRegisterExceptionClasses(TfsScript *g) {
-    for (const ExClass &e : kExceptions) {
-        TfsClassVariable *k = g->AddClass(&e, QString::fromLatin1(e.Name), QString::fromLatin1(e.Ancestor));
-        if (!k)
-            continue;
-        k->IsExceptionClass = true;
-        ExFactory make = e.Make;
+TfsClassVariable *fsAddExceptionClass(TfsScript *g, const char *Name, const char *Ancestor,
+                                      std::unique_ptr<Exception> (*make)(const QString &)) {
+    // The factory is the class's identity: one per exception class.
+    TfsClassVariable *k = g->AddClass(reinterpret_cast<const void *>(make), QString::fromLatin1(Name),
+                                      QString::fromLatin1(Ancestor));
+    if (!k)
+        return nullptr;
+    k->IsExceptionClass = true;
+    {
         auto create = [make](void *, TfsClassId, const QString &, TfsParams &p) {
             return TfsValue::Object(make(p.Count() > 0 ? p[0].AsString() : QString()).release());
         };
@@ -966,6 +969,15 @@ void fsRegisterExceptionClasses(TfsScript *g) {
                               }
                               return TfsValue::Object(make(msg).release());
                           });
+    }
+    return k;
+}
+
+void fsRegisterExceptionClasses(TfsScript *g) {
+    for (const ExClass &e : kExceptions) {
+        TfsClassVariable *k = fsAddExceptionClass(g, e.Name, e.Ancestor, e.Make);
+        if (!k)
+            continue;
         if (QLatin1String(e.Name) == QLatin1String("Exception")) {
             // Exceptions are not objects of the class library: TObject's members must not reach them.
             k->AddMethod(QStringLiteral("function ClassName: string"), [](void *inst, TfsClassId, const QString &, TfsParams &) {
