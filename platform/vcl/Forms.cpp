@@ -28,6 +28,8 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
+#include <QPointer> //DBG
+#include <cstdio> //DBG
 
 #include <cstdio>
 #include <map>
@@ -401,6 +403,7 @@ QV_PUBLISHED(TForm) {
     P.Event("OnDragOver", &TControl::OnDragOver);
     P.Event("OnEndDock", &TControl::OnEndDock);
     P.Event("OnGetSiteInfo", &TWinControl::OnGetSiteInfo);
+    P.Event("OnHelp", &TCustomForm::OnHelp);
     P.Event("OnHide", &TCustomForm::OnHide);
     P.Event("OnKeyDown", &TWinControl::OnKeyDown);
     P.Event("OnKeyPress", &TWinControl::OnKeyPress);
@@ -1081,6 +1084,7 @@ void TCustomForm::CMShowingChanged(TMessage &) {
         case wsMaximized: FHandle->showMaximized(); break;
         default: FHandle->show(); break;
         }
+        if (getenv("QV_FIX")) { QPointer<QWidget> w = FHandle; QTimer::singleShot(atoi(getenv("QV_FIX")), [w] { if (w) { fprintf(stderr,"FIXUPD\n"); w->update(); } }); } //DBG
         if (!IsDesigning() && !QtApplicationIsHeadless()) {
             FHandle->raise();
             FHandle->activateWindow();
