@@ -28,8 +28,6 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
-#include <QPointer> //DBG
-#include <cstdio> //DBG
 
 #include <cstdio>
 #include <map>
@@ -1084,7 +1082,6 @@ void TCustomForm::CMShowingChanged(TMessage &) {
         case wsMaximized: FHandle->showMaximized(); break;
         default: FHandle->show(); break;
         }
-        if (getenv("QV_FIX")) { QPointer<QWidget> w = FHandle; QTimer::singleShot(atoi(getenv("QV_FIX")), [w] { if (w) { fprintf(stderr,"FIXUPD\n"); w->update(); } }); } //DBG
         if (!IsDesigning() && !QtApplicationIsHeadless()) {
             FHandle->raise();
             FHandle->activateWindow();
