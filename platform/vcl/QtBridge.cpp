@@ -391,6 +391,7 @@ void PaintWindowEvent(TWinControl *C, QWidget *W, QEvent *e) {
     auto *pe = static_cast<QPaintEvent *>(e);
     TWindowState *st = C->WindowState();
     st->Dirty = false;
+    st->Exposed = true;
     const bool native = IsNativeWindow(C);
     QMargins m = C->NonClientMargins();
     QRect client(m.left(), m.top(), C->ClientWidth(), C->ClientHeight());
@@ -803,6 +804,18 @@ bool Translate(TWinControl *C, QWidget *W, QEvent *e, bool SubWidget) {
         if (C->IsDesigning())
             return true;
         return native();
+    case QEvent::Hide:
+        if (!SubWidget) {
+            // Hidden, the window's image is gone: what was validated has nothing left to keep.
+            TWindowState *st = C->WindowState();
+            st->Exposed = false;
+            st->Validated = QRegion();
+            if (st->OpaqueForValidate) {
+                st->OpaqueForValidate = false;
+                W->setAttribute(Qt::WA_OpaquePaintEvent, false);
+            }
+        }
+        [[fallthrough]];
     default:
         if (auto *f = dynamic_cast<TCustomForm *>(C); f && !SubWidget)
             return FormEvent(f, W, e);

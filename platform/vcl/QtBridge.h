@@ -75,6 +75,8 @@ public:
     QRegion Validated;
     // Set while validated parts wait: the window counts as opaque so that nothing paints over what they show.
     bool OpaqueForValidate = false;
+    // Painted since it was last shown: only then does it hold an image that validating can keep.
+    bool Exposed = false;
 
     void Post(const TMessage &M);
     bool Peek(TMessage &M, Cardinal MsgMin, Cardinal MsgMax, Cardinal Flags);

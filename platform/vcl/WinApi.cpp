@@ -386,8 +386,10 @@ bool ValidateRect(HWND Wnd, const TRect *Rect) {
     TWinControl *c = ControlOf(Wnd);
     if (!c)
         return false;
-    if (QWidget *w = c->HandleIfAllocated()) {
-        QtBridge::TWindowState *st = c->WindowState();
+    QWidget *w = c->HandleIfAllocated();
+    QtBridge::TWindowState *st = w ? c->WindowState() : nullptr;
+    // A window not painted since it was shown has nothing to keep: its first paint must draw it whole.
+    if (st && st->Exposed) {
         if (!w->testAttribute(Qt::WA_OpaquePaintEvent)) {
             w->setAttribute(Qt::WA_OpaquePaintEvent, true);
             st->OpaqueForValidate = true;

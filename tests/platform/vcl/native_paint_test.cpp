@@ -161,4 +161,33 @@ TEST(NativePaint, ValidateRectTakesPartsOutOfTheNextPaint) {
     delete form;
 }
 
+// A window validated before it has been painted since it was shown has nothing to keep: its first paint after
+// showing draws it whole. Cases: validated while hidden, and validated again after being hidden and shown.
+TEST(NativePaint, ValidateRectBeforeTheFirstPaintDoesNotSuppressIt) {
+    auto *form = new TForm(nullptr, 0);
+    form->SetBounds(0, 0, 300, 200);
+    auto *c = new TFillControl(form);
+    c->SetParent(form);
+    c->SetBounds(10, 10, 100, 50);
+    form->HandleNeeded();
+    ASSERT_TRUE(c->HandleAllocated());
+    ValidateRect(c->Handle(), nullptr);
+    form->Show();
+    QImage img = ScreenImage(form->Handle());
+    const QPoint inside = c->Handle()->mapTo(form->Handle(), QPoint(50, 25));
+    EXPECT_GT(c->Paints, 0);
+    EXPECT_EQ(img.pixel(inside) & 0xFFFFFF, 0xFF0000u);
+
+    form->Hide();
+    QApplication::processEvents();
+    c->Fill = clBlue;
+    TRect half{0, 0, 50, 50};
+    ValidateRect(c->Handle(), &half);
+    form->Show();
+    img = ScreenImage(form->Handle());
+    EXPECT_EQ(img.pixel(c->Handle()->mapTo(form->Handle(), QPoint(20, 25))) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(img.pixel(inside) & 0xFFFFFF, 0x0000FFu);
+    delete form;
+}
+
 } // namespace
