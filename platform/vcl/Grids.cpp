@@ -251,20 +251,36 @@ void TCustomGrid::SetBorderStyle(TBorderStyle v) {
     RecreateWnd();
 }
 
+namespace {
+
+// Column widths and row heights: an empty list means every extent is the default.
+Integer ExtentAt(const std::vector<Integer> &Extents, Integer Count, Integer Default, Integer Index) {
+    if (Index < 0 || Index >= Count)
+        return Default;
+    return Extents.empty() ? Default : Extents[size_t(Index)];
+}
+
+// True when the extent changed.
+bool SetExtentAt(std::vector<Integer> &Extents, Integer Count, Integer Default, Integer Index, Integer Value) {
+    if (Index < 0 || Index >= Count)
+        throw EListError(QStringLiteral("Grid index out of range"));
+    if (Extents.empty())
+        Extents.assign(size_t(Count), Default);
+    if (Extents[size_t(Index)] == Value)
+        return false;
+    Extents[size_t(Index)] = Value;
+    return true;
+}
+
+} // namespace
+
 Integer TCustomGrid::ColWidths(Integer Index) const {
-    if (Index < 0 || Index >= FColCount)
-        return FDefaultColWidth;
-    return FColWidths.empty() ? FDefaultColWidth : FColWidths[size_t(Index)];
+    return ExtentAt(FColWidths, FColCount, FDefaultColWidth, Index);
 }
 
 void TCustomGrid::SetColWidths(Integer Index, Integer v) {
-    if (Index < 0 || Index >= FColCount)
-        throw EListError(QStringLiteral("Grid index out of range"));
-    if (FColWidths.empty())
-        FColWidths.assign(size_t(FColCount), FDefaultColWidth);
-    if (FColWidths[size_t(Index)] == v)
+    if (!SetExtentAt(FColWidths, FColCount, FDefaultColWidth, Index, v))
         return;
-    FColWidths[size_t(Index)] = v;
     ColWidthsChanged();
     UpdateScrollBars();
     UpdateEditor();
@@ -272,19 +288,12 @@ void TCustomGrid::SetColWidths(Integer Index, Integer v) {
 }
 
 Integer TCustomGrid::RowHeights(Integer Index) const {
-    if (Index < 0 || Index >= FRowCount)
-        return FDefaultRowHeight;
-    return FRowHeights.empty() ? FDefaultRowHeight : FRowHeights[size_t(Index)];
+    return ExtentAt(FRowHeights, FRowCount, FDefaultRowHeight, Index);
 }
 
 void TCustomGrid::SetRowHeights(Integer Index, Integer v) {
-    if (Index < 0 || Index >= FRowCount)
-        throw EListError(QStringLiteral("Grid index out of range"));
-    if (FRowHeights.empty())
-        FRowHeights.assign(size_t(FRowCount), FDefaultRowHeight);
-    if (FRowHeights[size_t(Index)] == v)
+    if (!SetExtentAt(FRowHeights, FRowCount, FDefaultRowHeight, Index, v))
         return;
-    FRowHeights[size_t(Index)] = v;
     RowHeightsChanged();
     UpdateScrollBars();
     UpdateEditor();
