@@ -3,7 +3,7 @@
 #include "platform/script/ScriptClasses.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Buttons.h"
-#include "platform/vcl/Chart.h"
+#include "platform/chart/Chart.h"
 #include "platform/vcl/CheckLst.h"
 #include "platform/vcl/ColorBox.h"
 #include "platform/vcl/ComCtrls.h"

@@ -3,7 +3,7 @@
 #include "platform/vcl/ComCtrls2.h"
 #include "platform/vcl/ExtCtrls3.h"
 #include "platform/vcl/Forms.h"
-#include "platform/vcl/Series.h"
+#include "platform/chart/Series.h"
 
 #include <QApplication>
 #include <QFile>

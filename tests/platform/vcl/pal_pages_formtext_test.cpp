@@ -12,7 +12,7 @@
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/Mask.h"
 #include "platform/vcl/RichEdit.h"
-#include "platform/vcl/Series.h"
+#include "platform/chart/Series.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "platform/vcl/Series.h"
+#include "platform/chart/Series.h"
 
 #include "platform/rtl/FloatUtils.h"
 #include "platform/rtl/SysUtils.h"

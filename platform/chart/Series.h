@@ -1,6 +1,6 @@
 #pragma once
 // The chart's series kinds: line, point, area, bar and pie.
-#include "platform/vcl/Chart.h"
+#include "platform/chart/Chart.h"
 
 // Line, point and area series share the pointer, the line pen and stairs.
 class TCustomSeries : public TChartSeries {

@@ -1,4 +1,4 @@
-#include "platform/vcl/Chart.h"
+#include "platform/chart/Chart.h"
 
 #include "platform/rtl/FloatUtils.h"
 #include "platform/rtl/SysUtils.h"

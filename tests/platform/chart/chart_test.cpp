@@ -2,7 +2,7 @@
 // legend lines and pie slices.
 #include "platform/rtl/FormatSettings.h"
 #include "platform/vcl/Forms.h"
-#include "platform/vcl/Series.h"
+#include "platform/chart/Series.h"
 
 #include <QImage>
 

@@ -1,7 +1,7 @@
 // The dBase table dataset: creating tables, editing, reopening, hand-made files and damaged ones.
 #include "platform/classes/Filer.h"
 #include "platform/db/DB.h"
-#include "platform/db/Dbf.h"
+#include "platform/dbf/Dbf.h"
 #include "platform/rtl/Cp1251.h"
 #include "platform/rtl/DateUtils.h"
 

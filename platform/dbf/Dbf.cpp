@@ -1,4 +1,4 @@
-#include "platform/db/Dbf.h"
+#include "platform/dbf/Dbf.h"
 
 #include "platform/db/DBErrors.h"
 #include "platform/rtl/Cp1251.h"
