@@ -1,4 +1,5 @@
 #include "platform/classes/Filer.h"
+#include "platform/classes/PublishedMembers.h"
 
 #include "platform/classes/ObjectText.h"
 #include "platform/rtl/Cp1251.h"
@@ -948,6 +949,10 @@ TMethod TReader::FindMethodInstance(TComponent *ARoot, const QString &MethodName
     if (OnFindMethodInstance)
         OnFindMethodInstance(this, MethodName, method, error);
     if (error) {
+        // A handler the root's class publishes, before the events that know names.
+        method = FindPublishedMethod(ARoot, MethodName);
+        if (method.Code)
+            return method;
         method.Data = ARoot;
         method.Code = FindMethod(ARoot, MethodName);
     }
@@ -958,6 +963,9 @@ void TReader::SetName(TComponent *Component, QString &Name) {
     if (OnSetName)
         OnSetName(this, Component, Name);
     Component->SetName(Name);
+    // The root's field of that name now points at the component, as form classes expect after reading.
+    if (FRoot && Component != FRoot)
+        AssignPublishedField(FRoot, Name, Component);
 }
 
 TComponent *TReader::ReadRootComponent(TComponent *Root) {
