@@ -24,5 +24,14 @@ function(qv_test target)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
     add_test(NAME ${target} COMMAND ${target})
     # A hung test fails after five minutes instead of eating the whole CI run.
-    set_tests_properties(${target} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+    set(env "QT_QPA_PLATFORM=offscreen")
+    if(QORVEX_SANITIZE)
+        # Leaks and reports that belong to the system libraries (fontconfig, LibreOffice) are suppressed by files
+        # in the tree; everything else fails the test.
+        set(supp ${PROJECT_SOURCE_DIR}/tools/sanitizers)
+        list(APPEND env "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0"
+             "LSAN_OPTIONS=suppressions=${supp}/lsan.supp:print_suppressions=0"
+             "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=${supp}/ubsan.supp")
+    endif()
+    set_tests_properties(${target} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
 endfunction()
