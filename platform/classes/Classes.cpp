@@ -253,6 +253,14 @@ void TComponent::RemoveComponent(TComponent *AComponent) {
 void TComponent::DestroyComponents() {
     while (!FComponents.empty()) {
         TComponent *instance = FComponents.back();
+        // Siblings that keep a pointer to it (a menu item to its action, a dataset to its container) hear of it
+        // only through us: tell them before it goes, or they use it after it is freed.
+        if (instance->FComponentState.Contains(csFreeNotification)) {
+            try {
+                Notification(instance, opRemove);
+            } catch (...) {
+            }
+        }
         Remove(instance);
         instance->Free();
     }
@@ -288,6 +296,9 @@ void TComponent::FreeNotification(TComponent *AComponent) {
             FFreeNotifies.push_back(AComponent);
             AComponent->FreeNotification(this);
         }
+    } else {
+        // A sibling listens through the owner; no list records it, so the mark must not fall with the list.
+        FSiblingListens = true;
     }
     FComponentState.Include(csFreeNotification);
 }
@@ -301,7 +312,7 @@ void TComponent::RemoveFreeNotification(TComponent *AComponent) {
 
 void TComponent::RemoveNotification(TComponent *AComponent) {
     EraseOne(FFreeNotifies, AComponent);
-    if (FFreeNotifies.empty())
+    if (FFreeNotifies.empty() && !FSiblingListens)
         FComponentState.Exclude(csFreeNotification);
 }
 

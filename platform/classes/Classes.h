@@ -196,6 +196,7 @@ private:
     TComponentStyle FComponentStyle{csInheritable};
     bool FInsertNotified = false;
     bool FFreeNotificationsSent = false;
+    bool FSiblingListens = false;
 };
 
 // Points Field at Value and moves Self's free notification from the old component to the new one, so Self hears

@@ -105,6 +105,26 @@ TEST(Component, FreeNotificationReachesListenersOfOtherOwners) {
     form2->Free();
 }
 
+TEST(Component, OwnerFreeingItsComponentsTellsSiblingsThatListen) {
+    auto *owner = Make(nullptr, "Owner");
+    auto *holder = Make(owner, "Holder");
+    auto *quitter = Make(owner, "Quitter");
+    auto *target = Make(owner, "Target"); // freed before the holder: the owner frees last first
+    target->FreeNotification(holder);
+    // A second listener that gives up, and a sibling freed on its own, must not make the target forget the first.
+    target->FreeNotification(quitter);
+    target->RemoveFreeNotification(quitter);
+    Make(owner, "Other")->Free();
+    EXPECT_TRUE(target->ComponentState().Contains(csFreeNotification));
+
+    TLogComponent::Log().clear();
+    owner->Free();
+    const QStringList &log = TLogComponent::Log();
+    const auto told = log.indexOf(QStringLiteral("Holder: remove Target"));
+    ASSERT_GE(told, 0) << log.join(QStringLiteral("; ")).toStdString();
+    EXPECT_LT(told, log.indexOf(QStringLiteral("free Target")));
+}
+
 TEST(Component, ReferenceClearedWhenTargetFreedWithBareDelete) {
     auto *root1 = new TTestRoot();
     auto *root2 = new TTestRoot();
