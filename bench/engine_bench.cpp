@@ -1,9 +1,9 @@
-// Engine start: generates a project of 500 modules (forms of 50 controls and a menu of 48 items with bound events, 200-line scripts,
+// Engine start: generates projects of 100 and 2000 modules (forms of 50 controls and a menu of 48 items with bound events, 200-line scripts,
 // all used by the main program) and times the start from the file to the main form, split into reading the file,
 // class registration, compile and run of the main program, and the first form's creation; next to reading the same
-// file line by line with std::getline.
+// file line by line with std::getline. Min/median of five runs (pin it to one core with taskset -c N to compare).
 //
-//   engine_bench [modules]        (default 500)
+//   engine_bench [modules...]        (default 100 2000)
 #include "engine/ScriptApp.h"
 #include "platform/vcl/Forms.h"
 #include "shared/CompExport.h"
@@ -16,6 +16,9 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include "BenchStats.h"
 
 namespace {
 
@@ -53,11 +56,14 @@ QString ScriptText(int m) {
     return s + QStringLiteral("\r\nbegin\r\nend.");
 }
 
-} // namespace
+struct Figures {
+    int Modules = 0;
+    size_t Lines = 0;
+    long long Kb = 0;
+    bench::Stats Getline, Read, Register, Form, Whole;
+};
 
-int main(int argc, char **argv) {
-    const int modules = argc > 1 ? std::atoi(argv[1]) : 500;
-    EnsureQtApplication();
+Figures Run(int modules) {
     QTemporaryDir dir;
     ProjectFile::TCategoryModules categories;
     QString uses;
@@ -71,47 +77,74 @@ int main(int argc, char **argv) {
     const QString path = dir.filePath(QStringLiteral("bench.xmd"));
     ProjectFile::SaveLines(path, ProjectFile::WriteProjectItems(ProjectFile::OptionsText(&options), categories));
 
-    double t0 = Now();
-    std::ifstream in(path.toStdString(), std::ios::binary);
-    std::string line;
-    size_t lines = 0;
-    while (std::getline(in, line))
-        ++lines;
-    const double getlineMs = Now() - t0;
-
-    t0 = Now();
-    const QString fileText = ProjectFile::LoadText(path);
-    const ProjectFile::TEngineProject project = ProjectFile::ReadEngineProjectText(fileText, {});
-    const double readMs = Now() - t0;
-
-    double registerMs, startMs, formMs, wholeMs;
-    {
+    Figures f;
+    f.Modules = modules;
+    f.Kb = static_cast<long long>(QFileInfo(path).size() / 1024);
+    f.Getline = bench::Measure([&] {
+        const double t0 = Now();
+        std::ifstream in(path.toStdString(), std::ios::binary);
+        std::string line;
+        f.Lines = 0;
+        while (std::getline(in, line))
+            ++f.Lines;
+        return Now() - t0;
+    });
+    f.Read = bench::Measure([&] {
+        const double t0 = Now();
+        const QString fileText = ProjectFile::LoadText(path);
+        const ProjectFile::TEngineProject project = ProjectFile::ReadEngineProjectText(fileText, {});
+        const double ms = Now() - t0;
+        if (int(project.Modules.size()) != modules + 1)
+            std::printf("  read %d modules of %d\n", int(project.Modules.size()), modules + 1);
+        return ms;
+    });
+    f.Register = bench::Measure([&] {
         TScriptApp app;
-        t0 = Now();
+        const double t0 = Now();
         app.RegisterPaletteClasses();
-        registerMs = Now() - t0;
-    }
-    {
-        // The whole start, to the main form shown.
+        return Now() - t0;
+    });
+    std::vector<double> whole, form;
+    for (int r = 0; r < bench::kRuns; ++r) {
+        // The whole start, to the main form shown; then one more form of 50 controls with their events.
         TScriptApp app;
-        t0 = Now();
+        double t0 = Now();
         app.Start({path});
         Application->MainForm()->Show();
-        wholeMs = Now() - t0;
+        whole.push_back(Now() - t0);
         t0 = Now();
         TComponent *second = app.DoCreateForm(Application, QStringLiteral("Form2"));
         static_cast<TCustomForm *>(second)->Show();
-        formMs = Now() - t0;
-        startMs = wholeMs - formMs;
+        form.push_back(Now() - t0);
     }
-    std::printf("modules %d, lines %zu, file %lld KB\n", int(project.Modules.size()), lines,
-                static_cast<long long>(QFileInfo(path).size() / 1024));
-    std::printf("read line by line  %8.1f ms\n", getlineMs);
-    std::printf("read project file  %8.1f ms  (%.1fx line by line)\n", readMs, readMs / getlineMs);
-    std::printf("register classes   %8.1f ms\n", registerMs);
-    std::printf("form creation      %8.1f ms  (one form of 50 controls with their events, shown)\n", formMs);
-    std::printf("compile and run    %8.1f ms  (start less reading, registration and one form)\n",
-                startMs - readMs - registerMs);
-    std::printf("whole start        %8.1f ms  (to the main form shown)\n", wholeMs);
+    f.Whole = bench::Summarise(whole);
+    f.Form = bench::Summarise(form);
+    return f;
+}
+
+bench::Stats PerModule(const bench::Stats &s, int modules) { return {s.Min / modules, s.Median / modules}; }
+
+} // namespace
+
+int main(int argc, char **argv) {
+    std::vector<int> counts;
+    for (int i = 1; i < argc; ++i)
+        counts.push_back(std::atoi(argv[i]));
+    if (counts.empty())
+        counts = {100, 2000};
+    EnsureQtApplication();
+    std::printf("milliseconds, min/median of %d runs\n", bench::kRuns);
+    for (int modules : counts) {
+        const Figures f = Run(modules);
+        std::printf("\nmodules %d, lines %zu, file %lld KB\n", f.Modules, f.Lines, f.Kb);
+        std::printf("read line by line   %18s\n", bench::Cell(f.Getline, 1));
+        std::printf("read project file   %18s  (%s x line by line)\n", bench::Cell(f.Read, 1),
+                    bench::Ratio(f.Read, f.Getline));
+        std::printf("register classes    %18s\n", bench::Cell(f.Register, 1));
+        std::printf("one more form       %18s  (a form of 50 controls with their events, shown)\n",
+                    bench::Cell(f.Form, 1));
+        std::printf("whole start         %18s  (to the main form shown)\n", bench::Cell(f.Whole, 1));
+        std::printf("whole start/module  %18s\n", bench::Cell(PerModule(f.Whole, f.Modules), 3));
+    }
     return 0;
 }

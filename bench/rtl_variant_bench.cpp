@@ -1,17 +1,22 @@
-// rtl_variant_bench: Variant arithmetic, copies, comparisons and Format next to the same work on plain C++ types.
+// rtl_variant_bench: Variant arithmetic, copies, comparisons and Format next to the same work on plain C++ types
+// (whose loops are kept from being folded away), min/median of five runs and the ratio.
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variants.h"
 
 #include <chrono>
 #include <cstdio>
 
+#include "BenchStats.h"
+
 namespace {
 
-template <class F> double NsPerOp(long n, F &&f) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f(n);
-    const auto t1 = std::chrono::steady_clock::now();
-    return std::chrono::duration<double, std::nano>(t1 - t0).count() / double(n);
+template <class F> bench::Stats NsPerOp(long n, F &&f) {
+    return bench::Measure([&] {
+        const auto t0 = std::chrono::steady_clock::now();
+        f(n);
+        const auto t1 = std::chrono::steady_clock::now();
+        return std::chrono::duration<double, std::nano>(t1 - t0).count() / double(n);
+    });
 }
 
 volatile long sink;
@@ -20,8 +25,11 @@ volatile long sink;
 
 int main() {
     const long n = 20'000'000;
-    std::printf("%-28s %10s %10s\n", "operation", "Variant", "plain");
-    auto row = [](const char *name, double v, double p) { std::printf("%-28s %8.2fns %8.2fns\n", name, v, p); };
+    std::printf("ns per operation, min/median of %d runs\n", bench::kRuns);
+    std::printf("%-28s %16s %16s %12s\n", "operation", "Variant", "plain", "ratio");
+    auto row = [](const char *name, const bench::Stats &v, const bench::Stats &p) {
+        std::printf("%-28s %16s %16s %12s\n", name, bench::Cell(v), bench::Cell(p), bench::Ratio(v, p));
+    };
 
     row("int add",
         NsPerOp(n,
@@ -32,9 +40,11 @@ int main() {
                     sink = acc.AsInteger();
                 }),
         NsPerOp(n, [](long k) {
-            volatile int acc = 0;
-            for (long i = 0; i < k; ++i)
+            int acc = 0;
+            for (long i = 0; i < k; ++i) {
                 acc = acc + int(i & 7);
+                bench::Opaque(acc);
+            }
             sink = acc;
         }));
     row("double mul-add",
@@ -47,9 +57,11 @@ int main() {
                     sink = long(acc.AsDouble());
                 }),
         NsPerOp(n, [](long k) {
-            volatile double acc = 0;
-            for (long i = 0; i < k; ++i)
+            double acc = 0;
+            for (long i = 0; i < k; ++i) {
                 acc = acc * 1.0000001 + 1.0;
+                bench::Opaque(acc);
+            }
             sink = long(acc);
         }));
     row("int compare",
@@ -63,9 +75,11 @@ int main() {
                 }),
         NsPerOp(n, [](long k) {
             long c = 0;
-            volatile int lim = 1000;
-            for (long i = 0; i < k; ++i)
+            int lim = 1000;
+            for (long i = 0; i < k; ++i) {
+                bench::Opaque(lim);
                 c += int(i & 2047) < lim;
+            }
             sink = c;
         }));
     const long m = n / 10;
@@ -85,6 +99,7 @@ int main() {
             long len = 0;
             for (long i = 0; i < k; ++i) {
                 QString c = s;
+                bench::Keep(c);
                 len += c.size();
             }
             sink = len;

@@ -1,6 +1,8 @@
-// script_bench: five programs in our script interpreter, then the same in Lua 5.4 and Gambas 3 when installed
-// (lua5.4, gbs3), one after the other; prints each time and the ratios. Also the cost of calling an empty script
-// procedure by name from C++. Run on demand: build/bin/script_bench
+// script_bench: programs in our script interpreter, then the same in Lua 5.4 and Gambas 3 when installed (lua5.4,
+// gbs3; tools/packages-bench.txt), one after the other; each result is checked, each time is min/median of five
+// runs, with the ratios. Also the memory of a script value and of a large integer array, and the cost of calling
+// an empty script procedure by name from C++. Run on demand: build/bin/script_bench [part of a program's name]
+// (pin it to one core with taskset -c N to compare runs).
 #include "platform/rtl/Exceptions.h"
 #include "platform/script/Script.h"
 
@@ -11,6 +13,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <malloc.h>
+
+#include "BenchStats.h"
 
 namespace {
 
@@ -76,6 +81,58 @@ const Program kPrograms[] = {
      "Public Sub Main()\n  Dim i As Integer\n  Dim s As Long = 0\n  For i = 1 To 1000000\n    s += GetValue()\n"
      "  Next\n  Print s\nEnd\n\nFunction GetValue() As Integer\n  Return 7\nEnd\n",
      "7000000"},
+    // Where real projects spend their time: string functions, string lists, growing arrays, float arithmetic.
+    {"Length(L[i]) 1M",
+     "var L: TStringList; i, n: Integer; begin L := TStringList.Create; for i := 0 to 999 do L.Add('line ' + "
+     "IntToStr(i)); n := 0; for i := 0 to 999999 do n := n + Length(L[i mod 1000]); Report(n); L.Free end.",
+     "local L = {} for i = 0, 999 do L[#L + 1] = 'line ' .. i end local n = 0 for i = 0, 999999 do n = n + "
+     "#L[i % 1000 + 1] end print(n)",
+     "Public Sub Main()\n  Dim L As New String[]\n  Dim i As Integer\n  Dim n As Integer = 0\n  For i = 0 To 999\n"
+     "    L.Add(\"line \" & CStr(i))\n  Next\n  For i = 0 To 999999\n    n += Len(L[i Mod 1000])\n  Next\n"
+     "  Print n\nEnd\n",
+     "7890000"},
+    {"Copy/Pos building 200k",
+     "var i, n: Integer; s, t: string; begin n := 0; for i := 1 to 200000 do begin s := 'key' + IntToStr(i) + "
+     "'=value' + IntToStr(i mod 97); t := Copy(s, Pos('=', s) + 1, 100); n := n + Length(t) + Pos('7', s) end; "
+     "Report(n) end.",
+     "local n = 0 for i = 1, 200000 do local s = 'key' .. i .. '=value' .. (i % 97) local p = string.find(s, '=', "
+     "1, true) local t = string.sub(s, p + 1, p + 100) n = n + #t + (string.find(s, '7', 1, true) or 0) end "
+     "print(n)",
+     "Public Sub Main()\n  Dim i As Integer\n  Dim n As Integer = 0\n  Dim s As String\n  Dim t As String\n"
+     "  For i = 1 To 200000\n    s = \"key\" & CStr(i) & \"=value\" & CStr(i Mod 97)\n"
+     "    t = Mid$(s, InStr(s, \"=\") + 1, 100)\n    n += Len(t) + InStr(s, \"7\")\n  Next\n  Print n\nEnd\n",
+     "2236721"},
+    {"TStringList Add+Sort 100k",
+     "var L: TStringList; i, seed: Integer; begin L := TStringList.Create; seed := 42; for i := 1 to 100000 do "
+     "begin seed := (seed * 1103515245 + 12345) mod 2147483648; L.Add(IntToStr(seed mod 1000000)) end; L.Sort; "
+     "Report(L[0] + ' ' + L[50000] + ' ' + L[99999]); L.Free end.",
+     "local L = {} local seed = 42 for i = 1, 100000 do seed = (seed * 1103515245 + 12345) % 2147483648 "
+     "L[#L + 1] = tostring(seed % 1000000) end table.sort(L) print(L[1] .. ' ' .. L[50001] .. ' ' .. L[100000])",
+     "Public Sub Main()\n  Dim L As New String[]\n  Dim i As Integer\n  Dim seed As Long = 42\n"
+     "  For i = 1 To 100000\n    seed = (seed * 1103515245 + 12345) Mod 2147483648\n"
+     "    L.Add(CStr(seed Mod 1000000))\n  Next\n  L.Sort()\n  Print L[0]; \" \"; L[50000]; \" \"; L[99999]\nEnd\n",
+     "100 551487 999995"},
+    {"SetLength(a, n+1) 100k",
+     "var a: array of Integer; i: Integer; s: Int64; begin for i := 1 to 100000 do begin SetLength(a, Length(a) + "
+     "1); a[High(a)] := i end; s := 0; for i := 0 to High(a) do s := s + a[i]; Report(s) end.",
+     "local a = {} for i = 1, 100000 do a[#a + 1] = i end local s = 0 for i = 1, #a do s = s + a[i] end print(s)",
+     "Public Sub Main()\n  Dim a As New Integer[]\n  Dim i As Integer\n  Dim s As Long = 0\n"
+     "  For i = 1 To 100000\n    a.Add(i)\n  Next\n  For i = 0 To a.Max\n    s += a[i]\n  Next\n  Print s\nEnd\n",
+     "5000050000"},
+    {"nested float loops 1M",
+     "var i, j: Integer; x: Double; begin x := 0; for i := 1 to 1000 do for j := 1 to 1000 do x := x + i * 0.5 / "
+     "j; Report(Round(x)) end.",
+     "local x = 0 for i = 1, 1000 do for j = 1, 1000 do x = x + i * 0.5 / j end end print(math.floor(x + 0.5))",
+     "Public Sub Main()\n  Dim i As Integer\n  Dim j As Integer\n  Dim x As Float = 0\n  For i = 1 To 1000\n"
+     "    For j = 1 To 1000\n      x += i * 0.5 / j\n    Next\n  Next\n  Print CLong(Round(x))\nEnd\n",
+     "1873239"},
+    {"array fill + sum 1M",
+     "var a: array of Integer; i: Integer; s: Int64; begin SetLength(a, 1000000); for i := 0 to 999999 do a[i] := "
+     "i * 3; s := 0; for i := 0 to 999999 do s := s + a[i]; Report(s) end.",
+     "local a = {} for i = 0, 999999 do a[i] = i * 3 end local s = 0 for i = 0, 999999 do s = s + a[i] end print(s)",
+     "Public Sub Main()\n  Dim a As New Integer[1000000]\n  Dim i As Integer\n  Dim s As Long = 0\n"
+     "  For i = 0 To 999999\n    a[i] = i * 3\n  Next\n  For i = 0 To 999999\n    s += a[i]\n  Next\n  Print s\nEnd\n",
+     "1499998500000"},
 };
 
 struct Counter {
@@ -131,28 +188,7 @@ double runExternalOnce(const QString &exe, const QString &file, QString &out) {
     return ms;
 }
 
-// The best of three runs, so that a busy machine disturbs the figures less.
-constexpr int kRuns = 3;
-
-double runExternal(const QString &exe, const QString &file, QString &out) {
-    double best = -1;
-    for (int i = 0; i < kRuns; ++i) {
-        const double ms = runExternalOnce(exe, file, out);
-        if (ms >= 0 && (best < 0 || ms < best))
-            best = ms;
-    }
-    return best;
-}
-
-double runOursBest(const Program &p, QString &out) {
-    double best = -1;
-    for (int i = 0; i < kRuns; ++i) {
-        const double ms = runOurs(p, out);
-        if (ms >= 0 && (best < 0 || ms < best))
-            best = ms;
-    }
-    return best;
-}
+double runExternal(const QString &exe, const QString &file, QString &out) { return runExternalOnce(exe, file, out); }
 
 QString writeFile(const QTemporaryDir &dir, const QString &name, const char *text) {
     const QString path = dir.filePath(name);
@@ -162,6 +198,12 @@ QString writeFile(const QTemporaryDir &dir, const QString &name, const char *tex
     return path;
 }
 
+// Bytes the allocator hands out now.
+size_t heapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -169,47 +211,80 @@ int main(int argc, char **argv) {
     QTemporaryDir dir;
     const QString lua = QStandardPaths::findExecutable(QStringLiteral("lua5.4"));
     const QString gbs = QStandardPaths::findExecutable(QStringLiteral("gbs3"));
-    double luaBase = 0, gbsBase = 0;
+    // Only the programs whose name holds the argument, when one is given.
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     QString ignored;
+    // The interpreters' own start, taken off their figures.
+    bench::Stats luaBase, gbsBase;
     if (!lua.isEmpty())
-        luaBase = runExternal(lua, writeFile(dir, QStringLiteral("empty.lua"), ""), ignored);
+        luaBase = bench::Measure([&] { return runExternal(lua, writeFile(dir, QStringLiteral("empty.lua"), ""), ignored); });
     if (!gbs.isEmpty())
-        gbsBase = runExternal(gbs, writeFile(dir, QStringLiteral("empty.gbs"), "Public Sub Main()\nEnd\n"), ignored);
-    std::printf("%-22s %12s %12s %12s %10s %10s\n", "program", "ours ms", "lua5.4 ms", "gambas3 ms", "ours/lua",
-                "ours/gbs");
+        gbsBase = bench::Measure([&] {
+            return runExternal(gbs, writeFile(dir, QStringLiteral("empty.gbs"), "Public Sub Main()\nEnd\n"), ignored);
+        });
+    std::printf("milliseconds, min/median of %d runs; ratios min/min and median/median\n", bench::kRuns);
+    std::printf("%-26s %16s %16s %16s %12s %12s\n", "program", "ours", "lua5.4", "gambas3", "ours/lua", "ours/gbs");
     int n = 0;
     for (const Program &p : kPrograms) {
-        QString out;
-        const double ours = runOursBest(p, out);
-        if (out != QLatin1String(p.Expected))
-            std::printf("  ours: unexpected result %s\n", qPrintable(out));
-        double luaMs = -1, gbsMs = -1;
-        if (!lua.isEmpty()) {
-            luaMs = runExternal(lua, writeFile(dir, QStringLiteral("p%1.lua").arg(n), p.Lua), out) - luaBase;
-            if (out != QLatin1String(p.Expected))
-                std::printf("  lua: unexpected result %s\n", qPrintable(out));
-        }
-        if (!gbs.isEmpty()) {
-            gbsMs = runExternal(gbs, writeFile(dir, QStringLiteral("p%1.gbs").arg(n), p.Gambas), out) - gbsBase;
-            if (out != QLatin1String(p.Expected))
-                std::printf("  gambas: unexpected result %s\n", qPrintable(out));
-        }
-        // An external time within the noise of its start-up cost cannot be told: shown as "~0", no ratio.
-        const double noise = 2.0;
-        if (!lua.isEmpty() && luaMs < noise)
-            luaMs = 0;
-        if (!gbs.isEmpty() && gbsMs < noise)
-            gbsMs = 0;
-        auto cell = [](double v) {
-            return v < 0 ? QStringLiteral("-") : v == 0 ? QStringLiteral("~0") : QString::number(v, 'f', 1);
-        };
-        auto ratio = [](double a, double b) { return b <= 0 ? QStringLiteral("-") : QString::number(a / b, 'f', 2); };
-        std::printf("%-22s %12s %12s %12s %10s %10s\n", p.Name, qPrintable(cell(ours)), qPrintable(cell(luaMs)),
-                    qPrintable(cell(gbsMs)), qPrintable(ratio(ours, luaMs)), qPrintable(ratio(ours, gbsMs)));
         ++n;
+        if (!only.isEmpty() && !QString::fromLatin1(p.Name).contains(only, Qt::CaseInsensitive))
+            continue;
+        QString out;
+        bool wrong = false;
+        const bench::Stats ours = bench::Measure([&] {
+            const double ms = runOurs(p, out);
+            wrong = wrong || out != QLatin1String(p.Expected);
+            return ms;
+        });
+        if (wrong)
+            std::printf("  ours: unexpected result %s\n", qPrintable(out));
+        // An external time within the noise of its start-up cost cannot be told: no figure then.
+        const double noise = 2.0;
+        auto external = [&](const QString &exe, const QString &file, const bench::Stats &base, const char *who) {
+            bench::Stats st;
+            if (exe.isEmpty())
+                return st;
+            bool bad = false;
+            st = bench::Measure([&] {
+                const double ms = runExternal(exe, file, out);
+                bad = bad || out != QLatin1String(p.Expected);
+                return ms < 0 ? -1 : std::max(0.0, ms - base.Min);
+            });
+            if (bad)
+                std::printf("  %s: unexpected result %s\n", who, qPrintable(out));
+            if (st.Min < noise)
+                st = bench::Stats{};
+            return st;
+        };
+        const bench::Stats luaMs = external(lua, writeFile(dir, QStringLiteral("p%1.lua").arg(n), p.Lua), luaBase, "lua");
+        const bench::Stats gbsMs =
+            external(gbs, writeFile(dir, QStringLiteral("p%1.gbs").arg(n), p.Gambas), gbsBase, "gambas");
+        std::printf("%-26s %16s %16s %16s %12s %12s\n", p.Name, bench::Cell(ours, 1), bench::Cell(luaMs, 1),
+                    bench::Cell(gbsMs, 1), bench::Ratio(ours, luaMs), bench::Ratio(ours, gbsMs));
     }
     if (lua.isEmpty() || gbs.isEmpty())
         std::printf("(lua5.4 or gbs3 not installed: tools/packages-bench.txt lists them)\n");
+
+    // Memory: one script value, and an array of 10^6 integers held by a running script.
+    {
+        TfsScript s(fsGlobalUnit());
+        size_t before = 0, held = 0;
+        s.AddMethod(QStringLiteral("procedure MarkHeap(Phase: Integer)"),
+                    [&](void *, TfsClassId, const QString &, TfsParams &params) {
+                        (params[0].AsInteger() == 0 ? before : held) = heapInUse();
+                        return TfsValue();
+                    });
+        s.Lines = QStringList{QStringLiteral("var a: array of Integer; i: Integer;"),
+                              QStringLiteral("begin MarkHeap(0); SetLength(a, 1000000); for i := 0 to 999999 do "
+                                             "a[i] := i; MarkHeap(1) end.")};
+        if (s.Compile()) {
+            s.Execute();
+            std::printf("script value: %zu bytes; array of Integer of 10^6: %.1f MB\n", sizeof(TfsValue),
+                        double(held - before) / 1e6);
+        } else {
+            std::printf("memory program: %s %s\n", qPrintable(s.ErrorMsg), qPrintable(s.ErrorPos));
+        }
+    }
 
     // Calling an empty script procedure by name from C++.
     TfsScript s(fsGlobalUnit());
@@ -217,12 +292,14 @@ int main(int argc, char **argv) {
     if (s.Compile()) {
         const int calls = 1000000;
         const std::vector<TfsValue> none;
-        QElapsedTimer t;
-        t.start();
-        for (int i = 0; i < calls; ++i)
-            s.CallFunction(QStringLiteral("Empty"), none);
-        std::printf("empty procedure by name: %.3f us per call\n",
-                    static_cast<double>(t.nsecsElapsed()) / 1e3 / calls);
+        const bench::Stats us = bench::Measure([&] {
+            QElapsedTimer t;
+            t.start();
+            for (int i = 0; i < calls; ++i)
+                s.CallFunction(QStringLiteral("Empty"), none);
+            return static_cast<double>(t.nsecsElapsed()) / 1e3 / calls;
+        });
+        std::printf("empty procedure by name: %s us per call\n", bench::Cell(us, 3));
     }
     return 0;
 }
