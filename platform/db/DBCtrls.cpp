@@ -59,6 +59,10 @@ QString FirstOf(const QString &List) { return List.section(QLatin1Char(';'), 0, 
         inherited::Notification(AComponent, Operation);                                                                \
         if (Operation == opRemove && FDataLink && AComponent == FDataLink->DataSource())                               \
             FDataLink->SetDataSource(nullptr);                                                                         \
+    }                                                                                                                  \
+    void C::BeforeDestruction() {                                                                                      \
+        FDataLink->SetDataSource(nullptr);                                                                             \
+        inherited::BeforeDestruction();                                                                                \
     }
 
 #define QV_DB_PUBLISH_LINK(C)                                                                                          \
@@ -834,6 +838,12 @@ TDBNavigator::TDBNavigator(TComponent *AOwner)
 }
 
 TDBNavigator::~TDBNavigator() { FDataLink->SetDataSource(nullptr); }
+
+// Free takes the buttons first; the link's state callbacks update them, so it goes before.
+void TDBNavigator::BeforeDestruction() {
+    FDataLink->SetDataSource(nullptr);
+    TCustomPanel::BeforeDestruction();
+}
 
 void TDBNavigator::SetDataSource(TDataSource *Value) {
     FDataLink->SetDataSource(Value);

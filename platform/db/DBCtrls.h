@@ -31,6 +31,8 @@ public:                                                                         
         return FDataLink.get();                                                                                        \
     }                                                                                                                  \
     void Notification(TComponent *AComponent, TOperation Operation) override;                                          \
+    /* Free takes the children and the window first: the link goes before them, while its callbacks are safe. */     \
+    void BeforeDestruction() override;                                                                                 \
                                                                                                                        \
 protected:                                                                                                             \
     std::unique_ptr<TFieldDataLink> FDataLink;
@@ -236,6 +238,7 @@ class TDBNavigator : public TCustomPanel {
 public:
     explicit TDBNavigator(TComponent *AOwner);
     ~TDBNavigator() override;
+    void BeforeDestruction() override;
 
     TDataSource *DataSource() const { return FDataLink->DataSource(); }
     void SetDataSource(TDataSource *Value);

@@ -94,6 +94,11 @@ TDBImage::~TDBImage() {
     FDataLink->SetDataSource(nullptr);
 }
 
+void TDBImage::BeforeDestruction() {
+    FDataLink->SetDataSource(nullptr);
+    TCustomControl::BeforeDestruction();
+}
+
 void TDBImage::SetAutoDisplay(bool Value) {
     if (FAutoDisplay == Value)
         return;

@@ -184,6 +184,12 @@ TDBLookupListBox::~TDBLookupListBox() {
     FListLink->SetDataSource(nullptr);
 }
 
+void TDBLookupListBox::BeforeDestruction() {
+    FDataLink->SetDataSource(nullptr);
+    FListLink->SetDataSource(nullptr);
+    TCustomListBox::BeforeDestruction();
+}
+
 Integer TDBLookupListBox::RowCount() const {
     const Integer h = ItemHeight() > 0 ? ItemHeight() : 16;
     return std::max<Integer>(1, (ClientHeight() > 0 ? ClientHeight() : Height() - 4) / h);
@@ -220,6 +226,12 @@ TDBLookupComboBox::TDBLookupComboBox(TComponent *AOwner)
 TDBLookupComboBox::~TDBLookupComboBox() {
     FDataLink->SetDataSource(nullptr);
     FListLink->SetDataSource(nullptr);
+}
+
+void TDBLookupComboBox::BeforeDestruction() {
+    FDataLink->SetDataSource(nullptr);
+    FListLink->SetDataSource(nullptr);
+    TCustomComboBox::BeforeDestruction();
 }
 
 void TDBLookupComboBox::Select() {

@@ -53,6 +53,11 @@ TDBRichEdit::TDBRichEdit(TComponent *AOwner)
 
 TDBRichEdit::~TDBRichEdit() { FDataLink->SetDataSource(nullptr); }
 
+void TDBRichEdit::BeforeDestruction() {
+    FDataLink->SetDataSource(nullptr);
+    TCustomRichEdit::BeforeDestruction();
+}
+
 void TDBRichEdit::SetReadOnly(bool Value) {
     FDataLink->SetReadOnly(Value);
     EditingChange();

@@ -174,6 +174,8 @@ QV_PUBLISHED(TDataSet) {
 TDataSet::TDataSet(TComponent *AOwner) : TComponent(AOwner) { FFields.FDataSet = this; }
 
 TDataSet::~TDataSet() {
+    // The subclass is gone: the sources let go without asking the cursor anything (buffer counts no longer matter).
+    Destroying();
     std::vector<TDataSource *> sources = FDataSources;
     for (TDataSource *s : sources)
         s->SetDataSet(nullptr);
@@ -462,6 +464,8 @@ void TDataSet::RemoveDataSource(TDataSource *ds) {
 }
 
 void TDataSet::UpdateBufferCount() {
+    if (ComponentState().Contains(csDestroying))
+        return;
     if (!IsCursorOpen() && FState != dsOpening)
         return;
     Integer maxCount = 1;

@@ -12,7 +12,9 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
+#include <vector>
 
 inline void PrintTo(const QString &s, std::ostream *os) {
     *os << '"' << s.toStdString() << '"';
@@ -371,4 +373,46 @@ TEST_F(DBCtrlsFixture, EditKeepsTheUsersSelectionWhenTheRecordChangesElsewhere) 
     EXPECT_EQ(e->SelStart(), 1);
     EXPECT_EQ(e->SelLength(), 2);
     ds->Cancel();
+}
+
+// Free takes a form's children before their destructors run: each data-aware control, made before or after its
+// data source, leaves an open dataset without touching what already went (the navigator's buttons, the radio
+// group's buttons, the window).
+TEST(DBCtrlsOnAForm, FreeingAFormWithDataAwareControlsOnAnOpenDataSet) {
+    const std::vector<std::function<TControl *(TForm *, TDataSource *)>> makers = {
+        [](TForm *f, TDataSource *s) { auto *c = new TDBNavigator(f); c->SetDataSource(s); return c; },
+        [](TForm *f, TDataSource *s) { auto *c = new TDBEdit(f); c->SetDataSource(s); c->SetDataField(QStringLiteral("NAME")); return c; },
+        [](TForm *f, TDataSource *s) { auto *c = new TDBText(f); c->SetDataSource(s); c->SetDataField(QStringLiteral("NAME")); return c; },
+        [](TForm *f, TDataSource *s) { auto *c = new TDBCheckBox(f); c->SetDataSource(s); c->SetDataField(QStringLiteral("NAME")); return c; },
+        [](TForm *f, TDataSource *s) { auto *c = new TDBMemo(f); c->SetDataSource(s); c->SetDataField(QStringLiteral("NAME")); return c; },
+        [](TForm *f, TDataSource *s) { auto *c = new TDBComboBox(f); c->SetDataSource(s); c->SetDataField(QStringLiteral("NAME")); return c; },
+        [](TForm *f, TDataSource *s) { auto *c = new TDBListBox(f); c->SetDataSource(s); c->SetDataField(QStringLiteral("NAME")); return c; },
+        [](TForm *f, TDataSource *s) {
+            auto *c = new TDBRadioGroup(f);
+            c->Items()->SetText(QStringLiteral("Anna\nBoris"));
+            c->SetDataSource(s);
+            c->SetDataField(QStringLiteral("NAME"));
+            return c;
+        },
+    };
+    for (size_t m = 0; m < makers.size(); ++m)
+        for (int sourceFirst = 0; sourceFirst < 2; ++sourceFirst) {
+            auto *form = new TForm(nullptr, 0);
+            TDataSource *src = sourceFirst ? new TDataSource(form) : nullptr;
+            auto *ds = new TInMemoryDataSet(form);
+            ds->FieldDefs().Add(QStringLiteral("ID"), ftInteger);
+            ds->FieldDefs().Add(QStringLiteral("NAME"), ftString, 10);
+            ds->Open();
+            ds->AppendRecord({1, QStringLiteral("Anna")});
+            if (!src)
+                src = new TDataSource(form);
+            src->SetDataSet(ds);
+            TControl *c = makers[m](form, src);
+            c->SetParent(form);
+            form->Show();
+            QApplication::processEvents();
+            form->Free();
+            QApplication::processEvents();
+            SUCCEED() << "control " << m;
+        }
 }
