@@ -55,7 +55,7 @@ void EnsureQtApplication() {
     }();
     if (!exe.isEmpty())
         GArgv[0] = exe.data();
-    new QApplication(GArgc, GArgv);
+    QtBridge::NewApplication(GArgc, GArgv);
     RegisterStandardClasses();
 }
 

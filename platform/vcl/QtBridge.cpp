@@ -842,7 +842,27 @@ bool IsInputEvent(QEvent::Type t) {
     default: return false;
     }
 }
+// The input event a sub-widget is receiving now: when it goes unhandled, Qt hands the same event on to the
+// control's window, which must not translate it a second time. Cleared when the event's delivery ends, so a later
+// event that happens to live at the same address is a new event.
 const QEvent *GSubWidgetEvent = nullptr;
+
+class TQtApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject *Receiver, QEvent *e) override {
+        const QEvent *outer = GSubWidgetEvent;
+        struct Restore {
+            const QEvent *Outer;
+            QEvent *Event;
+            ~Restore() {
+                if (GSubWidgetEvent == Event)
+                    GSubWidgetEvent = Outer;
+            }
+        } restore{outer, e};
+        return QApplication::notify(Receiver, e);
+    }
+};
 
 // GetKeyState answers from the event being handled (synthetic events never reach Qt's global key state).
 void NoteModifiers(QEvent *e) {
@@ -948,6 +968,8 @@ bool TSubWidgetFilter::eventFilter(QObject *o, QEvent *e) {
     Guard([&] { result = Translate(C, static_cast<QWidget *>(o), e, true); });
     return result;
 }
+
+QApplication *NewApplication(int &Argc, char **Argv) { return new TQtApplication(Argc, Argv); }
 
 void AttachSubWidgets(TWinControl *Control, QWidget *Root) {
     if (Root->property(ForeignWidgetProperty).toBool())

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class QApplication;
 class QScrollBar;
 class QPainter;
 class TCanvas;
@@ -111,6 +112,9 @@ private:
 
 // Entry from a window's event(): translates, dispatches, and runs the native processing as DefaultHandler asks.
 bool WindowEvent(IWindow *W, QWidget *Widget, QEvent *e);
+
+// The process's Qt application: its delivery of every event ends what the window layer noted about that event.
+QApplication *NewApplication(int &Argc, char **Argv);
 
 template <class Base> bool TWindow<Base>::event(QEvent *e) {
     if (!FCtl)

@@ -1,6 +1,7 @@
 // Messages a control receives for Qt events: order and packing.
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/KeyMap.h"
+#include "platform/vcl/Buttons.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/WinApi.h"
 
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <vector>
 
 namespace {
@@ -396,4 +398,35 @@ TEST_F(Fixture, TimerMessages) {
     EXPECT_EQ(t->WParam, 7u);
 }
 
+// An event a combo box's edit leaves unhandled goes on to the combo's window; a later event that Qt builds at the
+// same address is a new one and reaches its control (a speed button on the form, here).
+TEST_F(Fixture, AnEventAtTheAddressOfAnEarlierSubWidgetEventIsStillTranslated) {
+    auto *combo = new TComboBox(Form);
+    combo->SetParent(Form);
+    combo->SetBounds(10, 80, 120, 21);
+    auto *button = new TSpeedButton(Form);
+    button->SetParent(Form);
+    button->SetBounds(150, 80, 40, 25);
+    int clicks = 0;
+    button->OnClick = [&](TObject *) { ++clicks; };
+    QApplication::processEvents();
+    QWidget *edit = combo->Handle()->findChild<QWidget *>();
+    ASSERT_NE(edit, nullptr) << "a drop-down combo box has an edit";
+
+    alignas(QMouseEvent) unsigned char buffer[sizeof(QMouseEvent)];
+    auto send = [&](QWidget *to, QEvent::Type t, QPoint p, Qt::MouseButtons bs) {
+        auto *e = new (buffer) QMouseEvent(t, QPointF(p), QPointF(to->mapToGlobal(p)), Qt::LeftButton, bs, {});
+        QApplication::sendEvent(to, e);
+        e->~QMouseEvent();
+    };
+    send(edit, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton);
+    send(edit, QEvent::MouseButtonRelease, QPoint(5, 5), Qt::NoButton);
+    for (int i = 0; i < 2; ++i) {
+        send(Form->Handle(), QEvent::MouseButtonPress, QPoint(160, 90), Qt::LeftButton);
+        send(Form->Handle(), QEvent::MouseButtonRelease, QPoint(160, 90), Qt::NoButton);
+    }
+    EXPECT_EQ(clicks, 2);
+}
+
 } // namespace
+
