@@ -429,8 +429,13 @@ void TMainMenu::AttachTo(QWidget *FormWindow) {
     Detach();
     if (!FormWindow)
         return;
-    FBar = new QMenuBar(FormWindow);
+    // The bar and its drop-downs are no part of the form's window: while a menu is open its keys are the menu's,
+    // never the form's (Escape closes the menu, not the form). Marked before it joins the window.
+    FBar = new QMenuBar();
+    FBar->setProperty(QtBridge::ForeignWidgetProperty, true);
     FBar->setNativeMenuBar(false);
+    FBar->setParent(FormWindow);
+    FBar->show();
     MenuChanged(nullptr);
 }
 

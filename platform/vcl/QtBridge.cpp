@@ -4,6 +4,7 @@
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/KeyMap.h"
+#include "platform/vcl/SysMetrics.h"
 #include "platform/vcl/WinApi.h"
 
 #include <QApplication>
@@ -17,6 +18,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -969,7 +972,36 @@ bool TSubWidgetFilter::eventFilter(QObject *o, QEvent *e) {
     return result;
 }
 
-QApplication *NewApplication(int &Argc, char **Argv) { return new TQtApplication(Argc, Argv); }
+// One look for what Qt draws and what the layer draws: the classic style, the fixed system colours, the forms' font.
+QApplication *NewApplication(int &Argc, char **Argv) {
+    auto *app = new TQtApplication(Argc, Argv);
+    if (QStyle *style = QStyleFactory::create(QStringLiteral("Windows")))
+        QApplication::setStyle(style);
+    auto sys = [](int index) {
+        const Cardinal c = GetSysColor(index);
+        return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+    };
+    QPalette pal;
+    const std::pair<QPalette::ColorRole, int> roles[] = {
+        {QPalette::Window, COLOR_BTNFACE},       {QPalette::WindowText, COLOR_WINDOWTEXT},
+        {QPalette::Base, COLOR_WINDOW},          {QPalette::AlternateBase, COLOR_BTNFACE},
+        {QPalette::Text, COLOR_WINDOWTEXT},      {QPalette::Button, COLOR_BTNFACE},
+        {QPalette::ButtonText, COLOR_BTNTEXT},   {QPalette::Light, COLOR_BTNHIGHLIGHT},
+        {QPalette::Midlight, COLOR_3DLIGHT},     {QPalette::Mid, COLOR_BTNSHADOW},
+        {QPalette::Dark, COLOR_BTNSHADOW},       {QPalette::Shadow, COLOR_3DDKSHADOW},
+        {QPalette::Highlight, COLOR_HIGHLIGHT},  {QPalette::HighlightedText, COLOR_HIGHLIGHTTEXT},
+        {QPalette::ToolTipBase, COLOR_INFOBK},   {QPalette::ToolTipText, COLOR_INFOTEXT},
+        {QPalette::BrightText, COLOR_BTNHIGHLIGHT}, {QPalette::PlaceholderText, COLOR_GRAYTEXT},
+    };
+    for (const auto &[role, index] : roles)
+        pal.setColor(role, sys(index));
+    // Disabled text is grey; a selection stays navy when its window is not the active one.
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        pal.setColor(QPalette::Disabled, role, sys(COLOR_GRAYTEXT));
+    QApplication::setPalette(pal);
+    QApplication::setFont(TFont().QtFont());
+    return app;
+}
 
 void AttachSubWidgets(TWinControl *Control, QWidget *Root) {
     if (Root->property(ForeignWidgetProperty).toBool())

@@ -171,12 +171,13 @@ TEST_F(LooksFixture, TabWidthPlacesTextAtTabStops) {
     tabbed->Items()->Add(QStringLiteral("a\tb"));
     tabbed->SetTabWidth(40);
     QImage img = Shot();
-    // The darkest column right of the first letter: where "b" starts.
+    // The darkest column right of the first letter: where "b" starts. The focused box's dotted focus rectangle
+    // runs along the item's edges, outside the letters.
     auto inkColumns = [&](TWinControl *C) {
         std::vector<int> cols;
         TRect r = static_cast<TListBox *>(C)->ItemRect(0);
-        for (int x = r.Left; x < r.Right; ++x)
-            for (int y = r.Top; y < r.Bottom; ++y)
+        for (int x = r.Left + 1; x < r.Right - 1; ++x)
+            for (int y = r.Top + 1; y < r.Bottom - 1; ++y)
                 if (qGray(At(img, C, x, y)) < 100) {
                     cols.push_back(x);
                     break;
