@@ -5,16 +5,54 @@
 #include "platform/vcl/Forms.h"
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
 #include <QStringList>
 
 #include <cstdio>
 #include <exception>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+namespace {
+
+// SIGTERM and SIGINT end the message loop, so the ordinary shutdown runs (forms and data modules freed,
+// transactions rolled back, databases detached). Installed before any database is opened: the embedded database
+// engine then leaves these signals to the program.
+int GStopPipe[2] = {-1, -1};
+
+extern "C" void OnStopSignal(int) {
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(GStopPipe[1], &c, 1);
+}
+
+void StopOnSignals() {
+    if (::pipe2(GStopPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(GStopPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+        char buffer[16];
+        while (::read(GStopPipe[0], buffer, sizeof buffer) > 0) {
+        }
+        Application->Terminate();
+    });
+    struct sigaction sa = {};
+    sa.sa_handler = OnStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGINT, &sa, nullptr);
+}
+
+} // namespace
 
 int main(int argc, char **argv) {
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
     EnsureQtApplication();
+    StopOnSignals();
     Application->Initialize();
     auto *engine = new TScriptApp(Application);
     int status = 0;
