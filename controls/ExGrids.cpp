@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+QV_UNIT(ExGrids)
+
 namespace ExGrids {
 
 namespace {

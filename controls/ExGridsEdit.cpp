@@ -19,6 +19,8 @@
 
 #include <algorithm>
 
+QV_UNIT(ExGrids)
+
 namespace ExGrids {
 
 namespace {

@@ -5,6 +5,8 @@
 #include "platform/db/Fields.h"
 #include "platform/script/ScriptClasses.h"
 
+QV_UNIT(EventRelays)
+
 TMethod FindRelay(const std::vector<TRelayEntry> &Relays, TComponent *Group, PTypeInfo Type, const QString &Name) {
     for (const TRelayEntry &r : Relays)
         if (r.Type == Type && Name.compare(QLatin1String(r.Name), Qt::CaseInsensitive) == 0)

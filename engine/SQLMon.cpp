@@ -8,6 +8,8 @@
 #include <QMetaObject>
 #include <QThread>
 
+QV_UNIT(SQLMon)
+
 namespace {
 TSQLMonForm *SQLMonForm = nullptr;
 }

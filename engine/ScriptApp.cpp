@@ -25,6 +25,8 @@
 
 #include <cstdio>
 
+QV_UNIT(ScriptApp)
+
 namespace {
 
 TScriptApp *gScriptApp = nullptr;

@@ -2,6 +2,8 @@
 
 #include <unordered_set>
 
+QV_UNIT(ScriptRect)
+
 namespace {
 std::unordered_set<const void *> &LiveRects() {
     static std::unordered_set<const void *> rects;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+QV_UNIT(BreakPointsList)
+
 QV_CLASS_IMPL(TBreakPointsList)
 
 void TBreakPointsList::Toggle(Integer N) {

@@ -3,6 +3,8 @@
 #include "platform/classes/TypInfoPublish.h"
 #include "platform/vcl/Graphics.h"
 
+QV_UNIT(PrjOptClass)
+
 QString ModuleCategoryCaption(TModuleCategory Category) {
     switch (Category) {
     case mcBasic:

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <limits>
 
+QV_UNIT(Chart)
+
 namespace {
 
 const QString DefaultValueFormat = QStringLiteral("#,##0.###");

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <numbers>
 
+QV_UNIT(Series)
+
 namespace {
 
 const QString DefaultValueFormat = QStringLiteral("#,##0.###");

@@ -7,6 +7,8 @@
 #include <map>
 #include <mutex>
 
+QV_UNIT(Classes)
+
 namespace {
 
 bool SameAsciiText(const QString &a, const QString &b) { return ComparePropNames(a, b) == 0; }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+QV_UNIT(Classes)
+
 QV_CLASS_IMPL(TList)
 QV_CLASS_IMPL(TObjectList)
 

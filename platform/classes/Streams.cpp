@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+QV_UNIT(Classes)
+
 QV_CLASS_IMPL(TStream)
 QV_CLASS_IMPL(TMemoryStream)
 QV_CLASS_IMPL(TBytesStream)

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+QV_UNIT(Classes)
+
 QV_CLASS_IMPL(TStrings)
 QV_CLASS_IMPL(TStringList)
 

@@ -316,15 +316,16 @@ PTypeInfo MakeInterfaceTypeInfo(const char *Name, PTypeInfo Parent) {
 // ---------------------------------------------------------------------------------------------------------------
 // Metaclass.
 
-TMetaClass::TMetaClass(const char *Name, TClass Parent, const char *SourceFile, TPublishFn Publish, TNewFn New,
+TMetaClass::TMetaClass(const char *Name, TClass Parent, const char *UnitOrFile, TPublishFn Publish, TNewFn New,
                        TNewComponentFn NewComponent, TNewItemFn NewItem)
     : FName(QString::fromLatin1(Name)), FParent(Parent), FPublish(Publish), FNew(New), FNewComponent(NewComponent),
       FNewItem(NewItem) {
     FTypeInfo.Kind = tkClass;
     FTypeInfo.Name = FName;
     FTypeInfo.Data.ClassType = this;
-    if (SourceFile)
-        FTypeInfo.Data.UnitName = QFileInfo(QString::fromLocal8Bit(SourceFile)).completeBaseName();
+    // A declared unit name has no folder nor extension to strip; a source file's path has.
+    if (UnitOrFile)
+        FTypeInfo.Data.UnitName = QFileInfo(QString::fromLocal8Bit(UnitOrFile)).completeBaseName();
 }
 
 TMetaClass::~TMetaClass() = default;

@@ -449,7 +449,7 @@ public:
     using TNewComponentFn = TComponent *(*)(TComponent *);
     using TNewItemFn = TCollectionItem *(*)(TCollection *);
 
-    TMetaClass(const char *Name, TClass Parent, const char *SourceFile, TPublishFn Publish, TNewFn New,
+    TMetaClass(const char *Name, TClass Parent, const char *UnitOrFile, TPublishFn Publish, TNewFn New,
                TNewComponentFn NewComponent, TNewItemFn NewItem);
     ~TMetaClass();
     TMetaClass(const TMetaClass &) = delete;
@@ -459,7 +459,7 @@ public:
     TClass ClassParent() const { return FParent; }
     bool InheritsFrom(TClass AClass) const;
     bool ClassNameIs(const QString &Name) const;
-    // The type info of the class (tkClass); its UnitName is the source file's base name.
+    // The type info of the class (tkClass); its UnitName is the unit its file declares (QV_UNIT).
     PTypeInfo TypeInfo() const { return &FTypeInfo; }
     const QString &UnitName() const { return FTypeInfo.Data.UnitName; }
 
@@ -588,9 +588,19 @@ template <class T> constexpr TMetaClass::TNewItemFn QvNewItemFn() {
 }
 template <class T> void QvPublishThunk(TPublisherBase &Base);
 
+// The run-time unit of the classes a file publishes, declared once at the top of the file (outside any namespace):
+//   QV_UNIT(ExGrids)
+// A file that declares none names the unit after itself.
+struct QvUnitTag {};
+template <class T> constexpr const char *QvDeclaredUnit(T) { return nullptr; }
+#define QV_UNIT(Name)                                                                                                  \
+    [[maybe_unused]] static constexpr const char *QvDeclaredUnit(QvUnitTag) { return #Name; }
+constexpr const char *QvUnitOrFile(const char *Unit, const char *File) { return Unit ? Unit : File; }
+
 #define QV_CLASS_INFO_DEF(ThisClass)                                                                                   \
     TClass ThisClass::ClassInfo() {                                                                                    \
-        static const TMetaClass meta(#ThisClass, ThisClass::inherited::ClassInfo(), __FILE__,                          \
+        static const TMetaClass meta(#ThisClass, ThisClass::inherited::ClassInfo(),                                    \
+                                     QvUnitOrFile(::QvDeclaredUnit(::QvUnitTag{}), __FILE__),                          \
                                      &QvPublishThunk<ThisClass>, QvNewFn<ThisClass>(),                                 \
                                      QvNewComponentFn<ThisClass>(), QvNewItemFn<ThisClass>());                         \
         return &meta;                                                                                                  \

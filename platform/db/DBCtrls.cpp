@@ -13,6 +13,8 @@
 
 #include <QPlainTextEdit>
 
+QV_UNIT(DBCtrls)
+
 namespace {
 
 // Hooks a control's handlers to its field link.

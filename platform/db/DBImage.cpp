@@ -12,6 +12,8 @@
 #include <QGuiApplication>
 #include <QtEndian>
 
+QV_UNIT(DBCtrls)
+
 void LoadPictureFromBlob(TPicture *Picture, const QByteArray &Bytes) {
     QByteArray data = Bytes;
     // The graphic header: count 1, type 0x0100, then the size of what follows.

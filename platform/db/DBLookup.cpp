@@ -8,6 +8,8 @@
 #include "platform/vcl/StdPublish.h"
 #include "platform/vcl/WinApi.h"
 
+QV_UNIT(DBCtrls)
+
 namespace {
 
 struct TFlag {

@@ -6,6 +6,8 @@
 #include "platform/vcl/StdPublish.h"
 #include "platform/vcl/WinApi.h"
 
+QV_UNIT(DBCtrls)
+
 QV_PUBLISHED(TDBRichEdit) {
     PublishCommon(P, "Align Color ParentColor OnChange OnClick OnDblClick " QV_COMMON_WIN, clWindow,
                   TOwnProps{

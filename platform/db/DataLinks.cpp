@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+QV_UNIT(DB)
+
 // ---------------------------------------------------------------- TDataSource
 
 QV_PUBLISHED(TDataSource) {

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+QV_UNIT(DB)
+
 namespace {
 constexpr Integer kMaxBufferCount = 1024;
 

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
+QV_UNIT(DB)
+
 namespace {
 
 QString DateTimeText(TDateTime v, bool date, bool time) {

@@ -2,6 +2,8 @@
 
 #include <QtEndian>
 
+QV_UNIT(MemDataSet)
+
 QV_CLASS_IMPL(TInMemoryDataSet)
 
 TInMemoryDataSet::TInMemoryDataSet(TComponent *AOwner) : TDataSet(AOwner) {}

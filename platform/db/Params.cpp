@@ -2,6 +2,8 @@
 
 #include "platform/db/DBErrors.h"
 
+QV_UNIT(DB)
+
 QV_PUBLISHED(TParam) {
     P.Enum("DataType", &TParam::DataType, &TParam::SetDataType, ftUnknown);
     P.Str("Name", &TParam::Name, &TParam::SetName);

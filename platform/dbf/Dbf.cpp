@@ -16,6 +16,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+QV_UNIT(Dbf)
+
 namespace {
 
 constexpr char kEndOfFile = 0x1A;

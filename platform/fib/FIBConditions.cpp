@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+QV_UNIT(FIBConditions)
+
 QV_PUBLISHED(TCondition) {
     P.Bool("Enabled", &TCondition::Enabled, &TCondition::SetEnabled, true);
     P.Str("Name", &TCondition::Name, &TCondition::SetName);

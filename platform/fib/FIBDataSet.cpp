@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cstring>
 
+QV_UNIT(FIBDataSet)
+
 namespace {
 
 // Follows the master's data source: a new master record reopens the detail.

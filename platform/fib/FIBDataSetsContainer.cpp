@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+QV_UNIT(FIBDataSetsContainer)
+
 QV_PUBLISHED(TDataSetsContainer) {
     P.Bool("Active", &TDataSetsContainer::Active, &TDataSetsContainer::SetActive, true);
     P.Object("MasterContainer", &TDataSetsContainer::MasterContainer, &TDataSetsContainer::SetMasterContainer);

@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <algorithm>
 
+QV_UNIT(FIBDatabase)
+
 namespace {
 
 // A statement's first value as a variant: NULL invalid, exact numbers as integers or doubles, dates as days.

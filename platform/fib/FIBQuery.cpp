@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <algorithm>
 
+QV_UNIT(FIBQuery)
+
 QVariant FIBVariantOf(const fb::SqlVar &v) {
     if (v.IsNull())
         return QVariant();

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <vector>
 
+QV_UNIT(FIBSQLMonitor)
+
 namespace {
 
 std::mutex gMutex;

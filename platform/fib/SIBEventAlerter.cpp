@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+QV_UNIT(SIBEventAlerter)
+
 QV_PUBLISHED(TSIBfibEventAlerter) {
     P.Bool("AutoRegister", &TSIBfibEventAlerter::AutoRegister, &TSIBfibEventAlerter::SetAutoRegister, false);
     P.Object("Database", &TSIBfibEventAlerter::Database, &TSIBfibEventAlerter::SetDatabase);

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <vector>
 
+QV_UNIT(pFIBErrorHandler)
+
 namespace {
 
 // The handlers alive in the process, newest last; the newest one handles.

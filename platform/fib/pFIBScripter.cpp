@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+QV_UNIT(pFIBScripter)
+
 QV_PUBLISHED(TpFIBScripter) {
     P.Object("Database", &TpFIBScripter::Database, &TpFIBScripter::SetDatabase);
     P.Object("Script", &TpFIBScripter::Script, &TpFIBScripter::SetScript);

@@ -2,6 +2,8 @@
 
 #include "platform/fib/FIBDataSet.h"
 
+QV_UNIT(pFIBUpdateObject)
+
 QV_PUBLISHED(TpFIBUpdateObject) {
     P.Bool("Active", &TpFIBUpdateObject::Active, &TpFIBUpdateObject::SetActive, true);
     P.Object("DataSet", &TpFIBUpdateObject::DataSet, &TpFIBUpdateObject::SetDataSet);

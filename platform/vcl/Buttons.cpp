@@ -11,6 +11,8 @@
 #include <QPainterPath>
 #include <QPushButton>
 
+QV_UNIT(Buttons)
+
 PTypeInfo TypeInfo_TNumGlyphs() {
     static const PTypeInfo info = MakeOrdTypeInfo("TNumGlyphs", otSByte, 1, 4);
     return info;

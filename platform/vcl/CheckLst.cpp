@@ -8,6 +8,8 @@
 #include <QListWidget>
 #include <QStyle>
 
+QV_UNIT(CheckLst)
+
 namespace {
 
 // What an item carries besides its text; it rides in the item's object slot (so sorting and moving take it

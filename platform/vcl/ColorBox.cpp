@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QPixmap>
 
+QV_UNIT(ExtCtrls)
+
 namespace {
 
 const TColor StandardColors[] = {clBlack,  clMaroon, clGreen, clOlive,  clNavy, clPurple,  clTeal, clGray,

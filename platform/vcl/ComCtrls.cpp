@@ -15,6 +15,8 @@
 #include <cmath>
 #include <cstdint>
 
+QV_UNIT(ComCtrls)
+
 using namespace ComCtrlsDetail;
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <functional>
 
+QV_UNIT(ComCtrls)
+
 using namespace ComCtrlsDetail;
 
 // ---------------------------------------------------------------------------------------------------------------

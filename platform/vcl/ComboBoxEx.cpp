@@ -7,6 +7,8 @@
 #include <QPixmap>
 #include <QStyledItemDelegate>
 
+QV_UNIT(ComCtrls)
+
 namespace {
 
 constexpr int IndentRole = Qt::UserRole + 40;

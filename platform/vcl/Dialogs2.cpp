@@ -28,6 +28,8 @@
 
 #include <cstdio>
 
+QV_UNIT(Dialogs)
+
 namespace {
 
 TCommonDialogAnswerHook &Hook() {

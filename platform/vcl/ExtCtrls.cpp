@@ -10,6 +10,8 @@
 #include <QAbstractButton>
 #include <QTimer>
 
+QV_UNIT(ExtCtrls)
+
 // ---------------------------------------------------------------------------------------------------------------
 // TCustomPanel / TPanel.
 

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+QV_UNIT(ExtCtrls)
+
 QV_PUBLISHED(TControlBar) {
     PublishCommon(
         P,

@@ -32,6 +32,8 @@
 #include <cstdio>
 #include <map>
 
+QV_UNIT(Forms)
+
 // ---------------------------------------------------------------------------------------------------------------
 // The Qt application and the globals.
 

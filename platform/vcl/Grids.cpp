@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+QV_UNIT(Grids)
+
 namespace {
 // How near a boundary the mouse sizes a row or column.
 constexpr Integer SizingMargin = 3;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+QV_UNIT(ImgList)
+
 QV_PUBLISHED(TCustomImageList) {}
 
 QV_PUBLISHED(TImageList) {

@@ -8,6 +8,8 @@
 
 #include <jpeglib.h>
 
+QV_UNIT(Jpeg)
+
 namespace {
 
 // libjpeg reports errors through error_exit, which must not return: jump back to the caller's frame.

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <vector>
 
+QV_UNIT(Mask)
+
 PTypeInfo TypeInfo_TEditMask() {
     static const PTypeInfo info = MakeStringTypeInfo("TEditMask", tkLString);
     return info;

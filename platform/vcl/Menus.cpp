@@ -15,6 +15,8 @@
 #include <QMenuBar>
 #include <QPointer>
 
+QV_UNIT(Menus)
+
 TShortCut ShortCutFromMessage(const TMessage &Message) {
     TShiftState s = KeyDataToShiftState(LongInt(Message.LParam));
     return ShortCut(Message.CharCode(), s);

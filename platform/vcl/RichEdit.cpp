@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <cmath>
 
+QV_UNIT(ComCtrls)
+
 namespace {
 
 TColor ToColor(const QColor &C) {

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+QV_UNIT(WinActions)
+
 QV_CLASS_IMPL(TWindowAction)
 
 TWindowAction::TWindowAction(TComponent *AOwner) : TAction(AOwner) {}

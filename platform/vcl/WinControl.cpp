@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+QV_UNIT(Controls)
+
 QV_PUBLISHED(TWinControl) {}
 QV_PUBLISHED(TCustomControl) {}
 QV_PUBLISHED(TGraphicControl) {}

@@ -1,6 +1,10 @@
 // The control set's grid unit and the class library's grid unit in one source: their like-named types and option
 // names stay apart.
 #include "controls/ExGrids.h"
+#include "platform/vcl/ComCtrls2.h"
+#include "platform/vcl/Dialogs2.h"
+#include "platform/vcl/ExtCtrls2.h"
+#include "platform/vcl/ExtCtrls3.h"
 #include "platform/vcl/Grids.h"
 
 #include <gtest/gtest.h>
@@ -25,4 +29,29 @@ TEST(GridUnits, BothGridUnitsCompileSideBySide) {
     EXPECT_TRUE(plain.Options().Contains(goEditing));
     EXPECT_TRUE(own.Options().Contains(ExGrids::goRowSelect));
     EXPECT_TRUE(ExGrids::TInplaceEditList::ClassInfo()->InheritsFrom(ExGrids::TInplaceEdit::ClassInfo()));
+}
+
+// A class reports the unit it is declared in, whatever file of the unit defines it.
+TEST(GridUnits, ClassesReportTheirDeclaredUnit) {
+    const struct {
+        TClass Class;
+        const char *Unit;
+    } cases[] = {
+        {TExCustomGrid::ClassInfo(), "ExGrids"},
+        {ExGrids::TInplaceEdit::ClassInfo(), "ExGrids"},
+        {ExGrids::TInplaceEditList::ClassInfo(), "ExGrids"},
+        {ExGrids::TPopupListbox::ClassInfo(), "ExGrids"},
+        {Grids::TInplaceEdit::ClassInfo(), "Grids"},
+        {TImage::ClassInfo(), "ExtCtrls"},
+        {TControlBar::ClassInfo(), "ExtCtrls"},
+        {TPanel::ClassInfo(), "ExtCtrls"},
+        {TMonthCalendar::ClassInfo(), "ComCtrls"},
+        {TAnimate::ClassInfo(), "ComCtrls"},
+        {THeaderControl::ClassInfo(), "ComCtrls"},
+        {TOpenDialog::ClassInfo(), "Dialogs"},
+        {TWinControl::ClassInfo(), "Controls"},
+        {TStringList::ClassInfo(), "Classes"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.Class->UnitName(), QString::fromLatin1(c.Unit)) << c.Class->ClassName().toStdString();
 }
