@@ -10,7 +10,7 @@
 #include "platform/vcl/DdeMan.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
-#include "platform/vcl/ExtCtrls2.h"
+#include "platform/vcl/ExtCtrlsShapes.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
 #include "shared/CompExport.h"

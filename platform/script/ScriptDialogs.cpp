@@ -2,7 +2,7 @@
 
 #include "platform/script/ScriptClasses.h"
 #include "platform/vcl/Dialogs.h"
-#include "platform/vcl/Dialogs2.h"
+#include "platform/vcl/DialogsCommon.h"
 
 void fsRegisterDialogFunctions(TfsScript *g) {
     g->AddEnum(QStringLiteral("TMsgDlgType"), QStringLiteral("mtWarning, mtError, mtInformation, mtConfirmation, mtCustom"));

@@ -1,6 +1,6 @@
 #include "platform/vcl/ColorBox.h"
 
-#include "platform/vcl/Dialogs2.h"
+#include "platform/vcl/DialogsCommon.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdPublish.h"
 #include "platform/vcl/SysMetrics.h"

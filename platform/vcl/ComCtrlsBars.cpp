@@ -1,4 +1,7 @@
-#include "platform/vcl/ComCtrls2.h"
+#include "platform/vcl/ComCtrlsBars.h"
+
+#include "platform/vcl/ComCtrlsAnimate.h"
+#include "platform/vcl/ComCtrlsCalendar.h"
 
 #include "platform/vcl/ChildWatch.h"
 #include "platform/vcl/ComCtrlsStream.h"

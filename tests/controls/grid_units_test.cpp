@@ -1,10 +1,12 @@
 // The control set's grid unit and the class library's grid unit in one source: their like-named types and option
 // names stay apart.
 #include "controls/ExGrids.h"
-#include "platform/vcl/ComCtrls2.h"
-#include "platform/vcl/Dialogs2.h"
-#include "platform/vcl/ExtCtrls2.h"
-#include "platform/vcl/ExtCtrls3.h"
+#include "platform/vcl/ComCtrlsAnimate.h"
+#include "platform/vcl/ComCtrlsCalendar.h"
+#include "platform/vcl/ComCtrlsBars.h"
+#include "platform/vcl/DialogsCommon.h"
+#include "platform/vcl/ExtCtrlsShapes.h"
+#include "platform/vcl/ExtCtrlsControlBar.h"
 #include "platform/vcl/Grids.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "platform/vcl/DdeMan.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
-#include "platform/vcl/ExtCtrls2.h"
+#include "platform/vcl/ExtCtrlsShapes.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/LocalConv.h"

@@ -1,6 +1,6 @@
 // Behaviour of the Additional page's classes the system relies on: grids, splitter, speed and bitmap buttons.
 #include "platform/vcl/Buttons.h"
-#include "platform/vcl/ExtCtrls2.h"
+#include "platform/vcl/ExtCtrlsShapes.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Grids.h"
 

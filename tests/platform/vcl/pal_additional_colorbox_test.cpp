@@ -1,6 +1,6 @@
 // The colour box lists its colours by style and asks the colour dialog for a custom one.
 #include "platform/vcl/ColorBox.h"
-#include "platform/vcl/Dialogs2.h"
+#include "platform/vcl/DialogsCommon.h"
 #include "platform/vcl/Forms.h"
 
 #include <gtest/gtest.h>

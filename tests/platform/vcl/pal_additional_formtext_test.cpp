@@ -1,6 +1,6 @@
 // A form text with the classes of the Additional page: it loads, shows offscreen, renders, and saves back unchanged.
 #include "platform/vcl/Buttons.h"
-#include "platform/vcl/ExtCtrls2.h"
+#include "platform/vcl/ExtCtrlsShapes.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Grids.h"
 

@@ -1,7 +1,7 @@
 // AVI clips the test writes itself: uncompressed and RLE frames decode to the right pixels; broken files are refused;
 // the animation control plays, seeks and stops through its frames.
 #include "platform/vcl/AviReader.h"
-#include "platform/vcl/ComCtrls2.h"
+#include "platform/vcl/ComCtrlsAnimate.h"
 #include "platform/vcl/Forms.h"
 
 #include <QByteArray>

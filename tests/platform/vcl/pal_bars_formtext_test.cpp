@@ -1,7 +1,9 @@
 // Form texts with the chart, the control bar and the Win32 bars and calendar: they load, show offscreen, render,
 // and save back unchanged.
-#include "platform/vcl/ComCtrls2.h"
-#include "platform/vcl/ExtCtrls3.h"
+#include "platform/vcl/ComCtrlsAnimate.h"
+#include "platform/vcl/ComCtrlsCalendar.h"
+#include "platform/vcl/ComCtrlsBars.h"
+#include "platform/vcl/ExtCtrlsControlBar.h"
 #include "platform/vcl/Forms.h"
 #include "platform/chart/Series.h"
 

@@ -1,8 +1,9 @@
 // Header sections sized and clicked with the mouse, the month calendar's days and selection, the cool bar's and
 // control bar's bands, and the page scroller's position.
 #include "platform/rtl/DateUtils.h"
-#include "platform/vcl/ComCtrls2.h"
-#include "platform/vcl/ExtCtrls3.h"
+#include "platform/vcl/ComCtrlsCalendar.h"
+#include "platform/vcl/ComCtrlsBars.h"
+#include "platform/vcl/ExtCtrlsControlBar.h"
 #include "platform/vcl/Forms.h"
 
 #include <gtest/gtest.h>

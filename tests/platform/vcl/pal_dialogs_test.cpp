@@ -1,5 +1,5 @@
 // The Dialogs page: its form text round-trips, and each dialog is answered by the test hook without blocking.
-#include "platform/vcl/Dialogs2.h"
+#include "platform/vcl/DialogsCommon.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 

@@ -1,154 +1,10 @@
 #pragma once
-// More common controls: the animation player, the month calendar, the header control, the cool bar and the page
-// scroller. All paint themselves on the control's canvas.
-#include "platform/vcl/AviReader.h"
+// The header control, the cool bar and the page scroller; they paint themselves on the control's canvas.
 #include "platform/vcl/ComCtrls.h"
 
 #include <memory>
-#include <optional>
-#include <vector>
 
-class QTimer;
 class TChildWatch;
-
-// ---------------------------------------------------------------------------------------------------------------
-// Animation: a silent AVI clip played frame by frame from a timer at the clip's rate.
-
-QV_ENUM(TCommonAVI, aviNone, aviFindFolder, aviFindFile, aviFindComputer, aviCopyFiles, aviCopyFile, aviRecycleFile,
-        aviEmptyRecycle, aviDeleteFile)
-
-class TAnimate : public TCustomControl {
-    QV_OBJECT(TAnimate, TCustomControl)
-public:
-    explicit TAnimate(TComponent *AOwner);
-    ~TAnimate() override;
-    bool Active() const { return FActive; }
-    void SetActive(bool v);
-    bool AutoSize() const { return FAutoSize; }
-    void SetAutoSize(bool v);
-    bool Center() const { return FCenter; }
-    void SetCenter(bool v);
-    TCommonAVI CommonAVI() const { return FCommonAVI; }
-    void SetCommonAVI(TCommonAVI v);
-    QString FileName() const { return FFileName; }
-    void SetFileName(const QString &v);
-    // Open: a clip is loaded (setting it True loads FileName; raises when the clip cannot be played).
-    bool Open() const { return FClip.has_value(); }
-    void SetOpen(bool v);
-    Integer Repetitions() const { return FRepetitions; }
-    void SetRepetitions(Integer v) { FRepetitions = v; }
-    SmallInt StartFrame() const { return FStartFrame; }
-    void SetStartFrame(SmallInt v);
-    SmallInt StopFrame() const { return FStopFrame; }
-    void SetStopFrame(SmallInt v);
-    bool Timers() const { return FTimers; }
-    void SetTimers(bool v) { FTimers = v; }
-    bool Transparent() const { return FTransparent; }
-    void SetTransparent(bool v);
-    Integer FrameCount() const { return FClip ? FClip->FrameCount() : 0; }
-    Integer FrameHeight() const { return FClip ? FClip->Height() : 0; }
-    Integer FrameWidth() const { return FClip ? FClip->Width() : 0; }
-    // The frame shown now (1-based; 0 with no clip).
-    Integer CurrentFrame() const { return FCurrent; }
-    // Plays FromFrame..ToFrame (1-based) Count times (0: until stopped).
-    void Play(Word FromFrame, Word ToFrame, Integer Count);
-    void Reset();
-    void Seek(SmallInt Frame);
-    void Stop();
-    // The frame as drawn (transparent pixels in the control's colour); for painting and tests.
-    QImage FrameImage(Integer Frame) const;
-    // Advances one frame as the timer does.
-    void TimerTick();
-
-    TNotifyEvent OnClose, OnOpen, OnStart, OnStop;
-    void Loaded() override;
-
-protected:
-    void Paint() override;
-    void OpenClip();
-    void CloseClip();
-    void Playing(bool Start);
-    std::optional<TAviClip> FClip;
-    std::unique_ptr<QTimer> FTimer;
-    QString FFileName;
-    TCommonAVI FCommonAVI = aviNone;
-    bool FActive = false, FAutoSize = true, FCenter = true, FTimers = false, FTransparent = true,
-         FPendingActive = false, FPendingOpen = false;
-    Integer FRepetitions = 0, FPlayFrom = 1, FPlayTo = 1, FPlayCount = 0, FPlayed = 0, FCurrent = 0;
-    SmallInt FStartFrame = 1, FStopFrame = 0;
-};
-
-// ---------------------------------------------------------------------------------------------------------------
-// Month calendar.
-
-QV_ENUM(TCalDayOfWeek, dowMonday, dowTuesday, dowWednesday, dowThursday, dowFriday, dowSaturday, dowSunday,
-        dowLocaleDefault)
-QV_EVENT(TOnGetMonthInfoEvent, void(TObject *, LongWord, LongWord &),
-         "procedure(Sender: TObject; Month: LongWord; var MonthBoldInfo: LongWord)")
-
-class TMonthCalendar : public TCustomControl {
-    QV_OBJECT(TMonthCalendar, TCustomControl)
-public:
-    explicit TMonthCalendar(TComponent *AOwner);
-    // Dates are whole days (the time part is dropped).
-    TDateTime Date() const { return FDate; }
-    void SetDate(TDateTime v);
-    TDateTime EndDate() const { return FMultiSelect ? FEndDate : FDate; }
-    void SetEndDate(TDateTime v);
-    TDateTime MinDate() const { return FMinDate; }
-    void SetMinDate(TDateTime v);
-    TDateTime MaxDate() const { return FMaxDate; }
-    void SetMaxDate(TDateTime v);
-    bool MultiSelect() const { return FMultiSelect; }
-    void SetMultiSelect(bool v);
-    Integer MaxSelectRange() const { return FMaxSelectRange; }
-    void SetMaxSelectRange(Integer v) { FMaxSelectRange = std::max(1, v); }
-    bool WeekNumbers() const { return FWeekNumbers; }
-    void SetWeekNumbers(bool v);
-    bool ShowToday() const { return FShowToday; }
-    void SetShowToday(bool v);
-    bool ShowTodayCircle() const { return FShowTodayCircle; }
-    void SetShowTodayCircle(bool v);
-    TCalDayOfWeek FirstDayOfWeek() const { return FFirstDayOfWeek; }
-    void SetFirstDayOfWeek(TCalDayOfWeek v);
-    bool AutoSize() const { return FAutoSize; }
-    void SetAutoSize(bool v);
-    // The size the calendar needs for one month with its title, day names, six weeks and today's line.
-    TSize NaturalSize();
-    void Loaded() override;
-    bool IsEndDateStored() const { return FMultiSelect; }
-    bool IsMinDateStored() const { return FMinDate != 0; }
-    bool IsMaxDateStored() const { return FMaxDate != 0; }
-
-    // The month shown: its first day.
-    TDateTime VisibleMonth() const { return FVisibleMonth; }
-    void SetVisibleMonth(TDateTime v);
-    // The day under a client point (0 when none), and where a day of the shown month is drawn.
-    TDateTime DateAt(Integer X, Integer Y);
-    TRect DayRect(TDateTime Day);
-    // The day bold marks of a month (bit n-1 = day n), from OnGetMonthInfo.
-    LongWord MonthBoldInfo(TDateTime AnyDayOfMonth);
-    // 0 = Monday .. 6 = Sunday: the first column.
-    Integer FirstColumnDay() const;
-
-    TNotifyEvent OnClick;
-    TOnGetMonthInfoEvent OnGetMonthInfo;
-    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
-    void KeyDown(Word &Key, TShiftState Shift) override;
-
-protected:
-    void Paint() override;
-    struct TLayout {
-        Integer CellW, CellH, Title, Header, GridLeft, GridTop, TodayTop;
-    };
-    TLayout Layout();
-    TDateTime Clamp(TDateTime v) const;
-    void SelectDay(TDateTime Day, bool Extend);
-    TDateTime FDate = 0, FEndDate = 0, FMinDate = 0, FMaxDate = 0, FVisibleMonth = 0;
-    Integer FMaxSelectRange = 31;
-    bool FMultiSelect = false, FWeekNumbers = false, FShowToday = true, FShowTodayCircle = true, FAutoSize = false;
-    TCalDayOfWeek FFirstDayOfWeek = dowLocaleDefault;
-};
 
 // ---------------------------------------------------------------------------------------------------------------
 // Header control.
@@ -461,5 +317,5 @@ protected:
     std::unique_ptr<TChildWatch> FWatch;
 };
 
-// Puts the classes of this unit into the class registry.
+// Puts the animation, month calendar, header control, cool bar and page scroller classes into the class registry.
 void RegisterComCtrls2Classes();

@@ -1,4 +1,4 @@
-#include "platform/vcl/ExtCtrls3.h"
+#include "platform/vcl/ExtCtrlsControlBar.h"
 
 #include "platform/vcl/ChildWatch.h"
 #include "platform/vcl/Menus.h"

@@ -1,4 +1,4 @@
-#include "platform/vcl/ExtCtrls2.h"
+#include "platform/vcl/ExtCtrlsShapes.h"
 
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdPublish.h"

@@ -1,4 +1,4 @@
-#include "platform/vcl/Dialogs2.h"
+#include "platform/vcl/DialogsCommon.h"
 
 #include "platform/classes/Filer.h"
 #include "platform/rtl/SysUtils.h"
