@@ -5,7 +5,7 @@
 #include "ide/SParser.h"
 #include "ide/ScriptMemoStyler.h"
 #include "platform/vcl/Controls.h"
-#include "platform/vcl/Dialogs2.h"
+#include "platform/vcl/DialogsCommon.h"
 #include "platform/vcl/StdCtrls.h"
 #include "shared/BreakPointsList.h"
 
