@@ -1,7 +1,8 @@
 // script_bench: programs in our script interpreter, then the same in Lua 5.4 and Gambas 3 when installed (lua5.4,
 // gbs3; tools/packages-bench.txt), one after the other; each result is checked, each time is min/median of five
 // runs, with the ratios. Also the memory of a script value and of a large integer array, and the cost of calling
-// an empty script procedure by name from C++. Run on demand: build/bin/script_bench [part of a program's name]
+// an empty script procedure by name from C++. Run on demand: build/bin/script_bench [part of a program's name,
+// "memory" or "call"]
 // (pin it to one core with taskset -c N to compare runs).
 #include "platform/rtl/Exceptions.h"
 #include "platform/script/Script.h"
@@ -266,7 +267,7 @@ int main(int argc, char **argv) {
         std::printf("(lua5.4 or gbs3 not installed: tools/packages-bench.txt lists them)\n");
 
     // Memory: one script value, and an array of 10^6 integers held by a running script.
-    {
+    if (only.isEmpty() || QStringLiteral("memory").contains(only, Qt::CaseInsensitive)) {
         TfsScript s(fsGlobalUnit());
         size_t before = 0, held = 0;
         s.AddMethod(QStringLiteral("procedure MarkHeap(Phase: Integer)"),
@@ -289,7 +290,7 @@ int main(int argc, char **argv) {
     // Calling an empty script procedure by name from C++.
     TfsScript s(fsGlobalUnit());
     s.Lines = QStringList{QStringLiteral("procedure Empty; begin end;"), QStringLiteral("begin end.")};
-    if (s.Compile()) {
+    if ((only.isEmpty() || QStringLiteral("call by name").contains(only, Qt::CaseInsensitive)) && s.Compile()) {
         const int calls = 1000000;
         const std::vector<TfsValue> none;
         const bench::Stats us = bench::Measure([&] {

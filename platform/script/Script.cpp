@@ -304,6 +304,12 @@ void TfsClassVariable::AddDefaultProperty(const QString &Name, const QString &In
     FDefault = it.value();
 }
 
+void TfsClassVariable::SetDirectHandler(const QString &Name, TfsDirectHandler Handler) {
+    auto it = FMembers.find(Name.toUpper());
+    if (it != FMembers.end())
+        it.value()->Direct = Handler;
+}
+
 // ---- the script ----
 
 TfsScript::TfsScript(TfsScript *AParent) : Parent(AParent) {}

@@ -38,6 +38,9 @@ private:
 // to store last.
 using TfsCallMethodEvent =
     std::function<TfsValue(void *Instance, TfsClassId ClassType, const QString &MethodName, TfsParams &Params)>;
+// A handler reached without its name: registered beside the named one for the hottest members, so that a call
+// compiled against the member goes straight to it.
+using TfsDirectHandler = TfsValue (*)(void *Instance, TfsParams &Params);
 using TfsGetPropertyEvent = std::function<TfsValue(void *Instance, TfsClassId ClassType, const QString &PropName)>;
 using TfsSetPropertyEvent =
     std::function<void(void *Instance, TfsClassId ClassType, const QString &PropName, const TfsValue &Value)>;
@@ -100,6 +103,8 @@ struct TfsClassMember {
     TfsGetPropertyEvent OnGet;
     TfsSetPropertyEvent OnSet;
     TfsClassVariable *Owner = nullptr;
+    // Optional: what OnCall does for a method call or an indexed read, without the name (SetDirectHandler).
+    TfsDirectHandler Direct = nullptr;
     QString GetName, SetName; // "NAME.GET", "NAME.SET"
     // The registered class of the result type, found on first use (0: not looked up, 1: a class, 2: none).
     mutable int ResultState = 0;
@@ -129,6 +134,9 @@ public:
                           bool ReadOnly = false);
     void AddDefaultProperty(const QString &Name, const QString &Indexes, const QString &Type,
                             TfsCallMethodEvent Handler, bool ReadOnly = false);
+    // Gives a member of this class a direct handler (a method call, or the read of an indexed property) that does
+    // what its named handler does; compiled calls use it.
+    void SetDirectHandler(const QString &Name, TfsDirectHandler Handler);
 
     void *AddedBy = nullptr;
     bool IsExceptionClass = false; // instances are the system's Exception objects

@@ -238,6 +238,14 @@ template <class T> T *as(void *inst) {
 
 TfsValue objectValue(TObject *o) { return fsObjectValue(o); }
 
+// The class library's own class check: no dynamic_cast on the hottest paths.
+template <class T> T *asFast(void *inst) {
+    TObject *o = self(inst);
+    if (!o->InheritsFrom(T::ClassInfo()))
+        throw EInvalidCast(QStringLiteral("Invalid class typecast"));
+    return static_cast<T *>(o);
+}
+
 TfsValue callObject(void *inst, TfsClassId cls, const QString &name, TfsParams &p) {
     if (name == QLatin1String("CREATE")) {
         TClass k = static_cast<TClass>(cls);
@@ -275,6 +283,17 @@ TfsValue callComponent(void *inst, TfsClassId cls, const QString &name, TfsParam
     }
     return TfsValue(0);
 }
+
+// What callStrings does for "STRINGS.GET" and "ADD", reached directly by compiled calls.
+TfsValue stringsGet(void *inst, TfsParams &p) {
+    TStrings *s = asFast<TStrings>(inst);
+    const int i = p[0].AsInteger();
+    if (i < 0 || i >= s->Count())
+        throw EStringListError(QStringLiteral("List index out of bounds (%1)").arg(i));
+    return TfsValue(s->Get(i));
+}
+
+TfsValue stringsAdd(void *inst, TfsParams &p) { return TfsValue(asFast<TStrings>(inst)->Add(p[0].AsString())); }
 
 TfsValue callStrings(void *inst, TfsClassId cls, const QString &name, TfsParams &p) {
     if (name == QLatin1String("CREATE")) {
@@ -540,6 +559,8 @@ void fsRegisterClassesModule(TfsScript *g) {
             k->AddMethod(QString::fromLatin1(d), callStrings);
         k->AddDefaultProperty(QStringLiteral("Strings"), QStringLiteral("Integer"), QStringLiteral("string"),
                               callStrings);
+        k->SetDirectHandler(QStringLiteral("Strings"), stringsGet);
+        k->SetDirectHandler(QStringLiteral("Add"), stringsAdd);
         k->AddIndexProperty(QStringLiteral("Objects"), QStringLiteral("Integer"), QStringLiteral("TObject"),
                             callStrings);
         k->AddIndexProperty(QStringLiteral("Names"), QStringLiteral("Integer"), QStringLiteral("string"), callStrings,

@@ -1759,6 +1759,107 @@ TfsExpr *TfsCompiler::MakeCall(TfsRoutine *r, const TfsToken &at) {
     return c;
 }
 
+namespace {
+
+// The value an argument gives, through a var parameter's reference; no copy when the argument is addressable.
+inline const TfsValue &argValue(TfsRunContext &c, TfsExpr *e, TfsValue &tmp) {
+    const TfsValue *v = e->Ref(c);
+    if (!v) {
+        tmp = e->Eval(c);
+        v = &tmp;
+    }
+    while (v->Type() == TfsVarType::Ref)
+        v = v->RefTarget();
+    return *v;
+}
+
+// Typed forms of the standard functions that string-heavy scripts call most: the same results as the library
+// routines (which they call for anything but the plain cases), without the argument frame.
+struct TfsStdLength : TfsExpr {
+    TfsExpr *Arg = nullptr;
+    TfsItem *M = nullptr;
+    Int64 EvalInt(TfsRunContext &c) override {
+        TfsValue tmp;
+        const TfsValue &v = argValue(c, Arg, tmp);
+        if (v.Type() == TfsVarType::String)
+            return v.StrData().size();
+        if (const TfsArrayData *d = v.ArrayData())
+            return static_cast<Int64>(d->Items.size());
+        TfsValue arg = v;
+        TfsParams p(&arg, 1);
+        return M->Direct(p).AsInt64();
+    }
+    TfsValue Eval(TfsRunContext &c) override { return TfsValue(EvalInt(c)); }
+    double EvalFloat(TfsRunContext &c) override { return static_cast<double>(EvalInt(c)); }
+};
+
+struct TfsStdCopy : TfsExpr {
+    TfsExpr *S = nullptr, *From = nullptr, *Count = nullptr;
+    QString EvalStr(TfsRunContext &c) override {
+        TfsValue tmp, fromV = From->Eval(c), countV = Count->Eval(c);
+        const TfsValue &v = argValue(c, S, tmp);
+        const QString s = v.Type() == TfsVarType::String ? v.StrData() : v.AsString();
+        Int64 from = fromV.AsInt64(), count = countV.AsInt64();
+        if (from < 1)
+            from = 1;
+        if (from > s.size() || count <= 0)
+            return QString();
+        return s.mid(static_cast<qsizetype>(from - 1), static_cast<qsizetype>(std::min<Int64>(count, s.size())));
+    }
+    TfsValue Eval(TfsRunContext &c) override { return TfsValue(EvalStr(c)); }
+};
+
+struct TfsStdPos : TfsExpr {
+    TfsExpr *Sub = nullptr, *S = nullptr;
+    Int64 EvalInt(TfsRunContext &c) override {
+        TfsValue subTmp, sTmp;
+        const TfsValue &subV = argValue(c, Sub, subTmp);
+        const TfsValue &sV = argValue(c, S, sTmp);
+        const QString sub = subV.Type() == TfsVarType::String ? subV.StrData() : subV.AsString();
+        if (sub.isEmpty())
+            return 0;
+        if (sV.Type() == TfsVarType::String)
+            return sV.StrData().indexOf(sub) + 1;
+        return sV.AsString().indexOf(sub) + 1;
+    }
+    TfsValue Eval(TfsRunContext &c) override { return TfsValue(EvalInt(c)); }
+    double EvalFloat(TfsRunContext &c) override { return static_cast<double>(EvalInt(c)); }
+};
+
+} // namespace
+
+// A call of a standard function that has a typed form becomes that form.
+TfsExpr *TfsCompiler::StdFastPath(TfsCallMethod *call, const TfsToken &at) {
+    TfsItem *m = call->M;
+    if (!m->Direct)
+        return call;
+    const auto &a = call->Args;
+    const QString &up = m->Upper;
+    if (up == QLatin1String("LENGTH") && a.size() == 1) {
+        auto *e = Node<TfsStdLength>(at);
+        e->Arg = a[0];
+        e->M = m;
+        e->Type = call->Type;
+        return e;
+    }
+    if (up == QLatin1String("COPY") && a.size() == 3) {
+        auto *e = Node<TfsStdCopy>(at);
+        e->S = a[0];
+        e->From = a[1];
+        e->Count = a[2];
+        e->Type = call->Type;
+        return e;
+    }
+    if (up == QLatin1String("POS") && a.size() == 2) {
+        auto *e = Node<TfsStdPos>(at);
+        e->Sub = a[0];
+        e->S = a[1];
+        e->Type = call->Type;
+        return e;
+    }
+    return call;
+}
+
 TfsExpr *TfsCompiler::MakeMethodCall(TfsItem *m, const TfsToken &at) {
     auto *c = Node<TfsCallMethod>(at);
     c->M = m;
@@ -2064,7 +2165,8 @@ TfsExpr *TfsCompiler::ParseDesignator() {
             return ParsePostfix(k);
         }
         case TfsItem::IRoutine: return ParsePostfix(MakeCall(item->Routine, at));
-        case TfsItem::IMethod: return ParsePostfix(MakeMethodCall(item, at));
+        case TfsItem::IMethod:
+            return ParsePostfix(StdFastPath(static_cast<TfsCallMethod *>(MakeMethodCall(item, at)), at));
         case TfsItem::IClass: return ClassDesignator(item->ClassVar, at);
         case TfsItem::IType: {
             if (item->Type.Kind == TfsKind::Object && item->Type.Class) // a class alias

@@ -80,6 +80,7 @@ private:
     TfsExpr *MakeBinary(TfsOp op, TfsExpr *l, TfsExpr *r, const TfsToken &at);
     TfsExpr *MakeCall(TfsRoutine *r, const TfsToken &at);
     TfsExpr *MakeMethodCall(TfsItem *m, const TfsToken &at);
+    TfsExpr *StdFastPath(struct TfsCallMethod *call, const TfsToken &at);
     TfsExpr *MakeMember(TfsExpr *obj, TfsClassVariable *cls, const TfsClassMember *m, const TfsToken &at,
                         TfsClassVariable *newClass);
     TfsExpr *Fold(TfsExpr *e);

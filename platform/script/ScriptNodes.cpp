@@ -346,8 +346,10 @@ Int64 TfsCallRoutine::EvalInt(TfsRunContext &c) {
 }
 
 // Arguments of a handler call, pushed on the value stack; var ones written back after the call.
+// A template on the handler: no std::function is built per call.
+template <class F>
 static TfsValue callHandler(TfsRunContext &c, const TfsDeclaration &d, std::vector<TfsExpr *> &args, TfsValue *extra,
-                            int nextra, const std::function<TfsValue(TfsParams &)> &call) {
+                            int nextra, F &&call) {
     TfsValue *f = c.Sp;
     const int given = static_cast<int>(args.size());
     int n = std::max<int>(given, static_cast<int>(d.Params.size()));
@@ -382,9 +384,10 @@ static TfsValue callHandler(TfsRunContext &c, const TfsDeclaration &d, std::vect
 
 TfsValue TfsCallMethod::Eval(TfsRunContext &c) {
     const TfsStmt *cur = c.Cur;
-    TfsValue r = callHandler(c, M->Decl, Args, nullptr, 0, [this](TfsParams &p) {
-        return M->Handler(nullptr, nullptr, M->Upper, p);
-    });
+    TfsValue r = M->Direct ? callHandler(c, M->Decl, Args, nullptr, 0, [this](TfsParams &p) { return M->Direct(p); })
+                           : callHandler(c, M->Decl, Args, nullptr, 0, [this](TfsParams &p) {
+                                 return M->Handler(nullptr, nullptr, M->Upper, p);
+                             });
     c.Cur = cur;
     if (Type.Kind == TfsKind::Object && r.Type() != TfsVarType::Object)
         return TfsValue::Object(r.AsObject(), Type.Class);
@@ -420,7 +423,11 @@ TfsValue fsCallMember(TfsRunContext &c, void *inst, const TfsClassMember *m, con
             throw Exception(QStringLiteral("Property '%1' cannot be read").arg(m->Name));
         return wrapMember(c, m, m->OnGet(inst, cls, m->Upper));
     case TfsClassMember::IndexProperty: {
-        TfsDeclaration none;
+        static const TfsDeclaration none;
+        if (m->Direct)
+            return wrapMember(c, m, callHandler(c, none, args, nullptr, 0, [&](TfsParams &p) {
+                                  return m->Direct(inst, p);
+                              }));
         return wrapMember(c, m, callHandler(c, none, args, nullptr, 0, [&](TfsParams &p) {
                               return m->OnCall(inst, cls, m->GetName, p);
                           }));
@@ -428,6 +435,10 @@ TfsValue fsCallMember(TfsRunContext &c, void *inst, const TfsClassMember *m, con
     default:
         (void)extra;
         (void)name;
+        if (m->Direct)
+            return wrapMember(c, m, callHandler(c, m->Decl, args, nullptr, 0, [&](TfsParams &p) {
+                                  return m->Direct(inst, p);
+                              }));
         return wrapMember(c, m, callHandler(c, m->Decl, args, nullptr, 0, [&](TfsParams &p) {
                               return m->OnCall(inst, cls, m->Upper, p);
                           }));

@@ -63,6 +63,8 @@ struct TfsItem {
     // Registered global function.
     TfsDeclaration Decl;
     TfsCallMethodEvent Handler;
+    // The standard functions' own routine, called without the name and the wrapping of Handler.
+    TfsValue (*Direct)(TfsParams &) = nullptr;
     QString Upper;
     TfsClassVariable *ClassVar = nullptr;
     void *AddedBy = nullptr;

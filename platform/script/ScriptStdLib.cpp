@@ -870,7 +870,14 @@ const StdFunc kStdFuncs[] = {
 void fsRegisterStdFunctions(TfsScript *g) {
     for (const StdFunc &f : kStdFuncs) {
         Fn fn = f.F;
-        g->AddMethod(QString::fromUtf8(f.Decl), [fn](void *, TfsClassId, const QString &, TfsParams &p) { return fn(p); });
+        const QString decl = QString::fromUtf8(f.Decl);
+        TfsDeclaration d;
+        // The first registration of a name stands; only a fresh item gets the direct routine.
+        const bool fresh = fsParseDeclaration(decl, d) && !g->FindLocalItem(d.Name.toUpper());
+        g->AddMethod(decl, [fn](void *, TfsClassId, const QString &, TfsParams &p) { return fn(p); });
+        if (fresh)
+            if (TfsItem *item = g->FindLocalItem(d.Name.toUpper()))
+                item->Direct = fn;
     }
     g->AddConst(QStringLiteral("rfReplaceAll"), QStringLiteral("Integer"), TfsValue(1));
     g->AddConst(QStringLiteral("rfIgnoreCase"), QStringLiteral("Integer"), TfsValue(2));

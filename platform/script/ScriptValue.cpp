@@ -64,12 +64,12 @@ Int64 TfsValue::AsInt64() const {
     switch (FType) {
     case TfsVarType::Empty: return 0;
     case TfsVarType::Bool:
-    case TfsVarType::Int: return FInt;
+    case TfsVarType::Int: return FScalar.Int;
     case TfsVarType::Float: {
-        if (!std::isfinite(FFloat) || std::fabs(FFloat) > 9.2e18)
+        if (!std::isfinite(FScalar.Float) || std::fabs(FScalar.Float) > 9.2e18)
             convertError(*this, "Int64");
         // Banker's rounding, as the class library's variant conversion does.
-        return static_cast<Int64>(std::nearbyint(FFloat));
+        return static_cast<Int64>(std::nearbyint(FScalar.Float));
     }
     case TfsVarType::String: {
         bool ok = false;
@@ -85,7 +85,7 @@ Int64 TfsValue::AsInt64() const {
         }
         return r;
     }
-    case TfsVarType::Object: return static_cast<Int64>(reinterpret_cast<intptr_t>(FPtr));
+    case TfsVarType::Object: return static_cast<Int64>(reinterpret_cast<intptr_t>(FScalar.Ptr));
     case TfsVarType::Ref: return RefTarget()->AsInt64();
     default: convertError(*this, "Integer");
     }
@@ -95,8 +95,8 @@ double TfsValue::AsFloat() const {
     switch (FType) {
     case TfsVarType::Empty: return 0;
     case TfsVarType::Bool:
-    case TfsVarType::Int: return static_cast<double>(FInt);
-    case TfsVarType::Float: return FFloat;
+    case TfsVarType::Int: return static_cast<double>(FScalar.Int);
+    case TfsVarType::Float: return FScalar.Float;
     case TfsVarType::String: {
         bool ok = false;
         QString t = FStr.trimmed();
@@ -118,15 +118,15 @@ bool TfsValue::AsBoolean() const {
     switch (FType) {
     case TfsVarType::Empty: return false;
     case TfsVarType::Bool:
-    case TfsVarType::Int: return FInt != 0;
-    case TfsVarType::Float: return FFloat != 0;
+    case TfsVarType::Int: return FScalar.Int != 0;
+    case TfsVarType::Float: return FScalar.Float != 0;
     case TfsVarType::String:
         if (FStr.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
             return true;
         if (FStr.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
             return false;
         return AsFloat() != 0;
-    case TfsVarType::Object: return FPtr != nullptr;
+    case TfsVarType::Object: return FScalar.Ptr != nullptr;
     case TfsVarType::Ref: return RefTarget()->AsBoolean();
     default: convertError(*this, "Boolean");
     }
@@ -156,11 +156,11 @@ QString TfsValue::AsString() const {
     switch (FType) {
     case TfsVarType::Empty: return QString();
     case TfsVarType::Null: convertError(*this, "String");
-    case TfsVarType::Bool: return FInt ? QStringLiteral("True") : QStringLiteral("False");
-    case TfsVarType::Int: return QString::number(FInt);
-    case TfsVarType::Float: return floatText(FFloat);
+    case TfsVarType::Bool: return FScalar.Int ? QStringLiteral("True") : QStringLiteral("False");
+    case TfsVarType::Int: return QString::number(FScalar.Int);
+    case TfsVarType::Float: return floatText(FScalar.Float);
     case TfsVarType::String: return FStr;
-    case TfsVarType::Object: return QString::number(static_cast<qulonglong>(reinterpret_cast<quintptr>(FPtr)));
+    case TfsVarType::Object: return QString::number(static_cast<qulonglong>(reinterpret_cast<quintptr>(FScalar.Ptr)));
     case TfsVarType::Ref: return RefTarget()->AsString();
     default: convertError(*this, "String");
     }
@@ -170,9 +170,14 @@ void *TfsValue::AsObject() const {
     switch (FType) {
     case TfsVarType::Empty:
     case TfsVarType::Null: return nullptr;
-    case TfsVarType::Object: return FPtr;
-    case TfsVarType::Int: return reinterpret_cast<void *>(static_cast<intptr_t>(FInt));
+    case TfsVarType::Object: return FScalar.Ptr;
+    case TfsVarType::Int: return reinterpret_cast<void *>(static_cast<intptr_t>(FScalar.Int));
     case TfsVarType::Ref: return RefTarget()->AsObject();
     default: convertError(*this, "Object");
     }
+}
+
+const QString &TfsValue::EmptyString() {
+    static const QString empty;
+    return empty;
 }

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <bitset>
+#include <cstring>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -23,64 +24,63 @@ struct TfsHeapData {
 struct TfsArrayData;
 struct TfsSetData;
 
+// 32 bytes: the tag, then one of a number or reference (with its class), a string, or the shared storage of an
+// array, a set or an automation object. Only the part the tag names is alive.
 class TfsValue {
 public:
-    TfsValue() = default;
-    TfsValue(bool v) : FType(TfsVarType::Bool) { FInt = v ? 1 : 0; }
+    TfsValue() { FScalar = {}; }
+    TfsValue(bool v) : FType(TfsVarType::Bool) { FScalar = {v ? 1 : 0, nullptr}; }
     template <class T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>, int> = 0>
     TfsValue(T v) : FType(TfsVarType::Int) {
-        FInt = static_cast<Int64>(v);
+        FScalar = {static_cast<Int64>(v), nullptr};
     }
-    TfsValue(double v) : FType(TfsVarType::Float) { FFloat = v; }
-    TfsValue(const QString &v) : FType(TfsVarType::String), FStr(v) {}
-    TfsValue(QString &&v) : FType(TfsVarType::String), FStr(std::move(v)) {}
-    TfsValue(const char *v) : FType(TfsVarType::String), FStr(QString::fromUtf8(v)) {}
-    TfsValue(const QChar &c) : FType(TfsVarType::String), FStr(c) {}
+    TfsValue(double v) : FType(TfsVarType::Float) {
+        FScalar = {};
+        FScalar.Float = v;
+    }
+    TfsValue(const QString &v) : FType(TfsVarType::String) { new (&FStr) QString(v); }
+    TfsValue(QString &&v) : FType(TfsVarType::String) { new (&FStr) QString(std::move(v)); }
+    TfsValue(const char *v) : FType(TfsVarType::String) { new (&FStr) QString(QString::fromUtf8(v)); }
+    TfsValue(const QChar &c) : FType(TfsVarType::String) { new (&FStr) QString(c); }
 
-    // Numbers and references copy without touching the string or heap parts.
-    TfsValue(const TfsValue &o) : FType(o.FType), FClass(o.FClass) {
-        FInt = o.FInt;
-        if (o.FType >= TfsVarType::String) {
-            FStr = o.FStr;
-            FHeap = o.FHeap;
-        }
-    }
-    TfsValue(TfsValue &&o) noexcept : FType(o.FType), FClass(o.FClass) {
-        FInt = o.FInt;
-        if (o.FType >= TfsVarType::String) {
-            FStr.swap(o.FStr);
-            FHeap.swap(o.FHeap);
-        }
-    }
+    TfsValue(const TfsValue &o) : FType(o.FType) { CopyFrom(o); }
+    TfsValue(TfsValue &&o) noexcept : FType(o.FType) { MoveFrom(o); }
     TfsValue &operator=(const TfsValue &o) {
         if (this == &o)
             return *this;
-        if (o.FType >= TfsVarType::String) {
+        if (FType == o.FType && FType == TfsVarType::String) {
             FStr = o.FStr;
-            FHeap = o.FHeap;
-        } else if (FType >= TfsVarType::String) {
-            Release();
+            return *this;
         }
-        FType = o.FType;
-        FClass = o.FClass;
-        FInt = o.FInt;
+        if (IsHeapKind(FType) && IsHeapKind(o.FType)) {
+            FHeap = o.FHeap;
+            FType = o.FType;
+            return *this;
+        }
+        // The source may live inside what is released (an element of our own array): copy it first.
+        TfsValue keep(o);
+        Destroy();
+        TakeOver(keep);
         return *this;
     }
     TfsValue &operator=(TfsValue &&o) noexcept {
         if (this == &o)
             return *this;
-        if (o.FType >= TfsVarType::String) {
+        if (FType == o.FType && FType == TfsVarType::String) {
             FStr.swap(o.FStr);
-            FHeap.swap(o.FHeap);
-        } else if (FType >= TfsVarType::String) {
-            Release();
+            return *this;
         }
-        FType = o.FType;
-        FClass = o.FClass;
-        FInt = o.FInt;
+        if (IsHeapKind(FType) && IsHeapKind(o.FType)) {
+            FHeap.swap(o.FHeap);
+            FType = o.FType;
+            return *this;
+        }
+        TfsValue keep(std::move(o));
+        Destroy();
+        TakeOver(keep);
         return *this;
     }
-    ~TfsValue() = default;
+    ~TfsValue() { Destroy(); }
 
     static TfsValue Null() {
         TfsValue v;
@@ -90,26 +90,21 @@ public:
     static TfsValue Object(void *instance, TfsClassVariable *cls = nullptr) {
         TfsValue v;
         v.FType = TfsVarType::Object;
-        v.FPtr = instance;
-        v.FClass = cls;
+        v.FScalar.Ptr = instance;
+        v.FScalar.Class = cls;
         return v;
     }
     static inline TfsValue Array(std::shared_ptr<TfsArrayData> a);
     static inline TfsValue Set(std::shared_ptr<TfsSetData> s);
-    static TfsValue Dispatch(std::shared_ptr<TfsHeapData> d) {
-        TfsValue v;
-        v.FType = TfsVarType::Dispatch;
-        v.FHeap = std::move(d);
-        return v;
-    }
-    TfsHeapData *HeapData() const { return FHeap.get(); }
+    static TfsValue Dispatch(std::shared_ptr<TfsHeapData> d) { return Heap(TfsVarType::Dispatch, std::move(d)); }
+    TfsHeapData *HeapData() const { return IsHeapKind(FType) ? FHeap.get() : nullptr; }
     // Whether the array or set behind this value is shared with another value.
-    bool HeapShared() const { return FHeap.use_count() > 1; }
+    bool HeapShared() const { return IsHeapKind(FType) && FHeap.use_count() > 1; }
     // A reference to another value (a var parameter); never seen outside the interpreter.
     static TfsValue Ref(TfsValue *target) {
         TfsValue v;
         v.FType = TfsVarType::Ref;
-        v.FPtr = target;
+        v.FScalar.Ptr = target;
         return v;
     }
 
@@ -128,43 +123,41 @@ public:
     bool AsBoolean() const;
     QString AsString() const;
     void *AsObject() const;
-    TfsClassVariable *ObjectClass() const { return FType == TfsVarType::Object ? FClass : nullptr; }
+    TfsClassVariable *ObjectClass() const { return FType == TfsVarType::Object ? FScalar.Class : nullptr; }
     inline TfsArrayData *ArrayData() const;
     inline TfsSetData *SetData() const;
-    TfsValue *RefTarget() const { return static_cast<TfsValue *>(FPtr); }
+    TfsValue *RefTarget() const { return static_cast<TfsValue *>(FScalar.Ptr); }
     // The name the variant type reports ("Integer", "String", …).
     QString TypeName() const;
 
     // Fast in-place setters used by the compiled program.
-    void SetInt(Int64 v) {
-        if (FType >= TfsVarType::String)
-            Release();
-        FType = TfsVarType::Int;
-        FInt = v;
-    }
+    void SetInt(Int64 v) { SetScalar(TfsVarType::Int, v); }
     void SetFloat(double v) {
-        if (FType >= TfsVarType::String)
-            Release();
+        if (Owns())
+            Destroy();
         FType = TfsVarType::Float;
-        FFloat = v;
+        FScalar.Float = v;
     }
-    void SetBool(bool v) {
-        if (FType >= TfsVarType::String)
-            Release();
-        FType = TfsVarType::Bool;
-        FInt = v ? 1 : 0;
-    }
+    void SetBool(bool v) { SetScalar(TfsVarType::Bool, v ? 1 : 0); }
     void SetString(const QString &s) {
-        if (FType > TfsVarType::String)
-            Release();
+        if (FType == TfsVarType::String) {
+            FStr = s;
+            return;
+        }
+        QString copy(s); // s may live in what is released
+        Destroy();
+        new (&FStr) QString(std::move(copy));
         FType = TfsVarType::String;
-        FStr = s;
     }
     void SetString(QString &&s) {
-        if (FType > TfsVarType::String)
-            Release();
+        if (FType == TfsVarType::String) {
+            FStr = std::move(s);
+            return;
+        }
+        QString moved(std::move(s));
+        Destroy();
+        new (&FStr) QString(std::move(moved));
         FType = TfsVarType::String;
-        FStr = std::move(s);
     }
     // The string itself, for appending in place; turns the value into a string first.
     QString &StrRef() {
@@ -174,32 +167,88 @@ public:
         }
         return FStr;
     }
-    const QString &StrData() const { return FStr; }
-    Int64 IntData() const { return FInt; }
-    double FloatData() const { return FFloat; }
-    void *PtrData() const { return FPtr; }
+    const QString &StrData() const { return FType == TfsVarType::String ? FStr : EmptyString(); }
+    Int64 IntData() const { return FScalar.Int; }
+    double FloatData() const { return FScalar.Float; }
+    void *PtrData() const { return FScalar.Ptr; }
     void Clear() {
-        if (FType >= TfsVarType::String)
-            Release();
+        if (Owns())
+            Destroy();
         FType = TfsVarType::Empty;
+        FScalar = {};
     }
 
 private:
-    void Release() {
-        FStr = QString();
-        FHeap.reset();
+    static bool IsHeapKind(TfsVarType t) {
+        return t == TfsVarType::Array || t == TfsVarType::Set || t == TfsVarType::Dispatch;
+    }
+    bool Owns() const { return FType == TfsVarType::String || IsHeapKind(FType); }
+    static const QString &EmptyString();
+    static TfsValue Heap(TfsVarType t, std::shared_ptr<TfsHeapData> d) {
+        TfsValue v;
+        v.FType = t;
+        new (&v.FHeap) std::shared_ptr<TfsHeapData>(std::move(d));
+        return v;
+    }
+    void SetScalar(TfsVarType t, Int64 v) {
+        if (Owns())
+            Destroy();
+        FType = t;
+        FScalar.Int = v;
+    }
+    // Ends the live part; the tag is left for the caller to set.
+    void Destroy() {
+        if (FType == TfsVarType::String)
+            FStr.~QString();
+        else if (IsHeapKind(FType))
+            FHeap.~shared_ptr();
+        else
+            return;
+        FScalar = {};
+    }
+    // Constructs the live part from o (FType already equal to o's).
+    void CopyFrom(const TfsValue &o) {
+        if (FType == TfsVarType::String)
+            new (&FStr) QString(o.FStr);
+        else if (IsHeapKind(FType))
+            new (&FHeap) std::shared_ptr<TfsHeapData>(o.FHeap);
+        else
+            FScalar = o.FScalar;
+    }
+    // The same, taking o's part; o keeps its tag with an empty string or no storage.
+    void MoveFrom(TfsValue &o) {
+        if (FType == TfsVarType::String)
+            new (&FStr) QString(std::move(o.FStr));
+        else if (IsHeapKind(FType))
+            new (&FHeap) std::shared_ptr<TfsHeapData>(std::move(o.FHeap));
+        else
+            FScalar = o.FScalar;
     }
 
+    // Moves o's bytes here (strings and shared pointers do not point into themselves) and leaves o empty; this
+    // holds nothing alive.
+    void TakeOver(TfsValue &o) {
+        std::memcpy(static_cast<void *>(this), static_cast<const void *>(&o), sizeof(TfsValue));
+        o.FType = TfsVarType::Empty;
+        o.FScalar = {};
+    }
+
+    struct Scalar {
+        union {
+            Int64 Int;
+            double Float;
+            void *Ptr;
+        };
+        TfsClassVariable *Class;
+    };
     TfsVarType FType = TfsVarType::Empty;
     union {
-        Int64 FInt = 0;
-        double FFloat;
-        void *FPtr;
+        Scalar FScalar;
+        QString FStr;
+        std::shared_ptr<TfsHeapData> FHeap;
     };
-    TfsClassVariable *FClass = nullptr;
-    QString FStr;
-    std::shared_ptr<TfsHeapData> FHeap;
 };
+static_assert(sizeof(TfsValue) <= 32, "a script value should stay within 32 bytes");
 
 struct TfsArrayData : TfsHeapData {
     std::vector<TfsValue> Items;
@@ -210,18 +259,8 @@ struct TfsSetData : TfsHeapData {
     std::bitset<256> Bits;
 };
 
-inline TfsValue TfsValue::Array(std::shared_ptr<TfsArrayData> a) {
-    TfsValue v;
-    v.FType = TfsVarType::Array;
-    v.FHeap = std::move(a);
-    return v;
-}
-inline TfsValue TfsValue::Set(std::shared_ptr<TfsSetData> s) {
-    TfsValue v;
-    v.FType = TfsVarType::Set;
-    v.FHeap = std::move(s);
-    return v;
-}
+inline TfsValue TfsValue::Array(std::shared_ptr<TfsArrayData> a) { return Heap(TfsVarType::Array, std::move(a)); }
+inline TfsValue TfsValue::Set(std::shared_ptr<TfsSetData> s) { return Heap(TfsVarType::Set, std::move(s)); }
 inline TfsArrayData *TfsValue::ArrayData() const {
     return FType == TfsVarType::Array ? static_cast<TfsArrayData *>(FHeap.get()) : nullptr;
 }
