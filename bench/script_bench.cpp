@@ -6,6 +6,7 @@
 // (pin it to one core with taskset -c N to compare runs).
 #include "platform/rtl/Exceptions.h"
 #include "platform/script/Script.h"
+#include "platform/scriptlib/ScriptModules.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -209,6 +210,7 @@ size_t heapInUse() {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
+    fsRegisterStandardModules();
     QTemporaryDir dir;
     const QString lua = QStandardPaths::findExecutable(QStringLiteral("lua5.4"));
     const QString gbs = QStandardPaths::findExecutable(QStringLiteral("gbs3"));

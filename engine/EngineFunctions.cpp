@@ -10,7 +10,7 @@
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/MathUtils.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/script/ScriptClasses.h"
+#include "platform/scriptlib/ScriptClasses.h"
 #include "platform/script/ScriptVariant.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/ShellApi.h"

@@ -5,7 +5,7 @@
 #include "engine/ScriptRect.h"
 
 #include "platform/rtl/SysUtils.h"
-#include "platform/script/ScriptClasses.h"
+#include "platform/scriptlib/ScriptClasses.h"
 #include "platform/script/ScriptVariant.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"

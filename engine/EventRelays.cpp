@@ -3,7 +3,7 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Fields.h"
-#include "platform/script/ScriptClasses.h"
+#include "platform/scriptlib/ScriptClasses.h"
 
 QV_UNIT(EventRelays)
 

@@ -6,7 +6,8 @@
 #include "platform/classes/Streams.h"
 #include "platform/classes/TypInfoPublish.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/script/ScriptClasses.h"
+#include "platform/scriptlib/ScriptClasses.h"
+#include "platform/scriptlib/ScriptModules.h"
 #include "platform/vcl/DdeMan.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -61,6 +62,7 @@ TScriptApp::TScriptApp(TComponent *AOwner) : TComponent(AOwner) {
     FTVRelay = new TTVEventConteiner(this);
     FLVRelay = new TLVEventConteiner(this);
     FFieldRelay = new TFieldEventConteiner(this);
+    fsRegisterStandardModules();
     FScript = std::make_unique<TfsScript>();
     FScript->OnGetUnit = [this](TfsScript *, const QString &UnitName, QString &UnitText) {
         ScriptGetUnit(UnitName, UnitText);

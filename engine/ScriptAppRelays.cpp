@@ -5,7 +5,7 @@
 #include "platform/fib/FIBQuery.h"
 #include "platform/fib/SIBEventAlerter.h"
 #include "platform/fib/pFIBScripter.h"
-#include "platform/script/ScriptClasses.h"
+#include "platform/scriptlib/ScriptClasses.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/StdCtrls.h"
 

@@ -1,11 +1,7 @@
 #include "platform/script/Script.h"
 
-#include "platform/script/ScriptClasses.h"
 #include "platform/script/ScriptCompiler.h"
-#include "platform/script/ScriptDb.h"
-#include "platform/script/ScriptDialogs.h"
-#include "platform/script/ScriptFib.h"
-#include "platform/script/ScriptForms.h"
+#include "platform/script/ScriptObjects.h"
 
 namespace {
 
@@ -50,16 +46,10 @@ TfsScript *fsGlobalUnit() {
     if (!h.Script) {
         h.Script = std::make_unique<TfsScript>();
         h.Building = true;
+        // The language's own functions and exception classes; every class and routine of a library comes from
+        // the modules listed.
         fsRegisterStdFunctions(h.Script.get());
-        fsRegisterClassesModule(h.Script.get());
         fsRegisterExceptionClasses(h.Script.get());
-        fsRegisterFormsModule(h.Script.get());
-        fsRegisterExtControlsModule(h.Script.get());
-        fsRegisterEventTypes(h.Script.get());
-        fsRegisterDialogFunctions(h.Script.get());
-        fsRegisterDbModule(h.Script.get());
-        fsRegisterDataControlsModule(h.Script.get());
-        fsRegisterFibModule(h.Script.get());
         for (const ModuleEntry &m : moduleList()) {
             h.Script->AddedBy = nullptr;
             auto module = m.Factory(h.Script.get());

@@ -1,6 +1,6 @@
 #include "platform/script/ScriptCompiler.h"
 
-#include "platform/script/ScriptClasses.h"
+#include "platform/script/ScriptObjects.h"
 
 #include <QSet>
 

@@ -1,5 +1,5 @@
 // The standard functions and the exception classes of the global unit.
-#include "platform/script/ScriptClasses.h"
+#include "platform/script/ScriptObjects.h"
 #include "platform/script/ScriptRuntime.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "platform/script/ScriptVariant.h"
 
-#include "platform/script/ScriptClasses.h"
+#include "platform/script/ScriptObjects.h"
 
 Variant fsToVariant(const TfsValue &V) {
     switch (V.Type()) {

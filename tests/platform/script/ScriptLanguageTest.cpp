@@ -216,19 +216,6 @@ const LangCase kLangCases[] = {
      "procedure P; var i: Integer; procedure Q; begin for i := 1 to 3 do Print(i) end; begin Q; Print(i) end; "
      "begin P end.",
      "1|2|3|3"},
-    {"TypeAliasesEnumsAndSubranges",
-     "type TNum = Integer; TColor = (clRed, clGreen, clBlue); TDigit = 0..9; TColors = set of TColor; "
-     "TList2 = TStringList; "
-     "var n: TNum; c: TColor; d: TDigit; cs: TColors; l: TList2; "
-     "begin n := 7; c := clBlue; d := 3; Print(n + d); Print(Ord(c)); cs := [clRed, clBlue]; Print(clGreen in cs); "
-     "Print(c in cs); for c := clRed to clGreen do Print(c); l := TList2.Create; l.Add('x'); Print(l.Count); l.Free; "
-     "c := clBlue; case c of clRed: Print('r'); clBlue: Print('b') end end.",
-     "10|2|False|True|0|1|1|b"},
-    {"EnumerationBoundsAndIndexes",
-     "type TDay = (dMon, dTue, dWed); TSmall = 3..5; var n: array[TDay] of Integer; m: array[TSmall, TDay] of string; "
-     "d: TDay; begin for d := Low(TDay) to High(TDay) do n[d] := Ord(d) * 10; Print(n[dWed]); m[5, dTue] := 'x'; "
-     "Print(m[High(TSmall), dTue]); Print(Low(TSmall)); Print(High(TMsgDlgType)); Print(Low(n) + High(n)) end.",
-     "20|x|3|4|2"},
     {"Records",
      "type TPoint = record X, Y: Integer; end; TRect = record TopLeft, BottomRight: TPoint; Name: string end; "
      "function Pt(x, y: Integer): TPoint; begin Result.X := x; Result.Y := y end; "

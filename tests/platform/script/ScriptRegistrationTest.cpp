@@ -384,34 +384,3 @@ TEST(ScriptModules, GlobalUnitBuildsRegisteredModulesInOrder) {
 }
 
 } // namespace
-
-namespace {
-
-TEST(ScriptProject, NewProjectScriptsCompileAndRun) {
-    // The main program and the form unit of a new project, CR LF line breaks as the project file keeps them;
-    // one event handler inserted before the marker line.
-    const int formClass = 0;
-    ScriptRun run(QStringLiteral("uses 'Главная_форма';\r\n\r\nbegin\r\n  MainForm := CreateForm(Application, "
-                                 "'MainForm');\r\nend."));
-    TfsScript *s = run.Script.get();
-    s->AddClass(&formClass, QStringLiteral("TTestForm"), QStringLiteral("TObject"));
-    s->AddType(QStringLiteral("TForm"), QStringLiteral("TTestForm"));
-    s->AddVariable(QStringLiteral("Application"), QStringLiteral("Variant"), TfsValue());
-    static int theForm = 0;
-    s->AddMethod(QStringLiteral("function CreateForm(AOwner: Variant; const Name: string): TForm"),
-                 [](void *, TfsClassId, const QString &, TfsParams &p) {
-                     EXPECT_EQ(p[1].AsString(), QStringLiteral("MainForm"));
-                     return TfsValue::Object(&theForm);
-                 });
-    s->OnGetUnit = [](TfsScript *, const QString &name, QString &text) {
-        if (name == QStringLiteral("Главная_форма"))
-            text = QStringLiteral("var MainForm: TForm;\r\n\r\nprocedure MainFormCreate(Sender: TObject);\r\nbegin\r\n"
-                                  "  Print('created')\r\nend;\r\n\r\n{@$-$@}\r\n\r\nbegin\r\n\r\nend.");
-    };
-    EXPECT_EQ(run.Run(), QString());
-    EXPECT_EQ(s->GetVariable(QStringLiteral("MainForm")).AsObject(), &theForm);
-    s->CallFunction(QStringLiteral("MainFormCreate"), {s->GetVariable(QStringLiteral("MainForm"))});
-    EXPECT_EQ(run.Output.join(QLatin1Char('|')), QStringLiteral("created"));
-}
-
-} // namespace

@@ -1,6 +1,6 @@
-#include "platform/script/ScriptForms.h"
+#include "platform/scriptlib/ScriptForms.h"
 
-#include "platform/script/ScriptClasses.h"
+#include "platform/scriptlib/ScriptClasses.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Buttons.h"
 #include "platform/chart/Chart.h"

@@ -1,8 +1,8 @@
 // The classes module: class-library objects created, used and freed by scripts; RTTI and owned components by name.
-#include "ScriptTestUtil.h"
+#include "tests/platform/script/ScriptTestUtil.h"
 
 #include "platform/classes/Classes.h"
-#include "platform/script/ScriptClasses.h"
+#include "platform/scriptlib/ScriptClasses.h"
 
 #include <gtest/gtest.h>
 

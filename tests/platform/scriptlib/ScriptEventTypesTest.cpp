@@ -1,8 +1,8 @@
 // Every parameter type of the events the engine relays to scripts can be named in a handler's header, and the
 // objects handed to such handlers are usable through their members.
-#include "ScriptTestUtil.h"
+#include "tests/platform/script/ScriptTestUtil.h"
 
-#include "platform/script/ScriptClasses.h"
+#include "platform/scriptlib/ScriptClasses.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"
 

@@ -1,6 +1,6 @@
 // Every member the code editor completes after an object of the interpreter's own classes is reachable from
 // scripts: registered on the class or an ancestor, or a published property of the class.
-#include "ScriptTestUtil.h"
+#include "tests/platform/script/ScriptTestUtil.h"
 
 #include "platform/classes/TypInfo.h"
 

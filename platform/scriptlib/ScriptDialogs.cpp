@@ -1,6 +1,6 @@
-#include "platform/script/ScriptDialogs.h"
+#include "platform/scriptlib/ScriptDialogs.h"
 
-#include "platform/script/ScriptClasses.h"
+#include "platform/scriptlib/ScriptClasses.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/DialogsCommon.h"
 

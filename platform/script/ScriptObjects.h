@@ -1,7 +1,6 @@
 #pragma once
 // The interpreter over the class library: the object model for TObject instances (run-time class, published
-// properties through run-time type information, owned components, freeing) and the "classes" module of the global
-// unit (TObject, TPersistent, TComponent, TStrings, TStringList, TList, TCollection, TCollectionItem).
+// properties through run-time type information, owned components, freeing, events bound to script procedures).
 // Script object values hold TObject pointers (as void*); register instances as TObject*.
 #include "platform/classes/TypInfo.h"
 #include "platform/rtl/Exceptions.h"
@@ -13,8 +12,6 @@
 TfsClassVariable *fsAddClass(TfsScript *Script, TClass AClass, const QString &AncestorName);
 // The object model the interpreter uses unless another one is installed.
 TfsObjectModel *fsClassLibraryModel();
-// Registers the classes module; the global unit does this first when it is built.
-void fsRegisterClassesModule(TfsScript *Global);
 // With late binding of classes: registers a class of the class library's class registry (GetClass) that the
 // script does not know, under its name, with its parent's name as ancestor; null when there is none.
 TfsClassVariable *fsLateBindClass(TfsScript *Script, const QString &Name);

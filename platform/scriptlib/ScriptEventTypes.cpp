@@ -1,7 +1,7 @@
 // The types of the controls' event parameters that scripts name in their handlers: tree nodes, list items and
 // columns, drag objects, the point, rectangle and key-message records and the enumerations of those events.
-#include "platform/script/ScriptClasses.h"
-#include "platform/script/ScriptForms.h"
+#include "platform/scriptlib/ScriptClasses.h"
+#include "platform/scriptlib/ScriptForms.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Controls.h"
 

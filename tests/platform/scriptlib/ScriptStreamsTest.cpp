@@ -1,5 +1,5 @@
 // Streams from scripts: bytes through strings, positions, files, and strings lists saved to and loaded from streams.
-#include "ScriptTestUtil.h"
+#include "tests/platform/script/ScriptTestUtil.h"
 
 #include <QDir>
 #include <QFile>

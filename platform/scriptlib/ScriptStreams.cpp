@@ -1,6 +1,6 @@
 // The stream classes of the classes module. Scripts have no untyped buffers: Read and Write move bytes through a
 // string, one character per byte in CP1251, as the class library's scripts always did.
-#include "platform/script/ScriptClasses.h"
+#include "platform/scriptlib/ScriptClasses.h"
 
 #include "platform/classes/Classes.h"
 #include "platform/classes/Streams.h"

@@ -1,4 +1,4 @@
-#include "platform/script/ScriptDb.h"
+#include "platform/scriptlib/ScriptDb.h"
 
 #include "platform/db/DBCtrls.h"
 #include "platform/db/DBImage.h"
@@ -11,7 +11,7 @@
 #include "platform/db/Params.h"
 #include "platform/classes/Streams.h"
 #include "platform/classes/StringList.h"
-#include "platform/script/ScriptClasses.h"
+#include "platform/scriptlib/ScriptClasses.h"
 
 #include <QDateTime>
 

@@ -1,6 +1,6 @@
 // The database module: a dataset walked and edited from a script.
 // (A unit of its own: the dataset layer and the window layer both declare TAlignment.)
-#include "ScriptTestUtil.h"
+#include "tests/platform/script/ScriptTestUtil.h"
 
 #include "platform/db/MemDataSet.h"
 

@@ -1,4 +1,4 @@
-#include "platform/script/ScriptFib.h"
+#include "platform/scriptlib/ScriptFib.h"
 
 #include "platform/fib/FIBDataSet.h"
 #include "platform/fib/FIBDatabase.h"
@@ -7,7 +7,7 @@
 #include "platform/fib/SIBEventAlerter.h"
 #include "platform/fib/pFIBErrorHandler.h"
 #include "platform/fib/pFIBScripter.h"
-#include "platform/script/ScriptClasses.h"
+#include "platform/scriptlib/ScriptClasses.h"
 
 namespace {
 
