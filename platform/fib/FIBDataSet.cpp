@@ -1327,6 +1327,29 @@ void TFIBCustomDataSet::ExecModify(TFIBQuery *q, const TRecBuf &buf, const TRecB
     q->ExecQuery();
 }
 
+// An update or delete that met no row did not do what the user asked: the record stays as it is and the user
+// hears why (the update error handlers see it too).
+void TFIBCustomDataSet::CheckRowFound(TFIBQuery *q, bool deleting) {
+    const fb::StatementType type = q->SQLType();
+    if (type != fb::StatementType::Update && type != fb::StatementType::Delete)
+        return;
+    if (q->RowsAffected() != 0)
+        return;
+    throw EFIBError(0,
+                    deleting ? QStringLiteral("Cannot delete the record: it was not found (another user may have "
+                                              "changed or deleted it)")
+                             : QStringLiteral("Cannot update the record: it was not found (another user may have "
+                                              "changed or deleted it)"),
+                    Name());
+}
+
+// INSERT ... VALUES without a RETURNING clause of its own.
+bool TFIBCustomDataSet::IsPlainInsert(const QString &Text) {
+    const QString t = Text.trimmed();
+    return t.startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive) &&
+           !t.contains(QLatin1String("RETURNING"), Qt::CaseInsensitive);
+}
+
 bool TFIBCustomDataSet::RefreshRow(Integer index, const TRecBuf &) {
     QString text = FRefreshSQL->Text();
     if (text.trimmed().isEmpty()) {
@@ -1527,21 +1550,44 @@ void TFIBCustomDataSet::InternalPost() {
         KeepSorted();
         return;
     }
-    const QString text = ModifyText(inserting, false);
+    QString text = ModifyText(inserting, false);
+    // A key the server gives (a trigger, a default) is known at once: the insert returns the key columns.
+    const bool returning = inserting && !FKeys.isEmpty() && IsPlainInsert(text);
+    if (returning) {
+        QStringList keys;
+        for (const QString &k : FKeys)
+            keys << fb::QuoteIdentifier(k);
+        text = text.trimmed();
+        if (text.endsWith(QLatin1Char(';')))
+            text.chop(1);
+        text += QStringLiteral(" RETURNING ") + keys.join(QStringLiteral(", "));
+    }
     TFIBQuery *q = inserting ? FQInsert : FQUpdate;
     if (q->SQL()->Text() != text)
         q->SQL()->SetText(text);
-    bool started = false;
+    bool started = false, executed = false;
     StartUpdateTransaction(started);
     try {
         UpdateWithEvents(inserting ? ukInsert : ukModify, [&] {
             RunUpdateObjects(inserting ? ukInsert : ukModify, true, nullptr, nullptr);
+            executed = false;
             ExecModify(q, *buf, nullptr);
+            executed = true;
+            if (!inserting)
+                CheckRowFound(q, false);
             RunUpdateObjects(inserting ? ukInsert : ukModify, false, nullptr, nullptr);
         });
     } catch (...) {
         EndUpdateTransaction(started, false);
         throw;
+    }
+    if (returning && executed) {
+        TFIBXSQLDA *rf = q->Fields();
+        for (Integer i = 0; i < rf->Count(); ++i) {
+            TField *fld = FindField(rf->Vars(i)->Name());
+            if (fld && fld->FieldKind() == fkData && fld->Slot() >= 0 && size_t(fld->Slot()) < buf->Values.size())
+                buf->Values[size_t(fld->Slot())] = rf->Vars(i)->Value();
+        }
     }
     // The posted values become the cached row.
     std::vector<TFieldValue> values(buf->Values.begin(),
@@ -1561,7 +1607,8 @@ void TFIBCustomDataSet::InternalPost() {
             FRows[size_t(index)].Offset = -1;
         }
     }
-    if (FOptions.Contains(poRefreshAfterPost) && index >= 0 && index < Integer(FRows.size()))
+    // An inserted row is read again by its key: what triggers and defaults gave it is what the cache shows.
+    if ((FOptions.Contains(poRefreshAfterPost) || (returning && executed)) && index >= 0 && index < Integer(FRows.size()))
         RefreshRow(index, *buf);
     EndUpdateTransaction(started, true);
     if (inserting)
@@ -1621,6 +1668,9 @@ void TFIBCustomDataSet::InternalDelete() {
         UpdateWithEvents(ukDelete, [&] {
             RunUpdateObjects(ukDelete, true, nullptr, nullptr);
             ExecModify(FQDelete, *ActiveBuffer(), nullptr);
+            // With poRefreshDeletedRecord a record the server kept is looked for again below instead.
+            if (!FOptions.Contains(poRefreshDeletedRecord))
+                CheckRowFound(FQDelete, true);
             RunUpdateObjects(ukDelete, false, nullptr, nullptr);
         });
     } catch (...) {

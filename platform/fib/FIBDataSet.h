@@ -299,6 +299,8 @@ private:
     void SetParamsFromValues(TFIBQuery *q, const std::vector<TFieldValue> &now, const std::vector<TFieldValue> &old);
     QString ModifyText(bool inserting, bool deleting);
     void ExecModify(TFIBQuery *q, const TRecBuf &buf, const TRecBuf *old);
+    void CheckRowFound(TFIBQuery *q, bool deleting);
+    static bool IsPlainInsert(const QString &Text);
     // False when the record is no longer there.
     bool RefreshRow(Integer index, const TRecBuf &keys);
     // What the schema says of the update table's columns (read once per open).

@@ -459,3 +459,32 @@ TEST_F(FIBDataSetTest, FilterTextWorksOnThePackDataSet) {
     ASSERT_TRUE(ds->FindLast());
     EXPECT_EQ(ds->FN(QStringLiteral("ID"))->AsInteger(), 5);
 }
+
+// A key a trigger gives is known after the insert, so a later edit of that record reaches the server; an update or
+// delete that meets no row is an error and the record stays as the user left it.
+TEST_F(FIBDataSetTest, TriggerKeyIsReadBackAndAnUpdateOfNoRowFails) {
+    db->Execute(QStringLiteral("CREATE TRIGGER CUSTOMER_ID FOR CUSTOMER BEFORE INSERT AS BEGIN "
+                               "IF (NEW.ID IS NULL) THEN NEW.ID = GEN_ID(GEN_CUSTOMER, 1); END"));
+    ds->SetAutoCommit(true);
+    ds->Open();
+    ds->Append();
+    ds->FN(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Новый"));
+    ds->Post();
+    EXPECT_EQ(ds->FN(QStringLiteral("ID"))->AsInteger(), 101);
+    ds->Edit();
+    ds->FN(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Исправленный"));
+    ds->Post();
+    EXPECT_EQ(db->QueryValueAsStr(QStringLiteral("SELECT NAME FROM CUSTOMER WHERE ID = 101"), 0),
+              QStringLiteral("Исправленный"));
+
+    // The record goes behind the dataset's back.
+    db->Execute(QStringLiteral("DELETE FROM CUSTOMER WHERE ID = 101"));
+    ds->Edit();
+    ds->FN(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Потерянный"));
+    EXPECT_THROW(ds->Post(), EFIBError);
+    EXPECT_EQ(ds->State(), dsEdit);
+    EXPECT_EQ(ds->FN(QStringLiteral("NAME"))->AsString(), QStringLiteral("Потерянный"));
+    ds->Cancel();
+    EXPECT_THROW(ds->Delete(), EFIBError);
+    EXPECT_EQ(ds->FN(QStringLiteral("ID"))->AsInteger(), 101) << "the record stays";
+}
