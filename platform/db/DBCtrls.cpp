@@ -541,6 +541,17 @@ void TDBComboBox::Select() {
     if (!FSetting) {
         const Integer chosen = ItemIndex();
         const QString text = Text();
+        // Choosing the value the field already has (a click on the shown item) changes nothing: no edit.
+        const QString value = Style() == csDropDownList ? (chosen >= 0 ? Items()->Strings(chosen) : QString()) : text;
+        if (!FDataLink->Editing() && Field() && value == Field()->Text()) {
+            FSetting = true;
+            struct Reset {
+                bool &F;
+                ~Reset() { F = false; }
+            } reset{FSetting};
+            TCustomComboBox::Select();
+            return;
+        }
         if (FDataLink->Edit()) {
             FSetting = true;
             if (Style() == csDropDownList)

@@ -8,6 +8,7 @@
 #include "platform/vcl/WinApi.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -238,6 +239,31 @@ TEST_F(DBCtrlsFixture, ListAndComboChooseTheFieldValue) {
     ds->Post();
     EXPECT_EQ(F("KIND")->AsString(), QStringLiteral("a"));
     EXPECT_EQ(c->ItemIndex(), 0);
+}
+
+// The user picks from the open list (Qt's activated signal): the item already shown edits nothing, another does.
+TEST_F(DBCtrlsFixture, ComboEditsOnlyWhenTheChosenValueDiffers) {
+    for (TComboBoxStyle style : {csDropDownList, csDropDown}) {
+        auto *c = new TDBComboBox(Form);
+        c->SetParent(Form);
+        c->SetStyle(style);
+        c->Items()->SetText(QStringLiteral("a\nb\nc"));
+        c->SetDataSource(src.get());
+        c->SetDataField(QStringLiteral("KIND"));
+        auto *combo = static_cast<QComboBox *>(c->Handle());
+        combo->setCurrentIndex(1);
+        combo->activated(1);
+        EXPECT_EQ(ds->State(), dsBrowse) << "the shown value chosen again";
+        combo->setCurrentIndex(2);
+        combo->activated(2);
+        EXPECT_EQ(ds->State(), dsEdit);
+        ds->Post();
+        EXPECT_EQ(F("KIND")->AsString(), QStringLiteral("c"));
+        ds->Edit();
+        F("KIND")->SetAsString(QStringLiteral("b"));
+        ds->Post();
+        delete c;
+    }
 }
 
 TEST_F(DBCtrlsFixture, RadioGroupStoresValuesOrCaptions) {
