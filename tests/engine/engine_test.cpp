@@ -470,6 +470,35 @@ TEST_F(EngineTest, ExampleProjectRuns) {
     EXPECT_EQ(Form(QStringLiteral("OrdersForm")), nullptr);
 }
 
+// "Добавить" checks the quantity before it appends: a refused entry leaves no record, in the list or the table.
+TEST_F(EngineTest, ExampleRefusesAnOrderWithoutAQuantity) {
+    const QString project = FDir.filePath(QStringLiteral("demo.xmd"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QORVEX_TEST_DATA "/../../examples/demo.xmd"), project));
+    CreateExampleDatabase(FDir.filePath(QStringLiteral("demo.fdb")));
+    TScriptApp &app = Run(project);
+    ASSERT_FALSE(app.CompileFailed());
+    TCustomForm *main = Application->MainForm();
+    ASSERT_NE(main, nullptr);
+    auto *button = dynamic_cast<TButton *>(main->FindComponent(QStringLiteral("ButtonAdd")));
+    auto *qty = dynamic_cast<TEdit *>(main->FindComponent(QStringLiteral("EditQty")));
+    auto *list = dynamic_cast<TListBox *>(main->FindComponent(QStringLiteral("ListOrders")));
+    auto *orders = dynamic_cast<TDataSet *>(FindGlobalComponent(QStringLiteral("Data"))->FindComponent(QStringLiteral("Orders")));
+    ASSERT_TRUE(button && qty && list && orders);
+    for (const char *text : {"", "два", "0"}) {
+        FBoxes.clear();
+        qty->SetText(QString::fromUtf8(text));
+        button->OnClick(button);
+        EXPECT_EQ(orders->State(), dsBrowse) << text;
+        EXPECT_EQ(orders->RecordCount(), 3) << text;
+        EXPECT_EQ(list->Items()->Count(), 0) << text;
+        ASSERT_EQ(FBoxes.size(), 1u) << text;
+        EXPECT_TRUE(FBoxes[0].contains(QStringLiteral("Укажите количество"))) << FBoxes[0].toStdString();
+    }
+    qty->SetText(QStringLiteral("5"));
+    button->OnClick(button);
+    EXPECT_EQ(orders->RecordCount(), 4);
+}
+
 TEST_F(EngineTest, StubsCallNoScriptAndKeyAndMouseEventsReachTheirProcedures) {
     const QString text = QStringLiteral("object Form1: TForm\r\n"
                                         "  OnMouseWheelUp = Wheel\r\n"  // a stub: never reaches the script
