@@ -140,6 +140,9 @@ bool TCustomTabControl::ChangeTab(Integer Index) {
 }
 
 void TCustomTabControl::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+    // A click on a tab takes the focus, as the native tab control does; keys then switch the tabs.
+    if (Button == mbLeft && !IsDesigning() && CanFocus() && !Focused())
+        SetFocus();
     if (Button == mbLeft) {
         const Integer i = IndexOfTabAt(X, Y);
         if (i >= 0)
@@ -444,9 +447,20 @@ void TPageControl::SetActivePage(TTabSheet *v) {
         FActivePage = v;
         return;
     }
+    // The focus leaves a page that goes out of sight: into the new page (its first tab stop), else to this control.
+    TCustomForm *form = IsDesigning() ? nullptr : GetParentForm(this);
+    const bool focusGoes = form && FActivePage && v != FActivePage && form->ActiveControl() &&
+                           FActivePage->ContainsControl(form->ActiveControl());
     FActivePage = v;
     ShowActive();
     Invalidate();
+    if (focusGoes) {
+        TWinControl *next = v && v->CanFocus() ? v->FindNextControl(nullptr, true, true, false) : nullptr;
+        if (next && next->CanFocus())
+            next->SetFocus();
+        else if (CanFocus())
+            SetFocus();
+    }
 }
 
 Integer TPageControl::ActivePageIndex() const { return FActivePage ? FActivePage->PageIndex() : -1; }
@@ -1470,6 +1484,8 @@ Integer TTrackBar::PositionAt(Integer X, Integer Y) {
     return std::clamp(p, FMin, std::max(FMin, FMax));
 }
 void TTrackBar::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+    if (Button == mbLeft && !IsDesigning() && CanFocus() && !Focused())
+        SetFocus();
     if (Button == mbLeft && !IsDesigning()) {
         FTracking = true;
         SetPosition(PositionAt(X, Y));

@@ -2,6 +2,8 @@
 #include "platform/classes/Streams.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/WinApi.h"
 
 #include <QApplication>
 #include <QDateTimeEdit>
@@ -243,6 +245,58 @@ TEST(PalWin32PageControl, SwitchingAskingAndDesignHitTest) {
     delete pages[1];
     EXPECT_NE(pc->ActivePage(), nullptr);
     EXPECT_EQ(pc->PageCount(), 2);
+}
+
+// The focus never stays in a page out of sight: a page change moves it into the new page, or to the page
+// control when the page has nothing to focus; a click on a tab or on a track bar takes the focus.
+TEST(PalWin32PageControl, FocusFollowsThePageChangeAndClicksTakeIt) {
+    std::unique_ptr<TForm> form(new TForm(nullptr, 0));
+    form->SetBounds(0, 0, 400, 300);
+    auto *pc = new TPageControl(form.get());
+    pc->SetParent(form.get());
+    pc->SetBounds(8, 8, 300, 200);
+    TTabSheet *pages[3];
+    TEdit *edits[2];
+    for (int i = 0; i < 3; ++i) {
+        pages[i] = new TTabSheet(form.get());
+        pages[i]->SetPageControl(pc);
+        pages[i]->SetCaption(QStringLiteral("Page %1").arg(i));
+    }
+    for (int i = 0; i < 2; ++i) {
+        edits[i] = new TEdit(form.get());
+        edits[i]->SetParent(pages[i]);
+        edits[i]->SetBounds(10, 10, 100, 21);
+    }
+    auto *track = new TTrackBar(form.get());
+    track->SetParent(form.get());
+    track->SetBounds(8, 220, 150, 30);
+    form->Show();
+    QApplication::processEvents();
+    edits[0]->SetFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(form->ActiveControl(), edits[0]);
+
+    pc->SetActivePage(pages[1]);
+    QApplication::processEvents();
+    EXPECT_EQ(form->ActiveControl(), edits[1]);
+    pc->SetActivePage(pages[2]); // nothing to focus there
+    QApplication::processEvents();
+    EXPECT_EQ(form->ActiveControl(), pc);
+
+    pc->SetActivePage(pages[1]);
+    edits[1]->SetFocus();
+    QApplication::processEvents();
+    const TRect tab = pc->TabRect(0);
+    pc->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELONG(Word(tab.Left + 4), Word(tab.Top + 4)));
+    pc->Perform(WM_LBUTTONUP, 0, MAKELONG(Word(tab.Left + 4), Word(tab.Top + 4)));
+    QApplication::processEvents();
+    EXPECT_EQ(pc->ActivePage(), pages[0]);
+    EXPECT_EQ(form->ActiveControl(), pc) << "the click on the tab took the focus";
+
+    track->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELONG(20, 10));
+    track->Perform(WM_LBUTTONUP, 0, MAKELONG(20, 10));
+    QApplication::processEvents();
+    EXPECT_EQ(form->ActiveControl(), track);
 }
 
 TEST(PalWin32StatusToolProgress, PanelsButtonsAndSteps) {
