@@ -3,6 +3,8 @@
 
 #include "platform/vcl/Forms.h"
 
+QV_UNIT(ScriptMemo)
+
 #include <QCoreApplication>
 #include <QMetaObject>
 
