@@ -1,5 +1,7 @@
 #include "shared/CompExport.h"
 
+#include "controls/ExStdCtrls.h"
+
 #include "platform/classes/Classes.h"
 #include "platform/db/DBCtrls.h"
 #include "platform/db/DBImage.h"
@@ -145,7 +147,10 @@ TClass GetFIBPlusClass(int Index) {
 }
 
 TClass GetFastReportClass(int) { return nullptr; }
-TClass GetExControlClass(int) { return nullptr; }
+TClass GetExControlClass(int Index) {
+    static const std::vector<TClass> list = {TExEdit::ClassInfo(), TButtonEdit::ClassInfo()};
+    return At(list, Index);
+}
 TClass GetDialogsClass(int Index) {
     static const std::vector<TClass> list = {
         TOpenDialog::ClassInfo(),  TSaveDialog::ClassInfo(),         TOpenPictureDialog::ClassInfo(),

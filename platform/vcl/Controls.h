@@ -636,6 +636,9 @@ public:
     // Painting hooks of windowed controls: PaintWindow paints the client (TCustomControl paints its canvas),
     // PaintControls the graphic children over it.
     virtual void PaintWindow(QPainter *Painter, const QRect &Clip);
+    // A native window (an edit, a list) whose control draws something of its own over what the window drew: its
+    // PaintWindow runs after the native painting, the painter at the client origin.
+    virtual bool PaintsOverNative() const { return false; }
     void PaintControls(QPainter *Painter, const QRect &Clip, TControl *First = nullptr);
     void PaintHandler(TMessage &Message);
     // Invalidates a rectangle of the client area (client coordinates).

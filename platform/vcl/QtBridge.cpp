@@ -417,13 +417,34 @@ void PaintWindowEvent(TWinControl *C, QWidget *W, QEvent *e) {
         const bool overlay = st->OverlayUsed && !st->Overlay.Empty();
         // Graphic children come first in the list.
         const bool graphic = C->ControlCount() > 0 && !dynamic_cast<TWinControl *>(C->Controls(0));
-        if (!edge && !overlay && !graphic && !CaretShownIn(C))
+        const bool own = C->PaintsOverNative();
+        if (!edge && !overlay && !graphic && !own && !CaretShownIn(C))
             return;
         QPainter p(W);
         p.setClipRect(pe->rect());
         if (edge)
             PaintNonClient(C, p);
         p.translate(m.left(), m.top());
+        if (own) {
+            const QRect clip = pe->rect().translated(-m.left(), -m.top());
+            p.save();
+            p.setClipRect(QRect(0, 0, C->ClientWidth(), C->ClientHeight()), Qt::IntersectClip);
+            QPainter *oldP = GPainter;
+            const QRect oldClip = GPaintClip;
+            GPainter = &p;
+            GPaintClip = clip;
+            try {
+                C->PaintWindow(&p, clip);
+            } catch (...) {
+                GPainter = oldP;
+                GPaintClip = oldClip;
+                p.restore();
+                throw;
+            }
+            GPainter = oldP;
+            GPaintClip = oldClip;
+            p.restore();
+        }
         C->PaintControls(&p, pe->rect().translated(-m.left(), -m.top()));
         p.resetTransform();
         if (st->OverlayUsed && !st->Overlay.Empty())
