@@ -1,9 +1,10 @@
 #pragma once
-// Little-endian byte access and the picture size limit shared by the picture file codecs (internal to the window
-// layer's graphics units).
+// Little-endian byte access and the picture size limit shared by the picture file codecs, and the canvas's copy
+// modes (internal to the window layer's graphics units).
 #include "platform/vcl/Graphics.h"
 
 #include <QByteArray>
+#include <QPainter>
 #include <QtGlobal>
 
 inline quint32 U32(const uchar *p) {
@@ -23,3 +24,8 @@ inline void PutU16(QByteArray &b, quint16 v) {
 constexpr qint64 MaxPixels = qint64(1) << 26;
 
 [[noreturn]] inline void InvalidBitmap() { throw EInvalidGraphic(QStringLiteral("Bitmap image is not valid")); }
+
+namespace GraphicsShared {
+// Composition for a source copy mode; Fill is set for the modes that do not read the source.
+QPainter::CompositionMode CopyModeComposition(TCopyMode Mode, int &Fill);
+} // namespace GraphicsShared

@@ -1,0 +1,844 @@
+#include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/StdCtrlsShared.h"
+
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/QtBridge.h"
+#include "platform/vcl/StdPublish.h"
+#include "platform/vcl/WinApi.h"
+#include "platform/vcl/WinDraw.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QStylePainter>
+#include <QStyledItemDelegate>
+#include <QWidget>
+
+QV_UNIT(StdCtrls)
+
+using StdCtrlsShared::ApplyClassicFrame;
+
+// ---------------------------------------------------------------------------------------------------------------
+// TCustomListBox / TListBox.
+
+// Owner-drawn items are painted by the list box's DrawItem on its Canvas.
+class TListBoxDelegate : public QStyledItemDelegate {
+public:
+    TListBoxDelegate(TCustomListBox *L, QObject *Parent) : QStyledItemDelegate(Parent), FList(L) {}
+    void paint(QPainter *P, const QStyleOptionViewItem &O, const QModelIndex &I) const override {
+        if (FList->Style() == lbStandard || FList->Style() == lbVirtual) {
+            const QString text = I.data(Qt::DisplayRole).toString();
+            if (FList->TabWidth() > 0 && text.contains(QLatin1Char('\t')))
+                PaintWithTabStops(P, O, I, text);
+            else
+                QStyledItemDelegate::paint(P, O, I);
+            return;
+        }
+        TOwnerDrawState st;
+        if (O.state & QStyle::State_Selected)
+            st.Include(odSelected);
+        if (O.state & QStyle::State_HasFocus)
+            st.Include(odFocused);
+        if (!(O.state & QStyle::State_Enabled))
+            st.Include(odDisabled);
+        TCanvas *c = FList->Canvas();
+        QtBridge::AttachCanvas(c, P, O.rect);
+        QtBridge::Guard([&] {
+            c->Font()->Assign(FList->Font());
+            c->Brush()->SetColor((O.state & QStyle::State_Selected) ? clHighlight : FList->Color());
+            if (O.state & QStyle::State_Selected)
+                c->Font()->SetColor(clHighlightText);
+            FList->DrawItem(I.row(), QRectToRect(O.rect), st);
+        });
+        QtBridge::DetachCanvas(c);
+    }
+    QSize sizeHint(const QStyleOptionViewItem &O, const QModelIndex &I) const override {
+        QSize s = QStyledItemDelegate::sizeHint(O, I);
+        Integer h = FList->ItemHeight();
+        if (FList->Style() == lbOwnerDrawVariable) {
+            QtBridge::Guard([&] { FList->OnMeasureItem(FList, I.row(), h); });
+        }
+        if (FList->Style() != lbStandard)
+            s.setHeight(h);
+        if (FList->Columns() > 0)
+            s.setWidth(FList->ColumnWidth());
+        return s;
+    }
+
+private:
+    // Tab characters advance to the next stop, TabWidth dialog units (a quarter of the average character) apart.
+    void PaintWithTabStops(QPainter *P, const QStyleOptionViewItem &O, const QModelIndex &I, const QString &Text) const {
+        QStyleOptionViewItem opt = O;
+        initStyleOption(&opt, I);
+        opt.text.clear();
+        const QWidget *w = opt.widget;
+        QStyle *style = w ? w->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, P, w);
+        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, w);
+        const int stop = std::max(1, int(FList->TabWidth() * FontTextMetrics(FList->Font()).tmAveCharWidth / 4));
+        P->save();
+        P->setFont(opt.font);
+        P->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        const QFontMetrics fm(opt.font);
+        int x = 0;
+        const QStringList parts = Text.split(QLatin1Char('\t'));
+        for (int i = 0; i < parts.size(); ++i) {
+            if (i > 0)
+                x = (x / stop + 1) * stop;
+            P->drawText(QRect(textRect.left() + x, textRect.top(), textRect.width() - x, textRect.height()),
+                        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, parts[i]);
+            x += fm.horizontalAdvance(parts[i]);
+        }
+        P->restore();
+    }
+
+    TCustomListBox *FList;
+};
+
+QV_CLASS_IMPL(TCustomListBox)
+QV_PUBLISHED(TListBox) {
+    PublishCommon(P, "Align Color ParentColor OnClick OnDblClick " QV_COMMON_WIN, clWindow,
+                  TOwnProps{
+        {"BorderStyle", [&] { P.Prop("BorderStyle", TypeInfo_TBorderStyle(), &TCustomListBox::BorderStyle, &TCustomListBox::SetBorderStyle) .Default(bsSingle); }},
+        {"Columns", [&] { P.Int("Columns", &TCustomListBox::Columns, &TCustomListBox::SetColumns, 0); }},
+        {"ExtendedSelect", [&] { P.Bool("ExtendedSelect", &TCustomListBox::ExtendedSelect, &TCustomListBox::SetExtendedSelect, true); }},
+        {"IntegralHeight", [&] { P.Bool("IntegralHeight", &TCustomListBox::IntegralHeight, &TCustomListBox::SetIntegralHeight, false); }},
+        {"ItemHeight", [&] { P.Int("ItemHeight", &TCustomListBox::ItemHeight, &TCustomListBox::SetItemHeight, 16); }},
+        {"Items", [&] { P.Object("Items", &TCustomListBox::Items, &TCustomListBox::SetItems); }},
+        {"MultiSelect", [&] { P.Bool("MultiSelect", &TCustomListBox::MultiSelect, &TCustomListBox::SetMultiSelect, false); }},
+        {"Sorted", [&] { P.Bool("Sorted", &TCustomListBox::Sorted, &TCustomListBox::SetSorted, false); }},
+        {"Style", [&] { P.Enum("Style", &TCustomListBox::Style, &TCustomListBox::SetStyle, lbStandard); }},
+        {"TabWidth", [&] { P.Int("TabWidth", &TCustomListBox::TabWidth, &TCustomListBox::SetTabWidth, 0); }},
+        {"TabStop", [&] { P.Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, true); }},
+        {"OnDrawItem", [&] { P.Event("OnDrawItem", &TCustomListBox::OnDrawItem); }},
+        {"OnMeasureItem", [&] { P.Event("OnMeasureItem", &TCustomListBox::OnMeasureItem); }},
+                  }, false);
+}
+
+TCustomListBox::TCustomListBox(TComponent *AOwner) : TWinControl(AOwner), FItems(std::make_unique<TStringList>()) {
+    FControlStyle = TControlStyle{csSetCaption, csDoubleClicks, csClickEvents};
+    FWidth = 121;
+    FHeight = 97;
+    FTabStop = true;
+    FColor = clWindow;
+    FItems->OnChange = [this](TObject *) { ItemsChanged(); };
+}
+TCustomListBox::~TCustomListBox() { FItems->OnChange = nullptr; }
+
+QListWidget *TCustomListBox::List() const { return qobject_cast<QListWidget *>(FHandle); }
+TStrings *TCustomListBox::Items() const { return FItems.get(); }
+void TCustomListBox::SetItems(TStrings *v) { FItems->Assign(v); }
+Integer TCustomListBox::Count() const { return FItems->Count(); }
+
+TCanvas *TCustomListBox::Canvas() {
+    if (!FCanvas)
+        FCanvas = QtBridge::MakeControlCanvas(this);
+    return FCanvas.get();
+}
+
+void TCustomListBox::CreateParams(TCreateParams &Params) {
+    TWinControl::CreateParams(Params);
+    Params.Style |= WS_VSCROLL;
+    if (FBorderStyle == bsSingle) {
+        if (FCtl3D)
+            Params.ExStyle |= WS_EX_CLIENTEDGE;
+        else
+            Params.Style |= WS_BORDER;
+    }
+    if (FColumns > 0)
+        Params.Style |= LBS_MULTICOLUMN | WS_HSCROLL;
+    if (FTabWidth > 0)
+        Params.Style |= LBS_USETABSTOPS;
+    if (FPopupMode) {
+        Params.Style = WS_POPUP | WS_BORDER | WS_VSCROLL;
+        Params.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
+        Params.WndParent = nullptr;
+    }
+}
+
+QWidget *TCustomListBox::CreateWidget(const TCreateParams &Params) {
+    QtBridge::TWindow<QListWidget> *l;
+    if (FPopupMode) {
+        l = new QtBridge::TWindow<QListWidget>(this, nullptr);
+        l->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+        l->setAttribute(Qt::WA_ShowWithoutActivating);
+        l->setFocusPolicy(Qt::NoFocus);
+        // Drawn as focused although it never has the focus.
+        QPalette pal = l->palette();
+        pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
+        pal.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     pal.color(QPalette::Active, QPalette::HighlightedText));
+        l->setPalette(pal);
+    } else {
+        l = new QtBridge::TWindow<QListWidget>(this);
+    }
+    l->setItemDelegate(new TListBoxDelegate(this, l));
+    l->setSelectionMode(FMultiSelect ? (FExtendedSelect ? QAbstractItemView::ExtendedSelection
+                                                         : QAbstractItemView::MultiSelection)
+                                     : QAbstractItemView::SingleSelection);
+    ApplyClassicFrame(l, Params);
+    l->setUniformItemSizes(FStyle != lbOwnerDrawVariable);
+    if (FColumns > 0) {
+        // Items run down each column, then on in the next; the list scrolls sideways.
+        l->setFlow(QListView::TopToBottom);
+        l->setWrapping(true);
+        l->setResizeMode(QListView::Adjust);
+    }
+    for (Integer i = 0; i < FItems->Count(); ++i)
+        l->addItem(FItems->Get(i));
+    if (FItemIndex >= 0 && FItemIndex < l->count())
+        l->setCurrentRow(FItemIndex);
+    QObject::connect(l, &QListWidget::currentRowChanged, l, [this](int row) {
+        if (FSyncing)
+            return;
+        FItemIndex = row;
+        QtBridge::Guard([this] { Perform(CN_COMMAND, MAKEWPARAM(0, LBN_SELCHANGE), LPARAM(FHandle)); });
+    });
+    QObject::connect(l, &QListWidget::itemDoubleClicked, l, [this](QListWidgetItem *) {
+        QtBridge::Guard([this] { Perform(CN_COMMAND, MAKEWPARAM(0, LBN_DBLCLK), LPARAM(FHandle)); });
+    });
+    return l;
+}
+
+void TCustomListBox::ItemsChanged() {
+    if (FSorted && !FItems->Sorted()) {
+        // Sorting changes the items again; the list's own change notice comes once, when it is sorted.
+        FItems->BeginUpdate();
+        FItems->SetSorted(true);
+        FItems->EndUpdate();
+        return;
+    }
+    QListWidget *l = List();
+    if (!l)
+        return;
+    FSyncing = true;
+    const QSignalBlocker block(l);
+    l->clear();
+    for (Integer i = 0; i < FItems->Count(); ++i)
+        l->addItem(FItems->Get(i));
+    if (FItemIndex >= FItems->Count())
+        FItemIndex = -1;
+    l->setCurrentRow(FItemIndex);
+    FSyncing = false;
+}
+
+Integer TCustomListBox::ItemIndex() const {
+    if (QListWidget *l = List())
+        FItemIndex = l->currentRow();
+    return FItemIndex;
+}
+
+void TCustomListBox::SetItemIndex(Integer v) {
+    if (ComponentState().Contains(csLoading) || ComponentState().Contains(csReading)) {
+        FItemIndex = v;
+        return;
+    }
+    if (v < -1 || v >= FItems->Count())
+        v = -1;
+    FItemIndex = v;
+    if (QListWidget *l = List()) {
+        FSyncing = true;
+        const QSignalBlocker block(l);
+        if (v < 0) {
+            l->setCurrentRow(-1);
+            l->clearSelection();
+        } else {
+            l->setCurrentRow(v);
+        }
+        FSyncing = false;
+    }
+}
+
+void TCustomListBox::SetColumns(Integer v) {
+    v = std::max<Integer>(0, v);
+    if (v == FColumns)
+        return;
+    // Going between one and several columns changes the window's style.
+    const bool recreate = (v == 0) != (FColumns == 0);
+    FColumns = v;
+    if (recreate)
+        RecreateWnd();
+    else if (QListWidget *l = List())
+        l->doItemsLayout();
+}
+void TCustomListBox::SetTabWidth(Integer v) {
+    v = std::max<Integer>(0, v);
+    if (v == FTabWidth)
+        return;
+    FTabWidth = v;
+    if (QListWidget *l = List())
+        l->viewport()->update();
+}
+// The column width the class library gives a multi-column list: its width shared by the columns.
+Integer TCustomListBox::ColumnWidth() const { return FColumns > 0 ? std::max<Integer>(1, (FWidth + FColumns - 3) / FColumns) : 0; }
+
+void TCustomListBox::SetItemHeight(Integer v) {
+    if (v <= 0)
+        return;
+    FItemHeight = v;
+    if (QListWidget *l = List())
+        l->doItemsLayout();
+}
+void TCustomListBox::SetStyle(TListBoxStyle v) {
+    if (v == FStyle)
+        return;
+    FStyle = v;
+    RecreateWnd();
+}
+void TCustomListBox::SetSorted(bool v) {
+    if (v == FSorted)
+        return;
+    FSorted = v;
+    FItems->SetSorted(v);
+}
+void TCustomListBox::SetMultiSelect(bool v) {
+    if (v == FMultiSelect)
+        return;
+    FMultiSelect = v;
+    RecreateWnd();
+}
+void TCustomListBox::SetExtendedSelect(bool v) {
+    if (v == FExtendedSelect)
+        return;
+    FExtendedSelect = v;
+    RecreateWnd();
+}
+void TCustomListBox::SetBorderStyle(TBorderStyle v) {
+    if (v == FBorderStyle)
+        return;
+    FBorderStyle = v;
+    RecreateWnd();
+}
+
+bool TCustomListBox::Selected(Integer Index) const {
+    if (Index < 0 || Index >= FItems->Count())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
+    QListWidget *l = List();
+    if (!l)
+        return Index == FItemIndex;
+    return l->item(Index)->isSelected();
+}
+void TCustomListBox::SetSelected(Integer Index, bool v) {
+    if (Index < 0 || Index >= FItems->Count())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
+    if (QListWidget *l = List())
+        l->item(Index)->setSelected(v);
+    else if (v)
+        FItemIndex = Index;
+}
+Integer TCustomListBox::SelCount() const {
+    QListWidget *l = List();
+    if (!FMultiSelect)
+        return -1;
+    return l ? Integer(l->selectedItems().size()) : 0;
+}
+Integer TCustomListBox::TopIndex() const {
+    QListWidget *l = List();
+    if (!l)
+        return 0;
+    QListWidgetItem *i = l->itemAt(2, 2);
+    return i ? l->row(i) : 0;
+}
+void TCustomListBox::SetTopIndex(Integer v) {
+    if (QListWidget *l = List(); l && v >= 0 && v < l->count())
+        l->scrollToItem(l->item(v), QAbstractItemView::PositionAtTop);
+}
+
+Integer TCustomListBox::ItemAtPos(TPoint Pos, bool Existing) const {
+    QListWidget *l = List();
+    if (!l)
+        return Existing ? -1 : FItems->Count();
+    QMargins m = NonClientMargins();
+    QPoint vp = l->viewport()->mapFrom(l, QPoint(Pos.X + m.left(), Pos.Y + m.top()));
+    QListWidgetItem *i = l->itemAt(vp);
+    if (i)
+        return l->row(i);
+    return Existing ? -1 : l->count();
+}
+
+TRect TCustomListBox::ItemRect(Integer Index) const {
+    QListWidget *l = List();
+    if (!l || Index < 0 || Index >= l->count())
+        return TRect();
+    QRect r = l->visualItemRect(l->item(Index));
+    r.moveTopLeft(l->viewport()->mapTo(l, r.topLeft()));
+    return QRectToRect(r);
+}
+
+void TCustomListBox::Clear() { FItems->Clear(); }
+void TCustomListBox::SelectAll() {
+    if (FMultiSelect)
+        if (QListWidget *l = List())
+            l->selectAll();
+}
+
+void TCustomListBox::DrawItem(Integer Index, TRect Rect, TOwnerDrawState State) {
+    if (OnDrawItem.Callable() && !IsDesigning()) {
+        OnDrawItem(this, Index, Rect, State);
+        return;
+    }
+    TCanvas *c = Canvas();
+    c->FillRect(Rect);
+    if (Index >= 0 && Index < FItems->Count())
+        c->TextOut(Rect.Left + 2, Rect.Top, FItems->Get(Index));
+}
+
+// Popup mode: a top-level window shown without the focus.
+void TCustomListBox::SetPopupMode(bool v) {
+    if (v == FPopupMode)
+        return;
+    FPopupMode = v;
+    // A popup list starts hidden; its owner shows it.
+    if (v && !FShowing)
+        FVisible = false;
+    if (FHandle)
+        RecreateWnd();
+}
+
+bool TCustomListBox::Showing() const { return FShowing; }
+
+void TCustomListBox::UpdateShowing() {
+    if (!FPopupMode) {
+        TWinControl::UpdateShowing();
+        return;
+    }
+    bool showing = FVisible;
+    if (showing && !FHandle)
+        HandleNeeded();
+    if (showing != FShowing) {
+        FShowing = showing;
+        Perform(CM_SHOWINGCHANGED);
+    }
+}
+
+void TCustomListBox::ApplyBoundsToWindow() {
+    if (FPopupMode && FHandle) {
+        // Screen coordinates.
+        const TWindowPos *wp = PendingWindowPos();
+        FHandle->setGeometry(wp ? wp->x : FLeft, wp ? wp->y : FTop, wp ? wp->cx : FWidth, wp ? wp->cy : FHeight);
+        return;
+    }
+    TWinControl::ApplyBoundsToWindow();
+    if (FColumns > 0)
+        if (QListWidget *l = List())
+            l->doItemsLayout();
+}
+
+void TCustomListBox::Loaded() {
+    TWinControl::Loaded();
+    if (FSorted)
+        FItems->SetSorted(true);
+    SetItemIndex(FItemIndex);
+}
+
+void TCustomListBox::Dispatch(TMessage &M) {
+    switch (M.Msg) {
+    case CM_CTL3DCHANGED:
+        TWinControl::Dispatch(M);
+        if (FBorderStyle == bsSingle && HandleAllocated())
+            RecreateWnd();
+        return;
+    case CN_COMMAND:
+        if (M.WParamHi() == LBN_SELCHANGE) {
+            Click();
+            return;
+        }
+        if (M.WParamHi() == LBN_DBLCLK) {
+            DblClick();
+            return;
+        }
+        break;
+    case WM_GETDLGCODE: M.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; return;
+    case LB_GETCOUNT: M.Result = FItems->Count(); return;
+    case LB_GETCURSEL: M.Result = ItemIndex(); return;
+    case LB_SETCURSEL:
+        SetItemIndex(Integer(M.WParam));
+        M.Result = ItemIndex();
+        return;
+    case LB_GETTOPINDEX: M.Result = TopIndex(); return;
+    case LB_SETTOPINDEX: SetTopIndex(Integer(M.WParam)); return;
+    case LB_GETITEMHEIGHT: M.Result = FItemHeight; return;
+    case LB_SETITEMHEIGHT: SetItemHeight(M.LParamLo()); return;
+    case LB_FINDSTRING:
+    case LB_SELECTSTRING:
+    case LB_FINDSTRINGEXACT: {
+        // The first item from after WParam (-1: from the start) that begins with / equals the text, wrapping.
+        const QString s = M.LParam ? *reinterpret_cast<const QString *>(M.LParam) : QString();
+        const Integer n = FItems->Count();
+        const Integer start = Integer(M.WParam);
+        M.Result = LB_ERR;
+        for (Integer k = 1; k <= n; ++k) {
+            Integer i = ((start < 0 ? -1 : start) + k) % n;
+            const QString item = FItems->Get(i);
+            bool hit = M.Msg == LB_FINDSTRINGEXACT ? item.compare(s, Qt::CaseInsensitive) == 0
+                                                   : item.startsWith(s, Qt::CaseInsensitive);
+            if (hit) {
+                M.Result = i;
+                if (M.Msg == LB_SELECTSTRING)
+                    SetItemIndex(i);
+                break;
+            }
+        }
+        return;
+    }
+    case LB_GETTEXT:
+        if (M.LParam && Integer(M.WParam) < FItems->Count())
+            *reinterpret_cast<QString *>(M.LParam) = FItems->Get(Integer(M.WParam));
+        M.Result = Integer(M.WParam) < FItems->Count() ? FItems->Get(Integer(M.WParam)).size() : LB_ERR;
+        return;
+    case LB_ADDSTRING:
+        M.Result = M.LParam ? FItems->Add(*reinterpret_cast<const QString *>(M.LParam)) : LB_ERR;
+        return;
+    case LB_RESETCONTENT: FItems->Clear(); return;
+    case LB_ITEMFROMPOINT: M.Result = ItemAtPos(Point(M.LParamLo(), M.LParamHi()), false); return;
+    default: break;
+    }
+    TWinControl::Dispatch(M);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// TCustomComboBox / TComboBox.
+
+QV_CLASS_IMPL(TCustomComboBox)
+QV_PUBLISHED(TComboBox) {
+    PublishCommon(P, "Color ParentColor Text OnClick OnDblClick " QV_COMMON_WIN, clWindow,
+                  TOwnProps{
+        {"CharCase", [&] { P.Enum("CharCase", &TCustomComboBox::CharCase, &TCustomComboBox::SetCharCase, ecNormal); }},
+        {"DropDownCount", [&] { P.Int("DropDownCount", &TCustomComboBox::DropDownCount, &TCustomComboBox::SetDropDownCount, 8); }},
+        {"ItemHeight", [&] { P.Int("ItemHeight", &TCustomComboBox::ItemHeight, &TCustomComboBox::SetItemHeight, 16); }},
+        {"ItemIndex", [&] { P.Int("ItemIndex", &TCustomComboBox::ItemIndex, &TCustomComboBox::SetItemIndex, -1); }},
+        {"Items", [&] { P.Object("Items", &TCustomComboBox::Items, &TCustomComboBox::SetItems); }},
+        {"MaxLength", [&] { P.Int("MaxLength", &TCustomComboBox::MaxLength, &TCustomComboBox::SetMaxLength, 0); }},
+        {"Sorted", [&] { P.Bool("Sorted", &TCustomComboBox::Sorted, &TCustomComboBox::SetSorted, false); }},
+        {"Style", [&] { P.Enum("Style", &TCustomComboBox::Style, &TCustomComboBox::SetStyle, csDropDown); }},
+        {"TabStop", [&] { P.Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, true); }},
+        {"OnChange", [&] { P.Event("OnChange", &TCustomComboBox::OnChange); }},
+        {"OnCloseUp", [&] { P.Event("OnCloseUp", &TCustomComboBox::OnCloseUp); }},
+        {"OnDrawItem", [&] { P.Event("OnDrawItem", &TCustomComboBox::OnDrawItem); }},
+        {"OnDropDown", [&] { P.Event("OnDropDown", &TCustomComboBox::OnDropDown); }},
+        {"OnMeasureItem", [&] { P.Event("OnMeasureItem", &TCustomComboBox::OnMeasureItem); }},
+        {"OnSelect", [&] { P.Event("OnSelect", &TCustomComboBox::OnSelect); }},
+                  }, false);
+}
+
+namespace {
+// Owner-drawn combo items (the drop-down list's rows) are painted by the combo box's DrawItem on its Canvas.
+class TComboItemDelegate : public QStyledItemDelegate {
+public:
+    TComboItemDelegate(TCustomComboBox *C, QObject *Parent) : QStyledItemDelegate(Parent), FBox(C) {}
+    void paint(QPainter *P, const QStyleOptionViewItem &O, const QModelIndex &I) const override {
+        TOwnerDrawState st;
+        const bool selected = O.state & (QStyle::State_Selected | QStyle::State_MouseOver);
+        if (selected)
+            st.Include(odSelected);
+        if (O.state & QStyle::State_HasFocus)
+            st.Include(odFocused);
+        if (!(O.state & QStyle::State_Enabled))
+            st.Include(odDisabled);
+        FBox->PaintItem(P, O.rect, I.row(), st);
+    }
+    QSize sizeHint(const QStyleOptionViewItem &O, const QModelIndex &I) const override {
+        QSize s = QStyledItemDelegate::sizeHint(O, I);
+        s.setHeight(FBox->ItemHeightOf(I.row()));
+        return s;
+    }
+
+private:
+    TCustomComboBox *FBox;
+};
+
+class TComboWidget : public QtBridge::TWindow<QComboBox> {
+public:
+    TComboWidget(TCustomComboBox *C) : TWindow(C), FBox(C) {}
+    // An owner-drawn combo draws its frame and button here and its edit part through DrawItem.
+    void paintEvent(QPaintEvent *e) override {
+        if (FBox->Style() != csOwnerDrawFixed && FBox->Style() != csOwnerDrawVariable) {
+            QComboBox::paintEvent(e);
+            return;
+        }
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        opt.currentText.clear();
+        opt.currentIcon = QIcon();
+        QRect field;
+        {
+            QStylePainter sp(this);
+            sp.drawComplexControl(QStyle::CC_ComboBox, opt);
+            field = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+        }
+        QPainter p(this);
+        TOwnerDrawState st{odComboBoxEdit};
+        if (hasFocus()) {
+            st.Include(odSelected);
+            st.Include(odFocused);
+        }
+        if (!isEnabled())
+            st.Include(odDisabled);
+        FBox->PaintItem(&p, field, currentIndex(), st);
+    }
+    void showPopup() override {
+        QtBridge::Guard([this] { FBox->Perform(CN_COMMAND, MAKEWPARAM(0, CBN_DROPDOWN), LPARAM(this)); });
+        QComboBox::showPopup();
+    }
+    void hidePopup() override {
+        QComboBox::hidePopup();
+        QtBridge::Guard([this] { FBox->Perform(CN_COMMAND, MAKEWPARAM(0, CBN_CLOSEUP), LPARAM(this)); });
+    }
+    TCustomComboBox *FBox;
+};
+} // namespace
+
+TCustomComboBox::TCustomComboBox(TComponent *AOwner) : TWinControl(AOwner), FItems(std::make_unique<TStringList>()) {
+    FControlStyle = TControlStyle{csSetCaption, csDoubleClicks, csFixedHeight};
+    FWidth = 145;
+    FHeight = 21;
+    FTabStop = true;
+    FColor = clWindow;
+    FItems->OnChange = [this](TObject *) { ItemsChanged(); };
+}
+TCustomComboBox::~TCustomComboBox() { FItems->OnChange = nullptr; }
+
+QComboBox *TCustomComboBox::Combo() const { return qobject_cast<QComboBox *>(FHandle); }
+TStrings *TCustomComboBox::Items() const { return FItems.get(); }
+void TCustomComboBox::SetItems(TStrings *v) { FItems->Assign(v); }
+
+QWidget *TCustomComboBox::CreateWidget(const TCreateParams &) {
+    auto *c = new TComboWidget(this);
+    c->setEditable(FStyle == csDropDown || FStyle == csSimple);
+    if (FStyle == csOwnerDrawFixed || FStyle == csOwnerDrawVariable)
+        c->setItemDelegate(new TComboItemDelegate(this, c));
+    c->setMaxVisibleItems(FDropDownCount);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    for (Integer i = 0; i < FItems->Count(); ++i)
+        c->addItem(FItems->Get(i));
+    c->setCurrentIndex(FItemIndex);
+    if (c->isEditable()) {
+        c->setEditText(FText);
+        if (FMaxLength > 0)
+            c->lineEdit()->setMaxLength(FMaxLength);
+        QObject::connect(c->lineEdit(), &QLineEdit::textEdited, c, [this](const QString &) {
+            QtBridge::Guard([this] { Perform(CN_COMMAND, MAKEWPARAM(0, CBN_EDITCHANGE), LPARAM(FHandle)); });
+        });
+    }
+    QObject::connect(c, qOverload<int>(&QComboBox::activated), c, [this](int index) {
+        FItemIndex = index;
+        QtBridge::Guard([this] { Perform(CN_COMMAND, MAKEWPARAM(0, CBN_SELCHANGE), LPARAM(FHandle)); });
+    });
+    return c;
+}
+
+void TCustomComboBox::ItemsChanged() {
+    if (FSorted && !FItems->Sorted()) {
+        // Sorting changes the items again; the list's own change notice comes once, when it is sorted.
+        FItems->BeginUpdate();
+        FItems->SetSorted(true);
+        FItems->EndUpdate();
+        return;
+    }
+    QComboBox *c = Combo();
+    if (!c)
+        return;
+    const QSignalBlocker block(c);
+    QString text = c->currentText();
+    c->clear();
+    for (Integer i = 0; i < FItems->Count(); ++i)
+        c->addItem(FItems->Get(i));
+    if (FItemIndex >= FItems->Count())
+        FItemIndex = -1;
+    c->setCurrentIndex(FItemIndex);
+    if (c->isEditable())
+        c->setEditText(text);
+}
+
+Integer TCustomComboBox::ItemIndex() const {
+    if (QComboBox *c = Combo())
+        FItemIndex = c->currentIndex();
+    return FItemIndex;
+}
+void TCustomComboBox::SetItemIndex(Integer v) {
+    if (ComponentState().Contains(csLoading) || ComponentState().Contains(csReading)) {
+        FItemIndex = v; // the items may come later in the form text
+        return;
+    }
+    if (v < -1 || v >= FItems->Count())
+        v = -1;
+    FItemIndex = v;
+    if (QComboBox *c = Combo()) {
+        const QSignalBlocker block(c);
+        c->setCurrentIndex(v);
+    }
+    FText = v >= 0 ? FItems->Get(v) : (FStyle == csDropDownList ? QString() : FText);
+}
+TCanvas *TCustomComboBox::Canvas() {
+    if (!FCanvas)
+        FCanvas = QtBridge::MakeControlCanvas(this);
+    return FCanvas.get();
+}
+
+void TCustomComboBox::PaintItem(QPainter *Painter, const QRect &Rect, Integer Index, TOwnerDrawState State) {
+    TCanvas *c = Canvas();
+    QtBridge::AttachCanvas(c, Painter, Rect);
+    QtBridge::Guard([&] {
+        c->Font()->Assign(FFont.get());
+        c->Brush()->SetStyle(bsSolid);
+        c->Brush()->SetColor(State.Contains(odSelected) ? clHighlight : FColor);
+        if (State.Contains(odSelected))
+            c->Font()->SetColor(clHighlightText);
+        if (Index >= 0)
+            DrawItem(Index, QRectToRect(Rect), State);
+        else
+            c->FillRect(QRectToRect(Rect));
+    });
+    QtBridge::DetachCanvas(c);
+}
+
+Integer TCustomComboBox::ItemHeightOf(Integer Index) {
+    Integer h = FItemHeight;
+    if (FStyle == csOwnerDrawVariable)
+        QtBridge::Guard([&] { MeasureItem(Index, h); });
+    return h;
+}
+
+void TCustomComboBox::DrawItem(Integer Index, TRect Rect, TOwnerDrawState State) {
+    if (OnDrawItem.Callable() && !IsDesigning()) {
+        OnDrawItem(this, Index, Rect, State);
+        return;
+    }
+    TCanvas *c = Canvas();
+    c->FillRect(Rect);
+    if (Index >= 0 && Index < FItems->Count())
+        c->TextOut(Rect.Left + 2, Rect.Top, FItems->Get(Index));
+}
+
+void TCustomComboBox::MeasureItem(Integer Index, Integer &Height) {
+    if (OnMeasureItem.Callable() && !IsDesigning())
+        OnMeasureItem(this, Index, Height);
+}
+
+void TCustomComboBox::SetStyle(TComboBoxStyle v) {
+    if (v == FStyle)
+        return;
+    FStyle = v;
+    RecreateWnd();
+}
+void TCustomComboBox::SetDropDownCount(Integer v) {
+    FDropDownCount = v;
+    if (QComboBox *c = Combo())
+        c->setMaxVisibleItems(v);
+}
+bool TCustomComboBox::DroppedDown() const {
+    QComboBox *c = Combo();
+    return c && c->view() && c->view()->isVisible();
+}
+void TCustomComboBox::SetDroppedDown(bool v) {
+    if (QComboBox *c = Combo()) {
+        if (v)
+            c->showPopup();
+        else
+            c->hidePopup();
+    }
+}
+void TCustomComboBox::SetSorted(bool v) {
+    FSorted = v;
+    FItems->SetSorted(v);
+}
+void TCustomComboBox::SetMaxLength(Integer v) {
+    FMaxLength = v;
+    if (QComboBox *c = Combo(); c && c->lineEdit())
+        c->lineEdit()->setMaxLength(v > 0 ? v : 32767);
+}
+Integer TCustomComboBox::SelStart() const {
+    QComboBox *c = Combo();
+    return c && c->lineEdit() ? c->lineEdit()->cursorPosition() : 0;
+}
+void TCustomComboBox::SetSelStart(Integer v) {
+    if (QComboBox *c = Combo(); c && c->lineEdit())
+        c->lineEdit()->setCursorPosition(v);
+}
+Integer TCustomComboBox::SelLength() const {
+    QComboBox *c = Combo();
+    return c && c->lineEdit() ? Integer(c->lineEdit()->selectedText().size()) : 0;
+}
+void TCustomComboBox::SetSelLength(Integer v) {
+    if (QComboBox *c = Combo(); c && c->lineEdit())
+        c->lineEdit()->setSelection(SelStart(), v);
+}
+void TCustomComboBox::Clear() {
+    FItems->Clear();
+    SetText(QString());
+}
+void TCustomComboBox::SetNativeText(const QString &v) {
+    QComboBox *c = Combo();
+    if (!c)
+        return;
+    const QSignalBlocker block(c);
+    if (c->isEditable())
+        c->setEditText(v);
+    else
+        c->setCurrentIndex(c->findText(v));
+}
+QString TCustomComboBox::NativeText() const {
+    QComboBox *c = Combo();
+    return c ? c->currentText() : FText;
+}
+void TCustomComboBox::Change() {
+    if (!IsDesigning())
+        OnChange(this);
+}
+void TCustomComboBox::Select() {
+    if (IsDesigning())
+        return;
+    if (OnSelect.Callable())
+        OnSelect(this);
+    else
+        Change();
+}
+void TCustomComboBox::DropDown() {
+    if (!IsDesigning())
+        OnDropDown(this);
+}
+void TCustomComboBox::CloseUp() {
+    if (!IsDesigning())
+        OnCloseUp(this);
+}
+void TCustomComboBox::Loaded() {
+    TWinControl::Loaded();
+    if (FSorted)
+        FItems->SetSorted(true);
+    SetItemIndex(FItemIndex);
+}
+
+void TCustomComboBox::Dispatch(TMessage &M) {
+    switch (M.Msg) {
+    case CN_COMMAND:
+        switch (M.WParamHi()) {
+        case CBN_SELCHANGE:
+            FText = ItemIndex() >= 0 ? FItems->Get(ItemIndex()) : QString();
+            Click();
+            Select();
+            return;
+        case CBN_EDITCHANGE:
+            FText = NativeText();
+            Change();
+            return;
+        case CBN_DROPDOWN: DropDown(); return;
+        case CBN_CLOSEUP: CloseUp(); return;
+        default: break;
+        }
+        break;
+    case WM_GETDLGCODE: M.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; return;
+    case CB_GETCURSEL: M.Result = ItemIndex(); return;
+    case CB_SETCURSEL:
+        SetItemIndex(Integer(M.WParam));
+        M.Result = ItemIndex();
+        return;
+    case CB_GETCOUNT: M.Result = FItems->Count(); return;
+    case CB_SHOWDROPDOWN: SetDroppedDown(M.WParam != 0); return;
+    case CB_GETDROPPEDSTATE: M.Result = DroppedDown() ? 1 : 0; return;
+    default: break;
+    }
+    TWinControl::Dispatch(M);
+}
