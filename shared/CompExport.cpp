@@ -1,6 +1,8 @@
 #include "shared/CompExport.h"
 
+#include "controls/ExDBCtrls.h"
 #include "controls/ExStdCtrls.h"
+#include "controls/IntDBRadioGroup.h"
 
 #include "platform/classes/Classes.h"
 #include "platform/db/DBCtrls.h"
@@ -148,7 +150,9 @@ TClass GetFIBPlusClass(int Index) {
 
 TClass GetFastReportClass(int) { return nullptr; }
 TClass GetExControlClass(int Index) {
-    static const std::vector<TClass> list = {TExEdit::ClassInfo(), TButtonEdit::ClassInfo()};
+    // The data grid's place (entry 4, between the data-aware edit and the radio group) is kept for it.
+    static const std::vector<TClass> list = {TExEdit::ClassInfo(), TButtonEdit::ClassInfo(), TButtonDBEdit::ClassInfo(),
+                                             TIntDBRadioGroup::ClassInfo()};
     return At(list, Index);
 }
 TClass GetDialogsClass(int Index) {
