@@ -1,0 +1,6 @@
+procedure P(;
+begin
+  x := ;
+  if then else
+  case of end
+end
