@@ -5,8 +5,13 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QUrl>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 QStringList SplitCommandLine(const QString &CommandLine) {
     QStringList args;
@@ -59,11 +64,94 @@ Integer ShellExecute(HWND, const QString &Operation, const QString &File, const 
     }
     if (fi.isDir() || !fi.isExecutable())
         return QDesktopServices::openUrl(QUrl::fromLocalFile(fi.absoluteFilePath())) ? 33 : SE_ERR_NOASSOC;
-    // The arguments go to the program as they are: nothing passes through a shell.
-    qint64 pid = 0;
-    bool ok = QProcess::startDetached(fi.absoluteFilePath(), SplitCommandLine(Parameters),
-                                      Directory.isEmpty() ? fi.absolutePath() : Directory, &pid);
-    if (!ok)
-        return fi.isReadable() ? SE_ERR_BADFORMAT : SE_ERR_ACCESSDENIED;
+    return StartProgramFile(fi.absoluteFilePath(), Parameters, Directory);
+}
+
+namespace {
+Integer ShellCodeOfErrno(int Error) {
+    switch (Error) {
+    case ENOENT:
+        return SE_ERR_FNF;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+        return SE_ERR_PNF;
+    case EACCES:
+    case EPERM:
+        return SE_ERR_ACCESSDENIED;
+    case ENOEXEC:
+    case EISDIR:
+    case ETXTBSY:
+        return SE_ERR_BADFORMAT;
+    case ENOMEM:
+    case EAGAIN:
+        return SE_ERR_OOM;
+    default:
+        return 0;
+    }
+}
+} // namespace
+
+Integer StartProgramFile(const QString &File, const QString &Parameters, const QString &Directory) {
+    const QFileInfo fi(File);
+    if (!fi.exists())
+        return fi.dir().exists() ? SE_ERR_FNF : SE_ERR_PNF;
+    const QString dir = Directory.isEmpty() ? fi.absolutePath() : Directory;
+    if (!QFileInfo(dir).isDir())
+        return SE_ERR_PNF;
+    // Everything the child needs is made before the fork: after it only async-signal-safe calls run.
+    const QByteArray path = QFile::encodeName(fi.absoluteFilePath());
+    const QByteArray cwd = QFile::encodeName(dir);
+    std::vector<QByteArray> args{path};
+    for (const QString &a : SplitCommandLine(Parameters))
+        args.push_back(a.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0)
+        return ShellCodeOfErrno(errno);
+    const pid_t child = fork();
+    if (child < 0) {
+        const int e = errno;
+        close(report[0]);
+        close(report[1]);
+        return ShellCodeOfErrno(e);
+    }
+    if (child == 0) {
+        // The middle process goes at once, so the program is nobody's child here and leaves no zombie.
+        const pid_t grandchild = fork();
+        if (grandchild != 0) {
+            if (grandchild < 0) {
+                const int e = errno;
+                (void)!write(report[1], &e, sizeof e);
+            }
+            _exit(0);
+        }
+        setsid();
+        int e = 0;
+        if (chdir(cwd.constData()) != 0) {
+            e = ENOTDIR;
+        } else {
+            execv(argv[0], argv.data());
+            e = errno;
+        }
+        (void)!write(report[1], &e, sizeof e);
+        _exit(127);
+    }
+    close(report[1]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    // The pipe closes unread when the program's image replaced the child: that is a start.
+    int error = 0;
+    ssize_t got;
+    do {
+        got = read(report[0], &error, sizeof error);
+    } while (got < 0 && errno == EINTR);
+    close(report[0]);
+    if (got == ssize_t(sizeof error))
+        return ShellCodeOfErrno(error);
     return 33;
 }
