@@ -388,3 +388,12 @@ void RegisterStandardClasses() {
                      TRadioGroup::ClassInfo(), TPanel::ClassInfo(), TActionList::ClassInfo(), TAction::ClassInfo(),
                      TTimer::ClassInfo(), TScrollBox::ClassInfo()});
 }
+
+// ---------------------------------------------------------------------------------------------------------------
+QV_CLASS_IMPL(TBoundLabel)
+
+TBoundLabel::TBoundLabel(TComponent *AOwner) : TCustomLabel(AOwner) {
+    SetSubComponent(true);
+    if (AOwner)
+        SetName(QStringLiteral("SubLabel"));
+}

@@ -104,3 +104,10 @@ private:
 
 // Registers the Standard-page classes (and the form classes) for streaming; called by the layer at start.
 void RegisterStandardClasses();
+
+// A label that belongs to a control as its sub-component (the control owns it and streams it as part of itself).
+class TBoundLabel : public TCustomLabel {
+    QV_OBJECT(TBoundLabel, TCustomLabel)
+public:
+    explicit TBoundLabel(TComponent *AOwner);
+};

@@ -1000,6 +1000,9 @@ bool TCustomForm::HandleWindowEvent(QWidget *W, QEvent *e) {
                 TRect sizing = QRectToRect(outer);
                 Perform(WM_SIZING, WMSZ_BOTTOMRIGHT, LPARAM(&sizing));
             }
+            // The window manager has moved it already: the changing notice is for information only.
+            TWindowPos changing = wp;
+            Perform(WM_WINDOWPOSCHANGING, 0, LPARAM(&changing));
             Perform(WM_WINDOWPOSCHANGED, 0, LPARAM(&wp));
         }
         return r;

@@ -56,6 +56,10 @@ void EnsureQtApplication() {
     }();
     if (!exe.isEmpty())
         GArgv[0] = exe.data();
+    // Forms are placed at their Left and Top and report their moves: on an X display that takes the xcb plugin
+    // (a Wayland session would place them itself). An explicit choice is kept.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
     QtBridge::NewApplication(GArgc, GArgv);
     RegisterStandardClasses();
 }

@@ -185,6 +185,7 @@ public:
         FEmptyKnown = false;
         return FImage;
     }
+    const QImage &ConstImage() const { return FImage; }
     // Drawing went to the image: emptiness must be looked at again.
     void Touched() { FEmptyKnown = false; }
     // Applies the overlay to what the painter has painted (raster devices).

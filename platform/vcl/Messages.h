@@ -548,6 +548,7 @@ constexpr Cardinal WS_MINIMIZEBOX = 0x00020000;
 constexpr Cardinal WS_MAXIMIZEBOX = 0x00010000;
 constexpr Cardinal WS_EX_DLGMODALFRAME = 0x00000001;
 constexpr Cardinal WS_EX_TOPMOST = 0x00000008;
+constexpr Cardinal WS_EX_NOPARENTNOTIFY = 0x00000004;
 constexpr Cardinal WS_EX_TRANSPARENT = 0x00000020;
 constexpr Cardinal WS_EX_TOOLWINDOW = 0x00000080;
 constexpr Cardinal WS_EX_WINDOWEDGE = 0x00000100;

@@ -390,6 +390,15 @@ void DetachCanvas(TCanvas *Canvas) { Canvas->EndPaint(); }
 // ---------------------------------------------------------------------------------------------------------------
 // Painting a window.
 
+namespace {
+bool AncestorsDrew(TWinControl *C) {
+    for (TWinControl *a = C->Parent(); a; a = a->Parent())
+        if (TWindowState *st = a->WindowState(); st && (st->LayerUsed || (st->OverlayUsed && !st->Overlay.Empty())))
+            return true;
+    return false;
+}
+} // namespace
+
 void PaintWindowEvent(TWinControl *C, QWidget *W, QEvent *e) {
     auto *pe = static_cast<QPaintEvent *>(e);
     TWindowState *st = C->WindowState();
@@ -418,7 +427,12 @@ void PaintWindowEvent(TWinControl *C, QWidget *W, QEvent *e) {
         // Graphic children come first in the list.
         const bool graphic = C->ControlCount() > 0 && !dynamic_cast<TWinControl *>(C->Controls(0));
         const bool own = C->PaintsOverNative();
-        if (!edge && !overlay && !graphic && !own && !CaretShownIn(C))
+        if (st->LayerUsed) {
+            st->ClearLayer(pe->region() - st->LayerFresh);
+            st->LayerFresh = QRegion();
+        }
+        const bool drawings = st->LayerUsed || AncestorsDrew(C);
+        if (!edge && !overlay && !graphic && !own && !drawings && !CaretShownIn(C))
             return;
         QPainter p(W);
         p.setClipRect(pe->rect());
@@ -449,10 +463,16 @@ void PaintWindowEvent(TWinControl *C, QWidget *W, QEvent *e) {
         p.resetTransform();
         if (st->OverlayUsed && !st->Overlay.Empty())
             st->Overlay.Compose(&p, pe->rect());
+        if (drawings)
+            ComposeAncestorDrawings(C, W, p, pe->rect());
         PaintCaret(C, p);
         return;
     }
     QRegion region = pe->region();
+    if (st->LayerUsed) {
+        st->ClearLayer(region - st->LayerFresh);
+        st->LayerFresh = QRegion();
+    }
     if (st->OpaqueForValidate) {
         st->OpaqueForValidate = false;
         W->setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -496,7 +516,45 @@ void PaintWindowEvent(TWinControl *C, QWidget *W, QEvent *e) {
     p.setClipping(false);
     if (st->OverlayUsed && !st->Overlay.Empty())
         st->Overlay.Compose(&p, pe->rect());
+    ComposeAncestorDrawings(C, W, p, pe->rect());
     PaintCaret(C, p);
+}
+
+void TWindowState::ClearLayer(const QRegion &Region) {
+    if (Layer.isNull() || Region.isEmpty())
+        return;
+    QPainter p(&Layer);
+    p.setCompositionMode(QPainter::CompositionMode_Clear);
+    for (const QRect &r : Region)
+        p.fillRect(r, Qt::transparent);
+}
+
+void ComposeAncestorDrawings(TWinControl *C, QWidget *W, QPainter &P, const QRect &Clip) {
+    // Children are separate windows here; what a designer drew on a parent outside paint must show over them too.
+    // Own layer first, then each ancestor's overlay and layer, nearest first.
+    TWindowState *own = C->WindowState();
+    P.save();
+    P.resetTransform();
+    P.setClipRect(Clip);
+    if (own->LayerUsed && !own->Layer.isNull())
+        P.drawImage(0, 0, own->Layer);
+    for (TWinControl *a = C->Parent(); a; a = a->Parent()) {
+        TWindowState *st = a->WindowState();
+        QWidget *aw = a->HandleIfAllocated();
+        if (!st || !aw || !(st->LayerUsed || st->OverlayUsed))
+            continue;
+        const QPoint offset = W->mapTo(aw, QPoint(0, 0));
+        if (st->OverlayUsed && !st->Overlay.Empty()) {
+            P.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+            P.drawImage(-offset, st->Overlay.ConstImage());
+            P.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        }
+        if (st->LayerUsed && !st->Layer.isNull())
+            P.drawImage(-offset, st->Layer);
+        if (aw->isWindow())
+            break;
+    }
+    P.restore();
 }
 
 void PaintNonClient(TWinControl *C, QPainter &p) {
@@ -560,7 +618,7 @@ void TrackMouseControl(TControl *Now) {
 // Target of a mouse event: the capture control when one holds it, else the window the event came to.
 bool MouseEvent(TWinControl *C, QWidget *W, QMouseEvent *e, bool SubWidget) {
     GMessageTime = EventTime(e);
-    const QPoint screen = e->globalPosition().toPoint();
+    const QPoint screen = ClipCursorPoint(e->globalPosition().toPoint());
     TControl *target = C;
     TControl *cap = GetCaptureControl();
     if (cap && cap != C)

@@ -70,6 +70,13 @@ public:
     // Outside-paint XOR drawings, combined with the window's image at the end of every paint.
     TXorOverlay Overlay;
     bool OverlayUsed = false;
+    // Copy-mode drawings outside paint (widget coordinates, transparent where nothing was drawn), shown over the
+    // window's painting and its children's until that part of the window is invalidated. LayerFresh: drawn since
+    // the last paint, so the paint that shows it does not wipe it.
+    QImage Layer;
+    QRegion LayerFresh;
+    bool LayerUsed = false;
+    void ClearLayer(const QRegion &Region);
     bool Dirty = false;
     bool PaintActive = false;
     // Parts taken out of the next paint by ValidateRect (widget coordinates); invalidating puts them back.
@@ -151,6 +158,9 @@ LRESULT Deliver(TControl *C, Cardinal Msg, WPARAM W, LPARAM L);
 
 // Paints a window: WM_ERASEBKGND, WM_PAINT, the overlay and the caret.
 void PaintWindowEvent(TWinControl *C, QWidget *W, QEvent *e);
+
+// What windows above it drew outside paint (overlays and layers of its ancestors), over a window's painting.
+void ComposeAncestorDrawings(TWinControl *C, QWidget *W, QPainter &P, const QRect &Clip);
 
 // Caret drawing for a window (called at the end of its painting).
 void PaintCaret(TWinControl *C, QPainter &P);

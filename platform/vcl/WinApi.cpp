@@ -8,10 +8,12 @@
 #include <QCursor>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QStyleHints>
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <bitset>
 #include <map>
 
@@ -413,24 +415,93 @@ bool UpdateWindow(HWND Wnd) {
     return true;
 }
 
-bool RedrawWindow(HWND Wnd, const TRect *Update, void *, Cardinal Flags) {
+bool RedrawWindow(HWND Wnd, const TRect *Update, void *Region, Cardinal Flags) {
     TWinControl *c = ControlOf(Wnd);
     if (!c)
         return false;
+    QWidget *w = c->HandleIfAllocated();
+    const QMargins m = c->NonClientMargins();
+    // The area in widget coordinates.
+    QRegion area;
+    if (Flags & RDW_FRAME && !Region && !Update)
+        area = w ? QRegion(w->rect()) : QRegion();
+    else if (Region)
+        area = static_cast<const QRegion *>(Region)->translated(m.left(), m.top());
+    else if (Update)
+        area = QRegion(RectToQRect(*Update).translated(m.left(), m.top()));
+    else
+        area = w ? QRegion(w->rect()) : QRegion();
     if (Flags & RDW_INVALIDATE) {
-        if (Update)
-            c->InvalidateRectOf(RectToQRect(*Update));
-        else
+        if (Region || Update) {
+            if (w)
+                w->update(area);
+        } else {
             c->Invalidate();
-        if (Flags & RDW_ALLCHILDREN)
-            for (Integer i = 0; i < c->ControlCount(); ++i)
-                c->Controls(i)->Invalidate();
+        }
+        if (w)
+            c->WindowState()->ClearLayer(area);
+        if (Flags & RDW_ALLCHILDREN) {
+            for (Integer i = 0; i < c->ControlCount(); ++i) {
+                auto *child = dynamic_cast<TWinControl *>(c->Controls(i));
+                if (!child) {
+                    c->Controls(i)->Invalidate();
+                    continue;
+                }
+                QWidget *cw = child->HandleIfAllocated();
+                if (!cw || !w)
+                    continue;
+                const QRegion part = area.translated(-cw->mapTo(w, QPoint(0, 0))).intersected(cw->rect());
+                if (part.isEmpty())
+                    continue;
+                child->WindowState()->ClearLayer(part);
+                cw->update(part);
+            }
+        }
     }
     if (Flags & (RDW_UPDATENOW | RDW_ERASENOW)) {
-        if (QWidget *w = c->HandleIfAllocated(); w && w->isVisible())
-            w->repaint();
+        if (w && w->isVisible())
+            w->repaint(area);
     }
     return true;
+}
+
+void DrawOnWindowLayer(HWND Wnd, const TPoint &Pos, const QImage &Image) {
+    TWinControl *c = ControlOf(Wnd);
+    QWidget *w = c ? c->HandleIfAllocated() : nullptr;
+    if (!w || Image.isNull())
+        return;
+    QtBridge::TWindowState *st = c->WindowState();
+    if (st->Layer.size() != w->size()) {
+        QImage img(w->size(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        if (!st->Layer.isNull()) {
+            QPainter p(&img);
+            p.drawImage(0, 0, st->Layer);
+        }
+        st->Layer = img;
+    }
+    const QRect target = QRect(QPoint(Pos.X, Pos.Y), Image.size()).intersected(st->Layer.rect());
+    if (target.isEmpty())
+        return;
+    // What the layer shows there now, drawn over with the image: unchanged means nothing to paint.
+    const QImage before = st->Layer.copy(target);
+    {
+        QPainter p(&st->Layer);
+        p.drawImage(QPoint(Pos.X, Pos.Y), Image);
+    }
+    st->LayerUsed = true;
+    if (st->Layer.copy(target) == before)
+        return;
+    st->LayerFresh += target;
+    w->update(target);
+    // Children show their parents' layers over themselves.
+    for (Integer i = 0; i < c->ControlCount(); ++i)
+        if (auto *child = dynamic_cast<TWinControl *>(c->Controls(i)))
+            if (QWidget *cw = child->HandleIfAllocated(); cw && cw->isVisible()) {
+                const QRect part = target.translated(-cw->mapTo(w, QPoint(0, 0))).intersected(cw->rect());
+                if (!part.isEmpty())
+                    cw->update(part);
+            }
 }
 
 Integer ScrollWindowEx(HWND Wnd, Integer DX, Integer DY, const TRect *Scroll, const TRect *Clip, void *,
@@ -538,9 +609,40 @@ bool EnableWindow(HWND Wnd, bool Enable) {
 }
 bool IsChild(HWND Parent, HWND Wnd) { return Parent && Wnd && Parent != Wnd && Parent->isAncestorOf(Wnd); }
 
+namespace {
+bool GCursorClipped = false;
+QRect GCursorClip;
+} // namespace
+
 bool GetCursorPos(TPoint &Point) {
-    Point = VclPoint(QCursor::pos());
+    Point = VclPoint(ClipCursorPoint(QCursor::pos()));
     return true;
+}
+
+bool ClipCursor(const TRect *Rect) {
+    GCursorClipped = Rect != nullptr;
+    GCursorClip = Rect ? RectToQRect(*Rect) : QRect();
+    return true;
+}
+
+bool GetClipCursor(TRect &Rect) {
+    if (GCursorClipped) {
+        Rect = TRect{GCursorClip.x(), GCursorClip.y(), GCursorClip.x() + GCursorClip.width(),
+                     GCursorClip.y() + GCursorClip.height()};
+    } else {
+        const QRect s = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->virtualGeometry()
+                                                          : QRect(0, 0, 1024, 768);
+        Rect = TRect{s.x(), s.y(), s.x() + s.width(), s.y() + s.height()};
+    }
+    return true;
+}
+
+QPoint ClipCursorPoint(const QPoint &ScreenPoint) {
+    if (!GCursorClipped || GCursorClip.isEmpty())
+        return ScreenPoint;
+    // Right and bottom are outside the rectangle.
+    return QPoint(std::clamp(ScreenPoint.x(), GCursorClip.left(), GCursorClip.x() + GCursorClip.width() - 1),
+                  std::clamp(ScreenPoint.y(), GCursorClip.top(), GCursorClip.y() + GCursorClip.height() - 1));
 }
 bool SetCursorPos(Integer X, Integer Y) {
     QCursor::setPos(X, Y);

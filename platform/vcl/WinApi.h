@@ -1,4 +1,5 @@
 #pragma once
+#include <QImage>
 // The window functions of the platform the system's code calls by handle: messages and queues, window scroll bars,
 // the caret, timers, invalidation and scrolling, capture, focus, key state and window placement.
 #include "platform/rtl/Types.h"
@@ -58,7 +59,12 @@ bool KillTimer(HWND Wnd, std::uintptr_t IDEvent);
 bool InvalidateRect(HWND Wnd, const TRect *Rect, bool Erase);
 bool ValidateRect(HWND Wnd, const TRect *Rect);
 bool UpdateWindow(HWND Wnd);
+// Region, when given, is a QRegion * in client coordinates (it wins over Update); RDW_FRAME takes the whole window.
 bool RedrawWindow(HWND Wnd, const TRect *Update, void *Region, Cardinal Flags);
+// Copy-mode drawing outside paint: Image (its alpha kept) goes onto the window's layer at Pos, in window
+// coordinates (the non-client area included). The layer shows over the window and its children until that part of
+// the window is invalidated; drawing what the layer already shows schedules no paint.
+void DrawOnWindowLayer(HWND Wnd, const TPoint &Pos, const QImage &Image);
 Integer ScrollWindowEx(HWND Wnd, Integer DX, Integer DY, const TRect *Scroll, const TRect *Clip, void *RgnUpdate,
                        TRect *Update, Cardinal Flags);
 bool ScrollWindow(HWND Wnd, Integer DX, Integer DY, const TRect *Scroll, const TRect *Clip);
@@ -81,6 +87,11 @@ bool IsChild(HWND Parent, HWND Wnd);
 SmallInt GetKeyState(Integer VirtKey);
 SmallInt GetAsyncKeyState(Integer VirtKey);
 bool GetCursorPos(TPoint &Point);
+// While a rectangle is set (screen coordinates), mouse-message points, WM_NCHITTEST and GetCursorPos keep inside
+// it; nil releases it.
+bool ClipCursor(const TRect *Rect);
+bool GetClipCursor(TRect &Rect);
+QPoint ClipCursorPoint(const QPoint &ScreenPoint);
 bool SetCursorPos(Integer X, Integer Y);
 Cardinal GetMessageTime();
 Cardinal GetDoubleClickTime();

@@ -425,7 +425,9 @@ Integer DrawText(HDC DC, const QString &Text, Integer Count, TRect &Rect, Cardin
         raw.push_back(s);
     } else {
         QString s = src;
+        // A CR/LF pair in either order is one break.
         s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        s.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
         s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         raw = [&] {
             std::vector<QString> v;
