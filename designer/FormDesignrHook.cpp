@@ -115,7 +115,13 @@ void TDesignerHook::Forget(TComponent *Component) {
         // A selection that remains keeps a current control among it.
         TControl *next = FSelection ? dynamic_cast<TControl *>(FSelection->Items(0)) : nullptr;
         FCurrentControl = nullptr;
-        SetCurrentControl(next);
+        if (next) {
+            SetCurrentControl(next);
+        } else {
+            FHandleRect = TRect{0, 0, 0, 0};
+            if (FLinkedInspector)
+                FLinkedInspector->SetSelection(nullptr);
+        }
         FHandlesHidden = false;
     }
 }

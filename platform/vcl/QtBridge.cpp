@@ -408,6 +408,11 @@ void PaintWindowEvent(TWinControl *C, QWidget *W, QEvent *e) {
     QMargins m = C->NonClientMargins();
     QRect client(m.left(), m.top(), C->ClientWidth(), C->ClientHeight());
     if (native) {
+        // What was drawn on the layer and is painted over now goes, unless it was drawn since the last paint.
+        if (st->LayerUsed) {
+            st->ClearLayer(pe->region() - st->LayerFresh);
+            st->LayerFresh = QRegion();
+        }
         // The widget paints itself (WM_PAINT's default); graphic children and the overlay go on top.
         {
             // No painter of ours is open here: WM_PAINT's default lets the widget's paintEvent draw.
@@ -427,10 +432,6 @@ void PaintWindowEvent(TWinControl *C, QWidget *W, QEvent *e) {
         // Graphic children come first in the list.
         const bool graphic = C->ControlCount() > 0 && !dynamic_cast<TWinControl *>(C->Controls(0));
         const bool own = C->PaintsOverNative();
-        if (st->LayerUsed) {
-            st->ClearLayer(pe->region() - st->LayerFresh);
-            st->LayerFresh = QRegion();
-        }
         const bool drawings = st->LayerUsed || AncestorsDrew(C);
         if (!edge && !overlay && !graphic && !own && !drawings && !CaretShownIn(C))
             return;

@@ -100,5 +100,5 @@ struct TDesignFixture {
         SetKeyDown(VK_CONTROL, false);
         SetKeyDown(VK_SHIFT, false);
     }
-    void Select(TControl *C) { Designer->FocusComponent(C); }
+    void Select(TComponent *C) { Designer->FocusComponent(C); }
 };
