@@ -11,6 +11,7 @@
 #include "platform/vcl/StdPublish.h"
 #include "platform/vcl/WinApi.h"
 
+#include <QPainter>
 #include <QPlainTextEdit>
 
 QV_UNIT(DBCtrls)
@@ -802,8 +803,6 @@ void TNavDataLink::ActiveChanged() {
 }
 
 namespace {
-const char *const KButtonNames[10] = {"First", "Prior", "Next", "Last", "Insert",
-                                      "Delete", "Edit", "Post", "Cancel", "Refresh"};
 const char *const KButtonHints[10] = {"First record", "Prior record", "Next record", "Last record",
                                       "Insert record", "Delete record", "Edit record", "Post edit",
                                       "Cancel edit", "Refresh data"};
@@ -827,6 +826,65 @@ QV_PUBLISHED(TDBNavigator) {
                   });
 }
 
+namespace {
+// The buttons' pictures, drawn in black on the transparent colour (the button embosses them when disabled).
+const TColor KGlyphGround = clOlive;
+QImage NavigatorGlyph(TNavigateBtn Button) {
+    QImage img(15, 15, QImage::Format_RGB32);
+    img.fill(ColorToQColor(KGlyphGround));
+    QPainter p(&img);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    auto triangle = [&](int x, int dir) { // a 4-wide arrow head pointing left (-1) or right (+1)
+        QPolygon t;
+        if (dir < 0)
+            t << QPoint(x + 4, 3) << QPoint(x + 4, 11) << QPoint(x, 7);
+        else
+            t << QPoint(x, 3) << QPoint(x, 11) << QPoint(x + 4, 7);
+        p.drawPolygon(t);
+    };
+    switch (Button) {
+    case nbFirst:
+        p.drawRect(4, 3, 1, 9);
+        triangle(6, -1);
+        break;
+    case nbPrior: triangle(5, -1); break;
+    case nbNext: triangle(5, 1); break;
+    case nbLast:
+        triangle(4, 1);
+        p.drawRect(9, 3, 1, 9);
+        break;
+    case nbInsert:
+        p.drawRect(6, 3, 2, 8);
+        p.drawRect(3, 6, 8, 2);
+        break;
+    case nbDelete: p.drawRect(3, 6, 8, 2); break;
+    case nbEdit: p.drawPolygon(QPolygon({QPoint(3, 10), QPoint(11, 10), QPoint(7, 4)})); break;
+    case nbPost: {
+        p.setPen(QPen(Qt::black, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolyline(QPolygon({QPoint(3, 7), QPoint(6, 10), QPoint(11, 4)}));
+        break;
+    }
+    case nbCancel:
+        p.setPen(QPen(Qt::black, 2));
+        p.drawLine(4, 4, 10, 10);
+        p.drawLine(10, 4, 4, 10);
+        break;
+    case nbRefresh: {
+        p.setPen(QPen(Qt::black, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRect(3, 3, 8, 8), 90 * 16, 270 * 16);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawPolygon(QPolygon({QPoint(7, 1), QPoint(11, 4), QPoint(7, 6)}));
+        break;
+    }
+    }
+    return img;
+}
+} // namespace
+
 TDBNavigator::TDBNavigator(TComponent *AOwner)
     : TCustomPanel(AOwner), FDataLink(std::make_unique<TNavDataLink>(this)), FVisibleButtons(KAllButtons),
       FHints(std::make_unique<TStringList>()) {
@@ -839,7 +897,9 @@ TDBNavigator::TDBNavigator(TComponent *AOwner)
         auto *b = new TSpeedButton(this);
         b->SetName(QString());
         b->SetHint(QString::fromLatin1(KButtonHints[i]));
-        b->SetCaption(QString::fromLatin1(KButtonNames[i]));
+        b->Glyph()->SetImage(NavigatorGlyph(TNavigateBtn(i)));
+        b->Glyph()->SetTransparentColor(KGlyphGround);
+        b->Glyph()->SetTransparent(true);
         b->SetEnabled(false);
         const auto index = TNavigateBtn(i);
         b->OnClick = [this, index](TObject *) { BtnClick(index); };

@@ -640,9 +640,12 @@ void TSpeedButton::Paint() {
     const QImage glyph = GlyphPart(FGlyph.get(), FNumGlyphs, FState);
     c->SetFont(FFont.get());
     QString text = FText;
-    TRect calc{0, 0, ClientWidth(), 0};
-    if (!text.isEmpty())
+    // No caption takes no room: a glyph alone sits in the middle.
+    TRect calc{0, 0, 0, 0};
+    if (!text.isEmpty()) {
+        calc.Right = ClientWidth();
         DrawText(c->Handle(), text, -1, calc, DT_CALCRECT | DT_SINGLELINE);
+    }
     TPoint gp;
     TRect tr;
     LayoutButtonGlyph(r, glyph.isNull() ? QSize() : glyph.size(), QSize(calc.Right, calc.Bottom), FLayout, FMargin,

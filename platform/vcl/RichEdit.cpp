@@ -716,7 +716,8 @@ void TCustomRichEdit::ApplyParamsToWidget(QWidget *W, const TCreateParams &Param
     auto *t = static_cast<QTextEdit *>(W);
     if (t->document() != FDocument.get())
         t->setDocument(FDocument.get());
-    t->setFrameShape(FBorderStyle == bsSingle ? QFrame::StyledPanel : QFrame::NoFrame);
+    // The memo's sunken edge.
+    t->setFrameStyle(FBorderStyle == bsSingle ? (QFrame::WinPanel | QFrame::Sunken) : QFrame::NoFrame);
     t->setReadOnly(FReadOnly);
     t->setAcceptRichText(!FPlainText);
     t->setLineWrapMode(FWordWrap && (FScrollBars == ssNone || FScrollBars == ssVertical) ? QTextEdit::WidgetWidth

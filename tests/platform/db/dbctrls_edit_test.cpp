@@ -442,3 +442,31 @@ TEST(DBCtrlsOnAForm, FreeingAFormWithDataAwareControlsOnAnOpenDataSet) {
             SUCCEED() << "control " << m;
         }
 }
+
+// The navigator's buttons show pictures, not words: black ink in the middle of each enabled button, the
+// embossed grey of the same picture when disabled.
+TEST_F(DBCtrlsFixture, NavigatorButtonsShowTheirGlyphs) {
+    auto *n = new TDBNavigator(Form);
+    n->SetParent(Form);
+    n->SetBounds(8, 8, 240, 25);
+    n->SetDataSource(src.get());
+    ds->MoveBy(1); // every move button enabled
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    const QImage img = Form->Handle()->grab().toImage();
+    auto ink = [&](TNavigateBtn b, QRgb colour) {
+        const TRect r = n->Buttons(b)->BoundsRect();
+        int count = 0;
+        for (int y = r.Top + 4; y < r.Bottom - 4; ++y)
+            for (int x = r.Left + 4; x < r.Right - 4; ++x)
+                if ((img.pixel(n->Left() + x, n->Top() + y) & 0xFFFFFF) == colour)
+                    ++count;
+        return count;
+    };
+    for (TNavigateBtn b : {nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbRefresh})
+        EXPECT_GE(ink(b, 0x000000), 8) << "button " << int(b);
+    for (TNavigateBtn b : {nbPost, nbCancel}) {
+        EXPECT_EQ(ink(b, 0x000000), 0) << "disabled button " << int(b);
+        EXPECT_GE(ink(b, 0x808080), 8) << "disabled button " << int(b);
+    }
+}
