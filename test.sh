@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs all tests headlessly.
+# Installs what is missing, builds everything and runs all tests: headlessly, and those labelled "desktop" on an
+# X server of their own (Xvfb) with real input (xdotool).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 tools/install-deps.sh

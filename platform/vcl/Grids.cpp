@@ -98,6 +98,18 @@ TCustomGrid::TCustomGrid(TComponent *AOwner) : TCustomControl(AOwner) {
     FTabStop = true;
 }
 
+// Free takes the children first: the in-place editor among them goes here, so the grid forgets it.
+void TCustomGrid::BeforeDestruction() {
+    if (FEditor) {
+        FEditorShowing = false;
+        Grids::TInplaceEdit *e = FEditor;
+        FEditor = nullptr;
+        RemoveControl(e);
+        e->Free();
+    }
+    TCustomControl::BeforeDestruction();
+}
+
 TCustomGrid::~TCustomGrid() {
     // The editor goes first, while the grid it reports to is still whole.
     if (FEditor) {

@@ -59,6 +59,7 @@ class TCustomGrid : public TCustomControl {
 public:
     explicit TCustomGrid(TComponent *AOwner);
     ~TCustomGrid() override;
+    void BeforeDestruction() override;
 
     Integer ColCount() const { return FColCount; }
     void SetColCount(Integer v);

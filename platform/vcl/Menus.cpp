@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QPointer>
 
@@ -415,6 +416,22 @@ void TMenu::UpdateItems() { UpdateItem(FItems.get()); }
 // ---------------------------------------------------------------------------------------------------------------
 // TMainMenu.
 
+namespace {
+// A key the bar or its open menu leaves unused stays with the menu (a letter with no item beeps on Win32); it
+// never goes on to the form under the bar.
+class TFormMenuBar : public QMenuBar {
+protected:
+    void keyPressEvent(QKeyEvent *e) override {
+        QMenuBar::keyPressEvent(e);
+        e->accept();
+    }
+    void keyReleaseEvent(QKeyEvent *e) override {
+        QMenuBar::keyReleaseEvent(e);
+        e->accept();
+    }
+};
+} // namespace
+
 QV_PUBLISHED(TMainMenu) {
     P.Bool("AutoMerge", &TMainMenu::AutoMerge, &TMainMenu::SetAutoMerge, false);
 #ifdef QV_HAVE_IMGLIST
@@ -433,7 +450,7 @@ void TMainMenu::AttachTo(QWidget *FormWindow) {
         return;
     // The bar and its drop-downs are no part of the form's window: while a menu is open its keys are the menu's,
     // never the form's (Escape closes the menu, not the form). Marked before it joins the window.
-    FBar = new QMenuBar();
+    FBar = new TFormMenuBar();
     FBar->setProperty(QtBridge::ForeignWidgetProperty, true);
     FBar->setNativeMenuBar(false);
     FBar->setParent(FormWindow);

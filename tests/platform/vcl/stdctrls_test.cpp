@@ -4,6 +4,7 @@
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Grids.h"
 #include "platform/vcl/ShellApi.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/WinApi.h"
@@ -322,4 +323,18 @@ TEST(ReleaseTest, ReleasedFormsGoOnceEvenWhenTheirOwnerGoesFirst) {
         QCoreApplication::processEvents();
     EXPECT_TRUE(ownerGone);
     EXPECT_TRUE(otherGone);
+}
+
+// Free takes a grid's children before the grid's destructor: the in-place editor a user opened goes once.
+TEST(GridOnAForm, FreeingAFormWithTheGridsEditorOpen) {
+    auto *form = new TForm(nullptr, 0);
+    auto *grid = new TStringGrid(form);
+    grid->SetParent(form);
+    grid->SetOptions(grid->Options() + TGridOptions{goEditing});
+    form->Show();
+    QApplication::processEvents();
+    grid->SetEditorMode(true);
+    ASSERT_TRUE(grid->EditorMode());
+    form->Free();
+    QApplication::processEvents();
 }
