@@ -572,7 +572,10 @@ void TNonVisual::SetParent(TWinControl *AParent) {
 }
 
 void TNonVisual::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
-    TCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+    (void)AWidth;
+    (void)AHeight;
+    // Whatever size it is given, a proxy is 32 x 32 (WM_SIZE restores it too, for sizes that come another way).
+    TCustomControl::SetBounds(ALeft, ATop, 32, 32);
     PlaceLabel();
 }
 

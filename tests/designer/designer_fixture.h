@@ -21,9 +21,14 @@ public:
         if (!S)
             names << QStringLiteral("nil");
         else
-            for (Integer i = 0; i < S->Count(); ++i)
-                if (auto *c = dynamic_cast<TComponent *>(S->Items(i)))
+            for (Integer i = 0; i < S->Count(); ++i) {
+                // As the inspector does: a proxy stands for its component.
+                TPersistent *item = S->Items(i);
+                if (auto *p = dynamic_cast<TNonVisual *>(item); p && p->Component())
+                    item = p->Component();
+                if (auto *c = dynamic_cast<TComponent *>(item))
                     names << c->Name();
+            }
         Selections.push_back(names);
     }
     void RefreshProperty(const QString &Name) override { Refreshed << Name; }
