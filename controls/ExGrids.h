@@ -404,7 +404,7 @@ protected:
     void ResizeCol(Integer Index, Integer OldSize, Integer NewSize);
     void ResizeRow(Integer Index, Integer OldSize, Integer NewSize);
     void MoveAdjust(Integer &CellPos, Integer FromIndex, Integer ToIndex);
-    void DrawTitlePart(TRect P, Integer Part);
+    virtual void DrawTitlePart(TRect P, Integer Part);
     void DrawCells(Integer ACol, Integer ARow, Integer StartX, Integer StartY, Integer StopX, Integer StopY,
                    TColor AColor, TGridDrawState IncludeState, const TGridDrawInfo &DrawInfo, const TGridRect &Sel,
                    Cardinal Flags1, Cardinal Flags2);

@@ -1,6 +1,7 @@
 #include "shared/CompExport.h"
 
 #include "controls/ExDBCtrls.h"
+#include "controls/ExDDBGrid.h"
 #include "controls/ExStdCtrls.h"
 #include "controls/IntDBRadioGroup.h"
 
@@ -150,9 +151,8 @@ TClass GetFIBPlusClass(int Index) {
 
 TClass GetFastReportClass(int) { return nullptr; }
 TClass GetExControlClass(int Index) {
-    // The data grid's place (entry 4, between the data-aware edit and the radio group) is kept for it.
     static const std::vector<TClass> list = {TExEdit::ClassInfo(), TButtonEdit::ClassInfo(), TButtonDBEdit::ClassInfo(),
-                                             TIntDBRadioGroup::ClassInfo()};
+                                             TExDDBGrid::ClassInfo(), TIntDBRadioGroup::ClassInfo()};
     return At(list, Index);
 }
 TClass GetDialogsClass(int Index) {

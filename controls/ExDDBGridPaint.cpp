@@ -1,0 +1,261 @@
+// Painting of the data grid: the caption band, the column titles (two captions in a double-row grid), the
+// indicator pictures and the data cells with the grid's own selection colours.
+#include "controls/ExDDBGrid.h"
+
+#include "platform/vcl/WinDraw.h"
+
+using namespace ExGrids;
+using namespace ExDDBGrid;
+
+namespace ExDDBGrid {
+
+void WriteText(TCanvas *ACanvas, TRect ARect, Integer DX, Integer DY, const QString &Text, TAlignment Alignment,
+               bool MultiText) {
+    // Data and captions show "&" as typed: no mnemonic prefix.
+    Cardinal flags = DT_NOPREFIX | DT_NOCLIP;
+    switch (Alignment) {
+    case taRightJustify: flags |= DT_RIGHT; break;
+    case taCenter: flags |= DT_CENTER; break;
+    default: flags |= DT_LEFT; break;
+    }
+    TRect r(ARect.Left + DX, ARect.Top + DY, ARect.Right - DX, ARect.Bottom - DY);
+    QString text = Text;
+    bool two = false;
+    if (MultiText) {
+        const Integer room = ARect.Right - ARect.Left - 2 * DX;
+        QString first = text;
+        while (ACanvas->TextWidth(first) > room && first.contains(u' '))
+            first = first.left(first.lastIndexOf(u' '));
+        if (first.size() < text.size() && first != text) {
+            const QString rest = text.mid(first.size() + 1).left(256);
+            text = first + QChar(13) + rest;
+            two = true;
+        }
+    }
+    if (!two)
+        flags |= DT_SINGLELINE | DT_VCENTER;
+    ACanvas->Brush()->SetStyle(bsClear);
+    DrawText(ACanvas->Handle(), text, -1, r, flags);
+    ACanvas->Brush()->SetStyle(bsSolid);
+}
+
+} // namespace ExDDBGrid
+
+void TExCustomDDBGrid::DrawTitlePart(TRect P, Integer Part) {
+    if (!FShowTitleCaptions || !Parent())
+        return;
+    if (OnDrawTitle.Assigned() && FCaption1.isEmpty() && FCaption2.isEmpty() && FCaption3.isEmpty()) {
+        OnDrawTitle(this, P, Part);
+        return;
+    }
+    const QString &text = Part == 0 ? FCaption1 : Part == 1 ? FCaption2 : FCaption3;
+    TCanvas *c = Canvas();
+    const TRect o(P.Left, P.Top - 1, P.Right, P.Bottom + 1);
+    const TRect q(P.Left + 1, P.Top, P.Right - 1, P.Bottom);
+    c->Brush()->SetColor(FixedColor());
+    c->SetFont(Font());
+    c->FillRect(q);
+    const Integer x = q.Left + (q.Right - q.Left - c->TextWidth(text)) / 2;
+    c->TextRect(q, x, q.Top + 1, text);
+    TColor frame = cl3DDkShadow;
+    if (Ctl3D()) {
+        TRect e = q;
+        DrawEdge(c, e, BDR_RAISEDINNER, BF_TOPRIGHT);
+        e = q;
+        DrawEdge(c, e, BDR_RAISEDINNER, BF_BOTTOMLEFT);
+        frame = clBlack;
+    }
+    c->Brush()->SetColor(frame);
+    c->FrameRect(o);
+    c->Pen()->SetColor(Color());
+    c->MoveTo(q.Right + 1, q.Top);
+    c->LineTo(q.Right + 1, q.Bottom);
+}
+
+bool TExCustomDDBGrid::RowIsMultiSelected() const {
+    if (!FDBOptions.Contains(dgMultiSelect) || !FGridLink->Active())
+        return false;
+    Integer i;
+    return FSelectedRows->Find(FGridLink->DataSet()->Bookmark(), i);
+}
+
+bool TExCustomDDBGrid::HighlightCell(Integer, Integer, const QString &, TGridDrawState State) {
+    if (RowIsMultiSelected())
+        return true;
+    return State.Contains(gdSelected) && (FDBOptions.Contains(dgAlwaysShowSelection) || Focused()) &&
+           (FUpdateNesting == 0 || FDBOptions.Contains(dgRowSelect));
+}
+
+void TExCustomDDBGrid::DrawDataCell(const TRect &Rect, TField *Field, TGridDrawState State) {
+    OnDrawDataCell(this, Rect, Field, State);
+}
+
+void TExCustomDDBGrid::DrawColumnCell(const TRect &Rect, Integer DataCol, TColumn *Column, TGridDrawState State) {
+    OnDrawColumnCell(this, Rect, DataCol, Column, State);
+}
+
+void TExCustomDDBGrid::DrawCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState AState) {
+    TCanvas *c = Canvas();
+    if (ComponentState().Contains(csLoading)) {
+        c->Brush()->SetColor(Color());
+        c->FillRect(ARect);
+        return;
+    }
+    // Fixed cells of the current row look selected.
+    if (AState.Contains(gdFixed) && ARow == Row())
+        AState.Include(gdSelected);
+    const TRect cell = ARect;
+    const Integer dataRow = ARow - FHeaderRowCount;
+    const Integer dataCol = ACol - FIndicatorColCount;
+    const bool ctl3d = Ctl3D();
+    const bool fixed = AState.Contains(gdFixed);
+    auto raised = [&](TRect e) {
+        if (!FDBDefaultDrawing || !fixed || !ctl3d)
+            return;
+        TRect a = e;
+        DrawEdge(c, a, BDR_RAISEDINNER, BF_RIGHT | BF_BOTTOM);
+        a = e;
+        DrawEdge(c, a, BDR_RAISEDINNER, BF_LEFT | BF_TOP);
+    };
+    if (fixed && ctl3d)
+        ARect = TRect(ARect.Left + 1, ARect.Top + 1, ARect.Right - 1, ARect.Bottom - 1);
+
+    if (dataCol < 0) {
+        // The indicator column.
+        c->Brush()->SetColor(FixedColor());
+        c->FillRect(ARect);
+        if (FGridLink->Active() && dataRow >= 0) {
+            const Integer old = FGridLink->ActiveRecord();
+            bool selected = false;
+            if (dataRow < FGridLink->RecordCount()) {
+                FGridLink->SetActiveRecord(dataRow);
+                selected = RowIsMultiSelected();
+                FGridLink->SetActiveRecord(old);
+            }
+            if (dataRow == old || selected) {
+                Integer pic = 0;
+                switch (FGridLink->DataSet()->State()) {
+                case dsBrowse: pic = selected ? (dataRow == old ? 4 : 3) : 0; break;
+                case dsEdit: pic = 1; break;
+                case dsInsert: pic = 2; break;
+                default: pic = 0; break;
+                }
+                const Integer w = FIndicatorImages->Width(), h = FIndicatorImages->Height();
+                FIndicatorImages->SetBkColor(FixedColor());
+                FIndicatorImages->Draw(c, ARect.Right - w - 2 - 1, (ARect.Top + ARect.Bottom - h) >> 1, pic);
+            }
+            if (dataRow == old)
+                FIndicatorRow = FHeaderRowCount + dataRow;
+        }
+        raised(TRect(cell.Left, cell.Top, cell.Right - 1, cell.Bottom));
+        return;
+    }
+    if (dataCol >= FColumns->Count())
+        return;
+    TColumn *col = FColumns->Items(dataCol);
+    if (!col->Showing())
+        return;
+    c->SetFont(col->Font());
+    c->Brush()->SetColor(col->Color());
+
+    if (dataRow < 0) {
+        // A title cell.
+        TRect t(ARect.Left + (ctl3d ? 0 : 1), ARect.Top, ARect.Right - (ctl3d ? 0 : 1), ARect.Bottom);
+        c->SetFont(col->Title()->Font());
+        c->Brush()->SetColor(col->Title()->Color());
+        c->FillRect(t);
+        TRect capRect = t;
+        const bool two = col->Field() && col->Field2();
+        if (col->Field2()) {
+            const Integer h = (t.Bottom - t.Top) / 2;
+            capRect.Bottom = t.Top + h - 1;
+            const TRect lower(t.Left, t.Top + h + 1, t.Right, t.Bottom);
+            WriteText(c, lower, 2, 2, col->Title()->Caption2(), col->Title()->Alignment(), col->Title()->MultiText());
+            c->Pen()->SetColor(ctl3d ? clBlack : clGray);
+            c->MoveTo(lower.Left, lower.Top - 1);
+            c->LineTo(lower.Right, lower.Top - 1);
+        }
+        WriteText(c, capRect, 2, 2, col->Title()->Caption(), col->Title()->Alignment(), col->Title()->MultiText());
+        if (two) {
+            const Integer h = (cell.Bottom - cell.Top) / 2;
+            raised(TRect(cell.Left + 1, cell.Top, cell.Right - 1, cell.Top + h));
+            raised(TRect(cell.Left + 1, cell.Top + h + 1, cell.Right - 1, cell.Bottom));
+        } else
+            raised(TRect(cell.Left + 1, cell.Top, cell.Right - 1, cell.Bottom));
+        return;
+    }
+
+    if (!FGridLink->Active() || dataRow >= FGridLink->RecordCount()) {
+        c->FillRect(ARect);
+        return;
+    }
+    const Integer old = FGridLink->ActiveRecord();
+    FGridLink->SetActiveRecord(dataRow);
+    struct Back {
+        TGridDataLink *L;
+        Integer R;
+        ~Back() { L->SetActiveRecord(R); }
+    } back{FGridLink.get(), old};
+    TField *f = col->Field();
+    const QString value = f ? f->DisplayText() : QString();
+    const bool highlight = HighlightCell(dataCol, dataRow, value, AState);
+    const bool multi = RowIsMultiSelected();
+    const bool focused = Focused() || (InplaceEditor() && InplaceEditor()->Focused());
+    TRect focus = ARect;
+    auto selColours = [&] {
+        c->Brush()->SetColor(focused ? clSkyBlue : clSilver);
+        c->Font()->SetColor(focused ? clNavy : clBlack);
+    };
+    auto own = [&] {
+        c->SetFont(col->Font());
+        c->Brush()->SetColor(col->Color());
+    };
+    if (FDBDefaultDrawing) {
+        own();
+        if (fixed)
+            c->Brush()->SetColor(AState.Contains(gdSelected) ? TColor(0xD2D2D2) : FixedColor());
+        else if (highlight)
+            selColours();
+        if (TField *f2 = col->Field2()) {
+            const QString value2 = f2->DisplayText();
+            const Integer h = (ARect.Bottom - ARect.Top) / 2;
+            const TRect u(ARect.Left, ARect.Top, ARect.Right, ARect.Top + h);
+            const TRect l(ARect.Left, ARect.Top + h + 1, ARect.Right, ARect.Bottom);
+            const TColor fixedBrush = c->Brush()->Color();
+            auto half = [&](const TRect &r, Integer which, const QString &text) {
+                if (highlight && !fixed) {
+                    if (FSubRow == which || FDBOptions.Contains(dgRowSelect) || multi) {
+                        selColours();
+                        if (focused)
+                            focus = r;
+                    } else
+                        own();
+                } else if (fixed)
+                    c->Brush()->SetColor(fixedBrush);
+                c->FillRect(r);
+                WriteText(c, r, 3, 1, text, col->Alignment(), false);
+            };
+            half(l, 2, value2);
+            c->Pen()->SetColor(highlight && (multi || FDBOptions.Contains(dgRowSelect)) ? clWhite
+                               : highlight && fixed                                      ? clGray
+                                                                                         : clSilver);
+            c->MoveTo(u.Left + 1, u.Bottom);
+            c->LineTo(u.Right - 1, u.Bottom);
+            half(u, 1, value);
+        } else {
+            c->FillRect(ARect);
+            WriteText(c, ARect, 3, 1, value, col->Alignment(), col->MultiText());
+        }
+    }
+    if (FColumns->State() == csDefault)
+        DrawDataCell(ARect, f, AState);
+    DrawColumnCell(ARect, dataCol, col, AState);
+    if (fixed) {
+        raised(TRect(cell.Left + 1, cell.Top, cell.Right - 1, cell.Bottom));
+        return;
+    }
+    if (FDBDefaultDrawing && AState.Contains(gdSelected) &&
+        (FDBOptions.Contains(dgAlwaysShowSelection) || focused) && !IsDesigning() &&
+        !FDBOptions.Contains(dgRowSelect) && FUpdateNesting == 0 && !EditorMode() && IsActiveControl())
+        c->DrawFocusRect(TRect(focus.Left + 1, focus.Top, focus.Right - 1, focus.Bottom));
+}

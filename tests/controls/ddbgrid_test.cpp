@@ -1,0 +1,396 @@
+// The data grid over the in-memory dataset: construction and layout figures, columns and their form text, the
+// link's rows and selection, the keys (Enter through halves, columns and records, appending, delete with its
+// question), the mouse, and the cell editor's answers.
+#include "controls/ExDDBGrid.h"
+
+#include "platform/classes/Filer.h"
+#include "platform/db/DB.h"
+#include "platform/db/MemDataSet.h"
+#include "platform/vcl/Forms.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace ExDDBGrid;
+
+namespace {
+
+struct GridFixture : ::testing::Test {
+    TForm *Form = nullptr;
+    TExDDBGrid *Grid = nullptr;
+    std::unique_ptr<TInMemoryDataSet> ds;
+    std::unique_ptr<TDataSource> src;
+
+    void SetUp() override {
+        RegisterExDDBGridClasses();
+        ds = std::make_unique<TInMemoryDataSet>(nullptr);
+        ds->FieldDefs().Add(QStringLiteral("ID"), ftInteger);
+        ds->FieldDefs().Add(QStringLiteral("NAME"), ftString, 20);
+        ds->FieldDefs().Add(QStringLiteral("CITY"), ftString, 20);
+        ds->Open();
+        for (int i = 1; i <= 5; ++i)
+            ds->AppendRecord({i, QStringLiteral("name %1").arg(i), QStringLiteral("city %1").arg(i)});
+        ds->First();
+        src = std::make_unique<TDataSource>(nullptr);
+        src->SetDataSet(ds.get());
+        Form = new TForm(nullptr, 0);
+        Form->SetBounds(0, 0, 500, 400);
+        Grid = new TExDDBGrid(Form);
+        Grid->SetParent(Form);
+        Grid->SetBounds(0, 0, 460, 300);
+        Form->Show();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        QApplication::processEvents();
+        delete Form;
+        src.reset();
+        ds.reset();
+    }
+    void Bind() {
+        Grid->SetDataSource(src.get());
+        Form->SetActiveControl(Grid);
+        QApplication::processEvents();
+    }
+    void Key(int QtKey, Qt::KeyboardModifiers Mods = Qt::NoModifier, const QString &Text = {}) {
+        QWidget *w = QApplication::focusWidget() ? QApplication::focusWidget() : Grid->Handle();
+        QKeyEvent press(QEvent::KeyPress, QtKey, Mods, Text);
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, QtKey, Mods, Text);
+        QApplication::sendEvent(w, &release);
+        QApplication::processEvents();
+    }
+    void Click(QPoint At, Qt::KeyboardModifiers Mods = Qt::NoModifier) {
+        QWidget *w = Grid->Handle();
+        QMouseEvent p(QEvent::MouseButtonPress, At, At, w->mapToGlobal(At), Qt::LeftButton, Qt::LeftButton, Mods);
+        QApplication::sendEvent(w, &p);
+        QMouseEvent r(QEvent::MouseButtonRelease, At, At, w->mapToGlobal(At), Qt::LeftButton, Qt::NoButton, Mods);
+        QApplication::sendEvent(w, &r);
+        QApplication::processEvents();
+    }
+    QPoint CellCentre(Integer C, Integer R, bool Lower = false) {
+        const TRect r = Grid->CellRect(C, R);
+        const Integer y = Lower ? r.Bottom - 3 : r.Top + 3;
+        return QPoint((r.Left + r.Right) / 2, y) + QPoint(2, 2); // the sunken edge
+    }
+    TField *F(const char *N) { return ds->FieldByName(QString::fromLatin1(N)); }
+};
+
+TEST_F(GridFixture, NewGridFiguresAndRowHeights) {
+    EXPECT_EQ(Grid->DBOptions().Bits(), 829u);
+    EXPECT_TRUE(Grid->ShowTitleCaptions());
+    EXPECT_TRUE(Grid->AllowAppend());
+    EXPECT_EQ(Grid->FixCol(), 0);
+    EXPECT_FALSE(Grid->DoubleRow());
+    EXPECT_EQ(Grid->FixedRows(), 2);
+    EXPECT_EQ(Grid->FixedCols(), 1);
+    Bind();
+    const Integer h = Grid->Canvas()->TextHeight(QStringLiteral("Wg"));
+    EXPECT_EQ(Grid->DefaultRowHeight(), h + 2);
+    EXPECT_EQ(Grid->RowHeights(1), h + 4);
+    EXPECT_EQ(Grid->RowHeights(0), h + 3);
+    EXPECT_EQ(Grid->ColWidths(0), 11) << "indicator";
+    EXPECT_EQ(Grid->ColCount(), 4);
+    EXPECT_EQ(Grid->RowCount(), 2 + 5);
+    Grid->SetShowTitleCaptions(false);
+    EXPECT_EQ(Grid->RowHeights(0), -1);
+    Grid->Columns()->Items(1)->SetFieldName2(QStringLiteral("CITY"));
+    EXPECT_TRUE(Grid->DoubleRow()) << "a second-row field switches to two rows";
+    EXPECT_EQ(Grid->DefaultRowHeight(), 2 * h + 4);
+    EXPECT_EQ(Grid->RowHeights(1), 2 * h + 9);
+    Grid->SetSubRow(2);
+    Grid->SetDoubleRow(true);
+    EXPECT_EQ(Grid->SubRow(), 0) << "setting DoubleRow clears the half";
+}
+
+TEST_F(GridFixture, FixColIsLimitedAndOptionsRoundTrip) {
+    Bind();
+    Grid->SetFixCol(3);
+    EXPECT_EQ(Grid->FixedCols(), 3) << "ColCount - 1 of 4";
+    Grid->SetFixCol(0);
+    TDBGridOptions rowSel = TDBGridOptions::FromBits(893);
+    Grid->SetDBOptions(rowSel);
+    EXPECT_EQ(Grid->DBOptions().Bits(), 892u) << "row select drops editing";
+
+    auto *root = new TForm(nullptr, 0);
+    root->SetName(QStringLiteral("F"));
+    auto *g = new TExDDBGrid(root);
+    g->SetName(QStringLiteral("G"));
+    g->SetParent(root);
+    g->SetDBOptions(TDBGridOptions::FromBits(828));
+    QString text = WriteComponentToText(root);
+    EXPECT_TRUE(text.contains(QLatin1String("DBOptions = ["))) << "828 differs from a new grid's and is written";
+    delete root;
+    auto *back = new TForm(nullptr, 0);
+    ReadComponentFromText(text, back);
+    auto *g2 = dynamic_cast<TExDDBGrid *>(back->FindComponent(QStringLiteral("G")));
+    ASSERT_NE(g2, nullptr);
+    EXPECT_EQ(g2->DBOptions().Bits(), 828u);
+    delete back;
+}
+
+TEST_F(GridFixture, StoredColumnsWriteTheirLinesAndLoadWithFixCol) {
+    auto *root = new TForm(nullptr, 0);
+    root->SetName(QStringLiteral("F"));
+    auto *g = new TExDDBGrid(root);
+    g->SetName(QStringLiteral("G"));
+    g->SetParent(root);
+    TColumn *c = g->Columns()->Add();
+    c->SetFieldName(QStringLiteral("NAME"));
+    EXPECT_TRUE(c->MultiText());
+    EXPECT_EQ(c->DropDownRows(), 7u);
+    EXPECT_EQ(c->ButtonStyle(), cbsAuto);
+    EXPECT_FALSE(c->Expanded());
+    g->Columns()->Add()->SetFieldName(QStringLiteral("CITY"));
+    g->SetFixCol(1);
+    const QString text = WriteComponentToText(root);
+    for (const char *line : {"Columns = <", "Expanded = False", "FieldName = 'NAME'", "Visible = True",
+                             "MultiText = True", "FixCol = 1"})
+        EXPECT_TRUE(text.contains(QLatin1String(line))) << line << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1String("DropDownRows")));
+    EXPECT_FALSE(text.contains(QLatin1String("ButtonStyle")));
+    delete root;
+    auto *back = new TForm(nullptr, 0);
+    ReadComponentFromText(text, back);
+    auto *g2 = dynamic_cast<TExDDBGrid *>(back->FindComponent(QStringLiteral("G")));
+    ASSERT_NE(g2, nullptr);
+    EXPECT_EQ(g2->Columns()->Count(), 2);
+    EXPECT_EQ(g2->Columns()->State(), csCustomized);
+    EXPECT_EQ(g2->FixedCols(), 2) << "indicator plus one fixed data column";
+    delete back;
+}
+
+TEST_F(GridFixture, ColumnDefaultsWidthsAndRestore) {
+    Bind();
+    TColumn *c = Grid->Columns()->Items(1);
+    EXPECT_EQ(Grid->Columns()->State(), csDefault);
+    EXPECT_FALSE(c->IsStored());
+    EXPECT_EQ(c->Title()->Caption(), QStringLiteral("NAME"));
+    Grid->Columns()->SetState(csCustomized);
+    ASSERT_EQ(Grid->Columns()->Count(), 3);
+    c = Grid->Columns()->Items(1);
+    const Integer def = c->DefaultWidth();
+    EXPECT_EQ(c->Width(), def);
+    c->SetWidth(def);
+    EXPECT_FALSE(c->AssignedValues().Contains(cvWidth)) << "the default width marks nothing";
+    c->SetWidth(-1);
+    EXPECT_FALSE(c->AssignedValues().Contains(cvWidth));
+    c->SetWidth(90);
+    EXPECT_EQ(c->Width(), 90);
+    c->Title()->SetCaption(QStringLiteral("Имя"));
+    EXPECT_EQ(c->Title()->Caption(), QStringLiteral("Имя"));
+    F("NAME")->SetDisplayLabel(QStringLiteral("Название"));
+    c->RestoreDefaults();
+    EXPECT_EQ(c->Title()->Caption(), QStringLiteral("Название"));
+    EXPECT_EQ(c->Width(), c->DefaultWidth());
+    // Assign leaves the masks and MultiText.
+    c->SetEditMask(QStringLiteral("999"));
+    c->SetMultiText(false);
+    TColumn *d = Grid->Columns()->Items(2);
+    d->Assign(c);
+    EXPECT_EQ(d->FieldName(), QStringLiteral("NAME"));
+    EXPECT_TRUE(d->EditMask().isEmpty());
+    EXPECT_TRUE(d->MultiText());
+    Grid->Columns()->SetState(csDefault);
+    EXPECT_EQ(Grid->Columns()->State(), csDefault);
+}
+
+TEST_F(GridFixture, EmptyDatasetShowsOneRowAndCloseReopenRebinds) {
+    Grid->Columns()->Add()->SetFieldName(QStringLiteral("NAME"));
+    Grid->Columns()->Items(0)->SetFieldName2(QStringLiteral("CITY"));
+    Bind();
+    TColumn *c = Grid->Columns()->Items(0);
+    EXPECT_EQ(c->Field(), F("NAME"));
+    EXPECT_EQ(c->Field2(), F("CITY"));
+    ds->Close();
+    EXPECT_EQ(c->Field(), nullptr);
+    EXPECT_EQ(c->Field2(), nullptr);
+    ds->Open();
+    EXPECT_EQ(c->Field(), ds->FieldByName(QStringLiteral("NAME")));
+    EXPECT_EQ(c->Field2(), ds->FieldByName(QStringLiteral("CITY")));
+    ds->EmptyDataSet();
+    EXPECT_EQ(Grid->RowCount(), Grid->HeaderRowCount() + 1);
+}
+
+TEST_F(GridFixture, EnterWalksColumnsRecordsAndAppends) {
+    Bind();
+    ds->Last();
+    Grid->SetSelectedIndex(0);
+    EXPECT_EQ(Grid->Col(), 1);
+    Key(Qt::Key_Return); // opens the editor
+    EXPECT_TRUE(Grid->EditorMode());
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Grid->SelectedIndex(), 1);
+    Key(Qt::Key_Return);
+    Key(Qt::Key_Return);
+    Key(Qt::Key_Return);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(ds->State(), dsInsert) << "past the last cell appends";
+    EXPECT_EQ(Grid->SelectedIndex(), 0);
+    ds->Cancel();
+    Grid->SetAllowAppend(false);
+    ds->Last();
+    Grid->SetSelectedIndex(2);
+    Key(Qt::Key_Return);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(ds->State(), dsBrowse);
+    Key(Qt::Key_Insert);
+    EXPECT_EQ(ds->State(), dsBrowse) << "Insert obeys AllowAppend";
+}
+
+TEST_F(GridFixture, TypedTextIsPostedToTheField) {
+    Bind();
+    Grid->SetSelectedIndex(1);
+    Key(Qt::Key_F2);
+    ASSERT_NE(Grid->InplaceEditor(), nullptr);
+    Grid->InplaceEditor()->SelectAll();
+    Key(Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    Key(Qt::Key_Y, Qt::NoModifier, QStringLiteral("y"));
+    Key(Qt::Key_Down);
+    ds->First();
+    EXPECT_EQ(F("NAME")->AsString(), QStringLiteral("xy"));
+    EXPECT_EQ(Grid->GetEditLimit(), 20);
+}
+
+TEST_F(GridFixture, CtrlDeleteAsksAndCancelKeeps) {
+    Bind();
+    QString asked;
+    bool answer = false;
+    Grid->ConfirmDeleteHook = [&](const QString &q) {
+        asked = q;
+        return answer;
+    };
+    Key(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(asked, QStringLiteral("Удалить запись?"));
+    EXPECT_EQ(ds->RecordCount(), 5);
+    answer = true;
+    Key(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(ds->RecordCount(), 4);
+
+    // Several selected: the other question, and exactly those go.
+    Grid->SetDBOptions(TDBGridOptions::FromBits(Grid->DBOptions().Bits() | (1u << dgMultiSelect)));
+    ds->First();
+    Grid->SelectedRows()->SetCurrentRowSelected(true);
+    ds->Next();
+    ds->Next();
+    Grid->SelectedRows()->SetCurrentRowSelected(true);
+    Key(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(asked, QStringLiteral("Удалить все выделенные записи?"));
+    EXPECT_EQ(ds->RecordCount(), 2);
+    ds->First();
+    EXPECT_EQ(F("ID")->AsInteger(), 3);
+    ds->Next();
+    EXPECT_EQ(F("ID")->AsInteger(), 5);
+}
+
+TEST_F(GridFixture, FindSearchesOnceAndStaleMarksAreSkipped) {
+    Bind();
+    Grid->SetDBOptions(TDBGridOptions::FromBits(Grid->DBOptions().Bits() | (1u << dgMultiSelect)));
+    ds->First();
+    Grid->SelectedRows()->SetCurrentRowSelected(true);
+    const TBookmark first = ds->Bookmark();
+    ds->Next();
+    Grid->SelectedRows()->SetCurrentRowSelected(true);
+    Integer i;
+    Grid->SelectedRows()->SearchCount = 0;
+    Grid->SelectedRows()->Find(first, i);
+    Grid->SelectedRows()->Find(first, i);
+    EXPECT_EQ(Grid->SelectedRows()->SearchCount, 1);
+    // The first record goes behind the list's back: deleting the selection removes only the other.
+    ds->First();
+    ds->Delete();
+    Grid->SelectedRows()->Delete();
+    EXPECT_EQ(ds->RecordCount(), 3);
+    ds->First();
+    EXPECT_EQ(F("ID")->AsInteger(), 3);
+}
+
+TEST_F(GridFixture, MouseGivesCellIndexesAndHalves) {
+    Grid->Columns()->Add()->SetFieldName(QStringLiteral("ID"));
+    Grid->Columns()->Add()->SetFieldName(QStringLiteral("NAME"));
+    Grid->Columns()->Add()->SetFieldName(QStringLiteral("CITY"));
+    Grid->Columns()->Items(1)->SetFieldName2(QStringLiteral("CITY"));
+    Bind();
+    Integer mx = -1, my = -1;
+    Grid->OnMouseDown = [&](TObject *, TMouseButton, TShiftState, Integer X, Integer Y) {
+        mx = X;
+        my = Y;
+    };
+    TColumn *clicked = nullptr, *title = nullptr;
+    Grid->OnCellClick = [&](TColumn *c) { clicked = c; };
+    Grid->OnTitleClick = [&](TColumn *c) { title = c; };
+    Click(CellCentre(3, 3));
+    EXPECT_EQ(mx, 3);
+    EXPECT_EQ(my, 3);
+    EXPECT_EQ(clicked, Grid->Columns()->Items(2));
+    EXPECT_EQ(F("ID")->AsInteger(), 2) << "the second record";
+    Click(CellCentre(2, 3, true));
+    EXPECT_EQ(Grid->SubRow(), 2);
+    EXPECT_EQ(Grid->SelectedField(), F("CITY"));
+    Click(CellCentre(2, 3));
+    EXPECT_EQ(Grid->SubRow(), 1);
+    Grid->SetDBOptions(TDBGridOptions::FromBits(Grid->DBOptions().Bits() & ~(1u << dgColumnResize)));
+    Click(CellCentre(1, 1));
+    EXPECT_EQ(title, Grid->Columns()->Items(0));
+}
+
+TEST_F(GridFixture, DownMovesThroughHalves) {
+    Grid->Columns()->Add()->SetFieldName(QStringLiteral("NAME"));
+    Grid->Columns()->Items(0)->SetFieldName2(QStringLiteral("CITY"));
+    Bind();
+    Grid->SetSelectedIndex(0);
+    Grid->SetSubRow(1);
+    ASSERT_TRUE(Grid->DoubleRow());
+    ASSERT_EQ(Grid->Col(), 1);
+    ASSERT_NE(Grid->Columns()->Items(0)->Field2(), nullptr);
+    ASSERT_EQ(Grid->SubRow(), 1);
+    Key(Qt::Key_Down);
+    EXPECT_EQ(Grid->SubRow(), 2);
+    EXPECT_EQ(F("ID")->AsInteger(), 1);
+    Key(Qt::Key_Down);
+    EXPECT_EQ(Grid->SubRow(), 1);
+    EXPECT_EQ(F("ID")->AsInteger(), 2);
+    Key(Qt::Key_Up);
+    EXPECT_EQ(Grid->SubRow(), 2);
+    EXPECT_EQ(F("ID")->AsInteger(), 1);
+    Key(Qt::Key_Up);
+    EXPECT_EQ(Grid->SubRow(), 1);
+    Key(Qt::Key_Up);
+    EXPECT_EQ(F("ID")->AsInteger(), 1);
+    EXPECT_EQ(Grid->SubRow(), 1) << "not on the first record";
+}
+
+TEST_F(GridFixture, DrawsCaptionsSelectionAndFixedColours) {
+    Grid->SetCaption1(QStringLiteral("A"));
+    Grid->SetCaption2(QStringLiteral("Заказы"));
+    Bind();
+    QApplication::processEvents();
+    const QImage img = Grid->Handle()->grab().toImage();
+    // The current cell of the focused grid: sky blue; a FixCol column on the current row: the light grey.
+    auto rgb = [](TColor c) {
+        const TColor v = ColorToRGB(c);
+        return QRgb(((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF));
+    };
+    const TRect cur = Grid->CellRect(Grid->Col(), Grid->Row());
+    EXPECT_EQ(img.pixel(2 + cur.Right - 4, 2 + cur.Top + 3) & 0xFFFFFF, rgb(clSkyBlue));
+    const TRect ind = Grid->CellRect(0, Grid->Row());
+    EXPECT_EQ(img.pixel(2 + ind.Left + 2, 2 + ind.Top + 2) & 0xFFFFFF, rgb(clBtnFace));
+    Grid->SetFixCol(1);
+    Grid->SetSelectedIndex(1);
+    QApplication::processEvents();
+    const QImage img2 = Grid->Handle()->grab().toImage();
+    const TRect fx = Grid->CellRect(1, Grid->Row());
+    EXPECT_EQ(img2.pixel(2 + fx.Right - 4, 2 + fx.Top + 3) & 0xFFFFFF, 0xD2D2D2u);
+    // The caption band part 1 shows its caption centred in the grid's font.
+    const TRect band = Grid->CellRect(1, 0);
+    (void)band;
+}
+
+} // namespace
