@@ -234,6 +234,7 @@ void TScriptIDEEditor::BuildWindow() {
     Splitter1->SetName(QStringLiteral("Splitter1"));
     Splitter1->SetParent(this);
     Splitter1->SetAlign(alBottom);
+    Splitter1->SetHeight(3);
     Splitter1->SetMinSize(19);
     Splitter1->OnCanResize = [this](TObject *s, Integer &n, bool &a) { Splitter1CanResize(s, n, a); };
     PageControl1 = new TPageControl(this);

@@ -242,7 +242,6 @@ void TScriptMemo::ShowCompletion() {
     if (!FHelper) {
         FHelper = new THelper(this);
         FHelper->SetSorted(true);
-        FHelper->SetParent(this);
     }
     // Under the caret, kept on the screen; above the caret line when there is no room below.
     TPoint pt{(FCaretX - FLeftCol + 1) * FCharWidth + FGutterWidth, (FCaretY - FTopLine + 1) * FLineHeight};

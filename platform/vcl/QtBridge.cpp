@@ -952,9 +952,16 @@ void NoteModifiers(QEvent *e) {
     switch (e->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-        SetEventModifiers(int(static_cast<QKeyEvent *>(e)->modifiers()), int(QApplication::mouseButtons()));
+    case QEvent::ShortcutOverride: {
+        auto *k = static_cast<QKeyEvent *>(e);
+        SetEventModifiers(int(k->modifiers()), int(QApplication::mouseButtons()));
+        // A modifier key's own event shows the state before it; any other key's shows the state as it is.
+        const int key = k->key();
+        if (key != Qt::Key_Shift && key != Qt::Key_Control && key != Qt::Key_Alt && key != Qt::Key_Meta &&
+            key != Qt::Key_AltGr)
+            ForgetReleasedModifiers(int(k->modifiers()));
         break;
+    }
     case QEvent::Wheel: {
         auto *w = static_cast<QWheelEvent *>(e);
         SetEventModifiers(int(w->modifiers()), int(w->buttons()));
@@ -966,6 +973,7 @@ void NoteModifiers(QEvent *e) {
     case QEvent::MouseMove: {
         auto *m = static_cast<QMouseEvent *>(e);
         SetEventModifiers(int(m->modifiers()), int(m->buttons()));
+        ForgetReleasedModifiers(int(m->modifiers()));
         break;
     }
     default: break;

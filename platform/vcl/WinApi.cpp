@@ -38,6 +38,16 @@ void SetKeyDown(Word VirtKey, bool Down) {
         GKeys[VirtKey] = Down;
 }
 
+void ForgetReleasedModifiers(int QtModifiers) {
+    // A modifier released over another window (a dialog of Qt's own) never reached us: the event's state is exact.
+    if (!(QtModifiers & Qt::ShiftModifier))
+        GKeys[VK_SHIFT] = false;
+    if (!(QtModifiers & Qt::ControlModifier))
+        GKeys[VK_CONTROL] = false;
+    if (!(QtModifiers & Qt::AltModifier))
+        GKeys[VK_MENU] = false;
+}
+
 void SetEventModifiers(int QtModifiers, int QtButtons) {
     GMods = QtModifiers;
     GButtons = QtButtons;

@@ -123,5 +123,7 @@ QCursor CursorOf(SmallInt Cursor);
 // Internal: the layer records key state and drops timers and the caret of a window going away.
 void SetKeyDown(Word VirtKey, bool Down);
 void SetEventModifiers(int QtModifiers, int QtButtons);
+// The modifier keys an event other than a modifier's own says are up are up.
+void ForgetReleasedModifiers(int QtModifiers);
 void DestroyCaretOf(QWidget *W);
 void KillTimersOf(QWidget *W);

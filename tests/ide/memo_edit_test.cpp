@@ -3,6 +3,8 @@
 
 #include "platform/vcl/Clipbrd.h"
 
+#include <QKeyEvent>
+
 using EditMemo = MemoOnForm;
 
 TEST_F(EditMemo, NewControlAndSetText) {
@@ -345,4 +347,31 @@ TEST_F(EditMemo, UsesClause) {
     Memo->SetText(QStringLiteral("uses 'A', 'B'"));
     Memo->GetUsesList(&used);
     EXPECT_EQ(used.Text(), QStringLiteral("A\r\nB\r\n"));
+}
+
+TEST_F(EditMemo, CtrlReleasedOverAnotherWindowDoesNotStick) {
+    Memo->SetText(QString());
+    auto send = [&](QEvent::Type t, int key, Qt::KeyboardModifiers mods, const QString &text) {
+        QKeyEvent e(t, key, mods, 0, 0, 0, text);
+        QApplication::sendEvent(Memo->Handle(), &e);
+    };
+    // Ctrl goes down here and comes up over a dialog of Qt's own: this window never hears the release.
+    send(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier, QString());
+    send(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    send(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    send(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    send(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    send(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
+    send(QEvent::KeyRelease, Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
+    EXPECT_EQ(L(0), QStringLiteral("a b"));
+    EXPECT_EQ(Memo->Helper(), nullptr);
+    // Real typing through the window: Ctrl+Space opens the list and types nothing.
+    send(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier, QString());
+    send(QEvent::KeyPress, Qt::Key_Space, Qt::ControlModifier, QStringLiteral(" "));
+    send(QEvent::KeyRelease, Qt::Key_Space, Qt::ControlModifier, QStringLiteral(" "));
+    send(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier, QString());
+    EXPECT_EQ(L(0), QStringLiteral("a b"));
+    EXPECT_NE(Memo->Helper(), nullptr);
+    send(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString());
+    EXPECT_EQ(Memo->Helper(), nullptr);
 }
