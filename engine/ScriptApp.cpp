@@ -15,6 +15,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
 #include "shared/CompExport.h"
+#include "engine/fs_iexctrlrtti.h"
 #include "shared/PrjOptClass.h"
 #include "shared/ProjectFile.h"
 
@@ -63,6 +64,7 @@ TScriptApp::TScriptApp(TComponent *AOwner) : TComponent(AOwner) {
     FLVRelay = new TLVEventConteiner(this);
     FFieldRelay = new TFieldEventConteiner(this);
     fsRegisterStandardModules();
+    fs_iexctrlrtti::RegisterModule();
     FScript = std::make_unique<TfsScript>();
     FScript->OnGetUnit = [this](TfsScript *, const QString &UnitName, QString &UnitText) {
         ScriptGetUnit(UnitName, UnitText);

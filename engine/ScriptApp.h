@@ -41,6 +41,10 @@ public:
 // The failed start of the engine: the text is shown and the process ends with a non-zero status.
 QV_DECLARE_EXCEPTION(EEngineStartError, Exception)
 
+namespace ExDDBGrid {
+class TColumn;
+}
+
 class TScriptApp : public TComponent {
     QV_OBJECT(TScriptApp, TComponent)
 public:
@@ -139,6 +143,9 @@ public:
     void OnExecuteError(TObject *Sender, Integer StatementNo, Integer Line, TStrings *Statement, Integer SQLCode,
                         const QString &Msg, bool &doRollBack, bool &Stop);
     void TabOnChanging(TObject *Sender, bool &AllowChange);
+    // The data grid's click events carry the column only; the handler is looked up on its grid.
+    void OnCellClick(ExDDBGrid::TColumn *Column);
+    void OnTitleClick(ExDDBGrid::TColumn *Column);
     void TabOnGetImageIndex(TObject *Sender, Integer TabIndex, Integer &ImageIndex);
 
 protected:

@@ -4,6 +4,7 @@
 
 #include "platform/fib/FIBQuery.h"
 #include "platform/fib/SIBEventAlerter.h"
+#include "controls/ExDDBGrid.h"
 #include "platform/fib/pFIBScripter.h"
 #include "platform/scriptlib/ScriptClasses.h"
 #include "platform/vcl/ComCtrls.h"
@@ -416,6 +417,28 @@ void TScriptApp::OnEventAlert(TObject *Sender, const QString &EventName, Integer
     call.Call();
 }
 
+void TScriptApp::OnCellClick(ExDDBGrid::TColumn *Column) {
+    TExCustomDDBGrid *grid = Column ? Column->Grid() : nullptr;
+    if (!grid)
+        return;
+    TRelayCall call(grid, QStringLiteral("OnCellClick"));
+    if (!call)
+        return;
+    call << Column;
+    call.Call();
+}
+
+void TScriptApp::OnTitleClick(ExDDBGrid::TColumn *Column) {
+    TExCustomDDBGrid *grid = Column ? Column->Grid() : nullptr;
+    if (!grid)
+        return;
+    TRelayCall call(grid, QStringLiteral("OnTitleClick"));
+    if (!call)
+        return;
+    call << Column;
+    call.Call();
+}
+
 void TScriptApp::OnFIBErrorEvent(TObject *Sender, EFIBError *ErrorValue, TKindIBError KindIBError, bool &DoRaise) {
     if (!Sender)
         return;
@@ -524,6 +547,10 @@ TMethod TScriptApp::OwnRelayFor(PTypeInfo EventType, const QString &EventName) {
         {"OnFIBErrorEvent", TOnFIBErrorEvent::TypeInfo(), &RelayMethod<TOnFIBErrorEvent, &G::OnFIBErrorEvent, G>},
         {"OnExecuteError", TOnSQLScriptExecError::TypeInfo(),
          &RelayMethod<TOnSQLScriptExecError, &G::OnExecuteError, G>},
+        {"OnCellClick", ExDDBGrid::TDBGridClickEvent::TypeInfo(),
+         &RelayMethod<ExDDBGrid::TDBGridClickEvent, &G::OnCellClick, G>},
+        {"OnTitleClick", ExDDBGrid::TDBGridClickEvent::TypeInfo(),
+         &RelayMethod<ExDDBGrid::TDBGridClickEvent, &G::OnTitleClick, G>},
         {"TabOnChanging", TTabChangingEvent::TypeInfo(), &RelayMethod<TTabChangingEvent, &G::TabOnChanging, G>},
         {"TabOnGetImageIndex", TTabGetImageEvent::TypeInfo(),
          &RelayMethod<TTabGetImageEvent, &G::TabOnGetImageIndex, G>},

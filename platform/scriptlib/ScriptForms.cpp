@@ -122,6 +122,20 @@ TfsValue callStringGrid(void *inst, TfsClassId, const QString &name, TfsParams &
     return TfsValue();
 }
 
+TfsValue callDrawGrid(void *inst, TfsClassId, const QString &name, TfsParams &p) {
+    TCustomGrid *g = as<TCustomGrid>(inst);
+    auto i = [&](int k) { return Integer(p[k].AsInt64()); };
+    if (name == QLatin1String("COLWIDTHS.GET"))
+        return TfsValue(g->ColWidths(i(0)));
+    if (name == QLatin1String("COLWIDTHS.SET"))
+        g->SetColWidths(i(0), i(1));
+    else if (name == QLatin1String("ROWHEIGHTS.GET"))
+        return TfsValue(g->RowHeights(i(0)));
+    else if (name == QLatin1String("ROWHEIGHTS.SET"))
+        g->SetRowHeights(i(0), i(1));
+    return TfsValue();
+}
+
 TfsValue callControl(void *inst, TfsClassId, const QString &name, TfsParams &p) {
     TControl *c = as<TControl>(inst);
     if (name == QLatin1String("SHOW"))
@@ -353,6 +367,12 @@ void fsRegisterExtControlsModule(TfsScript *g) {
     };
     for (TClass k : classes)
         fsAddClass(g, k, k->ClassParent() ? k->ClassParent()->ClassName() : QString());
+    if (TfsClassVariable *k = g->FindClass(QStringLiteral("TCustomDrawGrid"))) {
+        k->AddIndexProperty(QStringLiteral("ColWidths"), QStringLiteral("Integer"), QStringLiteral("Integer"),
+                            callDrawGrid);
+        k->AddIndexProperty(QStringLiteral("RowHeights"), QStringLiteral("Integer"), QStringLiteral("Integer"),
+                            callDrawGrid);
+    }
     if (TfsClassVariable *k = g->FindClass(QStringLiteral("TStringGrid"))) {
         k->AddIndexProperty(QStringLiteral("Cells"), QStringLiteral("Integer, Integer"), QStringLiteral("string"),
                             callStringGrid);
