@@ -9,6 +9,8 @@
 #include "platform/vcl/ImgList.h"
 
 #include <QElapsedTimer>
+#include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -186,8 +188,8 @@ void TScriptModule::GetHelpList(TStrings *&List, QString ObjStr) {
             if (m && List->IndexOf(m->Name()) < 0)
                 AddHelpItem(2, m->Name(), QString(), m->ClassName(), List);
     TTreeNodes *nodes = Tree->Items();
-    for (TTreeNode *n = nodes->GetFirstNode(); n; n = n->GetNextSibling())
-        AddHelpItem(n->ImageIndex() == 1 ? 4 : 5, n->Text(), QString(), QString(), List);
+    for (Integer i = 0; i < nodes->RootCount(); ++i)
+        AddHelpItem(nodes->Root(i)->ImageIndex() == 1 ? 4 : 5, nodes->Root(i)->Text(), QString(), QString(), List);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -636,8 +638,8 @@ void TScriptIDEEditor::RefreshProcedureTree() {
         return false;
     };
     FSeenNames->Clear();
+    // Line by line with the comment state carried over: the tokens of the whole text, without a copy of it.
     TStrParser parser;
-    parser.SetText(memo->Text());
     QString tok, name;
     enum { Idle, AfterKeyword, AfterName } state = Idle;
     Integer image = 0;
@@ -649,48 +651,55 @@ void TScriptIDEEditor::RefreshProcedureTree() {
         Integer Image;
     };
     std::vector<TFound> found;
-    for (;;) {
-        const TTokenKind k = parser.PeekToken();
-        if (k == tokEnd)
-            break;
-        if (k != tokLineFeed && k != tokReturn)
-            parser.TakeToken(tok);
+    auto isRoutine = [](const QString &t, Integer &img) {
+        if (t.compare(QLatin1String("procedure"), Qt::CaseInsensitive) == 0)
+            img = 1;
+        else if (t.compare(QLatin1String("function"), Qt::CaseInsensitive) == 0)
+            img = 2;
         else
-            tok.clear();
-        switch (state) {
-        case Idle:
-            if (k == tokIdent && (tok.compare(QLatin1String("procedure"), Qt::CaseInsensitive) == 0 ||
-                                  tok.compare(QLatin1String("function"), Qt::CaseInsensitive) == 0)) {
-                image = tok.compare(QLatin1String("function"), Qt::CaseInsensitive) == 0 ? 2 : 1;
-                state = AfterKeyword;
-            }
-            break;
-        case AfterKeyword:
-            if (k == tokSpaces)
+            return false;
+        return true;
+    };
+    bool inComment = false;
+    for (Integer line = 0; line < memo->Lines()->Count(); ++line) {
+        parser.SetText(memo->Lines()->Get(line));
+        parser.SetInComment(inComment);
+        for (;;) {
+            const TTokenKind k = parser.PeekToken();
+            if (k == tokEnd)
                 break;
-            if (k == tokIdent) {
-                name = tok;
-                state = AfterName;
-            } else {
-                state = Idle;
-            }
-            break;
-        case AfterName:
-            if (k == tokSpaces)
+            parser.TakeToken(tok);
+            switch (state) {
+            case Idle:
+                if (k == tokIdent && isRoutine(tok, image))
+                    state = AfterKeyword;
                 break;
-            if (k == tokSymbol && (tok == QLatin1String(";") || tok == QLatin1String("(") || tok == QLatin1String(":")))
-                found.push_back({name, image});
-            state = Idle;
-            // The token that ended a name may begin the next routine.
-            if (k == tokIdent && (tok.compare(QLatin1String("procedure"), Qt::CaseInsensitive) == 0 ||
-                                  tok.compare(QLatin1String("function"), Qt::CaseInsensitive) == 0)) {
-                image = tok.compare(QLatin1String("function"), Qt::CaseInsensitive) == 0 ? 2 : 1;
-                state = AfterKeyword;
+            case AfterKeyword:
+                if (k == tokSpaces)
+                    break;
+                if (k == tokIdent) {
+                    name = tok;
+                    state = AfterName;
+                } else {
+                    state = Idle;
+                }
+                break;
+            case AfterName:
+                if (k == tokSpaces)
+                    break;
+                if (k == tokSymbol &&
+                    (tok == QLatin1String(";") || tok == QLatin1String("(") || tok == QLatin1String(":")))
+                    found.push_back({name, image});
+                // The token that ended a name may begin the next routine.
+                state = k == tokIdent && isRoutine(tok, image) ? AfterKeyword : Idle;
+                break;
             }
-            break;
         }
+        inComment = parser.InComment();
+        // The line break between two lines is a token of its own: it ends any sequence.
+        state = Idle;
         // Keeps typing responsive on long texts without a message round per token.
-        if (yield.elapsed() >= 5) {
+        if (yield.elapsed() >= 4) {
             Application->ProcessMessages();
             yield.restart();
             if (!pageAlive() || ActiveModule() != page) {
@@ -702,27 +711,30 @@ void TScriptIDEEditor::RefreshProcedureTree() {
     }
     if (alive && !changedMeanwhile) {
         TTreeNodes *nodes = page->Tree->Items();
+        // One sort at the end instead of one sorted insertion per node.
+        nodes->BeginUpdate();
+        QHash<QString, TTreeNode *> existing;
+        for (Integer i = 0; i < nodes->RootCount(); ++i)
+            existing.insert(nodes->Root(i)->Text().toUpper(), nodes->Root(i));
+        QSet<QString> seen;
         for (const TFound &f : found) {
-            bool exists = false;
-            for (TTreeNode *n = nodes->GetFirstNode(); n; n = n->GetNextSibling())
-                if (n->Text().compare(f.Name, Qt::CaseInsensitive) == 0) {
-                    exists = true;
-                    break;
-                }
-            if (!exists) {
+            const QString key = f.Name.toUpper();
+            if (!existing.contains(key)) {
                 TTreeNode *n = nodes->Add(nullptr, f.Name);
                 n->SetImageIndex(f.Image);
                 n->SetSelectedIndex(f.Image);
                 n->SetStateIndex(f.Image);
+                existing.insert(key, n);
             }
-            FSeenNames->Add(f.Name);
+            if (!seen.contains(key)) {
+                seen.insert(key);
+                FSeenNames->Add(f.Name);
+            }
         }
-        for (TTreeNode *n = nodes->GetFirstNode(); n;) {
-            TTreeNode *next = n->GetNextSibling();
-            if (FSeenNames->IndexOf(n->Text()) < 0)
-                nodes->Delete(n);
-            n = next;
-        }
+        for (Integer i = nodes->RootCount() - 1; i >= 0; --i)
+            if (!seen.contains(nodes->Root(i)->Text().toUpper()))
+                nodes->Delete(nodes->Root(i));
+        nodes->EndUpdate();
         page->Tree->AlphaSort();
     } else if (alive) {
         // Switched pages meanwhile: the scan starts again next time.
