@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStylePainter>
 #include <QStyledItemDelegate>
@@ -159,6 +160,89 @@ void TCustomListBox::CreateParams(TCreateParams &Params) {
     }
 }
 
+namespace {
+// A popup list with a sizeable frame (WS_THICKFRAME): its edges and corners are dragged with the left button.
+class TPopupFrameSizer : public QObject {
+public:
+    explicit TPopupFrameSizer(QFrame *Frame) : QObject(Frame), FFrame(Frame) {}
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *E) override {
+        if (Watched != FFrame)
+            return false;
+        switch (E->type()) {
+        case QEvent::MouseButtonPress: {
+            auto *m = static_cast<QMouseEvent *>(E);
+            FEdges = EdgesAt(m->position().toPoint());
+            if (m->button() != Qt::LeftButton || !FEdges)
+                return false;
+            FStart = m->globalPosition().toPoint();
+            FGeometry = FFrame->geometry();
+            return true;
+        }
+        case QEvent::MouseMove: {
+            auto *m = static_cast<QMouseEvent *>(E);
+            if (!(m->buttons() & Qt::LeftButton) || !FEdges) {
+                const int edges = EdgesAt(m->position().toPoint());
+                if (edges)
+                    FFrame->setCursor(CursorFor(edges));
+                else
+                    FFrame->unsetCursor();
+                return edges != 0;
+            }
+            const QPoint d = m->globalPosition().toPoint() - FStart;
+            QRect g = FGeometry;
+            if (FEdges & Left)
+                g.setLeft(std::min(g.left() + d.x(), g.right() - kMin));
+            if (FEdges & Right)
+                g.setRight(std::max(g.right() + d.x(), g.left() + kMin));
+            if (FEdges & Top)
+                g.setTop(std::min(g.top() + d.y(), g.bottom() - kMin));
+            if (FEdges & Bottom)
+                g.setBottom(std::max(g.bottom() + d.y(), g.top() + kMin));
+            FFrame->setGeometry(g);
+            return true;
+        }
+        case QEvent::MouseButtonRelease:
+            if (!FEdges)
+                return false;
+            FEdges = 0;
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    enum { Left = 1, Right = 2, Top = 4, Bottom = 8 };
+    static constexpr int kMin = 20;
+    int EdgesAt(QPoint P) const {
+        const QRect inner = FFrame->contentsRect();
+        int e = 0;
+        if (P.x() < inner.left())
+            e |= Left;
+        if (P.x() > inner.right())
+            e |= Right;
+        if (P.y() < inner.top())
+            e |= Top;
+        if (P.y() > inner.bottom())
+            e |= Bottom;
+        return e;
+    }
+    static Qt::CursorShape CursorFor(int E) {
+        if (E == (Left | Top) || E == (Right | Bottom))
+            return Qt::SizeFDiagCursor;
+        if (E == (Right | Top) || E == (Left | Bottom))
+            return Qt::SizeBDiagCursor;
+        return (E & (Left | Right)) ? Qt::SizeHorCursor : Qt::SizeVerCursor;
+    }
+    QFrame *FFrame;
+    int FEdges = 0;
+    QPoint FStart;
+    QRect FGeometry;
+};
+} // namespace
+
 QWidget *TCustomListBox::CreateWidget(const TCreateParams &Params) {
     QtBridge::TWindow<QListWidget> *l;
     if (FPopupMode) {
@@ -180,6 +264,13 @@ QWidget *TCustomListBox::CreateWidget(const TCreateParams &Params) {
                                                          : QAbstractItemView::MultiSelection)
                                      : QAbstractItemView::SingleSelection);
     ApplyClassicFrame(l, Params);
+    if (FPopupMode && (Params.Style & WS_THICKFRAME)) {
+        // A sizeable frame, as a thick-framed popup window has.
+        l->setFrameStyle(QFrame::Panel | QFrame::Raised);
+        l->setLineWidth(3);
+        l->setMouseTracking(true);
+        l->installEventFilter(new TPopupFrameSizer(l));
+    }
     l->setUniformItemSizes(FStyle != lbOwnerDrawVariable);
     if (FColumns > 0) {
         // Items run down each column, then on in the next; the list scrolls sideways.

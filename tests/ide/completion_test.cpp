@@ -5,6 +5,8 @@
 #include "platform/fib/FIBDataSet.h"
 #include "platform/fib/FIBQuery.h"
 
+#include <QMouseEvent>
+
 struct Completion : MemoOnForm {
     QString Path;
     void SetUp() override {
@@ -165,4 +167,28 @@ TEST(ComponentHelp, FamiliesAddUpAlongTheClassChain) {
     EXPECT_EQ(mb->Parameters, QStringLiteral("Text, Caption: string; Falg: Integer"));
     EXPECT_EQ(mb->TypeName, QStringLiteral("Integer"));
     EXPECT_TRUE(HelpNames(nullptr).isEmpty());
+}
+
+TEST_F(Completion, ListHasASizeableFrame) {
+    Memo->SetText(QStringLiteral("Form1."));
+    Memo->SetCaretPos(6, 0);
+    Key(VK_SPACE, TShiftState{ssCtrl});
+    ASSERT_NE(Memo->Helper(), nullptr);
+    QWidget *w = Memo->Helper()->Handle();
+    QApplication::processEvents();
+    EXPECT_TRUE(w->isWindow());
+    const QRect before = w->geometry();
+    // Drag the bottom-right corner 40 pixels right and 30 down.
+    const QPoint corner(w->width() - 1, w->height() - 1);
+    auto mouse = [&](QEvent::Type t, QPoint p, Qt::MouseButtons bs) {
+        QMouseEvent e(t, QPointF(p), QPointF(w->mapToGlobal(p)), Qt::LeftButton, bs, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    };
+    mouse(QEvent::MouseButtonPress, corner, Qt::LeftButton);
+    mouse(QEvent::MouseMove, corner + QPoint(40, 30), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, corner + QPoint(40, 30), Qt::NoButton);
+    EXPECT_EQ(w->width(), before.width() + 40);
+    EXPECT_EQ(w->height(), before.height() + 30);
+    EXPECT_EQ(w->pos(), before.topLeft());
+    Key(VK_ESCAPE);
 }
