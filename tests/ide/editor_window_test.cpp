@@ -6,6 +6,7 @@
 #include "platform/vcl/Dialogs.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -297,4 +298,22 @@ TEST_F(EditorWindow, UsesDialogOffersOnlyModulesNotUsed) {
     EXPECT_EQ(p->Memo->Text(), QStringLiteral("uses 'tools', 'Lib';\r\nbegin end."));
     delete d;
     EXPECT_EQ(Units__Form, nullptr);
+}
+
+TEST_F(EditorWindow, AddToTheSnippetList) {
+    QTemporaryDir dir;
+    Host.Folder = dir.path();
+    TScriptModule *p = Ed->OpenModulePage(nullptr, nullptr, QStringLiteral("U"), QStringLiteral("MyCall(1);"));
+    p->Memo->SetSelection(0, 0, 6, 0);
+    // Without "HelpList.txt" the command ends with the file error.
+    EXPECT_THROW(Ed->N10Click(nullptr), EFOpenError);
+    TStringList l;
+    l.Add(QStringLiteral("begin"));
+    l.SaveToFile(dir.path() + QStringLiteral("/HelpList.txt"));
+    Ed->N10Click(nullptr);
+    Ed->N10Click(nullptr); // a text already listed is not added again
+    TStringList back;
+    back.LoadFromFile(dir.path() + QStringLiteral("/HelpList.txt"));
+    EXPECT_EQ(back.Text(), QStringLiteral("begin\r\nMyCall\r\n"));
+    EXPECT_EQ(Styler->HelpStringList()->Text(), QStringLiteral("begin\r\nMyCall\r\n"));
 }

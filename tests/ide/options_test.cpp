@@ -1,4 +1,6 @@
 // The environment options dialog and the file "options.xml".
+#include "designer/FormDesignr.h"
+#include "ide/DesignerSettings.h"
 #include "ide/OptForm.h"
 #include "ide/OptionsXml.h"
 #include "platform/rtl/Exceptions.h"
@@ -234,4 +236,20 @@ TEST_F(Options, WordLists) {
     EXPECT_TRUE(ReadAll(Path("HelpList.txt")).contains("\xD1\xF2\xF0\xEE\xEA\xE0;\r\n"));
     EXPECT_EQ(Styler->HelpStringList()->Count(), before + 1);
     CloseForm(f);
+}
+
+TEST_F(Options, DesignerSettingsAndWordListsAtStart) {
+    TFormDesigner designer(nullptr);
+    TDesignerSettings s(&designer);
+    EXPECT_EQ(s.GridStep(), 4);
+    s.SetGridStep(33);
+    EXPECT_EQ(designer.GridStep(), 20);
+    s.SetRestrictLinesColor(clRed);
+    EXPECT_EQ(designer.RestrictLinesColor(), clRed);
+    WriteAll(Path("Pascal.txt"), QByteArray());
+    WriteAll(Path("HelpList.txt"), "\xCF\xF0\xE8\xE2\xE5\xF2;\r\nx\r\n");
+    LoadEditorWordLists(Dir.path(), Styler.get());
+    EXPECT_EQ(Styler->KeyWordList()->Count(), 0);
+    EXPECT_EQ(Styler->HelpStringList()->Text(), QStringLiteral("Привет;\r\nx\r\n"));
+    EXPECT_EQ(Styler->ConstantList()->Count(), 0); // no "Const.txt": kept as it was
 }

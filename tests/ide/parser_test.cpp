@@ -1,6 +1,7 @@
 // The tokenizer: kinds and texts of the tokens, script and SQL delimiters, block searches.
 #include "ide/SParser.h"
 #include "ide/ScriptMemoStyler.h"
+#include "platform/classes/Filer.h"
 
 #include <gtest/gtest.h>
 
@@ -133,4 +134,21 @@ TEST(Tokenizer, StylerCutsBlockDelimitersToTwoCharacters) {
     EXPECT_EQ(s.CommentBlockOpen(), QStringLiteral("{"));
     s.SetCommentBlockOpen(QStringLiteral("(**"));
     EXPECT_EQ(s.CommentBlockOpen(), QStringLiteral("(*"));
+}
+
+TEST(Tokenizer, StylerStylesAreSubPropertiesInFormText) {
+    TScriptMemoStyler s(nullptr);
+    s.SetName(QStringLiteral("Styler"));
+    s.ApplyScriptDefaults();
+    const QString text = WriteComponentToText(&s);
+    EXPECT_TRUE(text.contains(QStringLiteral("KeyWordStyle.FontColor = clNavy"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("KeyWordStyle.Bold = True")));
+    EXPECT_TRUE(text.contains(QStringLiteral("StringSTyle.FontColor = clTeal")));
+    EXPECT_TRUE(text.indexOf(QStringLiteral("KeyWordList.Strings")) < text.indexOf(QStringLiteral("KeyWordStyle.")));
+    RegisterScriptMemoStylerClasses();
+    TScriptMemoStyler back(nullptr);
+    ReadComponentFromText(text, &back);
+    EXPECT_EQ(back.CommentStyle()->FontColor, clGreen);
+    EXPECT_TRUE(back.CommentStyle()->Italic);
+    EXPECT_EQ(back.KeyWordList()->Count(), 18);
 }
