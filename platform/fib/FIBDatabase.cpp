@@ -1,5 +1,6 @@
 #include "platform/fib/FIBDatabase.h"
 
+#include "platform/fib/FIBQuery.h"
 #include "platform/fib/FIBSQLMonitor.h"
 #include "platform/fib/FbStatement.h"
 #include "platform/fib/FbText.h"
@@ -11,27 +12,6 @@
 QV_UNIT(FIBDatabase)
 
 namespace {
-
-// A statement's first value as a variant: NULL invalid, exact numbers as integers or doubles, dates as days.
-QVariant VarValue(const fb::SqlVar &v) {
-    if (v.IsNull())
-        return QVariant();
-    switch (v.Kind()) {
-    case fb::ValueKind::Integer:
-        return QVariant(static_cast<qlonglong>(v.AsInt64()));
-    case fb::ValueKind::Scaled:
-    case fb::ValueKind::Float:
-        return QVariant(v.AsDouble());
-    case fb::ValueKind::Date:
-    case fb::ValueKind::Time:
-    case fb::ValueKind::Timestamp:
-        return QVariant(v.AsDateTime());
-    case fb::ValueKind::Boolean:
-        return QVariant(v.AsBoolean());
-    default:
-        return QVariant(v.AsString());
-    }
-}
 
 // Runs fn inside tr, starting and committing it when it was not running (rolling back on an error).
 template <class F> auto InTransaction(TFIBTransaction *tr, F fn) {
@@ -283,7 +263,7 @@ QVariant TFIBDatabase::QueryValue(const QString &aSQL, Integer FieldNo, TFIBTran
         if (row) {
             if (FieldNo < 0 || FieldNo >= st.Fields().Count())
                 DatabaseError(QStringLiteral("Field index %1 out of range").arg(FieldNo), Name());
-            v = VarValue(st.Fields()[FieldNo]);
+            v = FIBVariantOf(st.Fields()[FieldNo]);
         }
         st.Close();
         return v;

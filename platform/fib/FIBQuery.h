@@ -209,7 +209,7 @@ private:
 };
 
 // A value as a variant (NULL invalid; exact integers as integers, scaled numbers and floats as doubles, dates as
-// TDateTime days, text blobs as text) and a variant into a parameter.
+// TDateTime days, text blobs as text, binary blobs as bytes) and a variant into a parameter.
 QVariant FIBVariantOf(const fb::SqlVar &v);
 void FIBAssignVariant(fb::SqlVar &v, const QVariant &value);
 

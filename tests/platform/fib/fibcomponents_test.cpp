@@ -163,3 +163,25 @@ TEST_F(FIBComponentsTest, ErrorsAndMissingDatabase) {
     }
     EXPECT_FALSE(other.Connected());
 }
+
+TEST_F(FIBComponentsTest, QueryValueGivesBinaryBlobsAsBytesAndTextBlobsAsText) {
+    db->Execute(QStringLiteral("CREATE TABLE DOCS (ID INTEGER NOT NULL PRIMARY KEY, BIN BLOB SUB_TYPE BINARY, "
+                               "NOTE BLOB SUB_TYPE TEXT)"));
+    // Bytes that are no valid text in any encoding: a NUL, a lone continuation byte, 0xFF.
+    const QByteArray bytes = QByteArray::fromHex("00ff80c3281b");
+    TpFIBQuery q(&owner);
+    q.SetDatabase(db);
+    q.SetOptions({qoStartTransaction});
+    q.SQL()->SetText(QStringLiteral("INSERT INTO DOCS (ID, BIN, NOTE) VALUES (1, :BIN, :NOTE)"));
+    q.PN(QStringLiteral("BIN"))->SetAsBytes(bytes);
+    q.PN(QStringLiteral("NOTE"))->SetAsString(QStringLiteral("Заметка"));
+    q.ExecQuery();
+    tr->Commit();
+
+    const QVariant bin = db->QueryValue(QStringLiteral("SELECT BIN FROM DOCS WHERE ID = 1"), 0);
+    EXPECT_EQ(bin.typeId(), QMetaType::QByteArray);
+    EXPECT_EQ(bin.toByteArray(), bytes);
+    const QVariant note = db->QueryValue(QStringLiteral("SELECT NOTE FROM DOCS WHERE ID = 1"), 0);
+    EXPECT_EQ(note.typeId(), QMetaType::QString);
+    EXPECT_EQ(note.toString(), QStringLiteral("Заметка"));
+}
