@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
 
 QV_UNIT(ExGrids)
 
@@ -706,7 +707,7 @@ void TExCustomGrid::AdjustSize(Integer Index, Integer Amount, bool Rows) {
     Integer deletedExtent = 0;
     if (Amount < 0)
         for (Integer i = Index; i < std::min(count, Index - Amount); ++i)
-            deletedExtent += Shown(ext.Get(i, def)) + (Rows ? 1 : 1) * FGridLineWidth;
+            deletedExtent += Shown(ext.Get(i, def)) + FGridLineWidth;
     if (ext.Present())
         ext.Modify(Index, Amount, def);
     if (!Rows && FTabStops.Present())
@@ -891,40 +892,41 @@ void TExCustomGrid::DefineProperties(TFiler *Filer) {
         [this](TWriter *W) { WriteRowHeights(W); }, rows);
 }
 
+namespace {
+
 // Reads the whole list; at most the count applies, so a longer list never writes past the array.
-void TExCustomGrid::ReadColWidths(TReader *Reader) {
+void ReadExtentList(TReader *Reader, Integer Count, const std::function<void(Integer, Integer)> &Set) {
     Reader->ReadListBegin();
     Integer i = 0;
     while (!Reader->EndOfList()) {
         const Integer v = Reader->ReadInteger();
-        if (i < FColCount)
-            SetColWidths(i, v);
+        if (i < Count)
+            Set(i, v);
         ++i;
     }
     Reader->ReadListEnd();
+}
+
+void WriteExtentList(TWriter *Writer, Integer Count, const std::function<Integer(Integer)> &Get) {
+    Writer->WriteListBegin();
+    for (Integer i = 0; i < Count; ++i)
+        Writer->WriteInteger(Get(i));
+    Writer->WriteListEnd();
+}
+
+} // namespace
+
+void TExCustomGrid::ReadColWidths(TReader *Reader) {
+    ReadExtentList(Reader, FColCount, [this](Integer i, Integer v) { SetColWidths(i, v); });
 }
 void TExCustomGrid::WriteColWidths(TWriter *Writer) {
-    Writer->WriteListBegin();
-    for (Integer i = 0; i < FColCount; ++i)
-        Writer->WriteInteger(ColWidths(i));
-    Writer->WriteListEnd();
+    WriteExtentList(Writer, FColCount, [this](Integer i) { return ColWidths(i); });
 }
 void TExCustomGrid::ReadRowHeights(TReader *Reader) {
-    Reader->ReadListBegin();
-    Integer i = 0;
-    while (!Reader->EndOfList()) {
-        const Integer v = Reader->ReadInteger();
-        if (i < FRowCount)
-            SetRowHeights(i, v);
-        ++i;
-    }
-    Reader->ReadListEnd();
+    ReadExtentList(Reader, FRowCount, [this](Integer i, Integer v) { SetRowHeights(i, v); });
 }
 void TExCustomGrid::WriteRowHeights(TWriter *Writer) {
-    Writer->WriteListBegin();
-    for (Integer i = 0; i < FRowCount; ++i)
-        Writer->WriteInteger(RowHeights(i));
-    Writer->WriteListEnd();
+    WriteExtentList(Writer, FRowCount, [this](Integer i) { return RowHeights(i); });
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -393,7 +393,6 @@ void TInplaceEdit::KeyPress(QChar &Key) {
     }
     if (Key.unicode() == 9 || Key.unicode() == 10 || Key.unicode() == 27)
         Key = QChar(0);
-    (void)k;
     if (Key.unicode() != 0)
         TCustomMaskEdit::KeyPress(Key);
 }

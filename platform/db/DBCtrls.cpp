@@ -50,6 +50,39 @@ QString FirstOf(const QString &List) { return List.section(QLatin1Char(';'), 0, 
 
 } // namespace
 
+QString DBMemoField::Placeholder(TField *Field, const TControl *Control) {
+    if (Field)
+        return QStringLiteral("(%1)").arg(Field->DisplayLabel().isEmpty() ? Field->FieldName() : Field->DisplayLabel());
+    return Control->IsDesigning() ? Control->Name() : QString();
+}
+
+bool DBMemoField::KeyStartsEdit(Word Key, TShiftState Shift) {
+    if (Key == VK_DELETE || (Key == VK_INSERT && Shift.Contains(ssShift)))
+        return true;
+    return !Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt) &&
+           (Key == VK_SPACE || Key == VK_RETURN || Key == VK_BACK || (Key >= '0' && Key <= 'Z') ||
+            (Key >= VK_NUMPAD0 && Key <= VK_DIVIDE) || Key >= VK_OEM_1);
+}
+
+bool DBMemoField::KeyPress(TFieldDataLink &Link, bool Loaded, QChar &Key) {
+    if (!Loaded) {
+        const bool enter = Key.unicode() == 13;
+        Key = QChar();
+        return enter;
+    }
+    if (IsTypingKey(Key) || Key.unicode() == 13 || Key.unicode() == 10 || Key.unicode() == 9 || Key.unicode() == 22 ||
+        Key.unicode() == 24) {
+        if (!Link.Edit())
+            Key = QChar();
+    } else if (Key.unicode() == 27) {
+        Link.Reset();
+        Key = QChar();
+    }
+    return false;
+}
+
+void DBMemoField::UpdateOnExit(TFieldDataLink &Link, TWinControl *Control) { UpdateRecordOrRefocus(Link, Control); }
+
 #define QV_DB_FIELD_CONTROL_IMPL(C)                                                                                    \
     void C::SetDataSource(TDataSource *Value) {                                                                        \
         if (FDataLink->DataSourceFixed() && !ComponentState().Contains(csLoading))                       \
@@ -402,13 +435,12 @@ void TDBMemo::DataChange() {
     TField *f = Field();
     if (f) {
         FMemoLoaded = false;
-        if (FAutoDisplay) {
+        if (FAutoDisplay)
             LoadMemo();
-        } else {
-            SetText(QStringLiteral("(%1)").arg(f->DisplayLabel().isEmpty() ? f->FieldName() : f->DisplayLabel()));
-        }
+        else
+            SetText(DBMemoField::Placeholder(f, this));
     } else {
-        SetText(IsDesigning() ? Name() : QString());
+        SetText(DBMemoField::Placeholder(nullptr, this));
         FMemoLoaded = false;
     }
     SetModified(false);
@@ -435,33 +467,14 @@ void TDBMemo::Change() {
 
 void TDBMemo::KeyDown(Word &Key, TShiftState Shift) {
     TCustomMemo::KeyDown(Key, Shift);
-    if (FMemoLoaded && (Key == VK_DELETE || (Key == VK_INSERT && Shift.Contains(ssShift))))
-        FDataLink->Edit();
-    // The multi-line window takes a typed character on the key press itself, so editing starts here.
-    else if (FMemoLoaded && !Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt) &&
-             (Key == VK_SPACE || Key == VK_RETURN || Key == VK_BACK || (Key >= '0' && Key <= 'Z') ||
-              (Key >= VK_NUMPAD0 && Key <= VK_DIVIDE) || Key >= VK_OEM_1))
+    if (FMemoLoaded && DBMemoField::KeyStartsEdit(Key, Shift))
         FDataLink->Edit();
 }
 
 void TDBMemo::KeyPress(QChar &Key) {
     TCustomMemo::KeyPress(Key);
-    if (Key.isNull())
-        return;
-    if (FMemoLoaded) {
-        if (IsTypingKey(Key) || Key.unicode() == 13 || Key.unicode() == 10 || Key.unicode() == 9 ||
-            Key.unicode() == 22 || Key.unicode() == 24) {
-            if (!FDataLink->Edit())
-                Key = QChar();
-        } else if (Key.unicode() == 27) {
-            FDataLink->Reset();
-            Key = QChar();
-        }
-    } else {
-        if (Key.unicode() == 13)
-            LoadMemo();
-        Key = QChar();
-    }
+    if (!Key.isNull() && DBMemoField::KeyPress(*FDataLink, FMemoLoaded, Key))
+        LoadMemo();
 }
 
 void TDBMemo::DblClick() {
@@ -471,7 +484,7 @@ void TDBMemo::DblClick() {
 }
 
 void TDBMemo::DoExit() {
-    UpdateRecordOrRefocus(*FDataLink, this);
+    DBMemoField::UpdateOnExit(*FDataLink, this);
     TCustomMemo::DoExit();
 }
 

@@ -276,3 +276,18 @@ private:
 
 // Registers the data-aware controls for reading form text.
 void RegisterDBCtrlsClasses();
+
+// The field behaviour the data-aware memo and rich edit share: their text is loaded from the field at once or, with
+// AutoDisplay off, only on a double click or Enter.
+namespace DBMemoField {
+// Shown instead of the text while it is not loaded: "(label)"; without a field, the control's name at design time.
+QString Placeholder(TField *Field, const TControl *Control);
+// Whether a key pressed in the loaded text starts editing the record (the multi-line windows take a typed
+// character on the key press itself).
+bool KeyStartsEdit(Word Key, TShiftState Shift);
+// A typed character. Loaded: typing starts editing (a refused edit drops the key), Esc resets the record. Not
+// loaded: every key is dropped, and the result says whether it was Enter, which loads the text.
+bool KeyPress(TFieldDataLink &Link, bool Loaded, QChar &Key);
+// Leaving the control writes the record; when that fails the focus comes back and the error goes on.
+void UpdateOnExit(TFieldDataLink &Link, TWinControl *Control);
+} // namespace DBMemoField

@@ -2,6 +2,7 @@
 
 #include "platform/classes/Streams.h"
 #include "platform/db/Fields.h"
+#include "platform/vcl/ExtCtrlsShapes.h"
 #include "platform/vcl/Jpeg.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdPublish.h"
@@ -182,34 +183,11 @@ void TDBImage::PictureChanged() {
 }
 
 TRect TDBImage::DestRect() const {
-    Integer w = FPicture->Width(), h = FPicture->Height();
-    Integer cw = ClientWidth(), ch = ClientHeight();
-    if (FBorderStyle == bsSingle) {
-        cw -= 4;
-        ch -= 4;
-    }
-    if (FStretch || (FProportional && (w > cw || h > ch))) {
-        if (FProportional && w > 0 && h > 0) {
-            const double xy = double(w) / h;
-            if (cw / xy <= ch) {
-                w = cw;
-                h = Integer(cw / xy);
-            } else {
-                h = ch;
-                w = Integer(ch * xy);
-            }
-        } else {
-            w = cw;
-            h = ch;
-        }
-    }
+    // The single border takes two pixels on each side.
     const Integer inset = FBorderStyle == bsSingle ? 2 : 0;
-    TRect r{inset, inset, inset + w, inset + h};
-    if (FCenter) {
-        const Integer dx = inset + (cw - w) / 2, dy = inset + (ch - h) / 2;
-        r = TRect{dx, dy, dx + w, dy + h};
-    }
-    return r;
+    return PlacePicture(FPicture->Width(), FPicture->Height(),
+                        TRect{inset, inset, ClientWidth() - inset, ClientHeight() - inset}, FStretch, FProportional,
+                        FCenter);
 }
 
 void TDBImage::Paint() {

@@ -98,9 +98,7 @@ void TDBRichEdit::DataChange() {
     if (f && FAutoDisplay) {
         LoadMemo();
     } else {
-        const QString text = f ? QStringLiteral("(%1)").arg(f->DisplayLabel().isEmpty() ? f->FieldName()
-                                                                                        : f->DisplayLabel())
-                               : (IsDesigning() ? Name() : QString());
+        const QString text = DBMemoField::Placeholder(f, this);
         Programmatic([&] { Lines()->SetText(text); });
         SetModified(false);
         EditingChange();
@@ -133,34 +131,14 @@ void TDBRichEdit::Change() {
 
 void TDBRichEdit::KeyDown(Word &Key, TShiftState Shift) {
     TCustomRichEdit::KeyDown(Key, Shift);
-    if (!FMemoLoaded)
-        return;
-    // The rich text window takes a typed character on the key press itself, so editing starts here.
-    if (Key == VK_DELETE || (Key == VK_INSERT && Shift.Contains(ssShift)) ||
-        (!Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt) &&
-         (Key == VK_SPACE || Key == VK_RETURN || Key == VK_BACK || (Key >= '0' && Key <= 'Z') ||
-          (Key >= VK_NUMPAD0 && Key <= VK_DIVIDE) || Key >= VK_OEM_1)))
+    if (FMemoLoaded && DBMemoField::KeyStartsEdit(Key, Shift))
         FDataLink->Edit();
 }
 
 void TDBRichEdit::KeyPress(QChar &Key) {
     TCustomRichEdit::KeyPress(Key);
-    if (Key.isNull())
-        return;
-    if (!FMemoLoaded) {
-        if (Key.unicode() == 13)
-            LoadMemo();
-        Key = QChar();
-        return;
-    }
-    if (Key.unicode() == 27) {
-        FDataLink->Reset();
-        Key = QChar();
-    } else if (Key.unicode() >= 32 || Key.unicode() == 8 || Key.unicode() == 13 || Key.unicode() == 10 ||
-               Key.unicode() == 9 || Key.unicode() == 22 || Key.unicode() == 24) {
-        if (!FDataLink->Edit())
-            Key = QChar();
-    }
+    if (!Key.isNull() && DBMemoField::KeyPress(*FDataLink, FMemoLoaded, Key))
+        LoadMemo();
 }
 
 void TDBRichEdit::DblClick() {
@@ -170,12 +148,6 @@ void TDBRichEdit::DblClick() {
 }
 
 void TDBRichEdit::DoExit() {
-    try {
-        FDataLink->UpdateRecord();
-    } catch (...) {
-        if (CanFocus())
-            SetFocus();
-        throw;
-    }
+    DBMemoField::UpdateOnExit(*FDataLink, this);
     TCustomRichEdit::DoExit();
 }

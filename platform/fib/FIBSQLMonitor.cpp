@@ -1,5 +1,7 @@
 #include "platform/fib/FIBSQLMonitor.h"
 
+#include "platform/rtl/DateUtils.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QTextStream>
@@ -15,11 +17,6 @@ namespace {
 std::mutex gMutex;
 std::vector<TFIBSQLMonitor *> gMonitors;
 std::atomic<int> gCount{0};
-
-TDateTime Now() {
-    const QDateTime now = QDateTime::currentDateTime();
-    return QDate(1899, 12, 30).daysTo(now.date()) + now.time().msecsSinceStartOfDay() / 86400000.0;
-}
 
 } // namespace
 

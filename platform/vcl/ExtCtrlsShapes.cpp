@@ -77,30 +77,34 @@ void TImage::SetTransparent(bool v) {
     Invalidate();
 }
 
-TRect TImage::DestRect() const {
-    Integer w = FPicture->Width(), h = FPicture->Height();
-    const Integer cw = ClientWidth(), ch = ClientHeight();
-    if (FStretch || (FProportional && (w > cw || h > ch))) {
-        if (FProportional && w > 0 && h > 0) {
-            const double xy = double(w) / h;
+TRect PlacePicture(Integer W, Integer H, const TRect &Client, bool Stretch, bool Proportional, bool Center) {
+    const Integer cw = Client.Right - Client.Left, ch = Client.Bottom - Client.Top;
+    if (Stretch || (Proportional && (W > cw || H > ch))) {
+        if (Proportional && W > 0 && H > 0) {
+            const double xy = double(W) / H;
             if (cw / xy <= ch) {
-                w = cw;
-                h = Integer(cw / xy);
+                W = cw;
+                H = Integer(cw / xy);
             } else {
-                h = ch;
-                w = Integer(ch * xy);
+                H = ch;
+                W = Integer(ch * xy);
             }
         } else {
-            w = cw;
-            h = ch;
+            W = cw;
+            H = ch;
         }
     }
-    TRect r{0, 0, w, h};
-    if (FCenter) {
-        const Integer dx = (cw - w) / 2, dy = (ch - h) / 2;
-        r = TRect{dx, dy, dx + w, dy + h};
+    TRect r{Client.Left, Client.Top, Client.Left + W, Client.Top + H};
+    if (Center) {
+        const Integer dx = Client.Left + (cw - W) / 2, dy = Client.Top + (ch - H) / 2;
+        r = TRect{dx, dy, dx + W, dy + H};
     }
     return r;
+}
+
+TRect TImage::DestRect() const {
+    return PlacePicture(FPicture->Width(), FPicture->Height(), TRect{0, 0, ClientWidth(), ClientHeight()}, FStretch,
+                        FProportional, FCenter);
 }
 
 TCanvas *TImage::Canvas() {

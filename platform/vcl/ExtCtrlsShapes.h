@@ -164,3 +164,7 @@ public:
 
 // Registers the classes of this unit for streaming.
 void RegisterExtCtrls2Classes();
+
+// Where a picture of W x H pixels goes in Client: stretched to it, or shrunk to fit with its proportions kept when
+// Proportional (never enlarged unless Stretch), centred in it when Center, else at its top left.
+TRect PlacePicture(Integer W, Integer H, const TRect &Client, bool Stretch, bool Proportional, bool Center);

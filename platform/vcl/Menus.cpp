@@ -2,10 +2,7 @@
 
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Forms.h"
-#if __has_include("platform/vcl/ImgList.h")
 #include "platform/vcl/ImgList.h"
-#define QV_HAVE_IMGLIST 1
-#endif
 #include "platform/vcl/QtBridge.h"
 #include "platform/vcl/WinApi.h"
 
@@ -362,10 +359,8 @@ TMenu::~TMenu() {
 
 void TMenu::SetImages(TCustomImageList *v) {
     FImages = v;
-#ifdef QV_HAVE_IMGLIST
     if (v)
         v->FreeNotification(this);
-#endif
 }
 
 void TMenu::Notification(TComponent *AComponent, TOperation Operation) {
@@ -434,9 +429,7 @@ protected:
 
 QV_PUBLISHED(TMainMenu) {
     P.Bool("AutoMerge", &TMainMenu::AutoMerge, &TMainMenu::SetAutoMerge, false);
-#ifdef QV_HAVE_IMGLIST
     P.Object("Images", &TMenu::Images, &TMenu::SetImages);
-#endif
     P.Bool("OwnerDraw", &TMenu::OwnerDraw, &TMenu::SetOwnerDraw, false);
     P.Bool("ParentBiDiMode", &TMenu::ParentBiDiMode, &TMenu::SetParentBiDiMode, true);
 }
@@ -493,9 +486,7 @@ QV_PUBLISHED(TPopupMenu) {
     P.Enum("Alignment", &TPopupMenu::Alignment, &TPopupMenu::SetAlignment, paLeft);
     P.Bool("AutoPopup", &TPopupMenu::AutoPopup, &TPopupMenu::SetAutoPopup, true);
     P.Int("HelpContext", &TPopupMenu::HelpContext, &TPopupMenu::SetHelpContext, 0);
-#ifdef QV_HAVE_IMGLIST
     P.Object("Images", &TMenu::Images, &TMenu::SetImages);
-#endif
     P.Bool("OwnerDraw", &TMenu::OwnerDraw, &TMenu::SetOwnerDraw, false);
     P.Enum("TrackButton", &TPopupMenu::TrackButton, &TPopupMenu::SetTrackButton, tbRightButton);
     P.Event("OnPopup", &TPopupMenu::OnPopup);

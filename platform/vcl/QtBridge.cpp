@@ -264,20 +264,25 @@ void TWindowState::LayoutBars() {
 
 bool TWindowState::IsNativeWindowFree() const { return true; }
 
+bool ScrollCodeOf(int SliderAction, Word &Code) {
+    switch (SliderAction) {
+    case QAbstractSlider::SliderSingleStepAdd: Code = SB_LINEDOWN; return true;
+    case QAbstractSlider::SliderSingleStepSub: Code = SB_LINEUP; return true;
+    case QAbstractSlider::SliderPageStepAdd: Code = SB_PAGEDOWN; return true;
+    case QAbstractSlider::SliderPageStepSub: Code = SB_PAGEUP; return true;
+    case QAbstractSlider::SliderToMinimum: Code = SB_TOP; return true;
+    case QAbstractSlider::SliderToMaximum: Code = SB_BOTTOM; return true;
+    case QAbstractSlider::SliderMove: Code = SB_THUMBTRACK; return true;
+    default: return false;
+    }
+}
+
 void TWindowState::BarAction(Integer Bar, int Action) {
     TBarState &b = Bars[Bar];
     const Cardinal msg = Bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
     Word code;
-    switch (Action) {
-    case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
-    case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
-    case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
-    case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
-    case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
-    case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
-    case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
-    default: return;
-    }
+    if (!ScrollCodeOf(Action, code))
+        return;
     QScrollBar *sb = b.Widget;
     if (code == SB_THUMBTRACK) {
         b.Tracking = true;

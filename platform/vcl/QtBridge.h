@@ -136,6 +136,9 @@ IWindow *WindowOf(const QWidget *W);
 // Runs Fn behind the exception barrier (exceptions go to Application->HandleException).
 void Guard(const std::function<void()> &Fn);
 
+// The scroll message code (SB_LINEDOWN ... SB_THUMBTRACK) of a Qt slider action; false for actions that send none.
+bool ScrollCodeOf(int SliderAction, Word &Code);
+
 // Painting context of the window being painted (the painter is translated to the client origin).
 QPainter *CurrentPainter();
 QRect CurrentPaintClip();

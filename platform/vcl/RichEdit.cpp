@@ -5,6 +5,7 @@
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/QtBridge.h"
 #include "platform/vcl/RtfText.h"
+#include "platform/vcl/StdCtrlsShared.h"
 #include "platform/vcl/StdPublish.h"
 #include "platform/vcl/SysMetrics.h"
 
@@ -898,43 +899,12 @@ void TCustomRichEdit::Dispatch(TMessage &M) {
 
 void TCustomRichEdit::DefaultHandler(TMessage &M) {
     QTextEdit *t = RichWidget();
+    if (StdCtrlsShared::TextClipboardMessage(t, FReadOnly, M))
+        return;
     switch (M.Msg) {
     case WM_CHAR:
-        switch (M.CharCode()) {
-        case 3:
-            Perform(WM_COPY);
-            return;
-        case 22:
-            Perform(WM_PASTE);
-            return;
-        case 24:
-            Perform(WM_CUT);
-            return;
-        case 26:
-            Perform(WM_UNDO);
-            return;
-        case 13:
-        case 9:
+        if (!StdCtrlsShared::TextCharConsumed(this, M))
             TWinControl::DefaultHandler(M);
-            return;
-        default:
-            break;
-        }
-        if (M.CharCode() < 32 && M.CharCode() != 8)
-            return;
-        TWinControl::DefaultHandler(M);
-        return;
-    case WM_PASTE:
-        if (t && !FReadOnly)
-            t->paste();
-        return;
-    case WM_CUT:
-        if (t && !FReadOnly)
-            t->cut();
-        return;
-    case WM_COPY:
-        if (t)
-            t->copy();
         return;
     case WM_CLEAR:
         if (!FReadOnly) {
@@ -942,11 +912,6 @@ void TCustomRichEdit::DefaultHandler(TMessage &M) {
             c.removeSelectedText();
             SetTextCursor(c);
         }
-        return;
-    case WM_UNDO:
-    case EM_UNDO:
-        if (t && !FReadOnly)
-            t->undo();
         return;
     case EM_GETMODIFY:
         M.Result = FDocument->isModified() ? 1 : 0;

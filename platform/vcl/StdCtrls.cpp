@@ -195,16 +195,8 @@ QWidget *TScrollBar::CreateWidget(const TCreateParams &) {
     b->setOrientation(FKind == sbHorizontal ? Qt::Horizontal : Qt::Vertical);
     QObject::connect(b, &QAbstractSlider::actionTriggered, b, [this](int action) {
         Word code;
-        switch (action) {
-        case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
-        case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
-        case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
-        case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
-        case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
-        case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
-        case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
-        default: return;
-        }
+        if (!QtBridge::ScrollCodeOf(action, code))
+            return;
         auto *sb = static_cast<QScrollBar *>(FHandle);
         Word pos = Word(sb->sliderPosition());
         QtBridge::Guard([&] {

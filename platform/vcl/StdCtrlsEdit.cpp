@@ -698,41 +698,16 @@ void TCustomMemo::Dispatch(TMessage &M) {
 
 void TCustomMemo::DefaultHandler(TMessage &M) {
     QPlainTextEdit *t = TextEdit();
+    if (StdCtrlsShared::TextClipboardMessage(t, FReadOnly, M))
+        return;
     switch (M.Msg) {
     case WM_CHAR:
-        switch (M.CharCode()) {
-        case 3: Perform(WM_COPY); return;
-        case 22: Perform(WM_PASTE); return;
-        case 24: Perform(WM_CUT); return;
-        case 26: Perform(WM_UNDO); return;
-        case 13:
-        case 9: TWinControl::DefaultHandler(M); return;
-        default: break;
-        }
-        if (M.CharCode() < 32 && M.CharCode() != 8)
-            return;
-        TWinControl::DefaultHandler(M);
-        return;
-    case WM_PASTE:
-        if (t && !FReadOnly)
-            t->paste();
-        return;
-    case WM_CUT:
-        if (t && !FReadOnly)
-            t->cut();
-        return;
-    case WM_COPY:
-        if (t)
-            t->copy();
+        if (!StdCtrlsShared::TextCharConsumed(this, M))
+            TWinControl::DefaultHandler(M);
         return;
     case WM_CLEAR:
         if (t && !FReadOnly)
             t->textCursor().removeSelectedText();
-        return;
-    case WM_UNDO:
-    case EM_UNDO:
-        if (t && !FReadOnly)
-            t->undo();
         return;
     case EM_GETMODIFY: M.Result = t && t->document()->isModified() ? 1 : 0; return;
     case EM_SETMODIFY:

@@ -1,5 +1,7 @@
 #include "platform/vcl/SysMetrics.h"
 
+#include "platform/rtl/SysUtils.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStringList>
@@ -165,18 +167,6 @@ QStringList MapFontFace(const QString &Face) {
         return {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")};
     return {f, QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")};
 }
-
-namespace {
-int MulDiv(int a, int b, int c) {
-    if (c == 0)
-        return -1;
-    const long long p = static_cast<long long>(a) * b;
-    // Rounds half away from zero, as the Win32 call does.
-    const long long q = (p >= 0) == (c > 0) ? (std::llabs(p) + std::llabs(c) / 2) / std::llabs(c)
-                                            : -((std::llabs(p) + std::llabs(c) / 2) / std::llabs(c));
-    return int(q);
-}
-} // namespace
 
 int FontSizeToHeight(int Size, int PixelsPerInch) {
     return -MulDiv(Size, PixelsPerInch, 72);
