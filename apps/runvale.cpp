@@ -4,7 +4,9 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/Forms.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QSocketNotifier>
 #include <QStringList>
 
@@ -36,6 +38,15 @@ void StopOnSignals() {
         while (::read(GStopPipe[0], buffer, sizeof buffer) > 0) {
         }
         Application->Terminate();
+        // A message box or dialog open now ends too: its loop does not look at the application's state.
+        while (QWidget *modal = QApplication::activeModalWidget()) {
+            if (auto *d = qobject_cast<QDialog *>(modal))
+                d->reject();
+            else
+                modal->close();
+            if (QApplication::activeModalWidget() == modal)
+                break;
+        }
     });
     struct sigaction sa = {};
     sa.sa_handler = OnStopSignal;

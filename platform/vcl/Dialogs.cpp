@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 #include <cstdio>
@@ -47,9 +48,13 @@ int RunBox(const QString &Caption, const QString &Text, QMessageBox::Icon Icon, 
         box.setDefaultButton(buttons[size_t(DefaultIndex)]);
     if (CancelIndex >= 0 && CancelIndex < int(buttons.size()))
         box.setEscapeButton(buttons[size_t(CancelIndex)]);
+    // The window the box came from is active again when it closes, as its owner is on Win32.
+    const QPointer<QWidget> owner = QApplication::activeWindow();
     Application->ModalStarted();
     box.exec();
     Application->ModalFinished();
+    if (owner && owner->isVisible())
+        owner->activateWindow();
     for (size_t i = 0; i < buttons.size(); ++i)
         if (box.clickedButton() == buttons[i])
             return int(i);

@@ -14,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+
+#include <signal.h>
 
 inline void PrintTo(const QString &s, std::ostream *os) {
     *os << '"' << s.toStdString() << '"';
@@ -345,4 +348,202 @@ TEST_F(ControlsDesktop, TypingAfterATabSwitchGoesToTheShownPage) {
     EXPECT_EQ(Finished(), 0);
 }
 
+// A form with a navigator, a data-aware combo box and its open dataset, all on the form itself.
+class OrdersDesktop : public Desktop {
+protected:
+    void SetUp() override {
+        Desktop::SetUp();
+        if (IsSkipped())
+            return;
+        MakeDatabase();
+        Start(Copy(KSource + QStringLiteral("/tests/data/desktop/orders.xmd"), QStringLiteral("orders.xmd")));
+        const QString w = Window(QStringLiteral("Orders"));
+        ASSERT_FALSE(w.isEmpty());
+        Show(w);
+        ASSERT_TRUE(Logged(QStringLiteral("ready")));
+    }
+    QString State() {
+        const int before = int(Log().size());
+        Click(185, 66);
+        for (int i = 0; i < 30 && int(Log().size()) == before; ++i)
+            QThread::msleep(100);
+        return Log().value(int(Log().size()) - 1);
+    }
+};
+
+TEST_F(OrdersDesktop, AComboBoxClickWithoutAChangeEditsNothingAndTheFormCloses) {
+    Click(108, 66); // the combo box's arrow
+    QThread::msleep(300);
+    Click(50, 77 + 8); // the first item: the value shown
+    EXPECT_EQ(State(), QStringLiteral("state=browse"));
+    Click(108, 66);
+    QThread::msleep(300);
+    Click(50, 77 + 24); // the second item: another value
+    EXPECT_EQ(State(), QStringLiteral("state=editing"));
+    Click(16 + 204, 28); // the navigator's Cancel
+    EXPECT_EQ(State(), QStringLiteral("state=browse"));
+    Click(16 + 84, 28); // Last: the navigator's buttons work
+    Key(QStringLiteral("Escape")); // the form goes, with its navigator, data source and open dataset
+    EXPECT_TRUE(Logged(QStringLiteral("closed")));
+    EXPECT_EQ(Finished(), 0) << "closing the form crashed";
+}
+
+TEST_F(OrdersDesktop, SigtermAndSigintEndTheProgramAsUsual) {
+    ::kill(pid_t(App.processId()), SIGTERM);
+    EXPECT_EQ(Finished(), 0);
+    EXPECT_EQ(Query(QStringLiteral("SELECT COUNT(*) FROM ORDERS")), QStringList{QStringLiteral("3")})
+        << "the database was let go";
+    // Again with a message box open and Ctrl+C's signal.
+    QFile::remove(Dir.filePath(QStringLiteral("log.txt")));
+    Start(Dir.filePath(QStringLiteral("orders.xmd")));
+    const QString w = Window(QStringLiteral("Orders"));
+    ASSERT_FALSE(w.isEmpty());
+    ASSERT_TRUE(Logged(QStringLiteral("ready")));
+    Show(w);
+    Click(16 + 132, 28); // Delete: it asks first
+    ASSERT_FALSE(Window(QStringLiteral("Подтверждение")).isEmpty());
+    ::kill(pid_t(App.processId()), SIGINT);
+    EXPECT_EQ(Finished(), 0);
+    EXPECT_EQ(Query(QStringLiteral("SELECT COUNT(*) FROM ORDERS")), QStringList{QStringLiteral("3")});
+}
+
+// The example as its user goes through it, the database read with SQL after the run.
+class ExampleDesktop : public Desktop {};
+
+TEST_F(ExampleDesktop, AddEditAfterInsertDeleteNavigateAmountAndClose) {
+    MakeDatabase();
+    Start(Copy(KSource + QStringLiteral("/examples/demo.xmd"), QStringLiteral("demo.xmd")));
+    const QString main = Window(QStringLiteral("Учёт заказов - заказов: 3"));
+    ASSERT_FALSE(main.isEmpty());
+    const QString box = QStringLiteral("Учёт заказов"); // the title of the program's message boxes
+    auto onMain = [&] { Show(main, 19); };
+    auto clear = [&] { Key(QStringLiteral("End shift+Home BackSpace")); };
+    onMain();
+    // "Добавить" with no quantity: refused, nothing appended.
+    Click(230, 42);
+    clear();
+    Click(317, 42);
+    ASSERT_FALSE(Window(box).isEmpty()) << "no message about the quantity";
+    Key(QStringLiteral("Return"));
+    ASSERT_TRUE(Gone(box));
+    onMain();
+    Click(100, 42);
+    clear();
+    Type(QStringLiteral("Clips"));
+    Click(230, 42);
+    Type(QStringLiteral("5"));
+    Click(317, 42);
+    // The orders form through the menu; its current record is the one just added.
+    Click(20, -10);
+    Click(40, 10);
+    const QString orders = Window(QStringLiteral("Заказы: 4"));
+    ASSERT_FALSE(orders.isEmpty());
+    Show(orders);
+    auto navigator = [&](int Button) { Click(16 + 24 * Button + 12, 20); };
+    Click(245, 82); // its name: an edit after the insert
+    clear();
+    Type(QStringLiteral("Clips2"));
+    navigator(7); // Post
+    navigator(4); // Insert
+    Click(245, 82);
+    Type(QStringLiteral("Pens"));
+    Click(160, 110);
+    clear();
+    Type(QStringLiteral("3"));
+    navigator(7);
+    Click(245, 82); // edited again after the insert
+    clear();
+    Type(QStringLiteral("Pens2"));
+    navigator(7);
+    navigator(0); // First
+    navigator(2); // Next
+    navigator(1); // Prior: the first again
+    navigator(5); // Delete asks first
+    ASSERT_FALSE(Window(QStringLiteral("Подтверждение")).isEmpty());
+    Key(QStringLiteral("Return"));
+    ASSERT_TRUE(Gone(QStringLiteral("Подтверждение")));
+    // The amount in words, then the program ends through its menu.
+    onMain();
+    Click(20, -10);
+    Click(40, 28);
+    ASSERT_FALSE(Window(box).isEmpty()) << "no amount in words";
+    Key(QStringLiteral("Return"));
+    ASSERT_TRUE(Gone(box));
+    onMain();
+    Click(20, -10);
+    Click(40, 46);
+    EXPECT_EQ(Finished(), 0);
+    EXPECT_EQ(Query(QStringLiteral("SELECT ID, NAME, QTY FROM ORDERS ORDER BY ID")),
+              (QStringList{QStringLiteral("2|Ручки|40"), QStringLiteral("3|Папки|15"), QStringLiteral("4|Clips2|5"),
+                           QStringLiteral("5|Pens2|3")}));
+}
+
+// The classic look, pixel by pixel: a button face, a check box's edge, a group box's caption on its frame, navy
+// selections in an edit and a list box, the navigator's glyphs.
+class LookDesktop : public Desktop {};
+
+TEST_F(LookDesktop, ClassicFacesEdgesCaptionSelectionsAndGlyphs) {
+    Start(Copy(KSource + QStringLiteral("/tests/data/desktop/look.xmd"), QStringLiteral("look.xmd")));
+    const QString w = Window(QStringLiteral("Look"));
+    ASSERT_FALSE(w.isEmpty());
+    Show(w);
+    Click(16 + 60, 112 + 10); // into Edit1, its text selected from the keyboard
+    Key(QStringLiteral("End shift+Home"));
+    QThread::msleep(300);
+    const QImage img = Shot();
+    ASSERT_FALSE(img.isNull());
+    const QRgb face = 0xC0C0C0, white = 0xFFFFFF, shadow = 0x808080, dark = 0x000000, navy = 0x000080;
+    // Button1 (16,16 90x25), not focused: the face with a white top-left edge and a black bottom-right one.
+    EXPECT_EQ(At(img, 16 + 45, 16 + 6), face);
+    EXPECT_EQ(At(img, 16, 16), white);
+    EXPECT_EQ(At(img, 16 + 1, 16 + 1), face);
+    EXPECT_EQ(At(img, 16 + 89, 16 + 24), dark);
+    EXPECT_EQ(At(img, 16 + 88, 16 + 12), shadow);
+    // CheckBox1 (16,56): a white box with a sunken edge, grey outside at the top left.
+    int boxLeft = -1;
+    for (int x = 16; x < 30 && boxLeft < 0; ++x)
+        if (At(img, x, 56 + 8) == shadow)
+            boxLeft = x;
+    ASSERT_GE(boxLeft, 0) << "no grey edge on the check box";
+    EXPECT_EQ(At(img, boxLeft + 6, 56 + 3 + 2), white) << "the box's inside";
+    // GroupBox1 (136,16 160x81): the frame's top line runs through the middle of the caption's letters.
+    int line = -1;
+    for (int y = 16; y < 40 && line < 0; ++y)
+        if (At(img, 136 + 150, y) == shadow)
+            line = y;
+    ASSERT_GE(line, 0) << "no frame line";
+    int inkTop = 100, inkBottom = -1;
+    for (int y = 16; y < 40; ++y)
+        for (int x = 136 + 8; x < 136 + 50; ++x)
+            if (qGray(At(img, x, y)) < 96) { // the caption's letters
+                inkTop = std::min(inkTop, y);
+                inkBottom = std::max(inkBottom, y);
+            }
+    EXPECT_LT(inkTop, line) << "the caption sits on the frame";
+    EXPECT_GT(inkBottom, line) << "the caption sits on the frame";
+    // Edit1 is active with its text selected, ListBox1's second line selected: both navy.
+    int navyInEdit = 0, navyInList = 0;
+    for (int y = 112 + 3; y < 112 + 18; ++y)
+        for (int x = 16 + 3; x < 16 + 60; ++x)
+            navyInEdit += At(img, x, y) == navy;
+    for (int y = 144 + 2 + 13; y < 144 + 2 + 26; ++y)
+        for (int x = 16 + 4; x < 16 + 100; ++x)
+            navyInList += At(img, x, y) == navy;
+    EXPECT_GT(navyInEdit, 100);
+    EXPECT_GT(navyInList, 100);
+    // DBNavigator1 (16,220 240x25) with no data source: every button's glyph embossed in grey and white, no text.
+    for (int b = 0; b < 10; ++b) {
+        int grey = 0, black = 0;
+        for (int y = 220 + 5; y < 220 + 20; ++y)
+            for (int x = 16 + 24 * b + 5; x < 16 + 24 * b + 19; ++x) {
+                grey += At(img, x, y) == shadow;
+                black += At(img, x, y) == dark;
+            }
+        EXPECT_GE(grey, 6) << "button " << b;
+        EXPECT_EQ(black, 0) << "button " << b;
+    }
+    img.save(Dir.filePath(QStringLiteral("look.png")));
+}
+
 } // namespace
+
