@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QStringList>
 
 #include <cstdio>
@@ -20,13 +21,25 @@
 namespace {
 
 // SIGTERM and SIGINT end the message loop, so the ordinary shutdown runs (forms and data modules freed,
-// transactions rolled back, databases detached). Installed before any database is opened: the embedded database
-// engine then leaves these signals to the program.
+// transactions rolled back, databases detached).
 int GStopPipe[2] = {-1, -1};
 
 extern "C" void OnStopSignal(int) {
     const char c = 1;
     [[maybe_unused]] const ssize_t n = ::write(GStopPipe[1], &c, 1);
+}
+
+void TakeStopSignals() {
+    for (int sig : {SIGTERM, SIGINT}) {
+        struct sigaction now = {};
+        if (::sigaction(sig, nullptr, &now) == 0 && now.sa_handler == OnStopSignal)
+            continue;
+        struct sigaction sa = {};
+        sa.sa_handler = OnStopSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        ::sigaction(sig, &sa, nullptr);
+    }
 }
 
 void StopOnSignals() {
@@ -48,12 +61,13 @@ void StopOnSignals() {
                 break;
         }
     });
-    struct sigaction sa = {};
-    sa.sa_handler = OnStopSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &sa, nullptr);
-    ::sigaction(SIGINT, &sa, nullptr);
+    TakeStopSignals();
+    // The embedded database engine installs handlers of its own for both signals when it loads (on the first
+    // attach); its handler ends the process from a thread of its own, under the running program. They are taken
+    // back whenever that has happened.
+    auto *watch = new QTimer(QCoreApplication::instance());
+    QObject::connect(watch, &QTimer::timeout, watch, [] { TakeStopSignals(); });
+    watch->start(200);
 }
 
 } // namespace
@@ -69,6 +83,7 @@ int main(int argc, char **argv) {
     int status = 0;
     try {
         engine->Start(args);
+        TakeStopSignals(); // the start opened the project's databases
         if (engine->CompileFailed())
             status = 1;
     } catch (const Exception &e) {
