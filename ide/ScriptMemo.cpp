@@ -112,6 +112,12 @@ void TScriptMemo::CreateParams(TCreateParams &Params) {
     Params.ExStyle |= WS_EX_CLIENTEDGE;
 }
 
+// The bars show the text's extent as soon as there is a window.
+void TScriptMemo::CreateWnd() {
+    TCustomControl::CreateWnd();
+    UpdateScrollBars();
+}
+
 void TScriptMemo::Notification(TComponent *AComponent, TOperation Operation) {
     TCustomControl::Notification(AComponent, Operation);
     if (Operation != opRemove)

@@ -180,6 +180,7 @@ public:
 
     void Notification(TComponent *AComponent, TOperation Operation) override;
     void CreateParams(TCreateParams &Params) override;
+    void CreateWnd() override;
     void Dispatch(TMessage &M) override;
     void KeyDown(Word &Key, TShiftState Shift) override;
     void KeyPress(QChar &Key) override;

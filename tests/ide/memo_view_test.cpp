@@ -168,3 +168,19 @@ TEST_F(ViewMemo, MouseSelectsAndRightClickKeepsTheSelection) {
     Memo->MouseDown(mbLeft, TShiftState{ssLeft}, gw + 70 * cw, 30 * lh);
     EXPECT_EQ(Caret(), (TPoint{70, 1}));
 }
+
+TEST(MemoWindow, BarsShowTheTextAsSoonAsThereIsAWindow) {
+    TForm form(nullptr, 0);
+    form.SetBounds(0, 0, 400, 300);
+    auto *m = new TScriptMemo(&form);
+    m->SetParent(&form);
+    m->SetAlign(alClient);
+    m->SetText(Numbered(200));
+    form.Show();
+    QApplication::processEvents();
+    TScrollInfo v;
+    v.fMask = SIF_ALL;
+    ASSERT_TRUE(GetScrollInfo(m->Handle(), SB_VERT, v));
+    EXPECT_EQ(v.nMax, 210);
+    EXPECT_TRUE(m->ScrollBarVisible(SB_VERT));
+}
