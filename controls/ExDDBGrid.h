@@ -403,6 +403,7 @@ public:
     bool CanEditShow() override;
     bool CanEditAcceptKey(QChar Key) override;
     bool CanEditModify() override;
+    bool CanEditModifyQuiet() override;
     QString GetEditText(Integer ACol, Integer ARow) override;
     void SetEditText(Integer ACol, Integer ARow, const QString &Value) override;
     Integer GetEditLimit() override;

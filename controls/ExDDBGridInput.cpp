@@ -615,6 +615,19 @@ bool TExCustomDDBGrid::CanEditModify() {
     return FGridLink->Editing();
 }
 
+bool TExCustomDDBGrid::CanEditModifyQuiet() {
+    if (FReadOnly || !FGridLink->Active() || FGridLink->ReadOnly())
+        return false;
+    const Integer i = SelectedIndex();
+    if (i < 0 || i >= FColumns->Count() || FColumns->Items(i)->ReadOnly())
+        return false;
+    TField *f = SelectedField();
+    if (!f || !f->CanModify() || (IsBlobLike(f->DataType()) && !f->OnSetText.Assigned()))
+        return false;
+    TDataSet *ds = FGridLink->DataSet();
+    return FGridLink->Editing() || (ds->CanModify() && DataSource()->AutoEdit());
+}
+
 bool TExCustomDDBGrid::CanEditAcceptKey(QChar Key) {
     TField *f = SelectedField();
     return FGridLink->Active() && f && f->IsValidChar(Key);

@@ -349,6 +349,8 @@ public:
     virtual bool CanEditAcceptKey(QChar Key);
     virtual bool CanGridAcceptKey(Word Key, TShiftState Shift);
     virtual bool CanEditModify();
+    // Whether a change would be allowed, without the side effects CanEditModify may have (asked by the input method).
+    virtual bool CanEditModifyQuiet() { return CanEditModify(); }
     virtual QString GetEditText(Integer ACol, Integer ARow);
     virtual void SetEditText(Integer ACol, Integer ARow, const QString &Value);
     virtual Integer GetEditLimit();

@@ -212,7 +212,8 @@ bool TInplaceEdit::InputMethodEvent(QEvent *E) {
         if (q->queries().toInt() & bit)
             q->setValue(Qt::InputMethodQuery(bit), w->inputMethodQuery(Qt::InputMethodQuery(bit)));
     const QVariant own = w->inputMethodQuery(Qt::ImEnabled);
-    q->setValue(Qt::ImEnabled, (own.isValid() ? own.toBool() : w->isEnabled()) && EditCanModify());
+    // Only a question: a grid whose modifying starts an edit must not start one because the input method asks.
+    q->setValue(Qt::ImEnabled, (own.isValid() ? own.toBool() : w->isEnabled()) && Grid && Grid->CanEditModifyQuiet());
     q->accept();
     return true;
 }
@@ -452,8 +453,6 @@ void TInplaceEdit::Dispatch(TMessage &M) {
         if (EditCanModify())
             TCustomMaskEdit::Dispatch(M);
         return;
-    case CM_SHOWINGCHANGED:
-        return; // the grid shows and hides the editor itself
     default:
         break;
     }

@@ -28,6 +28,7 @@ TEST_F(GridEditor, SitsOnePixelInsideTheCellWithItsTextMargins) {
     EXPECT_EQ(e->BoundsRect(), TRect(c.Left + 1, c.Top, c.Right - 1, c.Bottom));
     EXPECT_EQ(e->FormatRect(), TRect(2, 1, e->Width() - 2, e->Height()));
     EXPECT_EQ(e->Text(), QStringLiteral("beta"));
+    EXPECT_TRUE(e->Handle()->isVisible()) << "the editor's window is shown";
     EXPECT_EQ(e->SelLength(), 0) << "EditorMode := True puts the caret at the end";
     EXPECT_EQ(e->SelStart(), 4);
     // A button narrows the text by its width.
