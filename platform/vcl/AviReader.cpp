@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -264,7 +265,8 @@ TAviClip TAviClip::FromData(const QByteArray &B) {
                             fmt.Width = qint32(U32(B, s.Data + 4));
                             const qint32 h32 = qint32(U32(B, s.Data + 8));
                             fmt.BottomUp = h32 > 0;
-                            fmt.Height = h32 < 0 ? -h32 : h32;
+                            // The most negative height has no positive counterpart: it is refused below as 0.
+                            fmt.Height = h32 == std::numeric_limits<qint32>::min() ? 0 : (h32 < 0 ? -h32 : h32);
                             fmt.BitCount = U16(B, s.Data + 14);
                             fmt.Compression = U32(B, s.Data + 16);
                             quint32 used = U32(B, s.Data + 32);

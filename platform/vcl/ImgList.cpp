@@ -3,6 +3,7 @@
 #include "platform/classes/Filer.h"
 #include "platform/classes/Streams.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/vcl/GraphicsBytes.h"
 
 #include <algorithm>
 
@@ -473,7 +474,8 @@ void TCustomImageList::ReadData(TStream *Stream) {
     const quint16 flags = R16(Stream);
     for (int i = 0; i < 4; ++i)
         R16(Stream); // overlay images
-    if (cx <= 0 || cy <= 0)
+    // A saved list lays its images out four to a row: no image may be larger than a picture may be.
+    if (cx <= 0 || cy <= 0 || qint64(cx) * TileCount * cy > MaxPixels)
         InvalidImageList();
     const QImage grid = DecodeBmp(ReadBmpFile(Stream));
     QImage maskGrid;
