@@ -11,7 +11,14 @@ cmake --build "$build" --target runvale
 
 data="${XDG_DATA_HOME:-$HOME/.local/share}/qorvex/examples"
 mkdir -p "$data"
-cp examples/demo.xmd "$data/demo.xmd"
+# The user's copy is theirs: it is replaced only when it is missing, or when it is still the copy shipped last time
+# (unchanged) and the shipped example has changed since.
+shipped="$data/.demo.xmd.shipped"
+if [ ! -f "$data/demo.xmd" ] ||
+   { [ -f "$shipped" ] && cmp -s "$data/demo.xmd" "$shipped" && ! cmp -s examples/demo.xmd "$shipped"; }; then
+    cp examples/demo.xmd "$data/demo.xmd"
+    cp examples/demo.xmd "$shipped"
+fi
 if [ ! -f "$data/demo.fdb" ]; then
     # Embedded Firebird keeps its lock files where the programs keep theirs: a folder only this user can enter.
     base="${XDG_RUNTIME_DIR:+$XDG_RUNTIME_DIR/qorvex}"
