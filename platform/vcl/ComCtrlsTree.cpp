@@ -1035,7 +1035,10 @@ void TCustomTreeView::Paint() {
             c->FillRect(tr);
         c->Brush()->SetStyle(bsClear);
         c->TextOut(x + 2, y + (h - c->TextHeight(n->Text())) / 2, n->Text());
+        // The dotted lines of the rows below fill their gaps with the brush: the tree's colour again, not the
+        // selection's.
         c->Brush()->SetStyle(bsSolid);
+        c->Brush()->SetColor(EffectiveColor());
         c->Font()->SetColor(FFont->Color());
         if (n == FSelected && Focused())
             c->DrawFocusRect(tr);

@@ -147,6 +147,31 @@ TEST_F(TreeFixture, ItemsDataStreamRoundTripAndCorruptInput) {
     EXPECT_THROW(other.Items()->ReadData(bad), EReadError);
 }
 
+// The lines below a selected node stay dotted grey on the tree's colour: the selection's navy stays in its row.
+TEST_F(TreeFixture, LinesBelowTheSelectionKeepTheTreesColour) {
+    Tree->SetHideSelection(false);
+    TTreeNode *root = Tree->Items()->Add(nullptr, QStringLiteral("root"));
+    TTreeNode *first = Tree->Items()->AddChild(root, QStringLiteral("first"));
+    Tree->Items()->AddChild(root, QStringLiteral("second"));
+    Tree->Items()->AddChild(root, QStringLiteral("third"));
+    root->SetExpanded(true);
+    first->SetSelected(true);
+    Form->Show();
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    const QImage img = Tree->Handle()->grab().toImage();
+    const TRect sel = first->DisplayRect(true);
+    int navyBelow = 0, greyBelow = 0;
+    for (int y = sel.Bottom + 1; y < sel.Bottom + 2 * (sel.Bottom - sel.Top); ++y)
+        for (int x = 2; x < 60; ++x) {
+            const QRgb p = img.pixel(x, y) & 0xFFFFFF;
+            navyBelow += p == 0x000080;
+            greyBelow += p == 0x808080;
+        }
+    EXPECT_EQ(navyBelow, 0);
+    EXPECT_GT(greyBelow, 4) << "the lines are drawn";
+}
+
 TEST(PalWin32ListView, ReportColumnsSelectionAndHitTest) {
     std::unique_ptr<TForm> form(new TForm(nullptr, 0));
     auto *lv = new TListView(form.get());
