@@ -857,7 +857,14 @@ void TCustomListView::Paint() {
             c->FillRect(r);
             FrameEdge(c, r, EDGE_RAISED);
             c->Brush()->SetStyle(bsClear);
-            c->TextRect(TRect{r.Left + 2, r.Top, r.Right - 2, r.Bottom}, r.Left + 6, (hh - th) / 2, col->Caption());
+            // The caption follows its column's alignment, as the column's cells do.
+            const Integer tw = c->TextWidth(col->Caption());
+            Integer tx = r.Left + 6;
+            if (col->Alignment() == taRightJustify)
+                tx = r.Right - 6 - tw;
+            else if (col->Alignment() == taCenter)
+                tx = r.Left + (w - tw) / 2;
+            c->TextRect(TRect{r.Left + 2, r.Top, r.Right - 2, r.Bottom}, tx, (hh - th) / 2, col->Caption());
             c->Brush()->SetStyle(bsSolid);
             x += w;
         }

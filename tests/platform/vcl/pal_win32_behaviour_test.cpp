@@ -6,9 +6,12 @@
 #include "platform/vcl/WinApi.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QDateTimeEdit>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -170,6 +173,41 @@ TEST_F(TreeFixture, LinesBelowTheSelectionKeepTheTreesColour) {
         }
     EXPECT_EQ(navyBelow, 0);
     EXPECT_GT(greyBelow, 4) << "the lines are drawn";
+}
+
+// A column's header caption sits where its cells' texts do: left, centred or right.
+TEST(PalWin32ListView, HeaderCaptionsFollowTheColumnsAlignment) {
+    std::unique_ptr<TForm> form(new TForm(nullptr, 0));
+    auto *lv = new TListView(form.get());
+    lv->SetParent(form.get());
+    lv->SetBounds(0, 0, 400, 100);
+    lv->SetViewStyle(vsReport);
+    const TAlignment aligns[] = {taLeftJustify, taLeftJustify, taCenter, taRightJustify};
+    for (TAlignment a : aligns) {
+        TListColumn *c = lv->Columns()->Add();
+        c->SetCaption(QStringLiteral("ab"));
+        c->SetWidth(100);
+        c->SetAlignment(a);
+    }
+    form->Show();
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    const QImage img = lv->Handle()->grab().toImage();
+    const int hh = 17; // the header band: a text line and its edges
+    // The ink's middle in each header, from the column's left edge.
+    auto middle = [&](int col) {
+        int lo = 1000, hi = -1;
+        for (int x = col * 100 + 3; x < col * 100 + 97; ++x)
+            for (int y = 3; y < hh - 3; ++y)
+                if (qGray(img.pixel(x, y)) < 80) {
+                    lo = std::min(lo, x - col * 100);
+                    hi = std::max(hi, x - col * 100);
+                }
+        return (lo + hi) / 2;
+    };
+    EXPECT_LT(middle(1), 30);
+    EXPECT_NEAR(middle(2), 50, 5);
+    EXPECT_GT(middle(3), 70);
 }
 
 TEST(PalWin32ListView, ReportColumnsSelectionAndHitTest) {
