@@ -9,7 +9,9 @@
 #include "platform/vcl/StdPublish.h"
 #include "platform/vcl/WinDraw.h"
 
+#include <QCalendarWidget>
 #include <QDateTimeEdit>
+#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
@@ -1781,6 +1783,14 @@ QWidget *TDateTimePicker::CreateWidget(const TCreateParams &) {
     else
         e->setDisplayFormat(FDateFormat == dfLong ? QStringLiteral("d MMMM yyyy") : QStringLiteral("dd.MM.yyyy"));
     e->setCalendarPopup(FKind == dtkDate && FDateMode == dmComboBox);
+    // Month names and the calendar in Russian, the week from Monday, as on the desktop this system serves.
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    e->setLocale(russian);
+    if (e->calendarPopup()) {
+        QCalendarWidget *calendar = e->calendarWidget();
+        calendar->setLocale(russian);
+        calendar->setFirstDayOfWeek(Qt::Monday);
+    }
     QObject::connect(e, &QDateTimeEdit::dateTimeChanged, e, [this](const QDateTime &d) {
         if (FSyncing)
             return;

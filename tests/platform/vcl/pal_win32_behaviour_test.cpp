@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QCalendarWidget>
 #include <QDateTimeEdit>
 
 #include <gtest/gtest.h>
@@ -473,6 +474,15 @@ TEST(PalWin32DateTimePicker, DateAndTimePartsAndTheWidget) {
     e->setDate(QDate(2030, 1, 2));
     EXPECT_EQ(changes, 1);
     EXPECT_DOUBLE_EQ(dt->Date(), double(QDate(1899, 12, 30).daysTo(QDate(2030, 1, 2))));
+    // The drop-down calendar speaks Russian and starts its weeks on Monday; the long format names the month so.
+    ASSERT_NE(e->calendarWidget(), nullptr);
+    EXPECT_EQ(e->calendarWidget()->firstDayOfWeek(), Qt::Monday);
+    EXPECT_EQ(e->calendarWidget()->locale().language(), QLocale::Russian);
+    dt->SetDateFormat(dfLong);
+    QApplication::processEvents();
+    e = qobject_cast<QDateTimeEdit *>(dt->Handle());
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->text().contains(QStringLiteral("января"))) << e->text().toStdString();
 }
 
 } // namespace
