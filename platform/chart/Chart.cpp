@@ -819,10 +819,22 @@ void TCustomChart::DrawAxis(TCanvas *C, TChartAxis *A) {
                 break;
             }
     } else if (A->LabelStyle() != talNone) {
-        const Integer size = A->Horizontal()
-                                 ? std::max(C->TextWidth(A->LabelText(A->Min())), C->TextWidth(A->LabelText(A->Max())))
-                                 : C->TextHeight(QStringLiteral("Wg"));
-        for (double v : A->LabelValues(A->CalcIncrement(size))) {
+        Integer size = A->Horizontal()
+                           ? std::max(C->TextWidth(A->LabelText(A->Min())), C->TextWidth(A->LabelText(A->Max())))
+                           : C->TextHeight(QStringLiteral("Wg"));
+        double step = A->CalcIncrement(size);
+        // The ends' texts may be narrower than those between ("0" and "-0,9" on an empty chart): the step leaves
+        // room for the widest label it gives.
+        for (int pass = 0; pass < 3 && A->Horizontal(); ++pass) {
+            Integer widest = 0;
+            for (double v : A->LabelValues(step))
+                widest = std::max(widest, C->TextWidth(A->LabelText(v)));
+            if (widest <= size)
+                break;
+            size = widest;
+            step = A->CalcIncrement(size);
+        }
+        for (double v : A->LabelValues(step)) {
             QString t = A->LabelText(v);
             OnGetAxisLabel(A, nullptr, -1, t);
             labels.emplace_back(v, t);

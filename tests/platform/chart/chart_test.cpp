@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -330,4 +331,33 @@ TEST_F(ChartFixture, ZoomScrollAndUndo) {
     EXPECT_EQ(undos, 1);
 }
 
+} // namespace
+
+namespace {
+// An empty chart's bottom labels ("-1" to "1" by tenths or fifths) stand apart: the step leaves room for the
+// widest one, not only for the ends' texts.
+TEST_F(ChartFixture, AnEmptyChartsAxisLabelsDoNotOverlap) {
+    TBitmap bmp;
+    bmp.SetSize(400, 250);
+    chart->PaintTo(bmp.Canvas(), TRect{0, 0, 400, 250});
+    static_cast<TBitmapCanvas *>(bmp.Canvas())->Release();
+    const QImage img = bmp.ToImage();
+    const Integer top = chart->ChartRect().Bottom + 6;
+    std::vector<int> widths;
+    // Letters of one label are at most a few pixels apart; labels that stand apart leave a wider gap.
+    int run = 0, gap = 5;
+    for (int x = 0; x < img.width(); ++x) {
+        bool ink = false;
+        for (int y = top; y < img.height() && !ink; ++y)
+            ink = qGray(img.pixel(x, y)) < 128;
+        if (ink) {
+            run = gap >= 5 ? 1 : run + gap + 1;
+            gap = 0;
+        } else if (++gap == 5 && run > 0)
+            widths.push_back(run);
+    }
+    ASSERT_GE(widths.size(), 5u);
+    for (int w : widths)
+        EXPECT_LE(w, 30) << "labels run into each other";
+}
 } // namespace
