@@ -268,10 +268,16 @@ void TInplaceEdit::HideEdit() {
     if (!HandleAllocated() || !Visible())
         return;
     InvalidateEdit();
-    const bool hadFocus = Focused();
+    // The window's own keyboard focus counts: the form's focused control stays the grid while the editor types,
+    // and a hidden editor must not keep the keys.
+    const bool hadFocus = Focused() || ::GetFocus() == Handle();
     SetVisible(false);
-    if (hadFocus && Grid && Grid->CanFocus())
+    if (hadFocus && Grid && Grid->CanFocus()) {
         Grid->SetFocus();
+        // The form may count the grid as focused already: the window takes the keyboard back itself.
+        if (Grid->HandleAllocated() && ::GetFocus() != Grid->Handle())
+            ::SetFocus(Grid->Handle());
+    }
 }
 
 void TInplaceEdit::UpdateContents() {

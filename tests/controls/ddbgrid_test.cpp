@@ -407,3 +407,29 @@ TEST_F(GridFixture, DrawsCaptionsSelectionAndFixedColours) {
 }
 
 } // namespace
+
+namespace {
+
+// Enter past the last cell appends and hides the editor; what is typed next opens it on the new record.
+TEST_F(GridFixture, LettersTypedIntoAnAppendedRecordReachItsField) {
+    Bind();
+    ds->Last();
+    Grid->SetSelectedIndex(2);
+    Key(Qt::Key_Return);
+    Key(Qt::Key_Return);
+    ASSERT_EQ(ds->State(), dsInsert);
+    EXPECT_TRUE(Grid->Focused()) << "the hidden editor gives the keyboard back to the grid";
+    Grid->SetSelectedIndex(1);
+    Key(Qt::Key_K, Qt::ShiftModifier, QStringLiteral("K"));
+    Key(Qt::Key_L, Qt::NoModifier, QStringLiteral("l"));
+    ASSERT_NE(Grid->InplaceEditor(), nullptr);
+    EXPECT_EQ(Grid->InplaceEditor()->Text(), QStringLiteral("Kl"));
+    Key(Qt::Key_Up);
+    EXPECT_EQ(ds->State(), dsBrowse);
+    QStringList names;
+    for (ds->First(); !ds->Eof(); ds->Next())
+        names << F("NAME")->AsString();
+    EXPECT_EQ(names.join(u','), QStringLiteral("name 1,name 2,name 3,name 4,name 5,Kl"));
+}
+
+} // namespace
