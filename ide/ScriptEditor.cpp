@@ -202,6 +202,7 @@ TScriptIDEEditor::TScriptIDEEditor(TComponent *AOwner, IScriptEditorHost *Host) 
 }
 
 TScriptIDEEditor::~TScriptIDEEditor() {
+    *FAlive = false;
     FormDestroy(this);
     Timer1->SetEnabled(false);
 }
@@ -700,7 +701,10 @@ void TScriptIDEEditor::RefreshProcedureTree() {
         state = Idle;
         // Keeps typing responsive on long texts without a message round per token.
         if (yield.elapsed() >= 4) {
+            const std::shared_ptr<bool> windowAlive = FAlive;
             Application->ProcessMessages();
+            if (!*windowAlive)
+                return; // the window itself went meanwhile
             yield.restart();
             if (!pageAlive() || ActiveModule() != page) {
                 alive = pageAlive();

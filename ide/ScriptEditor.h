@@ -11,6 +11,8 @@
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
 
+#include <memory>
+
 class TScriptIDEEditor;
 
 class TScriptModule : public TTabSheet {
@@ -120,6 +122,8 @@ private:
     IScriptEditorHost *FHost;
     bool FRefreshing = false;
     bool FClosingAll = false;
+    // Goes false when the window is freed: a refresh that let messages run looks at it before going on.
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 
 // The one code editor window while it lives.

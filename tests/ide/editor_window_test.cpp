@@ -317,3 +317,18 @@ TEST_F(EditorWindow, AddToTheSnippetList) {
     EXPECT_EQ(back.Text(), QStringLiteral("begin\r\nMyCall\r\n"));
     EXPECT_EQ(Styler->HelpStringList()->Text(), QStringLiteral("begin\r\nMyCall\r\n"));
 }
+
+TEST_F(EditorWindow, RefreshSurvivesTheWindowGoing) {
+    QStringList lines;
+    for (int i = 0; i < 40000; ++i)
+        lines << QStringLiteral("procedure P%1; begin end;").arg(i);
+    Ed->OpenModulePage(nullptr, nullptr, QStringLiteral("Big"), lines.join(QStringLiteral("\r\n")));
+    TScriptIDEEditor *ed = Ed;
+    QTimer::singleShot(0, [&] {
+        delete Ed;
+        Ed = nullptr;
+    });
+    ed->RefreshProcedureTree();
+    EXPECT_EQ(Ed, nullptr);
+    EXPECT_EQ(ScriptIDEEditor, nullptr);
+}
