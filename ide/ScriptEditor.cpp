@@ -700,7 +700,7 @@ void TScriptIDEEditor::RefreshProcedureTree() {
         // The line break between two lines is a token of its own: it ends any sequence.
         state = Idle;
         // Keeps typing responsive on long texts without a message round per token.
-        if (yield.elapsed() >= 4) {
+        if (yield.elapsed() >= 3) {
             const std::shared_ptr<bool> windowAlive = FAlive;
             Application->ProcessMessages();
             if (!*windowAlive)
@@ -721,9 +721,11 @@ void TScriptIDEEditor::RefreshProcedureTree() {
         for (Integer i = 0; i < nodes->RootCount(); ++i)
             existing.insert(nodes->Root(i)->Text().toUpper(), nodes->Root(i));
         QSet<QString> seen;
+        bool added = false;
         for (const TFound &f : found) {
             const QString key = f.Name.toUpper();
             if (!existing.contains(key)) {
+                added = true;
                 TTreeNode *n = nodes->Add(nullptr, f.Name);
                 n->SetImageIndex(f.Image);
                 n->SetSelectedIndex(f.Image);
@@ -739,7 +741,9 @@ void TScriptIDEEditor::RefreshProcedureTree() {
             if (!seen.contains(nodes->Root(i)->Text().toUpper()))
                 nodes->Delete(nodes->Root(i));
         nodes->EndUpdate();
-        page->Tree->AlphaSort();
+        // A tree that only lost nodes is still in order.
+        if (added)
+            page->Tree->AlphaSort();
     } else if (alive) {
         // Switched pages meanwhile: the scan starts again next time.
         memo->SetTreeOutdated(true);
