@@ -364,4 +364,18 @@ private:
     class TWatcher;
     TWatcher *FWatcher = nullptr;
     TComponent *FInspectorComponent = nullptr;
+    // One canvas on the overlay of the window drawn in last: the drawings of one event show in one repaint.
+    std::unique_ptr<TCanvas> FOverlayCanvas;
+    TWinControl *FOverlayOf = nullptr;
+    bool FOverlayScheduled = false;
+    // The bounds of the siblings the guide lines line up with, taken once per drag (they do not move meanwhile).
+    std::vector<TRect> FGuideBounds;
+    TWinControl *FGuideParent = nullptr;
+    std::shared_ptr<int> FAlive = std::make_shared<int>(0);
+
+public:
+    TCanvas *OverlayCanvas(TWinControl *Window);
+    // Ends the drawing on the overlay and lets its window show it.
+    void FinishOverlay();
+    void ForgetGuides() { FGuideParent = nullptr; FGuideBounds.clear(); }
 };

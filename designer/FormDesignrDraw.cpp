@@ -5,7 +5,9 @@
 #include "platform/vcl/QtBridge.h"
 #include "platform/vcl/WinApi.h"
 
+#include <QApplication>
 #include <QPainter>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -205,17 +207,45 @@ void TDesignerHook::EraseHandlesAt(TWinControl *Window, const TRect &Rect) {
 // ---------------------------------------------------------------------------------------------------------------
 // Outlines, guide lines and the band: exclusive-or drawings, so the same call takes them off again.
 
-namespace {
-// A canvas on a window's exclusive-or overlay, used for one drawing and let go.
-void OnOverlay(TWinControl *Window, const std::function<void(TCanvas *)> &Draw) {
+TCanvas *TDesignerHook::OverlayCanvas(TWinControl *Window) {
     if (!Window || !Window->HandleAllocated())
-        return;
-    std::unique_ptr<TCanvas> c = QtBridge::MakeControlCanvas(Window);
-    if (!c->Painter())
-        return;
-    Draw(c.get());
+        return nullptr;
+    if (Window != FOverlayOf || !FOverlayCanvas || !FOverlayCanvas->Painting()) {
+        FinishOverlay();
+        auto canvas = std::make_unique<TCanvas>();
+        canvas->BeginOverlay(&Window->WindowState()->OverlayOf());
+        if (!canvas->Painting())
+            return nullptr;
+        const QMargins m = Window->NonClientMargins();
+        canvas->Painter()->translate(m.left(), m.top());
+        FOverlayCanvas = std::move(canvas);
+        FOverlayOf = Window;
+        Watch(Window);
+    }
+    if (!FOverlayScheduled) {
+        // Everything drawn while this event runs shows in one paint.
+        FOverlayScheduled = true;
+        std::weak_ptr<int> alive = FAlive;
+        QTimer::singleShot(0, qApp, [alive, this] {
+            if (!alive.expired())
+                FinishOverlay();
+        });
+    }
+    return FOverlayCanvas.get();
 }
-} // namespace
+
+void TDesignerHook::FinishOverlay() {
+    FOverlayScheduled = false;
+    if (!FOverlayCanvas)
+        return;
+    FOverlayCanvas->EndPaint();
+    FOverlayCanvas.reset();
+    if (FOverlayOf && FOverlayOf->HandleAllocated()) {
+        FOverlayOf->WindowState()->Overlay.Touched();
+        FOverlayOf->Handle()->update();
+    }
+    FOverlayOf = nullptr;
+}
 
 void TDesignerHook::DrawDragOutline(TRect Rect) {
     if (!FCurrentControl || !FCurrentControl->Parent())
@@ -227,11 +257,16 @@ void TDesignerHook::DrawDragOutline(TRect Rect) {
     } left{Rect.Top, Rect.Bottom}, right{Rect.Top, Rect.Bottom}, top{Rect.Left, Rect.Right}, bottom{Rect.Left, Rect.Right};
     const bool guides = FFormDesigner && FFormDesigner->RestrictLines();
     if (guides) {
-        for (Integer i = 0; i < parent->ControlCount(); ++i) {
-            TControl *c = parent->Controls(i);
-            if (dynamic_cast<TNonVisual *>(c) || dynamic_cast<TDesLabel *>(c))
-                continue;
-            const TRect b = c->BoundsRect();
+        if (FGuideParent != parent || !Dragging()) {
+            FGuideBounds.clear();
+            for (Integer i = 0; i < parent->ControlCount(); ++i) {
+                TControl *c = parent->Controls(i);
+                if (!dynamic_cast<TNonVisual *>(c) && !dynamic_cast<TDesLabel *>(c))
+                    FGuideBounds.push_back(c->BoundsRect());
+            }
+            FGuideParent = Dragging() ? parent : nullptr;
+        }
+        for (const TRect &b : FGuideBounds) {
             if (b.Left == Rect.Left)
                 left = {std::min(left.A, b.Top), std::max(left.B, b.Bottom)};
             if (b.Right == Rect.Right)
@@ -244,7 +279,7 @@ void TDesignerHook::DrawDragOutline(TRect Rect) {
     }
     const TGrabHandle g = FSizeHandle;
     const bool moving = FMoveDrag;
-    OnOverlay(parent, [&](TCanvas *c) {
+    if (TCanvas *c = OverlayCanvas(parent)) {
         c->Brush()->SetStyle(bsClear);
         c->Pen()->SetColor(clGray);
         c->Pen()->SetMode(pmXor);
@@ -253,6 +288,7 @@ void TDesignerHook::DrawDragOutline(TRect Rect) {
         c->Rectangle(Rect.Left + 1, Rect.Top + 1, Rect.Right, Rect.Bottom);
         if (!guides)
             return;
+
         c->Pen()->SetColor(FFormDesigner->RestrictLinesColor());
         c->Pen()->SetWidth(1);
         c->Pen()->SetMode(pmNotXor);
@@ -273,11 +309,12 @@ void TDesignerHook::DrawDragOutline(TRect Rect) {
             c->MoveTo(bottom.A, Rect.Bottom - 1);
             c->LineTo(bottom.B, Rect.Bottom - 1);
         }
-    });
+    }
 }
 
 void TDesignerHook::DrawBandRect(const TRect &Rect) {
-    OnOverlay(FBandContainer, [&](TCanvas *c) { c->DrawFocusRect(Rect); });
+    if (TCanvas *c = OverlayCanvas(FBandContainer))
+        c->DrawFocusRect(Rect);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

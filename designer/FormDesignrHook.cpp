@@ -33,6 +33,8 @@ TDesignerHook::~TDesignerHook() {
     FHintTimer->SetEnabled(false);
     FHintTimer->OnTimer = TNotifyEvent();
     FHintTimer->Free();
+    FAlive.reset();
+    FOverlayCanvas.reset();
     FWatcher->FHook = nullptr;
     FWatcher->Free();
     ReleaseCursor();
@@ -69,6 +71,10 @@ void TDesignerHook::Forget(TComponent *Component) {
         return;
     if (FDeleting)
         std::erase(*FDeleting, Component);
+    if (Component == FOverlayOf) {
+        FOverlayCanvas.reset();
+        FOverlayOf = nullptr;
+    }
     if (Component == FFormDesigner) {
         FFormDesigner = nullptr;
         return;
@@ -104,6 +110,8 @@ void TDesignerHook::Forget(TComponent *Component) {
     }
     if (Component == FBandContainer)
         FBandContainer = nullptr;
+    if (Component == FGuideParent)
+        ForgetGuides();
     if (selected) {
         FSelection->Forget(Component);
         if (FSelection->Count() < 2)
@@ -479,6 +487,7 @@ void TDesignerHook::EndDragWithoutApplying() {
     ReleaseCursor();
     FMoveDrag = false;
     FSizeHandle = ghNone;
+    ForgetGuides();
     HideHint();
     FHandlesHidden = false;
 }

@@ -175,6 +175,7 @@ void TDesignerHook::LButtonDown(TControl *Sender, TMessage &Message, bool &Consu
         return;
     }
     Consumed = true;
+    ForgetGuides();
     if (auto *label = dynamic_cast<TDesLabel *>(Sender); label && label->Parent())
         Sender = label->Parent();
     Sender = GroupOf(Sender);
@@ -278,6 +279,7 @@ bool TDesignerHook::NCLButtonDown(TControl *Sender) {
     FSizeHandle = HandleAtPoint();
     if (FSizeHandle == ghNone)
         return false;
+    ForgetGuides();
     HideHint();
     FHintTimer->SetEnabled(false);
     FHandlesHidden = true;
@@ -423,6 +425,7 @@ bool TDesignerHook::LButtonUp(TControl *Sender, TMessage &Message) {
     }
     FMoveDrag = false;
     FSizeHandle = ghNone;
+    ForgetGuides();
     FHandlesHidden = false;
     EraseHandles();
     ShowHandles();
