@@ -111,6 +111,7 @@ public:
     void OnKeyUp(TObject *Sender, Word &Key, TShiftState Shift);
     void OnKeyPress(TObject *Sender, QChar &Key);
     void OnMouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+    void UDOnClick(TObject *Sender, TUDBtnType Button); // an up-down's OnClick: (Sender, Button)
     void OnMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
     void OnMouseMove(TObject *Sender, TShiftState Shift, Integer X, Integer Y);
     void OnMouseWheel(TObject *Sender, TShiftState Shift, Integer WheelDelta, TPoint MousePos, bool &Handled);

@@ -233,6 +233,16 @@ void TScriptApp::OnKeyPress(TObject *Sender, QChar &Key) {
     Key = call.Char(1);
 }
 
+void TScriptApp::UDOnClick(TObject *Sender, TUDBtnType Button) {
+    if (!Sender)
+        return;
+    TRelayCall call(Sender, QStringLiteral("OnClick"));
+    if (!call)
+        return;
+    call << Sender << Ord(Button);
+    call.Call();
+}
+
 void TScriptApp::OnMouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
     MouseRelay(Sender, Button, Shift, X, Y, "OnMouseDown");
 }
@@ -552,6 +562,7 @@ TMethod TScriptApp::OwnRelayFor(PTypeInfo EventType, const QString &EventName) {
         {"OnTitleClick", ExDDBGrid::TDBGridClickEvent::TypeInfo(),
          &RelayMethod<ExDDBGrid::TDBGridClickEvent, &G::OnTitleClick, G>},
         {"TabOnChanging", TTabChangingEvent::TypeInfo(), &RelayMethod<TTabChangingEvent, &G::TabOnChanging, G>},
+        {"OnClick", TUDClickEvent::TypeInfo(), &RelayMethod<TUDClickEvent, &G::UDOnClick, G>},
         {"TabOnGetImageIndex", TTabGetImageEvent::TypeInfo(),
          &RelayMethod<TTabGetImageEvent, &G::TabOnGetImageIndex, G>},
     };

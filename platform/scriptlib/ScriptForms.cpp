@@ -4,6 +4,7 @@
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Buttons.h"
 #include "platform/chart/Chart.h"
+#include "platform/chart/Series.h"
 #include "platform/vcl/CheckLst.h"
 #include "platform/vcl/ColorBox.h"
 #include "platform/vcl/ComCtrls.h"
@@ -372,6 +373,64 @@ void fsRegisterExtControlsModule(TfsScript *g) {
                             callDrawGrid);
         k->AddIndexProperty(QStringLiteral("RowHeights"), QStringLiteral("Integer"), QStringLiteral("Integer"),
                             callDrawGrid);
+    }
+    // What scripts use the palette's controls for: a whole tree opened or closed, the page by its number, the
+    // up-down's button in its OnClick, the values of a chart's series.
+    g->AddEnum(QStringLiteral("TUDBtnType"), QStringLiteral("btNext, btPrev"));
+    if (TfsClassVariable *k = g->FindClass(QStringLiteral("TCustomTreeView"))) {
+        auto call = [](void *inst, TfsClassId, const QString &name, TfsParams &) {
+            TCustomTreeView *t = as<TCustomTreeView>(inst);
+            if (name == QLatin1String("FULLEXPAND"))
+                t->FullExpand();
+            else if (name == QLatin1String("FULLCOLLAPSE"))
+                t->FullCollapse();
+            return TfsValue();
+        };
+        k->AddMethod(QStringLiteral("procedure FullExpand"), call);
+        k->AddMethod(QStringLiteral("procedure FullCollapse"), call);
+    }
+    if (TfsClassVariable *k = g->FindClass(QStringLiteral("TPageControl")))
+        k->AddProperty(
+            QStringLiteral("ActivePageIndex"), QStringLiteral("Integer"),
+            [](void *inst, TfsClassId, const QString &) {
+                return TfsValue(Int64(as<TPageControl>(inst)->ActivePageIndex()));
+            },
+            [](void *inst, TfsClassId, const QString &, const TfsValue &v) {
+                as<TPageControl>(inst)->SetActivePageIndex(Integer(v.AsInt64()));
+            });
+    const TClass series[] = {TChartSeries::ClassInfo(), TLineSeries::ClassInfo(), TBarSeries::ClassInfo(),
+                             TAreaSeries::ClassInfo(),  TPointSeries::ClassInfo(), TPieSeries::ClassInfo()};
+    for (TClass k : series) {
+        // With the classes between a series and TChartSeries, so their members are found from any of them.
+        std::vector<TClass> chain;
+        for (TClass c = k; c && !g->FindClass(c->ClassName()); c = c->ClassParent())
+            chain.push_back(c);
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+            fsAddClass(g, *it, (*it)->ClassParent() ? (*it)->ClassParent()->ClassName() : QString());
+    }
+    if (TfsClassVariable *k = g->FindClass(QStringLiteral("TChartSeries"))) {
+        auto call = [](void *inst, TfsClassId, const QString &name, TfsParams &p) {
+            TChartSeries *s = as<TChartSeries>(inst);
+            auto colour = [&](int i) { return p.Count() > i ? TColor(p[i].AsInt64()) : clTeeColor; };
+            auto label = [&](int i) { return p.Count() > i ? p[i].AsString() : QString(); };
+            if (name == QLatin1String("ADD"))
+                return TfsValue(Int64(s->Add(p[0].AsFloat(), label(1), colour(2))));
+            if (name == QLatin1String("ADDXY"))
+                return TfsValue(Int64(s->AddXY(p[0].AsFloat(), p[1].AsFloat(), label(2), colour(3))));
+            if (name == QLatin1String("CLEAR"))
+                s->Clear();
+            else if (name == QLatin1String("COUNT"))
+                return TfsValue(Int64(s->Count()));
+            return TfsValue();
+        };
+        k->AddMethod(QStringLiteral("function Add(const AValue: Double; const ALabel: string = ''; "
+                                    "AColor: Integer = 536870912): Integer"),
+                     call);
+        k->AddMethod(QStringLiteral("function AddXY(const AXValue, AYValue: Double; const ALabel: string = ''; "
+                                    "AColor: Integer = 536870912): Integer"),
+                     call);
+        k->AddMethod(QStringLiteral("procedure Clear"), call);
+        k->AddMethod(QStringLiteral("function Count: Integer"), call);
     }
     if (TfsClassVariable *k = g->FindClass(QStringLiteral("TStringGrid"))) {
         k->AddIndexProperty(QStringLiteral("Cells"), QStringLiteral("Integer, Integer"), QStringLiteral("string"),

@@ -619,6 +619,51 @@ TEST_F(RelayTest, TreeViewGroupWritesBackAllowAndText) {
     EXPECT_EQ(compare, 42);
 }
 
+// What scripts use the palette's controls for: the whole tree opened and closed, the page by its number, the
+// up-down's button in its OnClick handler, a chart series' values.
+TEST_F(RelayTest, ScriptsReachTreesPagesUpDownsAndSeries) {
+    const QString text = QStringLiteral("object Form1: TForm\r\n"
+                                        "  object Tree: TTreeView\r\n  end\r\n"
+                                        "  object Pages: TPageControl\r\n"
+                                        "    object Sheet1: TTabSheet\r\n      Caption = 'A'\r\n    end\r\n"
+                                        "    object Sheet2: TTabSheet\r\n      Caption = 'B'\r\n    end\r\n"
+                                        "  end\r\n"
+                                        "  object UpDown1: TUpDown\r\n    OnClick = UpClick\r\n  end\r\n"
+                                        "  object Chart1: TChart\r\n"
+                                        "    object Series1: TLineSeries\r\n    end\r\n"
+                                        "  end\r\n"
+                                        "end\r\n");
+    const QString body = QStringLiteral(
+        "procedure UpClick(Sender: TObject; Button: TUDBtnType);\r\n"
+        "begin\r\n  if Button = btNext then Form1.Tag := Form1.Tag + 1 else Form1.Tag := Form1.Tag - 10;\r\nend;\r\n"
+        "procedure Go;\r\nvar N: TTreeNode;\r\n"
+        "begin\r\n"
+        "  N := Form1.Tree.Items.Add(nil, 'root');\r\n"
+        "  Form1.Tree.Items.AddChild(Form1.Tree.Items.AddChild(N, 'a'), 'b');\r\n"
+        "  Form1.Tree.FullExpand;\r\n"
+        "  if N.Item[0].Expanded then Form1.Caption := 'open';\r\n"
+        "  Form1.Tree.FullCollapse;\r\n"
+        "  if not N.Expanded then Form1.Caption := Form1.Caption + ' shut';\r\n"
+        "  Form1.Pages.ActivePageIndex := 1;\r\n"
+        "  Form1.Caption := Form1.Caption + ' ' + Form1.Pages.ActivePage.Caption + IntToStr(Form1.Pages.ActivePageIndex);\r\n"
+        "  Form1.Series1.Add(5);\r\n"
+        "  Form1.Series1.Add(6, 'six', 255);\r\n"
+        "  Form1.Series1.AddXY(2, 7, 'seven');\r\n"
+        "  Form1.Caption := Form1.Caption + ' ' + IntToStr(Form1.Series1.Count);\r\n"
+        "  Form1.Series1.Clear;\r\n"
+        "  Form1.Caption := Form1.Caption + ' ' + IntToStr(Form1.Series1.Count);\r\n"
+        "end;\r\n");
+    TComponent *form = Load(text, body);
+    ASSERT_NE(form, nullptr);
+    FApp->Script()->CallFunction(QStringLiteral("Go"), {});
+    EXPECT_EQ(static_cast<TCustomForm *>(form)->Caption(), QStringLiteral("open shut B1 3 0"));
+    auto *up = Child<TUpDown>(form, "UpDown1");
+    ASSERT_NE(up, nullptr);
+    up->OnClick(up, btNext);
+    up->OnClick(up, btPrev);
+    EXPECT_EQ(form->Tag(), -9);
+}
+
 TEST_F(RelayTest, ListViewGroupPassesItemsAndWritesBackImages) {
     const QString text = QStringLiteral("object Form1: TForm\r\n"
                                         "  object List: TListView\r\n"
