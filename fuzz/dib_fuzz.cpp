@@ -11,11 +11,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *Data, size_t Size) {
         TPixelFormat format = pfDevice;
         std::vector<QRgb> palette;
         const QImage img = DecodeBmp(bytes, &format, &palette);
-        if (format == pfDevice || format == pfCustom)
-            format = pf32bit;
-        const QImage back = DecodeBmp(EncodeBmp(img, format, palette));
-        if (back.size() != img.size())
-            std::abort();
+        // A few bytes of run-length data may stand for tens of millions of pixels; re-encoding those only costs
+        // time (seconds under the sanitizers), so the round trip keeps to pictures of ordinary size.
+        if (qint64(img.width()) * img.height() <= (qint64(1) << 22)) {
+            if (format == pfDevice || format == pfCustom)
+                format = pf32bit;
+            const QImage back = DecodeBmp(EncodeBmp(img, format, palette));
+            if (back.size() != img.size())
+                std::abort();
+        }
     } catch (const EInvalidGraphic &) {
     }
     try {

@@ -7,9 +7,7 @@
 #include "platform/vcl/WinApi.h"
 #include "platform/vcl/WinDraw.h"
 
-#include <QGroupBox>
 #include <QScrollBar>
-#include <QWidget>
 
 QV_UNIT(StdCtrls)
 
@@ -190,32 +188,6 @@ TScrollBar::TScrollBar(TComponent *AOwner) : TWinControl(AOwner) {
     FTabStop = true;
 }
 
-QWidget *TScrollBar::CreateWidget(const TCreateParams &) {
-    auto *b = new QtBridge::TWindow<QScrollBar>(this);
-    b->setOrientation(FKind == sbHorizontal ? Qt::Horizontal : Qt::Vertical);
-    QObject::connect(b, &QAbstractSlider::actionTriggered, b, [this](int action) {
-        Word code;
-        if (!QtBridge::ScrollCodeOf(action, code))
-            return;
-        auto *sb = static_cast<QScrollBar *>(FHandle);
-        Word pos = Word(sb->sliderPosition());
-        QtBridge::Guard([&] {
-            Perform(FKind == sbHorizontal ? CN_HSCROLL : CN_VSCROLL, MAKEWPARAM(code, pos), LPARAM(FHandle));
-        });
-        const QSignalBlocker block(sb);
-        sb->setSliderPosition(FPosition);
-    });
-    QObject::connect(b, &QAbstractSlider::sliderReleased, b, [this] {
-        auto *sb = static_cast<QScrollBar *>(FHandle);
-        Word pos = Word(sb->sliderPosition());
-        QtBridge::Guard([&] {
-            Perform(FKind == sbHorizontal ? CN_HSCROLL : CN_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, pos), LPARAM(FHandle));
-            Perform(FKind == sbHorizontal ? CN_HSCROLL : CN_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, pos), LPARAM(FHandle));
-        });
-    });
-    return b;
-}
-
 void TScrollBar::UpdateWidget() {
     if (auto *b = qobject_cast<QScrollBar *>(FHandle)) {
         const QSignalBlocker block(b);
@@ -305,17 +277,6 @@ TCustomGroupBox::TCustomGroupBox(TComponent *AOwner) : TWinControl(AOwner) {
     FHeight = 105;
     FColor = clBtnFace;
     FParentColor = true;
-}
-
-QWidget *TCustomGroupBox::CreateWidget(const TCreateParams &) {
-    auto *g = new QtBridge::TWindow<QGroupBox>(this);
-    g->setTitle(FText);
-    return g;
-}
-
-void TCustomGroupBox::SetNativeText(const QString &v) {
-    if (auto *g = qobject_cast<QGroupBox *>(FHandle))
-        g->setTitle(v);
 }
 
 // Aligned children stay inside the frame, below the caption.

@@ -10,7 +10,6 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QWidget>
 
 QV_UNIT(StdCtrls)
 
@@ -20,11 +19,6 @@ QV_UNIT(StdCtrls)
 QV_CLASS_IMPL(TButtonControl)
 
 TButtonControl::TButtonControl(TComponent *AOwner) : TWinControl(AOwner) { FTabStop = true; }
-
-void TButtonControl::SetNativeText(const QString &v) {
-    if (auto *b = qobject_cast<QAbstractButton *>(FHandle))
-        b->setText(v);
-}
 
 void TButtonControl::Dispatch(TMessage &M) {
     switch (M.Msg) {
@@ -63,16 +57,6 @@ TButton::TButton(TComponent *AOwner) : TButtonControl(AOwner) {
     FWidth = 75;
     FHeight = 25;
     FColor = clBtnFace;
-}
-
-QWidget *TButton::CreateWidget(const TCreateParams &) {
-    auto *b = new QtBridge::TWindow<QPushButton>(this);
-    b->setAutoDefault(false);
-    b->setDefault(FDefault);
-    QObject::connect(b, &QPushButton::clicked, b, [this] {
-        QtBridge::Guard([this] { Perform(CN_COMMAND, MAKEWPARAM(0, BN_CLICKED), LPARAM(FHandle)); });
-    });
-    return b;
 }
 
 void TButton::SetDefault(bool v) {
@@ -133,17 +117,6 @@ TCustomCheckBox::TCustomCheckBox(TComponent *AOwner) : TButtonControl(AOwner) {
     FParentColor = true;
 }
 
-QWidget *TCustomCheckBox::CreateWidget(const TCreateParams &) {
-    auto *b = new QtBridge::TWindow<QCheckBox>(this);
-    b->setTristate(FAllowGrayed);
-    b->setCheckState(FState == cbChecked ? Qt::Checked : FState == cbGrayed ? Qt::PartiallyChecked : Qt::Unchecked);
-    // The control decides the next state itself (Toggle), the widget only reports the press.
-    QObject::connect(b, &QCheckBox::clicked, b, [this] {
-        QtBridge::Guard([this] { Perform(CN_COMMAND, MAKEWPARAM(0, BN_CLICKED), LPARAM(FHandle)); });
-    });
-    return b;
-}
-
 void TCustomCheckBox::SetAllowGrayed(bool v) {
     FAllowGrayed = v;
     if (auto *b = qobject_cast<QCheckBox *>(FHandle))
@@ -200,16 +173,6 @@ TRadioButton::TRadioButton(TComponent *AOwner) : TButtonControl(AOwner) {
     FTabStop = false;
     FColor = clBtnFace;
     FParentColor = true;
-}
-
-QWidget *TRadioButton::CreateWidget(const TCreateParams &) {
-    auto *b = new QtBridge::TWindow<QRadioButton>(this);
-    b->setAutoExclusive(false);
-    b->setChecked(FChecked);
-    QObject::connect(b, &QRadioButton::clicked, b, [this] {
-        QtBridge::Guard([this] { Perform(CN_COMMAND, MAKEWPARAM(0, BN_CLICKED), LPARAM(FHandle)); });
-    });
-    return b;
 }
 
 // Checking one radio button unchecks the others of its parent; a check is a click.

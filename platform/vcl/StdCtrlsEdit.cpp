@@ -11,8 +11,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QProxyStyle>
-#include <QWidget>
 
 QV_UNIT(StdCtrls)
 
@@ -48,73 +46,8 @@ TCustomEdit::TCustomEdit(TComponent *AOwner) : TWinControl(AOwner) {
 
 QLineEdit *TCustomEdit::LineEdit() const { return qobject_cast<QLineEdit *>(FHandle); }
 
-namespace {
-// The glyph a password edit shows for each character.
-class TPasswordStyle : public QProxyStyle {
-public:
-    explicit TPasswordStyle(QChar Glyph) : FGlyph(Glyph) {}
-    int styleHint(StyleHint Hint, const QStyleOption *Option, const QWidget *Widget,
-                  QStyleHintReturn *Return) const override {
-        if (Hint == SH_LineEdit_PasswordCharacter)
-            return FGlyph.unicode();
-        return QProxyStyle::styleHint(Hint, Option, Widget, Return);
-    }
-    QChar FGlyph;
-};
-
-void ApplyPasswordChar(QLineEdit *E, QChar Glyph) {
-    auto *style = E->findChild<TPasswordStyle *>(QString(), Qt::FindDirectChildrenOnly);
-    if (Glyph.isNull()) {
-        E->setEchoMode(QLineEdit::Normal);
-        return;
-    }
-    if (!style || style->FGlyph != Glyph) {
-        auto *ns = new TPasswordStyle(Glyph);
-        ns->setParent(E);
-        E->setStyle(ns);
-        delete style;
-    }
-    E->setEchoMode(QLineEdit::Password);
-    E->update();
-}
-
-// The widget's limit never cuts a text the program set; a new limit keeps the text, caret, selection and
-// modified flag (QLineEdit sets its text again when the limit changes).
-void ApplyTextLimit(QLineEdit *E, Integer Limit) {
-    int want = std::max(Limit > 0 ? int(Limit) : 32767, int(E->text().size()));
-    if (E->maxLength() == want)
-        return;
-    const QSignalBlocker block(E);
-    const bool modified = E->isModified();
-    const int cursor = E->cursorPosition();
-    const int selStart = E->selectionStart();
-    const int selLength = int(E->selectedText().size());
-    E->setMaxLength(want);
-    E->setModified(modified);
-    if (selLength > 0)
-        E->setSelection(selStart, selLength);
-    else
-        E->setCursorPosition(cursor);
-}
-} // namespace
-
-void StdCtrlsShared::ApplyClassicFrame(QFrame *F, const TCreateParams &Params) {
-    QPalette pal = F->palette();
-    pal.setColor(QPalette::Dark, ColorToQColor(clBtnShadow));
-    pal.setColor(QPalette::Light, ColorToQColor(clBtnHighlight));
-    pal.setColor(QPalette::Shadow, ColorToQColor(cl3DDkShadow));
-    pal.setColor(QPalette::Midlight, ColorToQColor(cl3DLight));
-    pal.setColor(QPalette::WindowText, ColorToQColor(clWindowFrame));
-    F->setPalette(pal);
-    if (Params.ExStyle & WS_EX_CLIENTEDGE)
-        F->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
-    else if (Params.Style & WS_BORDER) {
-        F->setFrameStyle(QFrame::Box | QFrame::Plain);
-        F->setLineWidth(1);
-    } else
-        F->setFrameStyle(QFrame::NoFrame);
-}
-using StdCtrlsShared::ApplyClassicFrame;
+using StdCtrlsShared::ApplyPasswordChar;
+using StdCtrlsShared::ApplyTextLimit;
 
 void TCustomEdit::CreateParams(TCreateParams &Params) {
     TWinControl::CreateParams(Params);
@@ -135,47 +68,6 @@ void TCustomEdit::CreateParams(TCreateParams &Params) {
         Params.Style |= ES_UPPERCASE;
     if (FCharCase == ecLowerCase)
         Params.Style |= ES_LOWERCASE;
-}
-
-QWidget *TCustomEdit::CreateWidget(const TCreateParams &) {
-    auto *e = new QtBridge::TWindow<QLineEdit>(this);
-    // Only what the user types is an edit (EN_CHANGE); text set by the program is not.
-    QObject::connect(e, &QLineEdit::textEdited, e, [this](const QString &) {
-        QtBridge::Guard([this] { Perform(CN_COMMAND, MAKEWPARAM(0, EN_CHANGE), LPARAM(FHandle)); });
-    });
-    return e;
-}
-
-void TCustomEdit::ApplyParamsToWidget(QWidget *W, const TCreateParams &Params) {
-    TWinControl::ApplyParamsToWidget(W, Params);
-    auto *e = static_cast<QLineEdit *>(W);
-    // The edge (sunken with Ctl3D, a line without) is the window's non-client part, drawn by the layer.
-    e->setFrame(false);
-    e->setContentsMargins(NonClientMargins());
-    e->setProperty(QtBridge::PaintsEdgeProperty, true);
-    e->setReadOnly(FReadOnly);
-    ApplyTextLimit(e, FMaxLength);
-    ApplyPasswordChar(e, FPasswordChar);
-    e->setTextMargins(FLeftMargin, 0, FRightMargin, 0);
-    QPalette pal = e->palette();
-    pal.setColor(QPalette::Base, ColorToQColor(FColor));
-    pal.setColor(QPalette::Text, ColorToQColor(FFont->Color()));
-    e->setPalette(pal);
-}
-
-void TCustomEdit::SetNativeText(const QString &v) {
-    if (QLineEdit *e = LineEdit()) {
-        FHiddenSelStart = -1;
-        // The length limit is for typing: the program's text is never cut.
-        if (v.size() > e->maxLength())
-            e->setMaxLength(int(v.size()));
-        e->setText(v);
-        FModified = false;
-    }
-}
-QString TCustomEdit::NativeText() const {
-    QLineEdit *e = LineEdit();
-    return e ? e->text() : FText;
 }
 
 void TCustomEdit::SetAutoSize(bool v) {
@@ -575,63 +467,6 @@ void TCustomMemo::LinesChanged() {
         t->setPlainText(text);
         FSyncing = false;
     }
-}
-
-QWidget *TCustomMemo::CreateWidget(const TCreateParams &) {
-    auto *t = new QtBridge::TWindow<QPlainTextEdit>(this);
-    t->setPlainText(FText);
-    QObject::connect(t->document(), &QTextDocument::contentsChange, t, [this](int, int removed, int added) {
-        if (FSyncing || (removed == 0 && added == 0))
-            return;
-        QtBridge::Guard([this] { Perform(CN_COMMAND, MAKEWPARAM(0, EN_CHANGE), LPARAM(FHandle)); });
-    });
-    return t;
-}
-
-void TCustomMemo::ApplyParamsToWidget(QWidget *W, const TCreateParams &Params) {
-    TWinControl::ApplyParamsToWidget(W, Params);
-    auto *t = static_cast<QPlainTextEdit *>(W);
-    ApplyClassicFrame(t, Params);
-    t->setReadOnly(FReadOnly);
-    t->setLineWrapMode(FWordWrap && (FScrollBars == ssNone || FScrollBars == ssVertical) ? QPlainTextEdit::WidgetWidth
-                                                                                         : QPlainTextEdit::NoWrap);
-    t->setVerticalScrollBarPolicy(FScrollBars == ssVertical || FScrollBars == ssBoth ? Qt::ScrollBarAlwaysOn
-                                                                                     : Qt::ScrollBarAlwaysOff);
-    t->setHorizontalScrollBarPolicy(FScrollBars == ssHorizontal || FScrollBars == ssBoth ? Qt::ScrollBarAlwaysOn
-                                                                                         : Qt::ScrollBarAlwaysOff);
-    t->setTabChangesFocus(!FWantTabs);
-    QPalette pal = t->palette();
-    pal.setColor(QPalette::Base, ColorToQColor(FColor));
-    pal.setColor(QPalette::Text, ColorToQColor(FFont->Color()));
-    t->setPalette(pal);
-}
-
-void TCustomMemo::SetNativeText(const QString &v) {
-    FText = v;
-    if (!FSyncing) {
-        FSyncing = true;
-        FLines->SetText(v);
-        FSyncing = false;
-    }
-    if (QPlainTextEdit *t = TextEdit()) {
-        FSyncing = true;
-        const QSignalBlocker block(t);
-        t->setPlainText(v);
-        t->document()->setModified(false);
-        FSyncing = false;
-    }
-}
-
-QString TCustomMemo::NativeText() const {
-    QPlainTextEdit *t = TextEdit();
-    if (!t) {
-        QString s = FLines->Text();
-        return s;
-    }
-    // Lines end with CR LF as the platform's text does.
-    QString s = t->toPlainText();
-    s.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    return s;
 }
 
 void TCustomMemo::SetScrollBars(TScrollStyle v) {

@@ -8,15 +8,10 @@
 #include "platform/vcl/WinApi.h"
 #include "platform/vcl/WinDraw.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QStylePainter>
-#include <QStyledItemDelegate>
-#include <QWidget>
 
 QV_UNIT(StdCtrls)
 
@@ -24,80 +19,6 @@ using StdCtrlsShared::ApplyClassicFrame;
 
 // ---------------------------------------------------------------------------------------------------------------
 // TCustomListBox / TListBox.
-
-// Owner-drawn items are painted by the list box's DrawItem on its Canvas.
-class TListBoxDelegate : public QStyledItemDelegate {
-public:
-    TListBoxDelegate(TCustomListBox *L, QObject *Parent) : QStyledItemDelegate(Parent), FList(L) {}
-    void paint(QPainter *P, const QStyleOptionViewItem &O, const QModelIndex &I) const override {
-        if (FList->Style() == lbStandard || FList->Style() == lbVirtual) {
-            const QString text = I.data(Qt::DisplayRole).toString();
-            if (FList->TabWidth() > 0 && text.contains(QLatin1Char('\t')))
-                PaintWithTabStops(P, O, I, text);
-            else
-                QStyledItemDelegate::paint(P, O, I);
-            return;
-        }
-        TOwnerDrawState st;
-        if (O.state & QStyle::State_Selected)
-            st.Include(odSelected);
-        if (O.state & QStyle::State_HasFocus)
-            st.Include(odFocused);
-        if (!(O.state & QStyle::State_Enabled))
-            st.Include(odDisabled);
-        TCanvas *c = FList->Canvas();
-        QtBridge::AttachCanvas(c, P, O.rect);
-        QtBridge::Guard([&] {
-            c->Font()->Assign(FList->Font());
-            c->Brush()->SetColor((O.state & QStyle::State_Selected) ? clHighlight : FList->Color());
-            if (O.state & QStyle::State_Selected)
-                c->Font()->SetColor(clHighlightText);
-            FList->DrawItem(I.row(), QRectToRect(O.rect), st);
-        });
-        QtBridge::DetachCanvas(c);
-    }
-    QSize sizeHint(const QStyleOptionViewItem &O, const QModelIndex &I) const override {
-        QSize s = QStyledItemDelegate::sizeHint(O, I);
-        Integer h = FList->ItemHeight();
-        if (FList->Style() == lbOwnerDrawVariable) {
-            QtBridge::Guard([&] { FList->OnMeasureItem(FList, I.row(), h); });
-        }
-        if (FList->Style() != lbStandard)
-            s.setHeight(h);
-        if (FList->Columns() > 0)
-            s.setWidth(FList->ColumnWidth());
-        return s;
-    }
-
-private:
-    // Tab characters advance to the next stop, TabWidth dialog units (a quarter of the average character) apart.
-    void PaintWithTabStops(QPainter *P, const QStyleOptionViewItem &O, const QModelIndex &I, const QString &Text) const {
-        QStyleOptionViewItem opt = O;
-        initStyleOption(&opt, I);
-        opt.text.clear();
-        const QWidget *w = opt.widget;
-        QStyle *style = w ? w->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, P, w);
-        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, w);
-        const int stop = std::max(1, int(FList->TabWidth() * FontTextMetrics(FList->Font()).tmAveCharWidth / 4));
-        P->save();
-        P->setFont(opt.font);
-        P->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
-        const QFontMetrics fm(opt.font);
-        int x = 0;
-        const QStringList parts = Text.split(QLatin1Char('\t'));
-        for (int i = 0; i < parts.size(); ++i) {
-            if (i > 0)
-                x = (x / stop + 1) * stop;
-            P->drawText(QRect(textRect.left() + x, textRect.top(), textRect.width() - x, textRect.height()),
-                        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, parts[i]);
-            x += fm.horizontalAdvance(parts[i]);
-        }
-        P->restore();
-    }
-
-    TCustomListBox *FList;
-};
 
 QV_CLASS_IMPL(TCustomListBox)
 QV_PUBLISHED(TListBox) {
@@ -158,140 +79,6 @@ void TCustomListBox::CreateParams(TCreateParams &Params) {
         Params.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
         Params.WndParent = nullptr;
     }
-}
-
-namespace {
-// A popup list with a sizeable frame (WS_THICKFRAME): its edges and corners are dragged with the left button.
-class TPopupFrameSizer : public QObject {
-public:
-    explicit TPopupFrameSizer(QFrame *Frame) : QObject(Frame), FFrame(Frame) {}
-
-protected:
-    bool eventFilter(QObject *Watched, QEvent *E) override {
-        if (Watched != FFrame)
-            return false;
-        switch (E->type()) {
-        case QEvent::MouseButtonPress: {
-            auto *m = static_cast<QMouseEvent *>(E);
-            FEdges = EdgesAt(m->position().toPoint());
-            if (m->button() != Qt::LeftButton || !FEdges)
-                return false;
-            FStart = m->globalPosition().toPoint();
-            FGeometry = FFrame->geometry();
-            return true;
-        }
-        case QEvent::MouseMove: {
-            auto *m = static_cast<QMouseEvent *>(E);
-            if (!(m->buttons() & Qt::LeftButton) || !FEdges) {
-                const int edges = EdgesAt(m->position().toPoint());
-                if (edges)
-                    FFrame->setCursor(CursorFor(edges));
-                else
-                    FFrame->unsetCursor();
-                return edges != 0;
-            }
-            const QPoint d = m->globalPosition().toPoint() - FStart;
-            QRect g = FGeometry;
-            if (FEdges & Left)
-                g.setLeft(std::min(g.left() + d.x(), g.right() - kMin));
-            if (FEdges & Right)
-                g.setRight(std::max(g.right() + d.x(), g.left() + kMin));
-            if (FEdges & Top)
-                g.setTop(std::min(g.top() + d.y(), g.bottom() - kMin));
-            if (FEdges & Bottom)
-                g.setBottom(std::max(g.bottom() + d.y(), g.top() + kMin));
-            FFrame->setGeometry(g);
-            return true;
-        }
-        case QEvent::MouseButtonRelease:
-            if (!FEdges)
-                return false;
-            FEdges = 0;
-            return true;
-        default:
-            return false;
-        }
-    }
-
-private:
-    enum { Left = 1, Right = 2, Top = 4, Bottom = 8 };
-    static constexpr int kMin = 20;
-    int EdgesAt(QPoint P) const {
-        const QRect inner = FFrame->contentsRect();
-        int e = 0;
-        if (P.x() < inner.left())
-            e |= Left;
-        if (P.x() > inner.right())
-            e |= Right;
-        if (P.y() < inner.top())
-            e |= Top;
-        if (P.y() > inner.bottom())
-            e |= Bottom;
-        return e;
-    }
-    static Qt::CursorShape CursorFor(int E) {
-        if (E == (Left | Top) || E == (Right | Bottom))
-            return Qt::SizeFDiagCursor;
-        if (E == (Right | Top) || E == (Left | Bottom))
-            return Qt::SizeBDiagCursor;
-        return (E & (Left | Right)) ? Qt::SizeHorCursor : Qt::SizeVerCursor;
-    }
-    QFrame *FFrame;
-    int FEdges = 0;
-    QPoint FStart;
-    QRect FGeometry;
-};
-} // namespace
-
-QWidget *TCustomListBox::CreateWidget(const TCreateParams &Params) {
-    QtBridge::TWindow<QListWidget> *l;
-    if (FPopupMode) {
-        l = new QtBridge::TWindow<QListWidget>(this, nullptr);
-        l->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
-        l->setAttribute(Qt::WA_ShowWithoutActivating);
-        l->setFocusPolicy(Qt::NoFocus);
-        // Drawn as focused although it never has the focus.
-        QPalette pal = l->palette();
-        pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
-        pal.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                     pal.color(QPalette::Active, QPalette::HighlightedText));
-        l->setPalette(pal);
-    } else {
-        l = new QtBridge::TWindow<QListWidget>(this);
-    }
-    l->setItemDelegate(new TListBoxDelegate(this, l));
-    l->setSelectionMode(FMultiSelect ? (FExtendedSelect ? QAbstractItemView::ExtendedSelection
-                                                         : QAbstractItemView::MultiSelection)
-                                     : QAbstractItemView::SingleSelection);
-    ApplyClassicFrame(l, Params);
-    if (FPopupMode && (Params.Style & WS_THICKFRAME)) {
-        // A sizeable frame, as a thick-framed popup window has.
-        l->setFrameStyle(QFrame::Panel | QFrame::Raised);
-        l->setLineWidth(3);
-        l->setMouseTracking(true);
-        l->installEventFilter(new TPopupFrameSizer(l));
-    }
-    l->setUniformItemSizes(FStyle != lbOwnerDrawVariable);
-    if (FColumns > 0) {
-        // Items run down each column, then on in the next; the list scrolls sideways.
-        l->setFlow(QListView::TopToBottom);
-        l->setWrapping(true);
-        l->setResizeMode(QListView::Adjust);
-    }
-    for (Integer i = 0; i < FItems->Count(); ++i)
-        l->addItem(FItems->Get(i));
-    if (FItemIndex >= 0 && FItemIndex < l->count())
-        l->setCurrentRow(FItemIndex);
-    QObject::connect(l, &QListWidget::currentRowChanged, l, [this](int row) {
-        if (FSyncing)
-            return;
-        FItemIndex = row;
-        QtBridge::Guard([this] { Perform(CN_COMMAND, MAKEWPARAM(0, LBN_SELCHANGE), LPARAM(FHandle)); });
-    });
-    QObject::connect(l, &QListWidget::itemDoubleClicked, l, [this](QListWidgetItem *) {
-        QtBridge::Guard([this] { Perform(CN_COMMAND, MAKEWPARAM(0, LBN_DBLCLK), LPARAM(FHandle)); });
-    });
-    return l;
 }
 
 void TCustomListBox::ItemsChanged() {
@@ -615,73 +402,6 @@ QV_PUBLISHED(TComboBox) {
                   }, false);
 }
 
-namespace {
-// Owner-drawn combo items (the drop-down list's rows) are painted by the combo box's DrawItem on its Canvas.
-class TComboItemDelegate : public QStyledItemDelegate {
-public:
-    TComboItemDelegate(TCustomComboBox *C, QObject *Parent) : QStyledItemDelegate(Parent), FBox(C) {}
-    void paint(QPainter *P, const QStyleOptionViewItem &O, const QModelIndex &I) const override {
-        TOwnerDrawState st;
-        const bool selected = O.state & (QStyle::State_Selected | QStyle::State_MouseOver);
-        if (selected)
-            st.Include(odSelected);
-        if (O.state & QStyle::State_HasFocus)
-            st.Include(odFocused);
-        if (!(O.state & QStyle::State_Enabled))
-            st.Include(odDisabled);
-        FBox->PaintItem(P, O.rect, I.row(), st);
-    }
-    QSize sizeHint(const QStyleOptionViewItem &O, const QModelIndex &I) const override {
-        QSize s = QStyledItemDelegate::sizeHint(O, I);
-        s.setHeight(FBox->ItemHeightOf(I.row()));
-        return s;
-    }
-
-private:
-    TCustomComboBox *FBox;
-};
-
-class TComboWidget : public QtBridge::TWindow<QComboBox> {
-public:
-    TComboWidget(TCustomComboBox *C) : TWindow(C), FBox(C) {}
-    // An owner-drawn combo draws its frame and button here and its edit part through DrawItem.
-    void paintEvent(QPaintEvent *e) override {
-        if (FBox->Style() != csOwnerDrawFixed && FBox->Style() != csOwnerDrawVariable) {
-            QComboBox::paintEvent(e);
-            return;
-        }
-        QStyleOptionComboBox opt;
-        initStyleOption(&opt);
-        opt.currentText.clear();
-        opt.currentIcon = QIcon();
-        QRect field;
-        {
-            QStylePainter sp(this);
-            sp.drawComplexControl(QStyle::CC_ComboBox, opt);
-            field = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
-        }
-        QPainter p(this);
-        TOwnerDrawState st{odComboBoxEdit};
-        if (hasFocus()) {
-            st.Include(odSelected);
-            st.Include(odFocused);
-        }
-        if (!isEnabled())
-            st.Include(odDisabled);
-        FBox->PaintItem(&p, field, currentIndex(), st);
-    }
-    void showPopup() override {
-        QtBridge::Guard([this] { FBox->Perform(CN_COMMAND, MAKEWPARAM(0, CBN_DROPDOWN), LPARAM(this)); });
-        QComboBox::showPopup();
-    }
-    void hidePopup() override {
-        QComboBox::hidePopup();
-        QtBridge::Guard([this] { FBox->Perform(CN_COMMAND, MAKEWPARAM(0, CBN_CLOSEUP), LPARAM(this)); });
-    }
-    TCustomComboBox *FBox;
-};
-} // namespace
-
 TCustomComboBox::TCustomComboBox(TComponent *AOwner) : TWinControl(AOwner), FItems(std::make_unique<TStringList>()) {
     FControlStyle = TControlStyle{csSetCaption, csDoubleClicks, csFixedHeight};
     FWidth = 145;
@@ -695,31 +415,6 @@ TCustomComboBox::~TCustomComboBox() { FItems->OnChange = nullptr; }
 QComboBox *TCustomComboBox::Combo() const { return qobject_cast<QComboBox *>(FHandle); }
 TStrings *TCustomComboBox::Items() const { return FItems.get(); }
 void TCustomComboBox::SetItems(TStrings *v) { FItems->Assign(v); }
-
-QWidget *TCustomComboBox::CreateWidget(const TCreateParams &) {
-    auto *c = new TComboWidget(this);
-    c->setEditable(FStyle == csDropDown || FStyle == csSimple);
-    if (FStyle == csOwnerDrawFixed || FStyle == csOwnerDrawVariable)
-        c->setItemDelegate(new TComboItemDelegate(this, c));
-    c->setMaxVisibleItems(FDropDownCount);
-    c->setInsertPolicy(QComboBox::NoInsert);
-    for (Integer i = 0; i < FItems->Count(); ++i)
-        c->addItem(FItems->Get(i));
-    c->setCurrentIndex(FItemIndex);
-    if (c->isEditable()) {
-        c->setEditText(FText);
-        if (FMaxLength > 0)
-            c->lineEdit()->setMaxLength(FMaxLength);
-        QObject::connect(c->lineEdit(), &QLineEdit::textEdited, c, [this](const QString &) {
-            QtBridge::Guard([this] { Perform(CN_COMMAND, MAKEWPARAM(0, CBN_EDITCHANGE), LPARAM(FHandle)); });
-        });
-    }
-    QObject::connect(c, qOverload<int>(&QComboBox::activated), c, [this](int index) {
-        FItemIndex = index;
-        QtBridge::Guard([this] { Perform(CN_COMMAND, MAKEWPARAM(0, CBN_SELCHANGE), LPARAM(FHandle)); });
-    });
-    return c;
-}
 
 void TCustomComboBox::ItemsChanged() {
     if (FSorted && !FItems->Sorted()) {
@@ -860,20 +555,6 @@ void TCustomComboBox::SetSelLength(Integer v) {
 void TCustomComboBox::Clear() {
     FItems->Clear();
     SetText(QString());
-}
-void TCustomComboBox::SetNativeText(const QString &v) {
-    QComboBox *c = Combo();
-    if (!c)
-        return;
-    const QSignalBlocker block(c);
-    if (c->isEditable())
-        c->setEditText(v);
-    else
-        c->setCurrentIndex(c->findText(v));
-}
-QString TCustomComboBox::NativeText() const {
-    QComboBox *c = Combo();
-    return c ? c->currentText() : FText;
 }
 void TCustomComboBox::Change() {
     if (!IsDesigning())

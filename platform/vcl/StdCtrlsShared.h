@@ -4,10 +4,16 @@
 #include "platform/vcl/Messages.h"
 
 class QFrame;
+class QLineEdit;
 
 namespace StdCtrlsShared {
 // The classic frame of a border style: the 2-pixel sunken edge with Ctl3D, else a 1-pixel line.
 void ApplyClassicFrame(QFrame *F, const TCreateParams &Params);
+// The glyph a password edit shows for each character (none: the text shows).
+void ApplyPasswordChar(QLineEdit *E, QChar Glyph);
+// The widget's limit never cuts a text the program set; a new limit keeps the text, caret, selection and
+// modified flag (QLineEdit sets its text again when the limit changes).
+void ApplyTextLimit(QLineEdit *E, Integer Limit);
 
 // The message a control character typed into a multi-line text stands for (Ctrl+C, V, X, Z), or 0.
 inline Cardinal ClipboardMessageOfChar(Word CharCode) {
