@@ -144,7 +144,7 @@ void TButtonDBEdit::DropDown() {
     FDropList->SetWidth(Width());
     FDropList->SetColor(Color());
     FDropList->SetFont(Font());
-    FDropList->SetParent(this);
+    // No parent control: the window floats on its own (a parent would take it among its children).
     FDropList->Items()->Assign(FItems.get());
     const Integer ih = FDropList->ItemHeight();
     const Integer count = FItems->Count();

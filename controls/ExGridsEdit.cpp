@@ -479,7 +479,7 @@ TPopupListbox *TInplaceEditList::PickList() {
     if (!FPickList) {
         FPickList = new TPopupListbox(this);
         FPickList->SetVisible(false);
-        FPickList->SetParent(this);
+        // No parent control: the popup window floats on its own (a parent would take it among its children).
         FPickList->SetIntegralHeight(true);
         FPickList->SetItemHeight(11);
     }

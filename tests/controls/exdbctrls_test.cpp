@@ -80,6 +80,7 @@ TEST_F(DBEditOnForm, FreshButtonDBEditShowsAllEntriesAndWritesItsProperties) {
         b->Items()->Add(QStringLiteral("c%1").arg(i));
     b->DropDown();
     ASSERT_NE(b->DropList(), nullptr);
+    EXPECT_TRUE(b->DropList()->Handle()->isVisible());
     EXPECT_EQ(b->DropList()->Height(), b->DropList()->ItemHeight() * 12 + 2);
     b->CloseUp(false);
     b->SetDropDownRows(5);

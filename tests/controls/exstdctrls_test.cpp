@@ -145,6 +145,8 @@ TEST_F(EditOnForm, ListHeightFollowsDropDownRows) {
         Edit->SetDropDownRows(c.Rows);
         Edit->DropDown();
         ASSERT_NE(Edit->DropList(), nullptr);
+        ASSERT_TRUE(Edit->DropList()->HandleAllocated());
+        EXPECT_TRUE(Edit->DropList()->Handle()->isVisible()) << "the list's window is on the screen";
         EXPECT_EQ(Edit->DropList()->Height(), Edit->DropList()->ItemHeight() * c.Shown + 2) << c.Rows << c.Count;
         EXPECT_GE(Edit->DropList()->Width(), Edit->Width());
         Edit->CloseUp(false);
