@@ -570,9 +570,13 @@ bool TStringList::Find(const QString &S, Integer &Index) const {
 }
 
 void TStringList::Sort() {
-    CustomSort([](TStringList *List, Integer I1, Integer I2) {
-        return List->CompareStrings(List->FList[size_t(I1)].S, List->FList[size_t(I2)].S);
-    });
+    if (FSorted || Count() <= 1)
+        return;
+    // The list's own order compared inline: no call through a function object per comparison.
+    auto cmp = [this](Integer I1, Integer I2) { return CompareStrings(FList[size_t(I1)].S, FList[size_t(I2)].S); };
+    Changing();
+    QuickSortBy(0, Count() - 1, cmp);
+    Changed();
 }
 
 void TStringList::CustomSort(const TStringListSortCompare &Compare) {
@@ -584,6 +588,11 @@ void TStringList::CustomSort(const TStringListSortCompare &Compare) {
 }
 
 void TStringList::QuickSort(Integer L, Integer R, const TStringListSortCompare &Compare) {
+    auto cmp = [this, &Compare](Integer I1, Integer I2) { return Compare(this, I1, I2); };
+    QuickSortBy(L, R, cmp);
+}
+
+template <class Compare> void TStringList::QuickSortBy(Integer L, Integer R, Compare &Cmp) {
     Integer i, j, p;
     do {
         i = L;
@@ -591,9 +600,9 @@ void TStringList::QuickSort(Integer L, Integer R, const TStringListSortCompare &
         p = (L + R) >> 1;
         do {
             // The bounds keep an inconsistent comparison from running off the list.
-            while (i < R && Compare(this, i, p) < 0)
+            while (i < R && Cmp(i, p) < 0)
                 ++i;
-            while (j > L && Compare(this, j, p) > 0)
+            while (j > L && Cmp(j, p) > 0)
                 --j;
             if (i <= j) {
                 if (i != j)
@@ -607,7 +616,7 @@ void TStringList::QuickSort(Integer L, Integer R, const TStringListSortCompare &
             }
         } while (i <= j);
         if (L < j)
-            QuickSort(L, j, Compare);
+            QuickSortBy(L, j, Cmp);
         L = i;
     } while (i < R);
 }

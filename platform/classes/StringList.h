@@ -114,6 +114,11 @@ public:
 
     Integer Count() const override { return Integer(FList.size()); }
     QString Get(Integer Index) const override;
+    // The line itself, no copy made: valid until the list changes.
+    const QString &StringRef(Integer Index) const {
+        CheckIndex(Index);
+        return FList[size_t(Index)].S;
+    }
     void Put(Integer Index, const QString &S) override;
     TObject *GetObject(Integer Index) const override;
     void PutObject(Integer Index, TObject *AObject) override;
@@ -159,6 +164,7 @@ private:
     };
     void CheckIndex(Integer Index) const;
     void QuickSort(Integer L, Integer R, const TStringListSortCompare &Compare);
+    template <class Compare> void QuickSortBy(Integer L, Integer R, Compare &Cmp);
     void ExchangeItems(Integer Index1, Integer Index2);
 
     std::vector<Item> FList;

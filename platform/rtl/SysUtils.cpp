@@ -29,6 +29,8 @@ struct Weights {
 };
 
 inline Weights WeightOf(char16_t c) {
+    if (c < 0x80) // plain ASCII: no table look-up
+        return Weights{AsciiUpper(c), 0, (c >= 'A' && c <= 'Z') ? 1 : 0};
     const char16_t up = FoldUpper(c);
     Weights w{up, 0, (up == c && QChar::toLower(c) != c) ? 1 : 0};
     if (up == 0x0401) {
@@ -43,6 +45,9 @@ int CompareWeighted(const QString &S1, const QString &S2, bool withCase) {
     const QChar *a = S1.constData(), *b = S2.constData();
     int secondary = 0, tertiary = 0;
     for (qsizetype i = 0; i < n; ++i) {
+        // Equal characters weigh the same on every level: most of a comparison is this test.
+        if (a[i] == b[i])
+            continue;
         const Weights wa = WeightOf(a[i].unicode()), wb = WeightOf(b[i].unicode());
         if (wa.primary != wb.primary)
             return wa.primary < wb.primary ? -1 : 1;

@@ -294,10 +294,12 @@ void TfsClassVariable::AddDefaultProperty(const QString &Name, const QString &In
     FDefault = it.value();
 }
 
-void TfsClassVariable::SetDirectHandler(const QString &Name, TfsDirectHandler Handler) {
+void TfsClassVariable::SetDirectHandler(const QString &Name, TfsDirectHandler Handler, TfsDirectPeek Peek) {
     auto it = FMembers.find(Name.toUpper());
-    if (it != FMembers.end())
+    if (it != FMembers.end()) {
         it.value()->Direct = Handler;
+        it.value()->Peek = Peek;
+    }
 }
 
 // ---- the script ----

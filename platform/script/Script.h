@@ -41,6 +41,8 @@ using TfsCallMethodEvent =
 // A handler reached without its name: registered beside the named one for the hottest members, so that a call
 // compiled against the member goes straight to it.
 using TfsDirectHandler = TfsValue (*)(void *Instance, TfsParams &Params);
+// An indexed string read that hands out the stored string itself (null when this object cannot: then Direct runs).
+using TfsDirectPeek = const QString *(*)(void *Instance, TfsParams &Params);
 using TfsGetPropertyEvent = std::function<TfsValue(void *Instance, TfsClassId ClassType, const QString &PropName)>;
 using TfsSetPropertyEvent =
     std::function<void(void *Instance, TfsClassId ClassType, const QString &PropName, const TfsValue &Value)>;
@@ -105,6 +107,7 @@ struct TfsClassMember {
     TfsClassVariable *Owner = nullptr;
     // Optional: what OnCall does for a method call or an indexed read, without the name (SetDirectHandler).
     TfsDirectHandler Direct = nullptr;
+    TfsDirectPeek Peek = nullptr;
     QString GetName, SetName; // "NAME.GET", "NAME.SET"
     // The registered class of the result type, found on first use (0: not looked up, 1: a class, 2: none).
     mutable int ResultState = 0;
@@ -136,7 +139,7 @@ public:
                             TfsCallMethodEvent Handler, bool ReadOnly = false);
     // Gives a member of this class a direct handler (a method call, or the read of an indexed property) that does
     // what its named handler does; compiled calls use it.
-    void SetDirectHandler(const QString &Name, TfsDirectHandler Handler);
+    void SetDirectHandler(const QString &Name, TfsDirectHandler Handler, TfsDirectPeek Peek = nullptr);
 
     void *AddedBy = nullptr;
     bool IsExceptionClass = false; // instances are the system's Exception objects

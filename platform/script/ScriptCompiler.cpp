@@ -1778,16 +1778,26 @@ inline const TfsValue &argValue(TfsRunContext &c, TfsExpr *e, TfsValue &tmp) {
 struct TfsStdLength : TfsExpr {
     TfsExpr *Arg = nullptr;
     TfsItem *M = nullptr;
-    Int64 EvalInt(TfsRunContext &c) override {
-        TfsValue tmp;
-        const TfsValue &v = argValue(c, Arg, tmp);
-        if (v.Type() == TfsVarType::String)
-            return v.StrData().size();
-        if (const TfsArrayData *d = v.ArrayData())
+    Int64 LengthOf(const TfsValue *v) const {
+        while (v->Type() == TfsVarType::Ref)
+            v = v->RefTarget();
+        if (v->Type() == TfsVarType::String)
+            return v->StrData().size();
+        if (const TfsArrayData *d = v->ArrayData())
             return static_cast<Int64>(d->Items.size());
-        TfsValue arg = v;
+        TfsValue arg = *v;
         TfsParams p(&arg, 1);
         return M->Direct(p).AsInt64();
+    }
+    bool Peeks = false; // the argument hands out strings it keeps (a string list's lines)
+    Int64 EvalInt(TfsRunContext &c) override {
+        if (!Peeks)
+            if (const TfsValue *r = Arg->Ref(c))
+                return LengthOf(r);
+        TfsValue v;
+        if (const QString *s = Arg->PeekStr(c, v))
+            return s->size();
+        return LengthOf(&v);
     }
     TfsValue Eval(TfsRunContext &c) override { return TfsValue(EvalInt(c)); }
     double EvalFloat(TfsRunContext &c) override { return static_cast<double>(EvalInt(c)); }
@@ -1839,6 +1849,7 @@ TfsExpr *TfsCompiler::StdFastPath(TfsCallMethod *call, const TfsToken &at) {
         auto *e = Node<TfsStdLength>(at);
         e->Arg = a[0];
         e->M = m;
+        e->Peeks = dynamic_cast<TfsMemberExpr *>(a[0]) != nullptr;
         e->Type = call->Type;
         return e;
     }

@@ -445,6 +445,35 @@ TfsValue fsCallMember(TfsRunContext &c, void *inst, const TfsClassMember *m, con
     }
 }
 
+void *TfsMemberExpr::DirectInstance(TfsRunContext &c, TfsValue &index) {
+    TfsValue *r = Obj->Ref(c);
+    void *inst = r ? r->AsObject() : Obj->Eval(c).AsObject();
+    if (!inst)
+        fsRaiseNil();
+    if (Args[0]->Type.Kind == TfsKind::Int) {
+        index.SetInt(Args[0]->EvalInt(c));
+        return inst;
+    }
+    index = Args[0]->Eval(c);
+    if (index.Type() == TfsVarType::Ref)
+        index = TfsValue(*index.RefTarget());
+    return inst;
+}
+
+const QString *TfsMemberExpr::PeekStr(TfsRunContext &c, TfsValue &Tmp) {
+    if (!DirectIndexed() || !M->Peek) {
+        Tmp = Eval(c);
+        return nullptr;
+    }
+    TfsValue index;
+    void *inst = DirectInstance(c, index);
+    TfsParams p(&index, 1);
+    if (const QString *s = M->Peek(inst, p))
+        return s;
+    Tmp = M->Direct(inst, p);
+    return nullptr;
+}
+
 TfsValue TfsMemberExpr::Eval(TfsRunContext &c) {
     if (M->MemberKind == TfsClassMember::Property && M->OnGet && M->ResultState == 2) {
         // The common case of a plain property read: no argument frame, no result wrapping.
@@ -453,6 +482,12 @@ TfsValue TfsMemberExpr::Eval(TfsRunContext &c) {
         if (!inst)
             fsRaiseNil();
         return M->OnGet(inst, M->Owner ? M->Owner->ClassRef() : nullptr, M->Upper);
+    }
+    if (DirectIndexed()) {
+        TfsValue index;
+        void *inst = DirectInstance(c, index);
+        TfsParams p(&index, 1);
+        return M->Direct(inst, p);
     }
     const TfsStmt *cur = c.Cur;
     if (M->MemberKind == TfsClassMember::Constructor) {

@@ -583,6 +583,12 @@ struct TfsMemberExpr : TfsExpr {
     const TfsClassMember *M = nullptr;
     std::vector<TfsExpr *> Args; // method arguments or property indexes
     TfsValue Eval(TfsRunContext &c) override;
+    const QString *PeekStr(TfsRunContext &c, TfsValue &Tmp) override;
+    // An indexed read with a direct handler and one index: no frame, no name.
+    bool DirectIndexed() const {
+        return M->Direct && M->MemberKind == TfsClassMember::IndexProperty && Args.size() == 1 && M->ResultState == 2;
+    }
+    void *DirectInstance(TfsRunContext &c, TfsValue &index);
     bool CanAssign() const override {
         return M->MemberKind == TfsClassMember::Property || M->MemberKind == TfsClassMember::IndexProperty;
     }

@@ -114,6 +114,12 @@ struct TfsExpr : TfsNode {
     virtual double EvalFloat(TfsRunContext &c) { return Eval(c).AsFloat(); }
     virtual bool EvalBool(TfsRunContext &c) { return Eval(c).AsBoolean(); }
     virtual QString EvalStr(TfsRunContext &c) { return Eval(c).AsString(); }
+    // For readers that only look at a string (its length): a string stored elsewhere, valid until the program goes
+    // on, or null with the value in Tmp. Evaluates once either way.
+    virtual const QString *PeekStr(TfsRunContext &c, TfsValue &Tmp) {
+        Tmp = Eval(c);
+        return nullptr;
+    }
     // The storage of an addressable expression (variables, array elements), else null.
     virtual TfsValue *Ref(TfsRunContext &) { return nullptr; }
     virtual bool CanAssign() const { return false; }

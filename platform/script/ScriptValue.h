@@ -48,6 +48,11 @@ public:
     TfsValue &operator=(const TfsValue &o) {
         if (this == &o)
             return *this;
+        if (!Owns()) { // nothing of ours to release: the common case of numbers
+            FType = o.FType;
+            CopyFrom(o);
+            return *this;
+        }
         if (FType == o.FType && FType == TfsVarType::String) {
             FStr = o.FStr;
             return *this;
@@ -66,6 +71,11 @@ public:
     TfsValue &operator=(TfsValue &&o) noexcept {
         if (this == &o)
             return *this;
+        if (!Owns()) {
+            FType = o.FType;
+            MoveFrom(o);
+            return *this;
+        }
         if (FType == o.FType && FType == TfsVarType::String) {
             FStr.swap(o.FStr);
             return *this;

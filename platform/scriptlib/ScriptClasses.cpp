@@ -81,6 +81,18 @@ TfsValue stringsGet(void *inst, TfsParams &p) {
     return TfsValue(s->Get(i));
 }
 
+// A plain string list's line without a copy; other lists (whose Get may do more) go through stringsGet.
+const QString *stringsPeek(void *inst, TfsParams &p) {
+    TObject *o = self(inst);
+    if (o->ClassType() != TStringList::ClassInfo())
+        return nullptr;
+    auto *l = static_cast<TStringList *>(o);
+    const int i = p[0].AsInteger();
+    if (i < 0 || i >= l->Count())
+        throw EStringListError(QStringLiteral("List index out of bounds (%1)").arg(i));
+    return &l->StringRef(i);
+}
+
 TfsValue stringsAdd(void *inst, TfsParams &p) { return TfsValue(asFast<TStrings>(inst)->Add(p[0].AsString())); }
 
 TfsValue callStrings(void *inst, TfsClassId cls, const QString &name, TfsParams &p) {
@@ -315,7 +327,7 @@ void fsRegisterClassesModule(TfsScript *g) {
             k->AddMethod(QString::fromLatin1(d), callStrings);
         k->AddDefaultProperty(QStringLiteral("Strings"), QStringLiteral("Integer"), QStringLiteral("string"),
                               callStrings);
-        k->SetDirectHandler(QStringLiteral("Strings"), stringsGet);
+        k->SetDirectHandler(QStringLiteral("Strings"), stringsGet, stringsPeek);
         k->SetDirectHandler(QStringLiteral("Add"), stringsAdd);
         k->AddIndexProperty(QStringLiteral("Objects"), QStringLiteral("Integer"), QStringLiteral("TObject"),
                             callStrings);
