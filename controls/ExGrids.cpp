@@ -596,8 +596,9 @@ void TExCustomGrid::MoveColumn(Integer FromIndex, Integer ToIndex) {
     if (FInplaceCol >= 0)
         MoveAdjust(FInplaceCol, FromIndex, ToIndex);
     if (HandleAllocated()) {
-        const Integer rows = VisibleRowCount();
-        InvalidateGridRect(TGridRect{std::min(FromIndex, ToIndex), 0, std::max(FromIndex, ToIndex), rows});
+        // Every row on view repaints: the fixed ones and those from TopRow down.
+        const Integer last = std::min(FRowCount - 1, FTopLeft.Y + VisibleRowCount());
+        InvalidateGridRect(TGridRect{std::min(FromIndex, ToIndex), 0, std::max(FromIndex, ToIndex), last});
     }
     ColumnMoved(FromIndex, ToIndex);
     if (FColWidths.Present())
@@ -683,6 +684,8 @@ void TExCustomGrid::ChangeSize(Integer NewColCount, Integer NewRowCount) {
     FRowCount = NewRowCount;
     try {
         doChange();
+        // A descendant refusing the new size (SizeChanged raising) gets the old counts back too.
+        SizeChanged(oldCols, oldRows);
     } catch (...) {
         FColCount = oldCols;
         FRowCount = oldRows;
@@ -690,7 +693,6 @@ void TExCustomGrid::ChangeSize(Integer NewColCount, Integer NewRowCount) {
         InvalidateGrid();
         throw;
     }
-    SizeChanged(oldCols, oldRows);
 }
 
 void TExCustomGrid::AdjustSize(Integer Index, Integer Amount, bool Rows) {

@@ -722,10 +722,13 @@ void TExCustomGrid::Dispatch(TMessage &M) {
         M.Result = Sizing(M.XPos(), M.YPos()) ? 1 : 0;
         return;
     case WM_COMMAND:
+        // Only the editor's change notice is the grid's; other commands go on to the default handling.
         if (FInplaceEdit && M.WParamHi() == EN_CHANGE &&
-            (M.LParam == LPARAM(FInplaceEdit->HandleIfAllocated()) || M.LParam == LPARAM(FInplaceEdit)))
+            (M.LParam == LPARAM(FInplaceEdit->HandleIfAllocated()) || M.LParam == LPARAM(FInplaceEdit))) {
             UpdateText();
-        return;
+            return;
+        }
+        break;
     default:
         break;
     }

@@ -418,3 +418,46 @@ TEST_F(GridPaint, TheCurrentCellInEditorModeIsLeftToTheEditor) {
 }
 
 } // namespace
+
+namespace {
+
+// A grid that refuses a new size from its size notice.
+class TRefusingGrid : public TTestGrid {
+public:
+    using TTestGrid::TTestGrid;
+    bool Refuse = false;
+    void SizeChanged(Integer OldColCount, Integer OldRowCount) override {
+        TTestGrid::SizeChanged(OldColCount, OldRowCount);
+        if (Refuse)
+            throw Exception(QStringLiteral("no"));
+    }
+};
+
+TEST(GridFaults, ARefusedSizeChangeKeepsTheOldCounts) {
+    TRefusingGrid g(nullptr);
+    g.Refuse = true;
+    EXPECT_THROW(g.SetColCount(9), Exception);
+    EXPECT_EQ(g.ColCount(), 5);
+    EXPECT_THROW(g.SetRowCount(2), Exception);
+    EXPECT_EQ(g.RowCount(), 5);
+}
+
+TEST_F(GridOnForm, MovingAColumnRepaintsEveryRowOnView) {
+    Make(300, 200);
+    Grid->SetRowCount(60);
+    Grid->SetTopRow(30);
+    QApplication::processEvents();
+    Grid->Handle()->repaint();
+    Grid->Drawn.clear();
+    Grid->MoveColumn(1, 3);
+    Grid->Update();
+    bool topRow = false, lowRow = false;
+    for (const auto &d : Grid->Drawn) {
+        topRow = topRow || (d.Col == 2 && d.Row == 30);
+        lowRow = lowRow || (d.Col == 2 && d.Row == 30 + Grid->VisibleRowCount() - 1);
+    }
+    EXPECT_TRUE(topRow) << "the first scrolled row of the moved range repaints";
+    EXPECT_TRUE(lowRow) << "so does the last one on view";
+}
+
+} // namespace
