@@ -375,3 +375,29 @@ TEST_F(EditMemo, CtrlReleasedOverAnotherWindowDoesNotStick) {
     send(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString());
     EXPECT_EQ(Memo->Helper(), nullptr);
 }
+
+TEST_F(EditMemo, UndoRecordsOfLinesThatWentReadOnlyWhatIsThere) {
+    Memo->SetText(QStringLiteral("0\r\n1\r\n2\r\n3\r\nfour"));
+    Memo->SetCaretPos(2, 4);
+    Key(VK_BACK);              // kind 1 on line 4
+    Key(VK_RETURN);            // kind 7
+    Type(QStringLiteral("xy")); // kind 3
+    Memo->SetCaretPos(0, 4);
+    Key(VK_BACK);              // kind 6
+    Memo->Lines()->SetText(QStringLiteral("only"));
+    while (Memo->CanUndo())
+        Memo->Undo();
+    EXPECT_GE(Count(), 1);
+    EXPECT_LE(Caret().Y, Count() - 1);
+    // The completion list inserts within the line even when the caret stood far beyond it.
+    Memo->OnGetHelpList = [](TStrings *&List, QString) {
+        List->Clear();
+        List->Add(QStringLiteral("Name"));
+    };
+    Memo->SetText(QStringLiteral("ab"));
+    Memo->SetCaretPos(40, 0);
+    Key(VK_SPACE, TShiftState{ssCtrl});
+    ASSERT_NE(Memo->Helper(), nullptr);
+    Key(VK_RETURN);
+    EXPECT_EQ(L(0), QStringLiteral("abName"));
+}
