@@ -134,11 +134,12 @@ void ReadOptionsXml(const QString &FileName, IEnvironmentSettings &Env, TScriptM
     if (kids.size() < 3 || !Styler)
         return;
     const TNode &ed = kids[2];
-    for (size_t i = 0; i < std::size(kStyles); ++i) {
+    size_t i = 0;
+    for (const TStyleSlot &slot : kStyles) {
         if (i >= ed.Children.size())
             return;
-        const TNode &n = ed.Children[i];
-        TSynStyle *st = (Styler->*kStyles[i].Style)();
+        const TNode &n = ed.Children[i++];
+        TSynStyle *st = (Styler->*slot.Style)();
         st->FontColor = StringToColor(Attr(n, "FontColor"));
         st->BackgroundColor = StringToColor(Attr(n, "BackgroundColor"));
         st->Bold = TextBool(Attr(n, "Bold"));
