@@ -117,6 +117,38 @@ void TExCustomGrid::UpdateScrollRange() {
     const TGridCoord oldTL = FTopLeft;
     FInScrollRange = true;
     try {
+        // Which bars are needed is measured on the client as it would be without the grid's own bars: a bar
+        // shown now must not keep itself (or the other one) alive.
+        {
+            const bool horzAllowed = FScrollBars == ssHorizontal || FScrollBars == ssBoth;
+            const bool vertAllowed = FScrollBars == ssVertical || FScrollBars == ssBoth;
+            auto shown = [&](Integer Bar) {
+                TScrollInfo si;
+                si.fMask = SIF_RANGE;
+                return GetScrollInfo(h, Bar, si) && si.nMax > si.nMin;
+            };
+            const Integer bw = GetSystemMetrics(SM_CXVSCROLL), bh = GetSystemMetrics(SM_CYHSCROLL);
+            const Integer fullW = ClientWidth() + (shown(SB_VERT) ? bw : 0);
+            const Integer fullH = ClientHeight() + (shown(SB_HORZ) ? bh : 0);
+            auto needs = [&](Integer W, Integer H, bool Rows) {
+                if (!Rows && FColCount == 1)
+                    return ColWidths(0) > W;
+                TGridDrawInfo d;
+                CalcDrawInfoXY(d, W, H);
+                const TGridCoord m = CalcMaxTopLeft(TGridCoord{FColCount - 1, FRowCount - 1}, d);
+                return Rows ? m.Y > FFixedRows : m.X > FFixedCols;
+            };
+            bool needH = horzAllowed && needs(fullW, fullH, false);
+            bool needV = vertAllowed && needs(fullW, fullH, true);
+            if (needH && !needV && vertAllowed)
+                needV = needs(fullW, fullH - bh, true);
+            if (needV && !needH && horzAllowed)
+                needH = needs(fullW - bw, fullH, false);
+            if (!needV && vertAllowed)
+                SetScrollRange(h, SB_VERT, 0, 0, true);
+            if (!needH && horzAllowed)
+                SetScrollRange(h, SB_HORZ, 0, 0, true);
+        }
         // Each range set below resizes the client area at once (the bar appears or goes), so every layout is
         // taken from the client size as it stands after the previous bar.
         auto doHorz = [&] {

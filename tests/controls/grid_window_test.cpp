@@ -461,3 +461,17 @@ TEST_F(GridOnForm, MovingAColumnRepaintsEveryRowOnView) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GridOnForm, BarsThatNothingNeedsGoWhenTheGridGrows) {
+    Make(100, 60, ssBoth);
+    EXPECT_LT(Grid->ClientWidth(), 100) << "a small grid shows its bars";
+    EXPECT_LT(Grid->ClientHeight(), 60);
+    Grid->SetBounds(0, 0, 330, 100); // 5 x 5 cells of 64 x 18 with their lines fit
+    QApplication::processEvents();
+    EXPECT_EQ(Grid->ClientWidth(), 330);
+    EXPECT_EQ(Grid->ClientHeight(), 100);
+}
+
+} // namespace
