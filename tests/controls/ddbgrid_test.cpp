@@ -7,6 +7,8 @@
 #include "platform/db/DB.h"
 #include "platform/db/MemDataSet.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/vcl/WinDraw.h"
 
 #include <QApplication>
 #include <QImage>
@@ -430,6 +432,31 @@ TEST_F(GridFixture, LettersTypedIntoAnAppendedRecordReachItsField) {
     for (ds->First(); !ds->Eof(); ds->Next())
         names << F("NAME")->AsString();
     EXPECT_EQ(names.join(u','), QStringLiteral("name 1,name 2,name 3,name 4,name 5,Kl"));
+}
+
+} // namespace
+
+namespace {
+
+// Field texts show "&" as typed: a mnemonic prefix would hide characters of the data.
+TEST(DDBGridText, AmpersandsAreShownAsTyped) {
+    auto draw = [](const std::function<void(TCanvas *, const TRect &)> &Fn) {
+        TBitmap b;
+        b.SetWidth(80);
+        b.SetHeight(20);
+        b.Canvas()->Brush()->SetColor(clWhite);
+        b.Canvas()->FillRect(TRect(0, 0, 80, 20));
+        Fn(b.Canvas(), TRect(0, 0, 80, 20));
+        return b.Image().copy();
+    };
+    const QImage plain = draw([](TCanvas *c, const TRect &r) {
+        TRect t(r.Left + 3, r.Top + 1, r.Right - 3, r.Bottom - 1);
+        c->Brush()->SetStyle(bsClear);
+        DrawText(c->Handle(), QStringLiteral("A&&B"), -1, t, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOCLIP);
+    });
+    const QImage written = draw(
+        [](TCanvas *c, const TRect &r) { WriteText(c, r, 3, 1, QStringLiteral("A&B"), taLeftJustify, false); });
+    EXPECT_EQ(written, plain);
 }
 
 } // namespace
