@@ -413,11 +413,6 @@ void PaintWindowEvent(TWinControl *C, QWidget *W, QEvent *e) {
     QMargins m = C->NonClientMargins();
     QRect client(m.left(), m.top(), C->ClientWidth(), C->ClientHeight());
     if (native) {
-        // What was drawn on the layer and is painted over now goes, unless it was drawn since the last paint.
-        if (st->LayerUsed) {
-            st->ClearLayer(pe->region() - st->LayerFresh);
-            st->LayerFresh = QRegion();
-        }
         // The widget paints itself (WM_PAINT's default); graphic children and the overlay go on top.
         {
             // No painter of ours is open here: WM_PAINT's default lets the widget's paintEvent draw.
@@ -475,10 +470,6 @@ void PaintWindowEvent(TWinControl *C, QWidget *W, QEvent *e) {
         return;
     }
     QRegion region = pe->region();
-    if (st->LayerUsed) {
-        st->ClearLayer(region - st->LayerFresh);
-        st->LayerFresh = QRegion();
-    }
     if (st->OpaqueForValidate) {
         st->OpaqueForValidate = false;
         W->setAttribute(Qt::WA_OpaquePaintEvent, false);

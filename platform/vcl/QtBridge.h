@@ -71,10 +71,9 @@ public:
     TXorOverlay Overlay;
     bool OverlayUsed = false;
     // Copy-mode drawings outside paint (widget coordinates, transparent where nothing was drawn), shown over the
-    // window's painting and its children's until that part of the window is invalidated. LayerFresh: drawn since
-    // the last paint, so the paint that shows it does not wipe it.
+    // window's painting and its children's until that part of the window is invalidated (InvalidateRect,
+    // RedrawWindow, Invalidate); a paint of Qt's own (an expose) keeps them.
     QImage Layer;
-    QRegion LayerFresh;
     bool LayerUsed = false;
     void ClearLayer(const QRegion &Region);
     bool Dirty = false;

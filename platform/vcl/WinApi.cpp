@@ -502,7 +502,6 @@ void DrawOnWindowLayer(HWND Wnd, const TPoint &Pos, const QImage &Image) {
     st->LayerUsed = true;
     if (st->Layer.copy(target) == before)
         return;
-    st->LayerFresh += target;
     w->update(target);
     // Children show their parents' layers over themselves.
     for (Integer i = 0; i < c->ControlCount(); ++i)

@@ -659,6 +659,9 @@ void TWinControl::InvalidateRectOf(const QRect &R) {
     QMargins m = NonClientMargins();
     FState->Dirty = true;
     FState->Validated -= R.translated(m.left(), m.top());
+    // What was drawn on the layer there goes with the invalidation.
+    if (FState->LayerUsed)
+        FState->ClearLayer(QRegion(R.translated(m.left(), m.top())));
     FHandle->update(R.translated(m.left(), m.top()));
 }
 
@@ -666,6 +669,8 @@ void TWinControl::Invalidate() {
     if (FHandle) {
         FState->Dirty = true;
         FState->Validated = QRegion();
+        if (FState->LayerUsed)
+            FState->ClearLayer(QRegion(FHandle->rect()));
         FHandle->update();
     }
 }
