@@ -115,7 +115,7 @@ void TExCustomGrid::CalcSizingState(Integer X, Integer Y, TExGridState &State, I
             back = (7 - A.EffectiveLineWidth) / 2;
         }
         for (Integer i = A.FirstGridCell; i < A.GridCellCount; ++i) {
-            line += AxisExtent(A, i);
+            line += Shown(AxisExtent(A, i));
             if (line > A.GridBoundary)
                 break;
             if (Pos >= line - back && Pos <= line - back + range) {

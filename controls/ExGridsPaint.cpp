@@ -44,7 +44,8 @@ void TExCustomGrid::DrawCells(Integer ACol, Integer ARow, Integer StartX, Intege
     const bool ctl3d = Ctl3D();
     Integer y = StartY;
     for (Integer row = ARow; y < StopY && row < FRowCount; ++row) {
-        const Integer h = RowHeights(row);
+        // A hidden row (height of 0 or less) takes no room, as in the layout.
+        const Integer h = std::max<Integer>(0, RowHeights(row));
         const Integer bottom = y + h;
         if (!PaintVisible(TRect(StartX - 1, y - 1, StopX + 1, bottom + 1))) {
             y = bottom + DrawInfo.Vert.EffectiveLineWidth;
@@ -52,7 +53,7 @@ void TExCustomGrid::DrawCells(Integer ACol, Integer ARow, Integer StartX, Intege
         }
         Integer x = StartX;
         for (Integer col = ACol; x < StopX && col < FColCount; ++col) {
-            const Integer right = x + ColWidths(col);
+            const Integer right = x + std::max<Integer>(0, ColWidths(col));
             const TRect where(x, y, right, bottom);
             const bool current = col == FCurrent.X && row == FCurrent.Y;
             // The cell with its frame and the line after it; nothing of it shows outside the paint's region.

@@ -475,3 +475,22 @@ TEST_F(GridOnForm, BarsThatNothingNeedsGoWhenTheGridGrows) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GridOnForm, AHiddenColumnTakesNoRoomWhenPainted) {
+    Make(400, 200);
+    Grid->SetColWidths(2, -5);
+    Render();
+    bool seen = false;
+    for (const auto &d : Grid->Drawn)
+        if (d.Col == 3 && d.Row == 2) {
+            seen = true;
+            EXPECT_EQ(d.Rect, Grid->CellRect(3, 2)) << "painted where the layout puts it";
+        }
+    EXPECT_TRUE(seen);
+    for (const auto &d : Grid->Drawn)
+        EXPECT_FALSE(d.Col == 2) << "the hidden column draws nothing";
+}
+
+} // namespace
