@@ -1,6 +1,7 @@
 #include "platform/vcl/ExtCtrlsShapes.h"
 
 #include "platform/vcl/Menus.h"
+#include "platform/vcl/QtBridge.h"
 #include "platform/vcl/StdPublish.h"
 #include "platform/vcl/WinDraw.h"
 
@@ -416,6 +417,40 @@ void TSplitter::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Int
     FMaxSize += FOldSize;
     FNewSize = FOldSize;
     FDragging = true;
+    if (FResizeStyle == rsLine || FResizeStyle == rsPattern) {
+        FLineCanvas = QtBridge::MakeControlCanvas(FParent);
+        DrawLine();
+    }
+}
+
+// Where the splitter will be: beside the resized control at its new size, across the parent.
+void TSplitter::DrawLine() {
+    if (!FLineCanvas || !FControl)
+        return;
+    FLineVisible = !FLineVisible;
+    TCanvas *c = FLineCanvas.get();
+    c->Pen()->SetMode(pmXor);
+    c->Pen()->SetColor(clWhite);
+    c->Pen()->SetWidth(1);
+    c->Pen()->SetStyle(FResizeStyle == rsPattern ? psDot : psSolid);
+    const bool horizontal = FAlign == alLeft || FAlign == alRight;
+    const Integer thickness = FResizeStyle == rsPattern ? (horizontal ? FWidth : FHeight) : 1;
+    Integer at = 0;
+    switch (FAlign) {
+    case alLeft: at = FControl->Left() + FNewSize; break;
+    case alRight: at = FControl->Left() + FControl->Width() - FNewSize - FWidth; break;
+    case alTop: at = FControl->Top() + FNewSize; break;
+    case alBottom: at = FControl->Top() + FControl->Height() - FNewSize - FHeight; break;
+    default: return;
+    }
+    for (Integer i = 0; i < std::max<Integer>(1, thickness); ++i)
+        if (horizontal) {
+            c->MoveTo(at + i, FTop);
+            c->LineTo(at + i, FTop + FHeight);
+        } else {
+            c->MoveTo(FLeft, at + i);
+            c->LineTo(FLeft + FWidth, at + i);
+        }
 }
 
 Integer TSplitter::SizeFromPoint(Integer X, Integer Y) const {
@@ -451,9 +486,13 @@ void TSplitter::MouseMove(TShiftState Shift, Integer X, Integer Y) {
     Integer s = SizeFromPoint(X, Y);
     if (!DoCanResize(s))
         return;
+    if (FLineVisible)
+        DrawLine();
     FNewSize = s;
     if (FResizeStyle == rsUpdate)
         ApplySize();
+    else
+        DrawLine();
 }
 
 void TSplitter::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
@@ -461,6 +500,9 @@ void TSplitter::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integ
     if (!FDragging)
         return;
     FDragging = false;
+    if (FLineVisible)
+        DrawLine();
+    FLineCanvas.reset();
     if (FControl) {
         Integer s = SizeFromPoint(X, Y);
         if (DoCanResize(s))

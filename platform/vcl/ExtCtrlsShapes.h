@@ -2,6 +2,8 @@
 // The image, the shape, the bevel, the splitter and the static text of the Additional page.
 #include "platform/vcl/ExtCtrls.h"
 
+#include <memory>
+
 QV_ENUM(TShapeType, stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, stCircle)
 QV_ENUM(TBevelStyle, bsLowered, bsRaised)
 QV_ENUM(TBevelShape, bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine, bsSpacer)
@@ -121,6 +123,10 @@ protected:
 private:
     Integer SizeFromPoint(Integer X, Integer Y) const;
     void ApplySize();
+    // The drag line on the parent (exclusive-or: drawn again, it goes).
+    void DrawLine();
+    std::unique_ptr<TCanvas> FLineCanvas;
+    bool FLineVisible = false;
     TControl *FControl = nullptr;
     bool FAutoSnap = true, FBeveled = false, FDragging = false;
     Integer FMinSize = 30, FMaxSize = 0, FOldSize = 0, FNewSize = 0;

@@ -5,6 +5,7 @@
 #include "platform/vcl/Grids.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -225,6 +226,36 @@ TEST_F(Splitter, ResizesTheControlBeforeItWithinItsLimits) {
     s->MouseDown(mbLeft, TShiftState{}, 5, 1);
     s->MouseUp(mbLeft, TShiftState{}, 5, -5000);
     EXPECT_EQ(bottom->Height(), 200 - 19 - 3);
+}
+
+// While the splitter is dragged a line shows where it will go (inverted on the parent); it goes at the release.
+TEST_F(Splitter, ADragShowsItsLineUntilTheRelease) {
+    auto *left = new TPanel(Form.get());
+    left->SetParent(Form.get());
+    left->SetAlign(alLeft);
+    left->SetWidth(100);
+    auto *s = new TSplitter(Form.get());
+    s->SetParent(Form.get());
+    s->SetBounds(100, 0, 4, 100);
+    Form->Show();
+    QApplication::processEvents();
+    auto darkColumns = [&] {
+        const QImage img = Form->Handle()->grab().toImage();
+        int n = 0;
+        for (int x = 0; x < img.width(); ++x)
+            n += (img.pixel(x, 50) & 0xFFFFFF) == 0x3F3F3F; // the face inverted
+        return n;
+    };
+    EXPECT_EQ(darkColumns(), 0);
+    s->MouseDown(mbLeft, TShiftState{}, 1, 50);
+    s->MouseMove(TShiftState{ssLeft}, 41, 50);
+    EXPECT_GE(darkColumns(), 2) << "no drag line";
+    s->MouseMove(TShiftState{ssLeft}, 61, 50);
+    EXPECT_GE(darkColumns(), 2);
+    EXPECT_EQ(left->Width(), 100) << "the panel follows at the release";
+    s->MouseUp(mbLeft, TShiftState{}, 61, 50);
+    EXPECT_EQ(left->Width(), 160);
+    EXPECT_EQ(darkColumns(), 0) << "the line went with the release";
 }
 
 using SpeedButtons = FormFixture;
