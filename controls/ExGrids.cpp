@@ -714,8 +714,18 @@ void TExCustomGrid::AdjustSize(Integer Index, Integer Amount, bool Rows) {
         ext.Modify(Index, Amount, def);
     if (!Rows && FTabStops.Present())
         FTabStops.Modify(Index, Amount, 1);
-    TGridRect area =
-        Rows ? TGridRect{0, Index, FColCount - 1, count - 1} : TGridRect{Index, 0, count - 1, FRowCount - 1};
+    // The pixels that move are measured on the layout before the change (a deleted last cell is still on screen
+    // there); a change wholly before the first scrolling cell in view moves only the cells up to it.
+    Integer last = count - 1;
+    const Integer firstScrolling = Rows ? FTopLeft.Y : FTopLeft.X;
+    if (Index + std::abs(Amount) <= firstScrolling)
+        last = firstScrolling - 1;
+    const TGridRect area =
+        Rows ? TGridRect{0, Index, FColCount - 1, last} : TGridRect{Index, 0, last, FRowCount - 1};
+    TRect moving;
+    const bool hadWindow = HandleAllocated();
+    if (hadWindow)
+        GridRectToScreenRect(area, moving, true);
     count += Amount;
     if (FFixedCols >= FColCount)
         FFixedCols = FColCount - 1;
@@ -730,11 +740,12 @@ void TExCustomGrid::AdjustSize(Integer Index, Integer Amount, bool Rows) {
             cur += Amount;
     }
     cur = std::clamp(cur, 0, count - 1);
-    if (HandleAllocated()) {
-        TRect r;
-        GridRectToScreenRect(area, r, true);
-        const Integer delta = Amount > 0 ? Amount * def : -(ext.Present() ? deletedExtent : -Amount * def);
-        ScrollWindowEx(Handle(), Rows ? 0 : delta, Rows ? delta : 0, &r, &r, nullptr, nullptr, SW_INVALIDATE);
+    if (hadWindow && HandleAllocated()) {
+        // Each cell comes or goes with its line.
+        const Integer delta = Amount > 0 ? Amount * (def + FGridLineWidth)
+                                         : -(ext.Present() ? deletedExtent : -Amount * (def + FGridLineWidth));
+        ScrollWindowEx(Handle(), Rows ? 0 : delta, Rows ? delta : 0, &moving, &moving, nullptr, nullptr,
+                       SW_INVALIDATE);
         Update();
     }
     SizeChanged(oldCols, oldRows);

@@ -494,3 +494,33 @@ TEST_F(GridOnForm, AHiddenColumnTakesNoRoomWhenPainted) {
 }
 
 } // namespace
+
+namespace {
+
+// Deleting the last column on view leaves nothing of it on screen below the title band (the moving pixels are
+// measured on the layout before the change).
+struct GridResizing : GridOnForm {
+    QImage Screen() {
+        QWidget *w = Grid->Handle();
+        const QPoint at = w->mapTo(w->window(), QPoint());
+        return w->screen()->grabWindow(w->window()->winId(), at.x(), at.y(), w->width(), w->height()).toImage();
+    }
+};
+
+TEST_F(GridResizing, ADeletedLastColumnLeavesTheScreen) {
+    Make(400, 200);
+    QApplication::processEvents();
+    Grid->Handle()->repaint();
+    Grid->AdjustSize(4, -1, false);
+    Grid->Update();
+    const QImage after = Screen();
+    const QImage full = Grid->Handle()->grab().toImage().convertToFormat(after.format());
+    ASSERT_EQ(after.size(), full.size());
+    int diff = 0;
+    for (int y = Grid->RowHeights(0) + 1; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            diff += after.pixel(x, y) != full.pixel(x, y);
+    EXPECT_EQ(diff, 0);
+}
+
+} // namespace
