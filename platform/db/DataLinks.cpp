@@ -43,6 +43,14 @@ void TDataSource::SetDataSet(TDataSet *Value) {
     NotifyState();
 }
 
+void TDataSource::DataSetDestroyed(TDataSet *ds) {
+    if (FDataSet != ds)
+        return;
+    ds->RemoveFreeNotification(this);
+    FDataSet = nullptr;
+    NotifyState();
+}
+
 void TDataSource::SetEnabled(bool Value) {
     if (FEnabled == Value)
         return;

@@ -42,6 +42,9 @@ protected:
     void Notification(TComponent *AComponent, TOperation Operation) override;
 
 private:
+    friend class TDataSet;
+    // The dataset is being destroyed: forget it without calling back into it.
+    void DataSetDestroyed(TDataSet *ds);
     void NotifyState();
     void NotifyDataLinks(TDataEvent Event, intptr_t Info);
 

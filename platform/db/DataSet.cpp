@@ -176,11 +176,14 @@ QV_PUBLISHED(TDataSet) {
 TDataSet::TDataSet(TComponent *AOwner) : TComponent(AOwner) { FFields.FDataSet = this; }
 
 TDataSet::~TDataSet() {
-    // The subclass is gone: the sources let go without asking the cursor anything (buffer counts no longer matter).
+    // The subclass is gone: the sources let go without asking the cursor anything (buffer counts no longer matter;
+    // SetDataSet(nullptr) would call back into the destroyed parts).
     Destroying();
-    std::vector<TDataSource *> sources = FDataSources;
+    std::vector<TDataSource *> sources;
+    sources.swap(FDataSources);
+    FLinks.clear();
     for (TDataSource *s : sources)
-        s->SetDataSet(nullptr);
+        s->DataSetDestroyed(this);
     // Persistent fields belong to their owner; they only forget this dataset.
     std::vector<TField *> fields = FFields.FList;
     FFields.FList.clear();

@@ -605,3 +605,30 @@ TEST(DBVariantTest, RoundTrips) {
     EXPECT_FALSE(VariantToFieldValue(Null()).isValid());
     EXPECT_DOUBLE_EQ(VariantToFieldValue(Variant::FromDateTime(2.5)).toDouble(), 2.5);
 }
+
+// A dataset destroyed before its data sources (an owner's order, or a bare delete) must not call back into its own
+// half-destroyed parts; the sources and their links are left inactive and pointing at nothing.
+TEST_F(DataSetTest, DestroyedBeforeItsSourcesLeavesThemInactive) {
+    RecordingLink link(nullptr);
+    link.SetDataSource(src.get());
+    auto second = std::make_unique<TDataSource>(nullptr);
+    second->SetDataSet(ds.get());
+    ASSERT_TRUE(link.Active());
+    ds.reset();
+    EXPECT_EQ(src->DataSet(), nullptr);
+    EXPECT_EQ(second->DataSet(), nullptr);
+    EXPECT_EQ(src->State(), dsInactive);
+    EXPECT_FALSE(link.Active());
+
+    // Of one owner, the dataset made last (so freed first).
+    auto *owner = new TComponent(nullptr);
+    auto *ownedSrc = new TDataSource(owner);
+    auto *ownedDs = new TInMemoryDataSet(owner);
+    ownedDs->FieldDefs().Add(QStringLiteral("ID"), ftInteger);
+    ownedDs->Open();
+    ownedSrc->SetDataSet(ownedDs);
+    RecordingLink ownedLink(nullptr);
+    ownedLink.SetDataSource(ownedSrc);
+    owner->Free();
+    EXPECT_FALSE(ownedLink.Active());
+}
