@@ -29,7 +29,7 @@ function(qv_test target)
         # Leaks and reports that belong to the system libraries (fontconfig, LibreOffice) are suppressed by files
         # in the tree; everything else fails the test.
         set(supp ${PROJECT_SOURCE_DIR}/tools/sanitizers)
-        list(APPEND env "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0"
+        list(APPEND env "ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1:detect_stack_use_after_return=0"
              "LSAN_OPTIONS=suppressions=${supp}/lsan.supp:print_suppressions=0"
              "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=${supp}/ubsan.supp")
     endif()

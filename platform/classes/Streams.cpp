@@ -68,6 +68,9 @@ Int64 TMemoryStream::Read(void *Buffer, Int64 Count) {
 Int64 TMemoryStream::Write(const void *Buffer, Int64 Count) {
     if (Count <= 0)
         return 0;
+    // A position near the top of the range would wrap the end around to a negative size.
+    if (FPosition > std::numeric_limits<Int64>::max() - Count)
+        throw EOutOfMemory(QStringLiteral("Out of memory"));
     const Int64 end = FPosition + Count;
     if (end > FData.size())
         Grow(end);
@@ -93,8 +96,8 @@ Int64 TMemoryStream::Seek(Int64 Offset, TSeekOrigin Origin) {
         base = FSize;
         break;
     }
-    const Int64 pos = base + Offset;
-    if (pos >= 0)
+    Int64 pos = 0;
+    if (!__builtin_add_overflow(base, Offset, &pos) && pos >= 0)
         FPosition = pos;
     return FPosition;
 }
@@ -128,7 +131,11 @@ void TMemoryStream::Grow(Int64 Needed) {
     Int64 cap = std::max<Int64>(FData.size(), 256);
     while (cap < Needed)
         cap += cap / 2 + 64;
-    FData.resize(static_cast<qsizetype>(cap));
+    try {
+        FData.resize(static_cast<qsizetype>(cap));
+    } catch (const std::bad_alloc &) {
+        throw EOutOfMemory(QStringLiteral("Out of memory"));
+    }
 }
 
 void TMemoryStream::LoadFromStream(TStream *Stream) {

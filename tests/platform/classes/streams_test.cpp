@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <limits>
+
 namespace {
 
 TEST(MemoryStream, WriteSeekReadAndGapsReadAsZeros) {
@@ -44,6 +46,30 @@ TEST(MemoryStream, ReadBufferAndWriteBufferRaiseOnShortTransfers) {
     s.SetPosition(0);
     EXPECT_NO_THROW(s.ReadBuffer(buf, 2));
     EXPECT_THROW(s.WriteBuffer(buf, -1), EWriteError);
+}
+
+// Writing at a position the memory cannot back raises the class library's error and leaves the stream as it was.
+TEST(MemoryStream, WritesBeyondWhatMemoryHoldsRaiseOutOfMemory) {
+    const Int64 positions[] = {std::numeric_limits<Int64>::max(), std::numeric_limits<Int64>::max() - 1,
+                               Int64(1) << 62, Int64(1) << 40};
+    for (const Int64 pos : positions) {
+        TMemoryStream s;
+        s.WriteBuffer("abc", 3);
+        s.SetPosition(pos);
+        try {
+            s.Write("xy", 2);
+            ADD_FAILURE() << "no exception at " << pos;
+        } catch (const EOutOfMemory &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Out of memory"));
+        }
+        EXPECT_EQ(s.Size(), 3) << pos;
+        EXPECT_EQ(s.Bytes(), QByteArray("abc"));
+    }
+    TMemoryStream s;
+    EXPECT_THROW(s.SetSize(Int64(1) << 40), EOutOfMemory);
+    // A seek whose sum would wrap keeps the position.
+    s.SetPosition(10);
+    EXPECT_EQ(s.Seek(std::numeric_limits<Int64>::max(), soCurrent), 10);
 }
 
 TEST(MemoryStream, CopyFromZeroCopiesTheWholeSource) {
