@@ -429,6 +429,25 @@ TClass TObject::ClassInfo() {
     return &meta;
 }
 
+namespace {
+TObject::TDestroyedHook gDestroyedHook = nullptr;
+TObject::TDestroyedHook gConstructedHook = nullptr;
+} // namespace
+
+TObject::TObject() {
+    if (gConstructedHook)
+        gConstructedHook(this);
+}
+
+void TObject::SetConstructedHook(TDestroyedHook Hook) { gConstructedHook = Hook; }
+
+TObject::~TObject() {
+    if (FWatched && gDestroyedHook)
+        gDestroyedHook(this);
+}
+
+void TObject::SetDestroyedHook(TDestroyedHook Hook) { gDestroyedHook = Hook; }
+
 void TObject::Free() {
     BeforeDestruction();
     delete this;

@@ -500,8 +500,8 @@ private:
 // TObject.
 class TObject {
 public:
-    TObject() = default;
-    virtual ~TObject() = default;
+    TObject();
+    virtual ~TObject();
     TObject(const TObject &) = delete;
     TObject &operator=(const TObject &) = delete;
 
@@ -523,6 +523,17 @@ public:
     virtual void BeforeDestruction() {}
     // BeforeDestruction, then delete. Prefer it to a bare delete for components.
     void Free();
+
+    // Holders of raw references that nothing else tells (the script interpreter) mark the objects they hand out;
+    // the destroyed hook hears of each marked object when it ends.
+    // The constructed hook hears of every new object (its address may be one a marked object had).
+    using TDestroyedHook = void (*)(TObject *);
+    static void SetDestroyedHook(TDestroyedHook Hook);
+    static void SetConstructedHook(TDestroyedHook Hook);
+    void WatchDestruction() { FWatched = true; }
+
+private:
+    bool FWatched = false;
 };
 
 template <class T> void FreeAndNil(T *&Obj) {

@@ -2,8 +2,27 @@
 
 #include "platform/script/ScriptVariant.h"
 
+#include <algorithm>
+#include <pthread.h>
+
+quintptr fsNativeStackLimit() {
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0)
+        return 0;
+    void *low = nullptr;
+    size_t size = 0;
+    const int rc = pthread_attr_getstack(&attr, &low, &size);
+    pthread_attr_destroy(&attr);
+    if (rc != 0 || !low)
+        return 0;
+    // A quarter of the stack, at least 1 MB, stays free below the deepest call.
+    const size_t reserve = std::max<size_t>(size / 4, size_t(1) << 20);
+    return reserve < size ? reinterpret_cast<quintptr>(low) + reserve : 0;
+}
+
 void fsRaiseDivByZero() { throw EDivByZero(QStringLiteral("Division by zero")); }
 void fsRaiseNil() { throw EAccessViolation(QStringLiteral("Access violation: the object is nil")); }
+void fsRaiseFreed() { throw EAccessViolation(QStringLiteral("Access violation: the object was freed")); }
 void fsRaiseRange(Int64 index, Int64 low, Int64 high) {
     throw ERangeError(QStringLiteral("Index %1 out of range %2..%3").arg(index).arg(low).arg(high));
 }
@@ -478,9 +497,13 @@ TfsValue TfsMemberExpr::Eval(TfsRunContext &c) {
     if (M->MemberKind == TfsClassMember::Property && M->OnGet && M->ResultState == 2) {
         // The common case of a plain property read: no argument frame, no result wrapping.
         TfsValue *r = Obj->Ref(c);
-        void *inst = r ? r->AsObject() : Obj->Eval(c).AsObject();
-        if (!inst)
-            fsRaiseNil();
+        TfsValue value;
+        if (!r) {
+            value = Obj->Eval(c);
+            r = &value;
+        }
+        void *inst = r->AsObject();
+        fsCheckInstance(*r, inst);
         return M->OnGet(inst, M->Owner ? M->Owner->ClassRef() : nullptr, M->Upper);
     }
     if (DirectIndexed()) {
@@ -499,8 +522,7 @@ TfsValue TfsMemberExpr::Eval(TfsRunContext &c) {
     }
     const TfsValue o = Obj->Eval(c);
     void *inst = o.AsObject();
-    if (!inst)
-        fsRaiseNil();
+    fsCheckInstance(o, inst);
     TfsValue r = fsCallMember(c, inst, M, M->Upper, Args, nullptr, false);
     c.Cur = cur;
     return r;
@@ -509,8 +531,7 @@ TfsValue TfsMemberExpr::Eval(TfsRunContext &c) {
 void TfsMemberExpr::Assign(TfsRunContext &c, TfsValue &&v) {
     const TfsValue o = Obj->Eval(c);
     void *inst = o.AsObject();
-    if (!inst)
-        fsRaiseNil();
+    fsCheckInstance(o, inst);
     const TfsClassId cls = M->Owner ? M->Owner->ClassRef() : nullptr;
     if (M->MemberKind == TfsClassMember::Property) {
         if (!M->OnSet)
@@ -536,7 +557,7 @@ TfsClassVariable *fsRuntimeClass(TfsScript *script, const TfsValue &obj) {
             return k;
         return stat;
     }
-    if (void *inst = obj.AsObject())
+    if (void *inst = obj.AsObject(); inst && !fsObjectFreed(inst))
         for (const QString &n : fsObjectModel()->ClassNamesOf(inst))
             if (TfsClassVariable *k = script->FindClass(n))
                 return k;
@@ -569,8 +590,7 @@ TfsValue fsLateGet(TfsRunContext &c, const TfsValue &obj, const QString &upper, 
         return fsFromVariant(d->GetProperty(name, dispatchArgs(c, index)));
     }
     void *inst = obj.AsObject();
-    if (!inst)
-        fsRaiseNil();
+    fsCheckInstance(obj, inst);
     TfsClassVariable *cls = fsRuntimeClass(c.Script, obj);
     const TfsStmt *cur = c.Cur;
     std::vector<TfsExpr *> none;
@@ -640,8 +660,7 @@ void fsLateSet(TfsRunContext &c, const TfsValue &obj, const QString &upper, cons
         return;
     }
     void *inst = obj.AsObject();
-    if (!inst)
-        fsRaiseNil();
+    fsCheckInstance(obj, inst);
     TfsClassVariable *cls = fsRuntimeClass(c.Script, obj);
     if (cls) {
         if (const TfsClassMember *m = cls->FindMember(upper)) {
@@ -719,8 +738,7 @@ TfsValue fsIndexValue(TfsRunContext &c, const TfsValue &base, TfsValue *idx, int
     }
     if (b->IsObject()) {
         void *inst = b->AsObject();
-        if (!inst)
-            fsRaiseNil();
+        fsCheckInstance(*b, inst);
         TfsClassVariable *cls = fsRuntimeClass(c.Script, *b);
         const TfsClassMember *m = cls ? cls->DefaultProperty() : nullptr;
         if (!m)
@@ -759,8 +777,7 @@ void fsIndexAssign(TfsRunContext &c, TfsValue &base, TfsValue *idx, int n, TfsVa
     }
     if (b->IsObject()) {
         void *inst = b->AsObject();
-        if (!inst)
-            fsRaiseNil();
+        fsCheckInstance(*b, inst);
         TfsClassVariable *cls = fsRuntimeClass(c.Script, *b);
         const TfsClassMember *m = cls ? cls->DefaultProperty() : nullptr;
         if (!m)
@@ -789,6 +806,8 @@ bool TfsIsExpr::Test(TfsRunContext &c, const TfsValue &v) {
     TfsClassVariable *stat = v.ObjectClass();
     if (stat && stat->IsExceptionClass)
         return static_cast<const Exception *>(inst)->InheritsFrom(Class->Name());
+    if (fsObjectFreed(inst))
+        fsRaiseFreed();
     if (TfsObjectModel *m = fsObjectModel())
         return m->InheritsFrom(inst, Class->Name());
     TfsClassVariable *k = fsRuntimeClass(c.Script, v);

@@ -12,6 +12,18 @@ TfsValue fsVariantNeg(const TfsValue &a);
 TfsValue fsVariantNot(const TfsValue &a);
 [[noreturn]] void fsRaiseDivByZero();
 [[noreturn]] void fsRaiseNil();
+[[noreturn]] void fsRaiseFreed();
+// Whether an object the script was handed has been freed since (its references then read as dead).
+bool fsObjectFreed(const void *Instance);
+// The instance a member access works on: neither nil nor freed. Exception objects are not of the class library
+// (the runtime allocates them), so only other objects are looked up.
+inline void fsCheckInstance(const TfsValue &Value, const void *Instance) {
+    if (!Instance)
+        fsRaiseNil();
+    const TfsClassVariable *cls = Value.ObjectClass();
+    if (!(cls && cls->IsExceptionClass) && fsObjectFreed(Instance))
+        fsRaiseFreed();
+}
 [[noreturn]] void fsRaiseRange(Int64 index, Int64 low, Int64 high);
 // The class a live object is known under: its run-time class when registered, else its static one.
 TfsClassVariable *fsRuntimeClass(TfsScript *script, const TfsValue &obj);
@@ -41,7 +53,9 @@ struct TfsFrameGuard {
 };
 
 inline void fsCheckStack(TfsRunContext &c, int slots) {
-    if (c.Sp + slots > c.End || c.Depth >= TfsRunContext::MaxDepth)
+    // The call count alone does not bound the native stack: one script call may nest many native frames.
+    if (c.Sp + slots > c.End || c.Depth >= TfsRunContext::MaxDepth ||
+        reinterpret_cast<quintptr>(__builtin_frame_address(0)) < c.NativeLimit)
         throw EStackOverflow(QStringLiteral("Stack overflow"));
 }
 

@@ -1,5 +1,6 @@
 #include "platform/script/ScriptObjects.h"
 
+#include "platform/script/ScriptNodes.h"
 #include "platform/script/ScriptRuntime.h"
 
 #include "platform/classes/Classes.h"
@@ -7,9 +8,26 @@
 #include "platform/classes/StringList.h"
 #include "platform/rtl/Exceptions.h"
 
+#include <unordered_set>
+
 namespace {
 
 TObject *obj(void *p) { return static_cast<TObject *>(p); }
+
+// Addresses of objects the script was handed and that have been freed since. An address leaves the set when a new
+// object takes it; until then a reference to it reads as dead instead of reaching freed memory.
+std::unordered_set<const void *> &freedObjects() {
+    static auto *freed = new std::unordered_set<const void *>();
+    return *freed;
+}
+
+void objectDestroyed(TObject *o) { freedObjects().insert(o); }
+
+void objectConstructed(TObject *o) {
+    auto &freed = freedObjects();
+    if (!freed.empty())
+        freed.erase(o);
+}
 
 // How an event argument of a scalar type is read into a script value and written back from one.
 struct ArgConv {
@@ -188,10 +206,16 @@ public:
     }
     void *FindComponent(void *owner, const QString &name) const override {
         if (auto *c = dynamic_cast<TComponent *>(obj(owner)))
-            return c->FindComponent(name);
+            if (TComponent *found = c->FindComponent(name)) {
+                fsWatchObject(found);
+                return found;
+            }
         return nullptr;
     }
-    void Free(void *i) const override { delete obj(i); }
+    void Free(void *i) const override {
+        fsWatchObject(obj(i));
+        obj(i)->Free();
+    }
     bool SetEvent(void *i, const QString &name, TfsScript *script, const QString &proc) const override {
         PPropInfo pi = GetPropInfo(obj(i), name);
         if (!pi || !pi->PropType || pi->PropType->Kind != tkMethod)
@@ -236,9 +260,26 @@ TfsObjectModel *fsClassLibraryModel() {
     return &model;
 }
 
+void fsWatchObject(TObject *o) {
+    static const bool installed = [] {
+        TObject::SetDestroyedHook(objectDestroyed);
+        TObject::SetConstructedHook(objectConstructed);
+        return true;
+    }();
+    (void)installed;
+    o->WatchDestruction();
+}
+
+bool fsObjectFreed(const void *Instance) {
+    const auto &freed = freedObjects();
+    // Only the class library's objects are watched; another object model's instances may take any address.
+    return !freed.empty() && freed.count(Instance) != 0 && fsObjectModel() == fsClassLibraryModel();
+}
+
 TfsValue fsObjectValue(TObject *o) {
     if (!o)
         return TfsValue::Object(nullptr);
+    fsWatchObject(o);
     TfsScript *g = fsGlobalUnit();
     for (TClass k = o->ClassType(); k; k = k->ClassParent())
         if (TfsClassVariable *cls = g->FindClass(k->ClassName()))

@@ -19,6 +19,8 @@ TfsClassVariable *fsLateBindClass(TfsScript *Script, const QString &Name);
 void fsForgetScriptEvents(TfsScript *Script);
 // A script value of an object of the class library (its registered class, or nearest registered ancestor).
 TfsValue fsObjectValue(TObject *Obj);
+// Marks an object handed to the script: when it is freed, the script's references to it read as dead.
+void fsWatchObject(TObject *Obj);
 // Registers an exception class: instances are made by Make (constructors Create and CreateFmt); null when the name
 // is taken.
 TfsClassVariable *fsAddExceptionClass(TfsScript *Script, const char *Name, const char *Ancestor,

@@ -71,6 +71,9 @@ struct TfsItem {
     explicit TfsItem(Kind k) : ItemKind(k) {}
 };
 
+// The native stack address below which the interpreter refuses to call deeper (for the calling thread).
+quintptr fsNativeStackLimit();
+
 struct TfsRunContext {
     static constexpr int StackSlots = 1 << 16;
     static constexpr int MaxDepth = 1000;
@@ -79,6 +82,9 @@ struct TfsRunContext {
     TfsValue *Bp = nullptr;
     TfsValue *End = nullptr;
     int Depth = 0;
+    // The lowest native stack address a call may start at: what lies below is kept for the deepest expression
+    // between two calls and for the handlers they reach.
+    quintptr NativeLimit = 0;
     enum Flow : unsigned char { None, Break, Continue, Exit } FlowState = None;
     // Something must happen before each statement: the line hook is installed or a stop was asked.
     bool Slow = false;
@@ -96,6 +102,8 @@ struct TfsRunContext {
             Sp = Bp = Stack.get();
             End = Stack.get() + StackSlots;
         }
+        if (!NativeLimit)
+            NativeLimit = fsNativeStackLimit();
     }
 };
 

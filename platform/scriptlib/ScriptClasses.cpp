@@ -40,7 +40,8 @@ TfsValue callObject(void *inst, TfsClassId cls, const QString &name, TfsParams &
         return objectValue(NewObject(k ? k : TObject::ClassInfo()));
     }
     if (name == QLatin1String("FREE")) {
-        delete obj(inst);
+        fsWatchObject(obj(inst));
+        obj(inst)->Free();
         return TfsValue();
     }
     if (name == QLatin1String("CLASSNAME"))

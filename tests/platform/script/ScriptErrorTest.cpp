@@ -93,6 +93,14 @@ const RuntimeCase kRuntimeCases[] = {
     {"StrToIntFails", "begin\n  StrToInt('12x')\nend.", "EConvertError", "'12x' is not a valid integer value", "2:3"},
     {"EndlessRecursion", "procedure P; begin P end;\nbegin P end.", "EStackOverflow", "Stack overflow", "1:20"},
     {"UserRaise", "begin\n  raise EAbort.Create('custom')\nend.", "EAbort", "custom", "2:3"},
+    {"FreedTwice", "var L: TStringList;\nbegin\n  L := TStringList.Create;\n  L.Free;\n  L.Free\nend.",
+     "EAccessViolation", "Access violation: the object was freed", "5:3"},
+    {"UsedAfterFree", "var L: TStringList;\nbegin\n  L := TStringList.Create;\n  L.Free;\n  L.Add('x')\nend.",
+     "EAccessViolation", "Access violation: the object was freed", "5:3"},
+    {"OwnedComponentAfterItsOwner",
+     "var O, C: TComponent;\nbegin\n  O := TComponent.Create(nil);\n  C := TComponent.Create(O);\n  O.Free;\n"
+     "  C.Name := 'x'\nend.",
+     "EAccessViolation", "Access violation: the object was freed", "6:3"},
     {"ErrorInsideCalledRoutine",
      "procedure Fail;\nbegin\n  raise Exception.Create('deep')\nend;\nbegin\n  Print(1);\n  Fail\nend.", "Exception",
      "deep", "3:3"},
@@ -116,6 +124,13 @@ TEST_P(RuntimeErrorTest, RaisesWithPosition) {
 
 INSTANTIATE_TEST_SUITE_P(BadPrograms, RuntimeErrorTest, ::testing::ValuesIn(kRuntimeCases),
                          [](const auto &info) { return std::string(info.param.Name); });
+
+TEST(ScriptRobustness, AFreedReferenceStaysAssignedAndANewObjectWorks) {
+    ScriptRun run(QStringLiteral("var L: TStringList;\nbegin\n  L := TStringList.Create;\n  L.Free;\n"
+                                 "  if L <> nil then Print('assigned');\n"
+                                 "  L := TStringList.Create;\n  L.Add('y');\n  Print(L.Count);\n  L.Free\nend."));
+    EXPECT_EQ(run.Run(), QStringLiteral("assigned|1"));
+}
 
 TEST(ScriptRobustness, DeepNestingIsAnErrorNotACrash) {
     const QString parens = QString(5000, QLatin1Char('(')) + QLatin1Char('1') + QString(5000, QLatin1Char(')'));
@@ -165,6 +180,18 @@ TEST(ScriptRobustness, StackOverflowLeavesTheScriptUsable) {
     ASSERT_TRUE(run.Compile());
     EXPECT_THROW(run.Script->CallFunction(QStringLiteral("Down"), {TfsValue(0)}), EStackOverflow);
     EXPECT_EQ(run.Script->CallFunction(QStringLiteral("Ok")).AsInteger(), 7);
+}
+
+// Each script call here nests 40 native calls: the native stack runs out long before the call count's limit.
+TEST(ScriptRobustness, RecursionInsideNestedCallsIsAStackOverflowNotACrash) {
+    QString nested = QStringLiteral("F(N + 1)");
+    for (int i = 0; i < 40; ++i)
+        nested = QStringLiteral("Abs(") + nested + QLatin1Char(')');
+    ScriptRun run(QStringLiteral("function F(N: Integer): Integer;\nbegin\n  Result := ") + nested +
+                  QStringLiteral(";\nend;\nbegin\n  F(0)\nend."));
+    EXPECT_TRUE(run.Run().endsWith(QStringLiteral("!EStackOverflow: Stack overflow"))) << run.Error.toStdString();
+    ScriptRun again(QStringLiteral("begin Print(Abs(-3)) end."));
+    EXPECT_EQ(again.Run(), QStringLiteral("3"));
 }
 
 TEST(ScriptRobustness, ErrorInUsedUnitNamesTheUnit) {
