@@ -84,5 +84,8 @@ void TDataSetsContainer::Notification(TComponent *AComponent, TOperation Operati
         return;
     if (AComponent == FMasterContainer)
         FMasterContainer = nullptr;
-    RemoveDataSet(static_cast<TDataSet *>(AComponent));
+    // Every component of the owner is announced here, most of them no dataset: look it up, never cast it.
+    const auto it = std::find(FDataSets.begin(), FDataSets.end(), AComponent);
+    if (it != FDataSets.end())
+        RemoveDataSet(*it);
 }

@@ -131,7 +131,7 @@ QString ApplyMask(const QString &m, double value, const TFormatSettings &fs, boo
     QString out;
     QChar quote;
     int intSeen = 0, fracSeen = 0;
-    bool afterPoint = false;
+    bool afterPoint = false, afterExponent = false;
     const qsizetype L = intDigits.size();
     auto emitIntDigit = [&](qsizetype pos) {
         out += intDigits[pos];
@@ -150,13 +150,16 @@ QString ApplyMask(const QString &m, double value, const TFormatSettings &fs, boo
         if (c == u'\'' || c == u'"') {
             quote = c;
         } else if (c == u'0' || c == u'#') {
+            // Placeholders after the exponent were not counted (all digits are placed by then): they show nothing.
+            if (afterExponent)
+                continue;
             if (!afterPoint) {
                 // Integer placeholder k shows digit L - P + k; the first one also shows all extra digits.
                 const qsizetype pos = L - info.intPlaceholders + intSeen;
                 if (intSeen == 0)
                     for (qsizetype p = 0; p < pos; ++p)
                         emitIntDigit(p);
-                if (pos >= 0)
+                if (pos >= 0 && pos < L)
                     emitIntDigit(pos);
                 ++intSeen;
             } else {
@@ -178,6 +181,7 @@ QString ApplyMask(const QString &m, double value, const TFormatSettings &fs, boo
                    (m[i + 1] == u'+' || m[i + 1] == u'-')) {
             out += c;
             out += expText;
+            afterExponent = true;
             i += 1;
             while (i + 1 < m.size() && m[i + 1] == u'0')
                 ++i;

@@ -765,23 +765,33 @@ struct TfsFor : TfsStmt {
     void Exec(TfsRunContext &c) override {
         const Int64 a = From->EvalInt(c), b = To->EvalInt(c);
         TfsValue *v = Var->Ref(c);
+        // The loop ends after the last value is run, never by stepping past it: a bound at the end of the
+        // Int64 range would wrap the counter.
         if (Down) {
-            for (Int64 i = a; i >= b; --i) {
+            if (a < b)
+                return;
+            for (Int64 i = a;; --i) {
                 v->SetInt(i);
                 if (Body) {
                     fsRunStmt(c, Body);
                     if (fsLoopFlow(c))
                         return;
                 }
+                if (i == b)
+                    break;
             }
         } else {
-            for (Int64 i = a; i <= b; ++i) {
+            if (a > b)
+                return;
+            for (Int64 i = a;; ++i) {
                 v->SetInt(i);
                 if (Body) {
                     fsRunStmt(c, Body);
                     if (fsLoopFlow(c))
                         return;
                 }
+                if (i == b)
+                    break;
             }
         }
     }

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QRandomGenerator>
 #include <algorithm>
+#include <limits>
 #include <cmath>
 
 namespace {
@@ -720,7 +721,8 @@ const StdFunc kStdFuncs[] = {
      }},
     {"function Abs(e: Variant): Variant",
      [](TfsParams &p) {
-         if (P0.Type() == TfsVarType::Int)
+         // The magnitude of the lowest Int64 has no Int64: it comes back as a float rather than wrapping negative.
+         if (P0.Type() == TfsVarType::Int && P0.IntData() != std::numeric_limits<Int64>::min())
              return TfsValue(P0.IntData() < 0 ? -P0.IntData() : P0.IntData());
          return TfsValue(std::fabs(P0.AsFloat()));
      }},

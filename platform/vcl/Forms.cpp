@@ -183,6 +183,10 @@ void TCustomForm::BeforeDestruction() {
 }
 
 TCustomForm::~TCustomForm() {
+    // The client window outlives this part of the form (the widget goes in ~TWinControl) and activates the next
+    // child as each one goes: that must not reach a form being destroyed, nor its children's handlers.
+    if (auto *area = qobject_cast<QMdiArea *>(FClientArea.data()))
+        QObject::disconnect(area, &QMdiArea::subWindowActivated, nullptr, nullptr);
     if (FClientArea)
         for (TCustomForm *f : MDIChildList())
             f->DestroyHandle();

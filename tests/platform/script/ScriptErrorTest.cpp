@@ -132,6 +132,29 @@ TEST(ScriptRobustness, AFreedReferenceStaysAssignedAndANewObjectWorks) {
     EXPECT_EQ(run.Run(), QStringLiteral("assigned|1"));
 }
 
+// Loops whose bound is the end of the Int64 range stop there; Abs of the lowest Int64 is not negative.
+TEST(ScriptRobustness, IntegerRangeEnds) {
+    const struct {
+        const char *Program;
+        const char *Output;
+    } cases[] = {
+        {"var I: Int64; N: Integer;\nbegin\n  for I := 9223372036854775806 to 9223372036854775807 do\n"
+         "  begin N := N + 1; if N > 5 then Exit end;\n  Print(N); Print(I)\nend.",
+         "2|9223372036854775807"},
+        {"var I: Int64; N: Integer;\nbegin\n  for I := -9223372036854775807 downto -9223372036854775807 - 1 do\n"
+         "  begin N := N + 1; if N > 5 then Exit end;\n  Print(N)\nend.",
+         "2"},
+        {"var I, N: Integer;\nbegin\n  for I := 3 to 1 do N := N + 1;\n  for I := 1 downto 3 do N := N + 1;\n"
+         "  for I := 1 to 3 do N := N + 1;\n  Print(N); Print(I)\nend.",
+         "3|3"},
+        {"begin Print(Abs(-9223372036854775807 - 1) > 0); Print(Abs(-5)) end.", "True|5"},
+    };
+    for (const auto &c : cases) {
+        ScriptRun run(QString::fromUtf8(c.Program));
+        EXPECT_EQ(run.Run(), QString::fromUtf8(c.Output)) << c.Program;
+    }
+}
+
 TEST(ScriptRobustness, DeepNestingIsAnErrorNotACrash) {
     const QString parens = QString(5000, QLatin1Char('(')) + QLatin1Char('1') + QString(5000, QLatin1Char(')'));
     ScriptRun a(QStringLiteral("begin Print(") + parens + QStringLiteral(") end."));

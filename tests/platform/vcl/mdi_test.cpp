@@ -74,6 +74,20 @@ TEST_F(MdiFixture, ChildrenLiveInTheClientWindowActiveFirst) {
     EXPECT_EQ(plain.ActiveMDIChild(), nullptr);
 }
 
+TEST_F(MdiFixture, TearingDownTheMainFormActivatesNoChild) {
+    std::vector<QString> activated;
+    for (const char *name : {"A", "B", "C"}) {
+        TForm *f = Child(QString::fromLatin1(name));
+        f->OnActivate = [&activated, name](TObject *) { activated.push_back(QString::fromLatin1(name)); };
+        f->OnDeactivate = [&activated, name](TObject *) { activated.push_back(QStringLiteral("-") + name); };
+    }
+    QApplication::processEvents();
+    activated.clear();
+    delete Main;
+    Main = nullptr;
+    EXPECT_TRUE(activated.empty()) << activated.size();
+}
+
 TEST_F(MdiFixture, ChildBoundsAreItsFrameInTheClientWindow) {
     TForm *c = Child(QStringLiteral("C"));
     c->SetBounds(10, 20, 300, 200);
