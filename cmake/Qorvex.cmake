@@ -24,7 +24,12 @@ function(qv_test target)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
     add_test(NAME ${target} COMMAND ${target})
     # A hung test fails after five minutes instead of eating the whole CI run.
-    set(env "QT_QPA_PLATFORM=offscreen")
+    # A runtime folder of this build's own: conversation sockets of tests run by other builds on the same machine
+    # (same user) must not take each other's names over.
+    set(runtime ${PROJECT_BINARY_DIR}/test-runtime)
+    file(MAKE_DIRECTORY ${runtime})
+    file(CHMOD ${runtime} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+    set(env "QT_QPA_PLATFORM=offscreen" "XDG_RUNTIME_DIR=${runtime}")
     if(QORVEX_SANITIZE)
         # Leaks and reports that belong to the system libraries (fontconfig, LibreOffice) are suppressed by files
         # in the tree; everything else fails the test.

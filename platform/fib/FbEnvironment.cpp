@@ -1,6 +1,7 @@
 #include "platform/fib/FbEnvironment.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/RuntimeFolder.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -16,28 +17,11 @@ namespace {
 
 QString gFolder;
 
-// Creates the folder with mode 0700 when missing; an existing one must be a real folder owned by us, because
-// the engine's lock files in it decide who may touch a database file.
-void MakePrivateFolder(const QByteArray &path) {
-    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
-        throw EOSError(QStringLiteral("Cannot create folder %1: %2")
-                           .arg(QString::fromLocal8Bit(path), QString::fromLocal8Bit(std::strerror(errno))));
-    struct stat st {};
-    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-        throw EOSError(QStringLiteral("Folder %1 is not a private folder of this user").arg(QString::fromLocal8Bit(path)));
-    if ((st.st_mode & 077) != 0)
-        ::chmod(path.constData(), 0700);
-}
-
-QByteArray BaseFolder() {
-    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime) {
-        struct stat st {};
-        if (::stat(runtime, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-            ::access(runtime, W_OK) == 0)
-            return QByteArray(runtime) + "/qorvex";
-    }
-    return QByteArray("/tmp/qorvex-") + QByteArray::number(static_cast<qulonglong>(::geteuid()));
+// The engine's lock files in the folder decide who may touch a database file: it must be ours alone.
+void MakePrivate(const QByteArray &path) {
+    const QString why = MakePrivateFolder(path);
+    if (!why.isEmpty())
+        throw EOSError(why);
 }
 
 void Setup() {
@@ -45,17 +29,17 @@ void Setup() {
     const bool haveTmp = std::getenv("FIREBIRD_TMP") != nullptr;
     if (haveLock && haveTmp)
         return;
-    const QByteArray base = BaseFolder();
-    MakePrivateFolder(base);
+    const QByteArray base = RuntimeBaseFolder();
+    MakePrivate(base);
     const QByteArray folder = base + "/firebird";
-    MakePrivateFolder(folder);
+    MakePrivate(folder);
     gFolder = QString::fromLocal8Bit(folder);
     if (!haveLock) {
-        MakePrivateFolder(folder + "/lock");
+        MakePrivate(folder + "/lock");
         ::setenv("FIREBIRD_LOCK", (folder + "/lock").constData(), 0);
     }
     if (!haveTmp) {
-        MakePrivateFolder(folder + "/tmp");
+        MakePrivate(folder + "/tmp");
         ::setenv("FIREBIRD_TMP", (folder + "/tmp").constData(), 0);
     }
 }

@@ -12,8 +12,10 @@
 #include <memory>
 #include <vector>
 
-class QLocalServer;
+#include <sys/types.h>
+
 class QLocalSocket;
+class QSocketNotifier;
 
 namespace LocalConv {
 
@@ -27,9 +29,12 @@ QString SocketPath(const QString &service, const QString &topic);
 class FrameSplitter {
 public:
     std::vector<QByteArray> Feed(const QByteArray &bytes);
+    // The bytes of the unfinished frame kept so far.
+    qsizetype PendingSize() const { return FPending.size(); }
 
 private:
     QByteArray FPending;
+    qsizetype FScanned = 0; // FPending holds no NUL before this
 };
 
 // True when the socket's peer runs under this process's user id.
@@ -47,6 +52,11 @@ public:
     bool Listening() const;
     int LinkCount() const;
 
+    // Links beyond this many are refused (the server keeps listening): well under the descriptor limit.
+    static constexpr int MaxLinks = 64;
+    // A link whose frame grows past this without its NUL is dropped.
+    static constexpr qsizetype MaxFrameSize = qsizetype(16) << 20;
+
     std::function<void()> OnOpen;                           // a client linked
     std::function<void()> OnClose;                          // a client's link ended
     std::function<void(const QStringList &lines)> OnExecute; // one execute, as the text's lines
@@ -56,7 +66,13 @@ private:
     void ReadFrom(QLocalSocket *socket);
     void Dropped(QLocalSocket *socket);
 
-    std::unique_ptr<QLocalServer> FServer;
+    int FListenFd = -1;
+    int FSpareFd = -1; // kept for taking a waiting peer when descriptors run out
+    std::unique_ptr<QSocketNotifier> FNotifier;
+    QByteArray FPath;
+    dev_t FDevice = 0;
+    ino_t FInode = 0;
+    bool FFullReported = false;
     std::vector<QLocalSocket *> FLinks;
     std::vector<std::unique_ptr<FrameSplitter>> FSplitters;
 };

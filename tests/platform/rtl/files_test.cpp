@@ -1,6 +1,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/MathUtils.h"
+#include "platform/rtl/RuntimeFolder.h"
 #include "tests/platform/rtl/QtPrint.h"
 
 #include <QDir>
@@ -9,6 +10,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 TEST(FileNames, Parts) {
     struct Case {
@@ -126,4 +130,30 @@ TEST(Rounding, RoundToFollowsTheRoundingMode) {
     EXPECT_DOUBLE_EQ(RoundTo(-201, 2), -300);
     SetRoundMode(rmNearest);
     EXPECT_DOUBLE_EQ(SimpleRoundTo(2.5, 0), 3);
+}
+
+// The runtime folder: made 0700, narrowed when wider, refused when it is no real folder.
+TEST(FileSystem, PrivateRuntimeFolder) {
+    QTemporaryDir dir;
+    const QByteArray base = QFile::encodeName(dir.path());
+    const QByteArray made = base + "/made";
+    EXPECT_EQ(MakePrivateFolder(made), QString());
+    struct stat st {};
+    ASSERT_EQ(::stat(made.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    ASSERT_EQ(::chmod(made.constData(), 0755), 0);
+    EXPECT_EQ(MakePrivateFolder(made), QString());
+    ASSERT_EQ(::stat(made.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    const QByteArray link = base + "/link";
+    ASSERT_EQ(::symlink(made.constData(), link.constData()), 0);
+    EXPECT_TRUE(MakePrivateFolder(link).contains(QStringLiteral("is not a private folder")));
+    const QByteArray file = base + "/file";
+    QFile f(QString::fromLocal8Bit(file));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    EXPECT_TRUE(MakePrivateFolder(file).contains(QStringLiteral("is not a private folder")));
+    EXPECT_TRUE(MakePrivateFolder(base + "/no/such/parent").startsWith(QStringLiteral("Cannot create folder")));
 }

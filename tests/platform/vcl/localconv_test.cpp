@@ -109,3 +109,94 @@ TEST(LocalConv, ClientSeesServerEnd) {
     EXPECT_TRUE(PumpUntil([&] { return closed; }));
     EXPECT_FALSE(client.IsOpen());
 }
+
+// Beyond the link limit further peers are refused, but the server keeps listening and serves again later.
+TEST(LocalConv, LinksBeyondTheLimitAreRefusedAndTheServerListensOn) {
+    App();
+    LocalConv::Server server;
+    ASSERT_TRUE(server.Listen(QStringLiteral("MANY"), UniqueTopic()));
+    const QString path = LocalConv::SocketPath(QStringLiteral("MANY"), UniqueTopic());
+    std::vector<std::unique_ptr<QLocalSocket>> peers;
+    for (int i = 0; i < LocalConv::Server::MaxLinks + 40; ++i) {
+        peers.push_back(std::make_unique<QLocalSocket>());
+        peers.back()->connectToServer(path);
+        peers.back()->waitForConnected(1000);
+        App().processEvents();
+    }
+    PumpUntil([&] { return server.LinkCount() >= LocalConv::Server::MaxLinks; });
+    for (QDeadlineTimer more(300); !more.hasExpired();)
+        App().processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(server.LinkCount(), LocalConv::Server::MaxLinks);
+    EXPECT_TRUE(server.Listening());
+    EXPECT_TRUE(QFileInfo::exists(path));
+    peers.clear();
+    ASSERT_TRUE(PumpUntil([&] { return server.LinkCount() == 0; }));
+    std::vector<QStringList> got;
+    server.OnExecute = [&](const QStringList &lines) { got.push_back(lines); };
+    LocalConv::Client client;
+    ASSERT_TRUE(client.Open(QStringLiteral("MANY"), UniqueTopic()));
+    client.Execute(QStringLiteral("NEXT"));
+    EXPECT_TRUE(PumpUntil([&] { return got.size() == 1; }));
+}
+
+// A server that took the name over keeps its socket file when the older one ends.
+TEST(LocalConv, AnOlderServerEndingLeavesTheNewerOnesSocket) {
+    App();
+    auto older = std::make_unique<LocalConv::Server>();
+    ASSERT_TRUE(older->Listen(QStringLiteral("TAKEN"), UniqueTopic()));
+    LocalConv::Server newer;
+    ASSERT_TRUE(newer.Listen(QStringLiteral("TAKEN"), UniqueTopic()));
+    older.reset();
+    EXPECT_TRUE(QFileInfo::exists(LocalConv::SocketPath(QStringLiteral("TAKEN"), UniqueTopic())));
+    LocalConv::Client client;
+    EXPECT_TRUE(client.Open(QStringLiteral("TAKEN"), UniqueTopic()));
+    EXPECT_TRUE(PumpUntil([&] { return newer.LinkCount() == 1; }));
+}
+
+// A frame that never ends is cut off at the limit: the link goes, with a line on stderr; the server serves on.
+TEST(LocalConv, AFrameWithoutItsEndDropsTheLinkAtTheLimit) {
+    App();
+    LocalConv::Server server;
+    int closes = 0;
+    server.OnClose = [&] { ++closes; };
+    ASSERT_TRUE(server.Listen(QStringLiteral("FLOOD"), UniqueTopic()));
+    QLocalSocket peer;
+    peer.connectToServer(LocalConv::SocketPath(QStringLiteral("FLOOD"), UniqueTopic()));
+    ASSERT_TRUE(peer.waitForConnected(1000));
+    ASSERT_TRUE(PumpUntil([&] { return server.LinkCount() == 1; }));
+    testing::internal::CaptureStderr();
+    const QByteArray chunk(1 << 20, 'x');
+    for (qsizetype sent = 0; sent <= LocalConv::Server::MaxFrameSize && peer.state() == QLocalSocket::ConnectedState;
+         sent += chunk.size()) {
+        peer.write(chunk);
+        while (peer.bytesToWrite() > 0 && peer.state() == QLocalSocket::ConnectedState) {
+            peer.waitForBytesWritten(10);
+            App().processEvents();
+        }
+    }
+    EXPECT_TRUE(PumpUntil([&] { return closes == 1; }));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("the link is dropped"), std::string::npos) << err;
+    EXPECT_EQ(server.LinkCount(), 0);
+    EXPECT_TRUE(server.Listening());
+
+    // Frames split over many reads still come out whole.
+    LocalConv::FrameSplitter s;
+    for (int i = 0; i < 1000; ++i)
+        EXPECT_TRUE(s.Feed(QByteArray("ab")).empty());
+    const auto frames = s.Feed(QByteArray("c\0d\0", 4));
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].size(), 2001);
+    EXPECT_EQ(frames[1], QByteArray("d"));
+}
+
+// A conversation that cannot be offered says why.
+TEST(LocalConv, APathTooLongForASocketIsRefusedWithAReason) {
+    App();
+    testing::internal::CaptureStderr();
+    LocalConv::Server server;
+    EXPECT_FALSE(server.Listen(QStringLiteral("LONG"), QString(120, QLatin1Char('T'))));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("no conversation: the socket path"), std::string::npos) << err;
+    EXPECT_NE(err.find("longer than 107 bytes"), std::string::npos) << err;
+}
