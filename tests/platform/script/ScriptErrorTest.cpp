@@ -93,14 +93,6 @@ const RuntimeCase kRuntimeCases[] = {
     {"StrToIntFails", "begin\n  StrToInt('12x')\nend.", "EConvertError", "'12x' is not a valid integer value", "2:3"},
     {"EndlessRecursion", "procedure P; begin P end;\nbegin P end.", "EStackOverflow", "Stack overflow", "1:20"},
     {"UserRaise", "begin\n  raise EAbort.Create('custom')\nend.", "EAbort", "custom", "2:3"},
-    {"FreedTwice", "var L: TStringList;\nbegin\n  L := TStringList.Create;\n  L.Free;\n  L.Free\nend.",
-     "EAccessViolation", "Access violation: the object was freed", "5:3"},
-    {"UsedAfterFree", "var L: TStringList;\nbegin\n  L := TStringList.Create;\n  L.Free;\n  L.Add('x')\nend.",
-     "EAccessViolation", "Access violation: the object was freed", "5:3"},
-    {"OwnedComponentAfterItsOwner",
-     "var O, C: TComponent;\nbegin\n  O := TComponent.Create(nil);\n  C := TComponent.Create(O);\n  O.Free;\n"
-     "  C.Name := 'x'\nend.",
-     "EAccessViolation", "Access violation: the object was freed", "6:3"},
     {"ErrorInsideCalledRoutine",
      "procedure Fail;\nbegin\n  raise Exception.Create('deep')\nend;\nbegin\n  Print(1);\n  Fail\nend.", "Exception",
      "deep", "3:3"},
@@ -124,13 +116,6 @@ TEST_P(RuntimeErrorTest, RaisesWithPosition) {
 
 INSTANTIATE_TEST_SUITE_P(BadPrograms, RuntimeErrorTest, ::testing::ValuesIn(kRuntimeCases),
                          [](const auto &info) { return std::string(info.param.Name); });
-
-TEST(ScriptRobustness, AFreedReferenceStaysAssignedAndANewObjectWorks) {
-    ScriptRun run(QStringLiteral("var L: TStringList;\nbegin\n  L := TStringList.Create;\n  L.Free;\n"
-                                 "  if L <> nil then Print('assigned');\n"
-                                 "  L := TStringList.Create;\n  L.Add('y');\n  Print(L.Count);\n  L.Free\nend."));
-    EXPECT_EQ(run.Run(), QStringLiteral("assigned|1"));
-}
 
 // Loops whose bound is the end of the Int64 range stop there; Abs of the lowest Int64 is not negative.
 TEST(ScriptRobustness, IntegerRangeEnds) {

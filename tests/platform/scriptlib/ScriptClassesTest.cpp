@@ -250,3 +250,28 @@ TEST(ScriptForms, PublicControlMembers) {
 }
 
 } // namespace
+
+// A script's references to an object freed since (by the script or by its owner) read as dead: a script error at
+// the statement, never freed memory. A reference stays assigned, and a new object works as before.
+TEST(ScriptClasses, FreedObjectsReadAsDead) {
+    const struct {
+        const char *Program;
+        const char *Pos;
+    } cases[] = {
+        {"var L: TStringList;\nbegin\n  L := TStringList.Create;\n  L.Free;\n  L.Free\nend.", "5:3"},
+        {"var L: TStringList;\nbegin\n  L := TStringList.Create;\n  L.Free;\n  L.Add('x')\nend.", "5:3"},
+        {"var O, C: TComponent;\nbegin\n  O := TComponent.Create(nil);\n  C := TComponent.Create(O);\n  O.Free;\n"
+         "  C.Name := 'x'\nend.",
+         "6:3"},
+        {"var L: TStringList;\nbegin\n  L := TStringList.Create;\n  L.Free;\n  if L is TStrings then\nend.", "5:3"},
+    };
+    for (const auto &c : cases) {
+        ScriptRun run(QString::fromUtf8(c.Program));
+        EXPECT_EQ(run.Run(), QStringLiteral("!EAccessViolation: Access violation: the object was freed")) << c.Program;
+        EXPECT_EQ(run.Script->ErrorPos, QString::fromLatin1(c.Pos)) << c.Program;
+    }
+    ScriptRun run(QStringLiteral("var L: TStringList;\nbegin\n  L := TStringList.Create;\n  L.Free;\n"
+                                 "  if L <> nil then Print('assigned');\n"
+                                 "  L := TStringList.Create;\n  L.Add('y');\n  Print(L.Count);\n  L.Free\nend."));
+    EXPECT_EQ(run.Run(), QStringLiteral("assigned|1"));
+}
