@@ -18,7 +18,7 @@ void TFIBCustomDataSet::EnsureModifySql() {
     if (!FTable.isEmpty())
         return;
     fb::SqlDa &f = FQSelect->StatementHandle()->Fields();
-    FTable = FAutoUpdateOptions->UpdateTableName();
+    FTable = fb::NormalizeIdentifier(FAutoUpdateOptions->UpdateTableName());
     if (FTable.isEmpty()) {
         for (Integer i = 0; i < f.Count(); ++i)
             if (!f[i].RelationName().isEmpty()) {
@@ -38,7 +38,7 @@ void TFIBCustomDataSet::EnsureModifySql() {
     if (!FAutoUpdateOptions->KeyFields().isEmpty()) {
         FKeys.clear();
         for (const QString &k : FAutoUpdateOptions->KeyFields().split(QLatin1Char(';'), Qt::SkipEmptyParts))
-            FKeys << k.trimmed();
+            FKeys << fb::NormalizeIdentifier(k);
     } else if (!FTable.isEmpty()) {
         FKeys = fb::PrimaryKeyFields(FDatabase->Attachment(), FTransaction->Handle(), FTable);
     }

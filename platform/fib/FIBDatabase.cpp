@@ -279,7 +279,7 @@ Int64 TFIBDatabase::Gen_Id(const QString &GeneratorName, Int64 Step, TFIBTransac
     // The generator is an identifier and the step a number, never text from outside.
     const QVariant v =
         QueryValue(QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE")
-                       .arg(fb::QuoteIdentifier(GeneratorName), QString::number(static_cast<qlonglong>(Step))),
+                       .arg(fb::QuoteIdentifier(fb::NormalizeIdentifier(GeneratorName)), QString::number(static_cast<qlonglong>(Step))),
                    0, aTransaction);
     return v.toLongLong();
 }

@@ -28,7 +28,9 @@ void AddDpbInt(QByteArray &dpb, char item, quint32 value) {
 } // namespace
 
 ConnectParams ParseDBParams(const QStringList &lines, ConnectParams base) {
+    int lineNo = 0;
     for (const QString &raw : lines) {
+        ++lineNo;
         const QString line = raw.trimmed();
         if (line.isEmpty())
             continue;
@@ -47,6 +49,8 @@ ConnectParams ParseDBParams(const QStringList &lines, ConnectParams base) {
             base.roleName = value;
         else if (name == QLatin1String("sql_dialect"))
             continue;
+        else if (eq < 0) // the whole line may be a value ("password masterkey", a password alone): echo none of it
+            throw EFIBError(QStringLiteral("Connection parameter without \"=\" in line %1").arg(lineNo));
         else // the value is left out: it may be a secret
             throw EFIBError(QStringLiteral("Unknown connection parameter: %1").arg(name));
     }

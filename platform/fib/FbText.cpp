@@ -123,29 +123,56 @@ QString PreprocessParams(const QString &sql, QStringList &names) {
     return out;
 }
 
+const QSet<QString> &ReservedWords() {
+    // The server's reserved words: as names they must be quoted.
+    static const QSet<QString> words = [] {
+        static const char *const list[] = {
+            "ADD", "ADMIN", "ALL", "ALTER", "AND", "ANY", "AS", "AT", "AVG", "BEGIN", "BETWEEN", "BIGINT", "BIT_LENGTH",
+            "BLOB", "BOOLEAN", "BOTH", "BY", "CASE", "CAST", "CHAR", "CHAR_LENGTH", "CHARACTER", "CHARACTER_LENGTH",
+            "CHECK", "CLOSE", "COLLATE", "COLUMN", "COMMIT", "CONNECT", "CONSTRAINT", "CORR", "COUNT", "COVAR_POP",
+            "COVAR_SAMP", "CREATE", "CROSS", "CURRENT", "CURRENT_CONNECTION", "CURRENT_DATE", "CURRENT_ROLE",
+            "CURRENT_TIME", "CURRENT_TIMESTAMP", "CURRENT_TRANSACTION", "CURRENT_USER", "CURSOR", "DATE", "DAY", "DEC",
+            "DECIMAL", "DECLARE", "DEFAULT", "DELETE", "DELETING", "DETERMINISTIC", "DISCONNECT", "DISTINCT", "DOUBLE",
+            "DROP", "ELSE", "END", "ESCAPE", "EXECUTE", "EXISTS", "EXTERNAL", "EXTRACT", "FALSE", "FETCH", "FILTER",
+            "FLOAT", "FOR", "FOREIGN", "FROM", "FULL", "FUNCTION", "GDSCODE", "GLOBAL", "GRANT", "GROUP", "HAVING",
+            "HOUR", "IN", "INDEX", "INNER", "INSENSITIVE", "INSERT", "INSERTING", "INT", "INTEGER", "INTO", "IS",
+            "JOIN", "LEADING", "LEFT", "LIKE", "LONG", "LOWER", "MAX", "MERGE", "MIN", "MINUTE",
+            "MONTH", "NATIONAL", "NATURAL", "NCHAR", "NO", "NOT", "NULL", "NUMERIC", "OCTET_LENGTH", "OF", "OFFSET",
+            "ON", "ONLY", "OPEN", "OR", "ORDER", "OUTER", "OVER", "PARAMETER", "PLAN", "POSITION", "POST_EVENT",
+            "PRECISION", "PRIMARY", "PROCEDURE", "RDB$DB_KEY", "RDB$RECORD_VERSION", "REAL", "RECORD_VERSION",
+            "RECREATE", "RECURSIVE", "REFERENCES", "REGR_AVGX", "REGR_AVGY", "REGR_COUNT", "REGR_INTERCEPT", "REGR_R2",
+            "REGR_SLOPE", "REGR_SXX", "REGR_SXY", "REGR_SYY", "RELEASE", "RETURN", "RETURNING_VALUES", "RETURNS",
+            "REVOKE", "RIGHT", "ROLLBACK", "ROW", "ROW_COUNT", "ROWS", "SAVEPOINT", "SCROLL", "SECOND", "SELECT",
+            "SENSITIVE", "SET", "SIMILAR", "SMALLINT", "SOME", "SQLCODE", "SQLSTATE", "START", "STDDEV_POP",
+            "STDDEV_SAMP", "SUM", "TABLE", "THEN", "TIME", "TIMESTAMP", "TO", "TRAILING", "TRIGGER", "TRIM", "TRUE",
+            "UNION", "UNIQUE", "UNKNOWN", "UPDATE", "UPDATING", "UPPER", "USER", "USING", "VALUE", "VALUES", "VAR_POP",
+            "VAR_SAMP", "VARCHAR", "VARIABLE", "VARYING", "VIEW", "WHEN", "WHERE", "WHILE", "WITH", "YEAR",
+        };
+        QSet<QString> s;
+        for (const char *w : list)
+            s.insert(QLatin1String(w));
+        return s;
+    }();
+    return words;
+}
+
 QString QuoteIdentifier(const QString &name) {
     static const QRegularExpression regular(QStringLiteral("^[A-Z][A-Z0-9_$]*$"));
-    static const QSet<QString> reserved = {
-        QStringLiteral("ADD"),      QStringLiteral("ALL"),     QStringLiteral("ALTER"),   QStringLiteral("AND"),
-        QStringLiteral("AS"),       QStringLiteral("BY"),      QStringLiteral("CHAR"),    QStringLiteral("CHECK"),
-        QStringLiteral("COLUMN"),   QStringLiteral("CREATE"),  QStringLiteral("CURRENT"), QStringLiteral("DATE"),
-        QStringLiteral("DEFAULT"),  QStringLiteral("DELETE"),  QStringLiteral("DISTINCT"), QStringLiteral("DROP"),
-        QStringLiteral("FROM"),     QStringLiteral("GROUP"),   QStringLiteral("HAVING"),  QStringLiteral("IN"),
-        QStringLiteral("INSERT"),   QStringLiteral("INTO"),    QStringLiteral("IS"),      QStringLiteral("JOIN"),
-        QStringLiteral("KEY"),      QStringLiteral("LIKE"),    QStringLiteral("NOT"),     QStringLiteral("NULL"),
-        QStringLiteral("ON"),       QStringLiteral("OR"),      QStringLiteral("ORDER"),   QStringLiteral("PRIMARY"),
-        QStringLiteral("SELECT"),   QStringLiteral("SET"),     QStringLiteral("TABLE"),   QStringLiteral("TIME"),
-        QStringLiteral("TIMESTAMP"), QStringLiteral("TO"),     QStringLiteral("UNION"),   QStringLiteral("UNIQUE"),
-        QStringLiteral("UPDATE"),   QStringLiteral("USER"),    QStringLiteral("VALUE"),   QStringLiteral("VALUES"),
-        QStringLiteral("WHERE"),    QStringLiteral("WITH"),    QStringLiteral("POSITION"), QStringLiteral("ROWS"),
-        QStringLiteral("COUNT"),    QStringLiteral("SUM"),     QStringLiteral("MIN"),     QStringLiteral("MAX"),
-        QStringLiteral("AVG"),      QStringLiteral("TYPE"),    QStringLiteral("BEGIN"),   QStringLiteral("END"),
-    };
-    if (regular.match(name).hasMatch() && !reserved.contains(name))
+    if (regular.match(name).hasMatch() && !ReservedWords().contains(name))
         return name;
     QString inner = name;
     inner.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+QString NormalizeIdentifier(const QString &text) {
+    const QString t = text.trimmed();
+    if (t.size() >= 2 && t.startsWith(QLatin1Char('"')) && t.endsWith(QLatin1Char('"'))) {
+        QString inner = t.mid(1, t.size() - 2);
+        inner.replace(QLatin1String("\"\""), QLatin1String("\""));
+        return inner;
+    }
+    return t.toUpper();
 }
 
 QString QuoteLiteral(const QString &text) {

@@ -1,6 +1,7 @@
 #pragma once
 // Text at the client library boundary: connection character sets, named parameters, identifiers.
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -19,9 +20,14 @@ QString DecodeText(const char *data, qsizetype length, int charSetId);
 // are left alone: their ":name" are the routine's own variables.
 QString PreprocessParams(const QString &sql, QStringList &names);
 
-// An identifier as SQL text: bare when it is an upper-case regular name that is not a reserved word,
-// else in double quotes with inner quotes doubled (dialect 3).
+// A name as the server keeps it, as SQL text: bare when it is an upper-case regular name that is not a reserved
+// word, else in double quotes with inner quotes doubled (dialect 3).
 QString QuoteIdentifier(const QString &name);
+// A name as a user writes it in SQL (a property, a script argument) to the name the server keeps: in double quotes
+// exactly as written, else folded to upper case as the server folds it ("orders" is ORDERS).
+QString NormalizeIdentifier(const QString &text);
+// The reserved words of the server's SQL dialect (upper case).
+const QSet<QString> &ReservedWords();
 
 // A text as an SQL string literal (single quotes doubled). Only for statements that take no parameters
 // (SET GENERATOR … TO is not one of them; values otherwise always travel as parameters).

@@ -77,6 +77,40 @@ TEST(FbEnvironmentTest, PrivateLockFolderIsSet) {
     EXPECT_FALSE(perms & (QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ReadGroup));
 }
 
+// Every listed reserved word is one the server refuses as a bare name and takes once quoted; keywords that are not
+// reserved stay bare and the server takes them so.
+TEST_F(FbTest, ReservedWordsAreTheServersOwn) {
+    auto accepted = [&](const QString &column) {
+        tr.Start();
+        try {
+            Statement st(db, tr);
+            st.Prepare(QStringLiteral("SELECT 1 AS %1 FROM RDB$DATABASE").arg(column));
+            tr.Rollback();
+            return true;
+        } catch (const Exception &) {
+            tr.Rollback();
+            return false;
+        }
+    };
+    QStringList columns;
+    for (const QString &word : ReservedWords()) {
+        EXPECT_FALSE(accepted(word)) << word.toStdString() << " is not reserved";
+        EXPECT_TRUE(accepted(QuoteIdentifier(word))) << word.toStdString();
+        columns << QuoteIdentifier(word) + QStringLiteral(" INTEGER");
+    }
+    for (const char *word : {"TYPE", "KEY", "NAME", "RETURNING", "ACTIVE", "DATA", "SOURCE", "COMMENT", "PASSWORD",
+                             "FIRST", "SKIP", "ABS", "BLOCK", "LIST", "SIZE", "LENGTH", "NEXT", "MATCHED"}) {
+        const QString w = QString::fromLatin1(word);
+        EXPECT_EQ(QuoteIdentifier(w), w);
+        EXPECT_TRUE(accepted(w)) << word << " is reserved";
+    }
+    // A table with a column named after each reserved word, as the generated statements quote them.
+    Exec(QStringLiteral("CREATE TABLE KW (%1)").arg(columns.join(QStringLiteral(", "))));
+    Exec(QStringLiteral("INSERT INTO KW (%1, %2) VALUES (1, 2)")
+             .arg(QuoteIdentifier(QStringLiteral("MONTH")), QuoteIdentifier(QStringLiteral("ROW"))));
+    EXPECT_EQ(One(QStringLiteral("SELECT %1 FROM KW").arg(QuoteIdentifier(QStringLiteral("ROW")))), QStringLiteral("2"));
+}
+
 TEST_F(FbTest, CreateInsertSelectSurvivesReopen) {
     Exec(QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40))"));
     tr.Start();
@@ -249,6 +283,12 @@ TEST(FbTextTest, IdentifiersAreQuotedWhenNeeded) {
     EXPECT_EQ(QuoteIdentifier(QStringLiteral("ORDER")), QStringLiteral("\"ORDER\""));
     EXPECT_EQ(QuoteIdentifier(QStringLiteral("A\"; DROP")), QStringLiteral("\"A\"\"; DROP\""));
     EXPECT_EQ(QuoteIdentifier(QStringLiteral("ТАБЛИЦА")), QStringLiteral("\"ТАБЛИЦА\""));
+    for (const char *word : {"MONTH", "LEFT", "ROW", "CASE", "YEAR", "TRUE"})
+        EXPECT_EQ(QuoteIdentifier(QString::fromLatin1(word)), QStringLiteral("\"%1\"").arg(QString::fromLatin1(word)));
+    // Names as users write them: folded to upper case as the server folds them, unless written in quotes.
+    EXPECT_EQ(NormalizeIdentifier(QStringLiteral(" orders ")), QStringLiteral("ORDERS"));
+    EXPECT_EQ(NormalizeIdentifier(QStringLiteral("\"Order\"")), QStringLiteral("Order"));
+    EXPECT_EQ(NormalizeIdentifier(QStringLiteral("\"a\"\"b\"")), QStringLiteral("a\"b"));
 }
 
 TEST(FbTextTest, Cp1251RoundTrip) {

@@ -47,11 +47,22 @@ TEST(FbParamsTest, DBParamsLines) {
     EXPECT_EQ(p.charSet, QStringLiteral("UTF8"));
     EXPECT_EQ(p.roleName, QStringLiteral("R1"));
     EXPECT_EQ(ParseDBParams({}).charSet, QStringLiteral("WIN1251"));
-    try {
-        ParseDBParams({QStringLiteral("pasword=topsecret")});
-        FAIL();
-    } catch (const EFIBError &e) {
-        EXPECT_FALSE(e.Message().contains(QStringLiteral("topsecret")));
+    // A bad line never shows its value: a misspelt name, a line without "=", a password alone.
+    const struct {
+        const char *Line, *Message;
+    } bad[] = {
+        {"pasword=topsecret", "Unknown connection parameter: pasword"},
+        {"password topsecret", "Connection parameter without \"=\" in line 2"},
+        {"topsecret", "Connection parameter without \"=\" in line 2"},
+    };
+    for (const auto &c : bad) {
+        try {
+            ParseDBParams({QStringLiteral("user_name=SYSDBA"), QString::fromLatin1(c.Line)});
+            ADD_FAILURE() << c.Line;
+        } catch (const EFIBError &e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8(c.Message));
+            EXPECT_FALSE(e.Message().contains(QStringLiteral("topsecret")));
+        }
     }
 }
 
