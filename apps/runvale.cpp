@@ -1,7 +1,9 @@
 // runvale <project> [D]: runs a saved project.
 #include "engine/ScriptApp.h"
+#include "shared/ProjectFile.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
 
 #include <QApplication>
@@ -70,6 +72,32 @@ void StopOnSignals() {
     watch->start(200);
 }
 
+// Where a run-time error of the start happened, as "module, line N of the project file: " (empty when the script
+// did not stop there). The interpreter gives the line in the module's script; the project file holds each module as
+// its name, a separator, the form text, a separator and the script.
+QString ErrorPlace(TScriptApp *engine, const QString &path) {
+    TfsScript *script = engine->Script();
+    if (!script || script->ErrorPos.isEmpty())
+        return QString();
+    const QString unit = script->ErrorUnit.isEmpty() ? QStringLiteral("Main") : script->ErrorUnit;
+    const int row = script->ErrorPos.section(u':', 0, 0).toInt();
+    QStringList lines;
+    try {
+        lines = ProjectFile::LoadText(path).split(QStringLiteral("\r\n"));
+    } catch (const Exception &) {
+    }
+    const QString sep = QStringLiteral("@_$-$_@");
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i] != unit || lines[i + 1] != sep)
+            continue;
+        for (qsizetype j = i + 2; j < lines.size(); ++j)
+            if (lines[j] == sep)
+                return QStringLiteral("%1, line %2: ").arg(unit).arg(j + 1 + row);
+        break;
+    }
+    return QStringLiteral("%1, line %2 of its script: ").arg(unit).arg(row);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -88,9 +116,14 @@ int main(int argc, char **argv) {
             status = 1;
     } catch (const Exception &e) {
         // A failed start: its text on stderr and in the error box, then the process ends with a failure status.
-        std::fprintf(stderr, "runvale: %s\n", e.Message().toLocal8Bit().constData());
+        // Once on stderr: the box shown after it does not repeat it there.
+        const QString place = args.isEmpty() ? QString() : ErrorPlace(engine, args[0]);
+        std::fprintf(stderr, "runvale: %s%s\n", place.toLocal8Bit().constData(), e.Message().toLocal8Bit().constData());
+        std::fflush(stderr);
         std::unique_ptr<Exception> copy = e.Clone();
+        const bool echo = SetBoxesToStderr(false);
         Application->ShowException(copy.get());
+        SetBoxesToStderr(echo);
         engine->Free();
         return 1;
     } catch (const std::exception &e) {

@@ -932,5 +932,14 @@ void TfsRaise::Exec(TfsRunContext &c) {
             }
         e->Raise();
     }
+    // Another object cannot travel as an exception; its address as a text would tell the user nothing.
+    if (v.IsObject()) {
+        void *inst = v.PtrData();
+        fsCheckInstance(v, inst);
+        QString name = cls ? cls->Name() : QString();
+        if (TfsObjectModel *m = fsObjectModel())
+            name = m->ClassNameOf(inst);
+        throw EInvalidCast(QStringLiteral("Only an exception can be raised, not an object of class %1").arg(name));
+    }
     throw Exception(v.AsString());
 }

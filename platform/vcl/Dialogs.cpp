@@ -17,7 +17,11 @@ TDialogAnswerHook &Hook() {
     return h;
 }
 
+bool GBoxesToStderr = true;
+
 void ToStderr(const QString &Caption, const QString &Text) {
+    if (!GBoxesToStderr)
+        return;
     std::fprintf(stderr, "%s: %s\n", Caption.toLocal8Bit().constData(), Text.toLocal8Bit().constData());
     std::fflush(stderr);
 }
@@ -62,6 +66,12 @@ int RunBox(const QString &Caption, const QString &Text, QMessageBox::Icon Icon, 
 }
 
 } // namespace
+
+bool SetBoxesToStderr(bool On) {
+    const bool was = GBoxesToStderr;
+    GBoxesToStderr = On;
+    return was;
+}
 
 TDialogAnswerHook SetDialogAnswerHook(TDialogAnswerHook H) {
     TDialogAnswerHook old = Hook();

@@ -29,6 +29,9 @@ struct TDialogRequest {
 using TDialogAnswerHook = std::function<Integer(TDialogRequest &)>;
 // Sets the hook (an empty function removes it); returns the previous one.
 TDialogAnswerHook SetDialogAnswerHook(TDialogAnswerHook Hook);
+// Whether a message box writes its caption and text to stderr when there is no display (on by default), for a
+// caller that has written the text there itself; returns the previous setting.
+bool SetBoxesToStderr(bool On);
 
 Integer MessageBox(HWND Wnd, const QString &Text, const QString &Caption, Cardinal Type);
 Integer MessageDlg(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, Integer HelpCtx);

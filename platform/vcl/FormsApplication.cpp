@@ -443,8 +443,7 @@ void TApplication::ShowException(Exception *E) {
     QString msg = E->Message();
     if (!msg.isEmpty() && msg.back() > QLatin1Char('.'))
         msg += QLatin1Char('.');
-    std::fprintf(stderr, "%s\n", msg.toLocal8Bit().constData());
-    std::fflush(stderr);
+    // The box itself writes the text to stderr when there is no display.
     MessageBox(msg, Title(), MB_OK | MB_ICONSTOP);
 }
 

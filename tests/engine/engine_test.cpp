@@ -372,7 +372,12 @@ TEST(RunvaleProgram, FailedStartsEndWithTheirTextAndAFailureStatus) {
         const QString err = QString::fromLocal8Bit(p.readAllStandardError());
         if (c.Text) {
             EXPECT_TRUE(err.contains(QString::fromUtf8(c.Text))) << err.toStdString();
+            // Said once, not by the program, the error handler and the box each.
+            EXPECT_EQ(err.count(QString::fromUtf8(c.Text)), 1) << err.toStdString();
         }
+        // A run-time error names its module and the line in the project file.
+        if (c.Text && QByteArray(c.Text) == "сбой")
+            EXPECT_TRUE(err.contains(QStringLiteral("runvale: Main, line 9: сбой"))) << err.toStdString();
     }
     // No project: the program ends at once, successfully.
     QProcess p;

@@ -275,3 +275,10 @@ TEST(ScriptClasses, FreedObjectsReadAsDead) {
                                  "  L := TStringList.Create;\n  L.Add('y');\n  Print(L.Count);\n  L.Free\nend."));
     EXPECT_EQ(run.Run(), QStringLiteral("assigned|1"));
 }
+
+TEST(ScriptClasses, RaisingAnObjectThatIsNoExceptionNamesItsClass) {
+    ScriptRun run(QStringLiteral("var L: TStringList;\nbegin\n  L := TStringList.Create;\n  raise L\nend."));
+    EXPECT_EQ(run.Run(),
+              QStringLiteral("!EInvalidCast: Only an exception can be raised, not an object of class TStringList"));
+    EXPECT_EQ(run.Script->ErrorPos, QStringLiteral("4:3"));
+}
