@@ -131,8 +131,21 @@ int main(int argc, char **argv) {
         engine->Free();
         return 1;
     }
-    if (status == 0)
-        Application->Run();
+    if (status == 0) {
+        // What escapes the loop (a main form's OnShow that raised, before the loop turns) ends the program as a
+        // failed start does, never with an abort.
+        try {
+            Application->Run();
+        } catch (const Exception &e) {
+            std::fprintf(stderr, "runvale: %s\n", e.Message().toLocal8Bit().constData());
+            std::unique_ptr<Exception> copy = e.Clone();
+            Application->ShowException(copy.get());
+            status = 1;
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "runvale: %s\n", e.what());
+            status = 1;
+        }
+    }
     engine->Free();
     return status;
 }

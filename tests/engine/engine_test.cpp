@@ -379,6 +379,29 @@ TEST(RunvaleProgram, FailedStartsEndWithTheirTextAndAFailureStatus) {
         if (c.Text && QByteArray(c.Text) == "сбой")
             EXPECT_TRUE(err.contains(QStringLiteral("runvale: Main, line 9: сбой"))) << err.toStdString();
     }
+    // A main form whose OnShow raises: the program ends with its text and a failure status, not with an abort.
+    {
+        const QString path = dir.filePath(QStringLiteral("show.xmd"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(Cp1251Encode(QStringLiteral(
+            "4\r\nobject TProjOptions\r\nend\r\n@@===@@\r\nMain\r\n@_$-$_@\r\n@_$-$_@\r\n"
+            "uses 'U';\r\nbegin\r\n  Form1 := CreateForm(Application, 'Form1');\r\nend.\r\n@_$-$_@\r\n"
+            "U\r\n@_$-$_@\r\nobject Form1: TForm\r\n  OnShow = Form1Show\r\nend\r\n@_$-$_@\r\n"
+            "var Form1: TForm;\r\nprocedure Form1Show(Sender: TObject);\r\nbegin\r\n"
+            "  raise Exception.Create('показ');\r\nend;\r\nbegin\r\nend.\r\n@_$-$_@\r\n"
+            "@@***@@@\r\n@@***@@@\r\n@@***@@@\r\n@@***@@@\r\n@@***@@@\r\n")));
+        f.close();
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(RUNVALE_PATH), {path});
+        ASSERT_TRUE(p.waitForFinished(10000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 1);
+        EXPECT_TRUE(QString::fromLocal8Bit(p.readAllStandardError()).contains(QStringLiteral("показ")));
+    }
     // No project: the program ends at once, successfully.
     QProcess p;
     p.start(QStringLiteral(RUNVALE_PATH), {dir.filePath(QStringLiteral("missing.xmd"))});
