@@ -49,6 +49,9 @@ public:
     void Change() override;
     void DoExit() override;
 
+protected:
+    void ApplyParamsToWidget(QWidget *W, const TCreateParams &Params) override;
+
 private:
     TCustomGrid *FGrid;
 };

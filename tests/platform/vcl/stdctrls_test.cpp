@@ -338,3 +338,37 @@ TEST(GridOnAForm, FreeingAFormWithTheGridsEditorOpen) {
     form->Free();
     QApplication::processEvents();
 }
+
+// The in-place editor shows the cell's text where the cell draws it: same top and left, not centred.
+TEST(GridOnAForm, TheEditorsTextSitsWhereTheCellsTextIs) {
+    std::unique_ptr<TForm> form(new TForm(nullptr, 0));
+    auto *grid = new TStringGrid(form.get());
+    grid->SetParent(form.get());
+    grid->SetBounds(0, 0, 300, 150);
+    grid->SetDefaultRowHeight(40); // room to tell the top from the middle
+    grid->SetOptions(grid->Options() + TGridOptions{goEditing});
+    grid->SetCells(1, 1, QStringLiteral("Wg"));
+    form->Show();
+    QApplication::processEvents();
+    const TRect cell = grid->CellRect(1, 1);
+    // The ink's top-left corner in the cell (dark pixels: the letters, inside the focus rectangle's dots).
+    auto ink = [&](const QImage &img) {
+        int left = 1000, top = 1000;
+        for (int y = cell.Top + 2; y < cell.Bottom - 2; ++y)
+            for (int x = cell.Left + 2; x < cell.Right - 2; ++x)
+                if (qGray(img.pixel(x, y)) < 100) {
+                    left = std::min(left, x);
+                    top = std::min(top, y);
+                }
+        return QPoint(left, top);
+    };
+    const QPoint drawn = ink(grid->Handle()->grab().toImage());
+    grid->SetEditorMode(true);
+    ASSERT_NE(grid->InplaceEditor(), nullptr);
+    grid->InplaceEditor()->SetSelStart(2); // no selection: black letters on the window colour
+    grid->InplaceEditor()->SetSelLength(0);
+    QApplication::processEvents();
+    const QPoint edited = ink(grid->Handle()->grab().toImage());
+    EXPECT_NEAR(edited.x(), drawn.x(), 1);
+    EXPECT_NEAR(edited.y(), drawn.y(), 1);
+}
