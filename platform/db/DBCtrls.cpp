@@ -397,7 +397,7 @@ QV_PUBLISHED(TDBMemo) {
 }
 QV_DB_FIELD_CONTROL_IMPL(TDBMemo)
 
-TDBMemo::TDBMemo(TComponent *AOwner) : TCustomMemo(AOwner), FDataLink(std::make_unique<TFieldDataLink>()) {
+TDBMemo::TDBMemo(TComponent *AOwner) : TDBMemoBase(AOwner), FDataLink(std::make_unique<TFieldDataLink>()) {
     TCustomEdit::SetReadOnly(true);
     BindLink(*FDataLink, this);
     FDataLink->OnDataChange = [this](TObject *) { DataChange(); };
@@ -406,19 +406,6 @@ TDBMemo::TDBMemo(TComponent *AOwner) : TCustomMemo(AOwner), FDataLink(std::make_
 }
 
 TDBMemo::~TDBMemo() { FDataLink->SetDataSource(nullptr); }
-
-void TDBMemo::SetReadOnly(bool Value) {
-    FDataLink->SetReadOnly(Value);
-    EditingChange();
-}
-
-void TDBMemo::SetAutoDisplay(bool Value) {
-    if (FAutoDisplay == Value)
-        return;
-    FAutoDisplay = Value;
-    if (Value)
-        LoadMemo();
-}
 
 void TDBMemo::LoadMemo() {
     TField *f = Field();
@@ -463,29 +450,6 @@ void TDBMemo::Change() {
     if (FMemoLoaded)
         FDataLink->Modified();
     TCustomMemo::Change();
-}
-
-void TDBMemo::KeyDown(Word &Key, TShiftState Shift) {
-    TCustomMemo::KeyDown(Key, Shift);
-    if (FMemoLoaded && DBMemoField::KeyStartsEdit(Key, Shift))
-        FDataLink->Edit();
-}
-
-void TDBMemo::KeyPress(QChar &Key) {
-    TCustomMemo::KeyPress(Key);
-    if (!Key.isNull() && DBMemoField::KeyPress(*FDataLink, FMemoLoaded, Key))
-        LoadMemo();
-}
-
-void TDBMemo::DblClick() {
-    if (!FMemoLoaded)
-        LoadMemo();
-    TCustomMemo::DblClick();
-}
-
-void TDBMemo::DoExit() {
-    DBMemoField::UpdateOnExit(*FDataLink, this);
-    TCustomMemo::DoExit();
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -106,31 +106,84 @@ private:
     QString FValueChecked, FValueUnchecked;
 };
 
-class TDBMemo : public TCustomMemo {
+// The field behaviour the data-aware memo and rich edit share: their text is loaded from the field at once or, with
+// AutoDisplay off, only on a double click or Enter.
+namespace DBMemoField {
+// Shown instead of the text while it is not loaded: "(label)"; without a field, the control's name at design time.
+QString Placeholder(TField *Field, const TControl *Control);
+// Whether a key pressed in the loaded text starts editing the record (the multi-line windows take a typed
+// character on the key press itself).
+bool KeyStartsEdit(Word Key, TShiftState Shift);
+// A typed character. Loaded: typing starts editing (a refused edit drops the key), Esc resets the record. Not
+// loaded: every key is dropped, and the result says whether it was Enter, which loads the text.
+bool KeyPress(TFieldDataLink &Link, bool Loaded, QChar &Key);
+// Leaving the control writes the record; when that fails the focus comes back and the error goes on.
+void UpdateOnExit(TFieldDataLink &Link, TWinControl *Control);
+} // namespace DBMemoField
+
+// The data-aware memo and rich edit over their text control: AutoDisplay, and the keys, the double click and the
+// leaving that load the text, start editing and write the record.
+template <class TText> class TDBMemoBase : public TText {
+public:
+    using TText::TText;
+    bool ReadOnly() const { return MemoLink().ReadOnly(); }
+    void SetReadOnly(bool Value) {
+        MemoLink().SetReadOnly(Value);
+        EditingChange();
+    }
+    // Off: the text loads from the field only on a double click or Enter (LoadMemo).
+    bool AutoDisplay() const { return FAutoDisplay; }
+    void SetAutoDisplay(bool Value) {
+        if (FAutoDisplay == Value)
+            return;
+        FAutoDisplay = Value;
+        if (Value)
+            LoadMemo();
+    }
+    virtual void LoadMemo() = 0;
+
+protected:
+    virtual TFieldDataLink &MemoLink() const = 0;
+    // The text is read-only unless the record is being edited with the text loaded.
+    virtual void EditingChange() = 0;
+    void KeyDown(Word &Key, TShiftState Shift) override {
+        TText::KeyDown(Key, Shift);
+        if (FMemoLoaded && DBMemoField::KeyStartsEdit(Key, Shift))
+            MemoLink().Edit();
+    }
+    void KeyPress(QChar &Key) override {
+        TText::KeyPress(Key);
+        if (!Key.isNull() && DBMemoField::KeyPress(MemoLink(), FMemoLoaded, Key))
+            LoadMemo();
+    }
+    void DblClick() override {
+        if (!FMemoLoaded)
+            LoadMemo();
+        TText::DblClick();
+    }
+    void DoExit() override {
+        DBMemoField::UpdateOnExit(MemoLink(), this);
+        TText::DoExit();
+    }
+    bool FAutoDisplay = true, FMemoLoaded = false;
+};
+
+class TDBMemo : public TDBMemoBase<TCustomMemo> {
     QV_OBJECT(TDBMemo, TCustomMemo)
     QV_DB_FIELD_CONTROL
 public:
     explicit TDBMemo(TComponent *AOwner);
     ~TDBMemo() override;
-    bool ReadOnly() const { return FDataLink->ReadOnly(); }
-    void SetReadOnly(bool Value);
-    // Off: the memo loads the field's text only on a double click or Enter (LoadMemo).
-    bool AutoDisplay() const { return FAutoDisplay; }
-    void SetAutoDisplay(bool Value);
-    void LoadMemo();
+    void LoadMemo() override;
     void Change() override;
 
 protected:
-    void KeyDown(Word &Key, TShiftState Shift) override;
-    void KeyPress(QChar &Key) override;
-    void DoExit() override;
-    void DblClick() override;
+    TFieldDataLink &MemoLink() const override { return *FDataLink; }
+    void EditingChange() override;
 
 private:
     void DataChange();
-    void EditingChange();
     void UpdateData();
-    bool FAutoDisplay = true, FMemoLoaded = false;
 };
 
 class TDBComboBox : public TCustomComboBox {
@@ -276,18 +329,3 @@ private:
 
 // Registers the data-aware controls for reading form text.
 void RegisterDBCtrlsClasses();
-
-// The field behaviour the data-aware memo and rich edit share: their text is loaded from the field at once or, with
-// AutoDisplay off, only on a double click or Enter.
-namespace DBMemoField {
-// Shown instead of the text while it is not loaded: "(label)"; without a field, the control's name at design time.
-QString Placeholder(TField *Field, const TControl *Control);
-// Whether a key pressed in the loaded text starts editing the record (the multi-line windows take a typed
-// character on the key press itself).
-bool KeyStartsEdit(Word Key, TShiftState Shift);
-// A typed character. Loaded: typing starts editing (a refused edit drops the key), Esc resets the record. Not
-// loaded: every key is dropped, and the result says whether it was Enter, which loads the text.
-bool KeyPress(TFieldDataLink &Link, bool Loaded, QChar &Key);
-// Leaving the control writes the record; when that fails the focus comes back and the error goes on.
-void UpdateOnExit(TFieldDataLink &Link, TWinControl *Control);
-} // namespace DBMemoField

@@ -44,7 +44,7 @@ void TDBRichEdit::Notification(TComponent *AComponent, TOperation Operation) {
 }
 
 TDBRichEdit::TDBRichEdit(TComponent *AOwner)
-    : TCustomRichEdit(AOwner), FDataLink(std::make_unique<TFieldDataLink>()) {
+    : TDBMemoBase(AOwner), FDataLink(std::make_unique<TFieldDataLink>()) {
     TCustomRichEdit::SetReadOnly(true);
     FDataLink->SetControl(this);
     FDataLink->SetVisualControl(true);
@@ -58,19 +58,6 @@ TDBRichEdit::~TDBRichEdit() { FDataLink->SetDataSource(nullptr); }
 void TDBRichEdit::BeforeDestruction() {
     FDataLink->SetDataSource(nullptr);
     TCustomRichEdit::BeforeDestruction();
-}
-
-void TDBRichEdit::SetReadOnly(bool Value) {
-    FDataLink->SetReadOnly(Value);
-    EditingChange();
-}
-
-void TDBRichEdit::SetAutoDisplay(bool Value) {
-    if (FAutoDisplay == Value)
-        return;
-    FAutoDisplay = Value;
-    if (Value)
-        LoadMemo();
 }
 
 void TDBRichEdit::LoadMemo() {
@@ -129,25 +116,3 @@ void TDBRichEdit::Change() {
     TCustomRichEdit::Change();
 }
 
-void TDBRichEdit::KeyDown(Word &Key, TShiftState Shift) {
-    TCustomRichEdit::KeyDown(Key, Shift);
-    if (FMemoLoaded && DBMemoField::KeyStartsEdit(Key, Shift))
-        FDataLink->Edit();
-}
-
-void TDBRichEdit::KeyPress(QChar &Key) {
-    TCustomRichEdit::KeyPress(Key);
-    if (!Key.isNull() && DBMemoField::KeyPress(*FDataLink, FMemoLoaded, Key))
-        LoadMemo();
-}
-
-void TDBRichEdit::DblClick() {
-    if (!FMemoLoaded)
-        LoadMemo();
-    TCustomRichEdit::DblClick();
-}
-
-void TDBRichEdit::DoExit() {
-    DBMemoField::UpdateOnExit(*FDataLink, this);
-    TCustomRichEdit::DoExit();
-}

@@ -3,29 +3,20 @@
 #include "platform/db/DBCtrls.h"
 #include "platform/vcl/RichEdit.h"
 
-class TDBRichEdit : public TCustomRichEdit {
+class TDBRichEdit : public TDBMemoBase<TCustomRichEdit> {
     QV_OBJECT(TDBRichEdit, TCustomRichEdit)
     QV_DB_FIELD_CONTROL
 public:
     explicit TDBRichEdit(TComponent *AOwner);
     ~TDBRichEdit() override;
-    bool ReadOnly() const { return FDataLink->ReadOnly(); }
-    void SetReadOnly(bool Value);
-    // Off: the text is read from the field only on a double click or Enter (LoadMemo).
-    bool AutoDisplay() const { return FAutoDisplay; }
-    void SetAutoDisplay(bool Value);
-    void LoadMemo();
+    void LoadMemo() override;
     void Change() override;
 
 protected:
-    void KeyDown(Word &Key, TShiftState Shift) override;
-    void KeyPress(QChar &Key) override;
-    void DoExit() override;
-    void DblClick() override;
+    TFieldDataLink &MemoLink() const override { return *FDataLink; }
+    void EditingChange() override;
 
 private:
     void DataChange();
-    void EditingChange();
     void UpdateData();
-    bool FAutoDisplay = true, FMemoLoaded = false;
 };
