@@ -165,6 +165,8 @@ void TScriptApp::RunMainScript() {
     RegisterScriptItems();
     FScript->UseClassLateBinding = true;
     if (FScript->Compile()) {
+        if (FDebugLinked)
+            LoadBreakPoints();
         FScript->Execute();
         return;
     }

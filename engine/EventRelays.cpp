@@ -19,7 +19,8 @@ TMethod FindRelay(const std::vector<TRelayEntry> &Relays, TComponent *Group, PTy
 TRelayCall::TRelayCall(TObject *Holder, const QString &EventName) {
     TScriptApp *app = ScriptApp(); // none during teardown: the event does nothing
     auto *holder = dynamic_cast<TComponent *>(Holder);
-    if (app && app->Script() && holder)
+    // After a reset the interpreter would run a new call afresh: the engine itself refuses it.
+    if (app && app->Script() && holder && !app->DebugEnded())
         FProc = app->FindEventHandler(holder, EventName);
 }
 

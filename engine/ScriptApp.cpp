@@ -76,6 +76,10 @@ TScriptApp::~TScriptApp() {
     // The script's forms and data modules go first, while the relays and the interpreter still exist; the
     // reference is cleared before, so an event raised while they close does nothing.
     gScriptApp = nullptr;
+    if (FDesignerLink)
+        FDesignerLink->OnClose = nullptr;
+    if (FCommandServer)
+        FCommandServer->OnExecuteMacro = nullptr;
     while (!FCreatedRoots.empty()) {
         TComponent *root = FCreatedRoots.back();
         FCreatedRoots.pop_back();
@@ -108,7 +112,10 @@ void TScriptApp::Notification(TComponent *AComponent, TOperation Operation) {
 }
 
 void TScriptApp::Start(const QStringList &Args) {
-    // The command server serves the designer's commands under this program's name.
+    // The command server serves the designer's commands under this program's name; it serves before the engine
+    // links back, so the designer can open its command link when it sees the engine.
+    FCommandServer->OnExecuteMacro = [this](TObject *Sender, TStrings *Msg) { DdeExecuteMacro(Sender, Msg); };
+    FDesignerLink->OnClose = [this](TObject *Sender) { DesignerLinkClosed(Sender); };
     FCommandServer->SetName(QStringLiteral("RUNVALE"));
     const QString path = Args.value(0);
     if (Args.value(1) == QLatin1String("D") &&
@@ -380,7 +387,7 @@ TComponent *TScriptApp::DoCreateDataModule(TComponent *AOwner, const QString &Mo
 }
 
 void TScriptApp::SendToDesigner(const QString &Text) {
-    if (FDebugLinked && FDesignerLink)
+    if (FDebugLinked && !FDebugEnded && FDesignerLink)
         FDesignerLink->ExecuteMacro(Text, false);
 }
 

@@ -38,6 +38,12 @@ public:
     std::unique_ptr<TBreakPointsList> BreakPoints;
 };
 
+// The module the line hook looked up last, so consecutive lines of one module need no list search.
+struct TLastDebugUnit {
+    QString UnitName;
+    TNodeObject *Module = nullptr;
+};
+
 // The failed start of the engine: the text is shown and the process ends with a non-zero status.
 QV_DECLARE_EXCEPTION(EEngineStartError, Exception)
 
@@ -79,6 +85,18 @@ public:
     const std::vector<std::unique_ptr<TNodeObject>> &Modules() const { return FModules; }
     TDdeClientConv *DesignerLink() const { return FDesignerLink; }
     TDdeServerConv *CommandServer() const { return FCommandServer; }
+
+    // The designer's commands on the command server: "NEXT", "NEXTRUN", "RESET", "UPDBPOINT" (first line only).
+    void DdeExecuteMacro(TObject *Sender, TStrings *Msg);
+    // Reads "BreakPoints.lst" of the start folder into the modules and installs or removes the line hook.
+    void LoadBreakPoints();
+    // The interpreter's line hook: pauses before a breakpoint line or, stepping, before any line of a used module.
+    void ScriptRunLine(TfsScript *Sender, const QString &UnitName, const QString &SourcePos);
+    bool StepMode() const { return FStepMode; }
+    bool RunToBreak() const { return FRunToBreak; }
+    bool Paused() const { return FPaused; }
+    // True once the debugging run was reset or the application told to end while paused: no script runs again.
+    bool DebugEnded() const { return FDebugEnded; }
 
     // Sends one message to the designer when linked; a "|" inside Text is the caller's business.
     void SendToDesigner(const QString &Text);
@@ -166,6 +184,8 @@ private:
     // The relay for an event of this type and name: a relay object's by the type's group, else the engine's own.
     TMethod RelayFor(PTypeInfo EventType, const QString &EventName);
     TMethod OwnRelayFor(PTypeInfo EventType, const QString &EventName);
+    void DesignerLinkClosed(TObject *Sender);
+    void EndDebugRun();
     void ShowSplash(TPicture *Picture);
     void CallOnCreate(TComponent *Root);
     void Track(TComponent *Root);
@@ -179,6 +199,11 @@ private:
     TDdeClientConv *FDesignerLink = nullptr;
     bool FDebugLinked = false;
     bool FCompileFailed = false;
+    bool FStepMode = false;
+    bool FRunToBreak = false;
+    bool FPaused = false;
+    bool FDebugEnded = false;
+    TLastDebugUnit FLastDebugUnit;
     int FUnitsFetched = 0;
     TComponent *FReadRoot = nullptr;
     TComponent *FReadComponent = nullptr;

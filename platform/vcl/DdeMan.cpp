@@ -8,7 +8,15 @@
 
 QV_UNIT(DdeMan)
 
+namespace {
+QString GServiceName;
+} // namespace
+
+void SetDdeServiceName(const QString &Name) { GServiceName = Name; }
+
 QString DdeServiceName() {
+    if (!GServiceName.isEmpty())
+        return GServiceName;
     if (QCoreApplication::instance())
         return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget().section(u'/', -1);

@@ -17,8 +17,10 @@ class Client;
 // procedure(Sender: TObject; Msg: TStrings) of object
 QV_EVENT(TMacroEvent, void(TObject *, TStrings *), "procedure(Sender: TObject; Msg: TStrings)")
 
-// The service name of this program: its program file's name.
+// The service name of this program: its program file's name, unless a test set another with
+// SetDdeServiceName (an empty name goes back to the file's name). Servers named afterwards use it.
 QString DdeServiceName();
+void SetDdeServiceName(const QString &Name);
 
 class TDdeServerConv : public TComponent {
     QV_OBJECT(TDdeServerConv, TComponent)
