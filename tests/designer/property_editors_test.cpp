@@ -1,0 +1,407 @@
+// The property editors, headless: for each editor its flags, value text, value list and text-to-value rules, read
+// and written through real published properties of a probe component and of real controls.
+#include "designer/InspectEditors.h"
+#include "platform/classes/Colors.h"
+#include "platform/classes/ComponentRef.h"
+#include "platform/rtl/FloatUtils.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+QV_EVENT(TProbeCloseQuery, void(TObject *, bool &), "procedure(Sender: TObject; var CanClose: Boolean)")
+
+class TEditorProbe : public TComponent, public IInterface, public IInterfaceComponentReference {
+    QV_OBJECT(TEditorProbe, TComponent)
+public:
+    explicit TEditorProbe(TComponent *AOwner) : TComponent(AOwner) {}
+    TComponent *GetComponent() override { return this; }
+
+    Integer Num = 0;
+    Cardinal Card = 0;
+    QChar Ch = QChar(u'A');
+    Int64 Big = 0;
+    double Ratio = 0;
+    double Ext = 0;
+    double Day = 0;
+    double Stamp = 0;
+    Integer Charset = 0;
+    Integer Modal = 0;
+    Integer Short = 0;
+    Integer Colour = 0;
+    Integer Curs = 0;
+    Variant Val;
+    QString Hidden;
+    TComponent *Ref = nullptr;
+    IInterface *Link = nullptr;
+    TProbeCloseQuery OnCloseQuery;
+    TNotifyEvent OnClick;
+    Integer Broken() const { throw std::runtime_error("sensor offline"); }
+    void SetBroken(Integer) {}
+};
+
+QV_PUBLISHED(TEditorProbe) {
+    P.Int("Num", &TEditorProbe::Num, &TEditorProbe::Num);
+    P.Ord("Card", TypeInfo_Cardinal(), &TEditorProbe::Card, &TEditorProbe::Card);
+    P.Ord("Ch", TypeInfo_Char(), &TEditorProbe::Ch, &TEditorProbe::Ch);
+    P.Ord("Big", TypeInfo_Int64(), &TEditorProbe::Big, &TEditorProbe::Big);
+    P.Float("Ratio", &TEditorProbe::Ratio, &TEditorProbe::Ratio);
+    P.Float("Ext", &TEditorProbe::Ext, &TEditorProbe::Ext, TypeInfo_Extended());
+    P.Float("Day", &TEditorProbe::Day, &TEditorProbe::Day, TypeInfo_TDate());
+    P.Float("Stamp", &TEditorProbe::Stamp, &TEditorProbe::Stamp, TypeInfo_TDateTime());
+    P.Ord("Charset", TypeInfo_TFontCharset(), &TEditorProbe::Charset, &TEditorProbe::Charset);
+    P.Ord("Modal", TypeInfo_TModalResult(), &TEditorProbe::Modal, &TEditorProbe::Modal);
+    P.Ord("Short", TypeInfo_TShortCut(), &TEditorProbe::Short, &TEditorProbe::Short);
+    P.Ord("Colour", TypeInfo_TColor(), &TEditorProbe::Colour, &TEditorProbe::Colour);
+    P.Ord("Curs", TypeInfo_TCursor(), &TEditorProbe::Curs, &TEditorProbe::Curs);
+    P.Var("Val", &TEditorProbe::Val, &TEditorProbe::Val);
+    P.Str("Hidden", nullptr, &TEditorProbe::Hidden);
+    P.Object("Ref", &TEditorProbe::Ref, &TEditorProbe::Ref);
+    P.Intf("Link", TypeInfo_IInterface(), &TEditorProbe::Link, &TEditorProbe::Link);
+    P.Int("Broken", &TEditorProbe::Broken, &TEditorProbe::SetBroken);
+    P.Event("OnCloseQuery", &TEditorProbe::OnCloseQuery);
+    P.Event("OnClick", &TEditorProbe::OnClick);
+}
+
+// An inspector, a form with two buttons and a label, and a probe owned by the form.
+struct TEditorsFixture : ::testing::Test {
+    TInspectorBase *Inspector = nullptr;
+    TForm *Form = nullptr;
+    TButton *Button1 = nullptr, *Button2 = nullptr;
+    TEditorProbe *Probe = nullptr, *Probe2 = nullptr;
+
+    void SetUp() override {
+        Inspector = new TInspectorBase(nullptr);
+        Form = new TForm(nullptr);
+        Form->SetName(QStringLiteral("Form1"));
+        Button1 = Construct<TButton>(Form);
+        Button1->SetName(QStringLiteral("Button1"));
+        Button1->SetParent(Form);
+        Button2 = Construct<TButton>(Form);
+        Button2->SetName(QStringLiteral("Button2"));
+        Button2->SetParent(Form);
+        Probe = new TEditorProbe(Form);
+        Probe->SetName(QStringLiteral("Probe"));
+        Probe2 = new TEditorProbe(Form);
+        Probe2->SetName(QStringLiteral("Probe2"));
+    }
+    void TearDown() override {
+        Form->Free();
+        Inspector->Free();
+    }
+
+    // The editor the inspector would make for Name on these objects, bound to all of them.
+    std::unique_ptr<TPropertyEditor> Editor(const QString &Name, std::vector<TPersistent *> Objects) {
+        std::vector<PPropInfo> infos;
+        for (TPersistent *o : Objects)
+            infos.push_back(GetPropInfo(o, Name));
+        EXPECT_NE(infos[0], nullptr) << Name.toStdString();
+        TPropertyEditorFactory make = DefaultEditorClassFor(infos[0]);
+        std::unique_ptr<TPropertyEditor> e(make(Inspector, Integer(Objects.size())));
+        for (size_t i = 0; i < Objects.size(); ++i)
+            e->BindEntry(Integer(i), Objects[i], infos[i]);
+        return e;
+    }
+    std::unique_ptr<TPropertyEditor> Editor(const QString &Name) { return Editor(Name, {Probe}); }
+
+    static QString ErrorOf(TPropertyEditor &E, const QString &Text) {
+        try {
+            E.TextToValue(Text);
+        } catch (const Exception &X) {
+            return X.Message();
+        }
+        return QString();
+    }
+    static QStringList ListOf(TPropertyEditor &E) {
+        QStringList l;
+        E.FillValueList(l);
+        return l;
+    }
+};
+
+TEST_F(TEditorsFixture, EachTypeGetsItsEditorWithItsFlags) {
+    struct Row {
+        const char *Prop;
+        TEditorFlags Flags;
+    };
+    // The probe's own properties, then a button's.
+    const Row probeRows[] = {{"Num", 136},     {"Card", 136},   {"Ch", 136},     {"Big", 136},   {"Ratio", 136},
+                             {"Day", 136},     {"Stamp", 136},  {"Charset", 41}, {"Modal", 9},   {"Short", 137},
+                             {"Colour", 24589}, {"Curs", 16425}, {"Val", 10},     {"Ref", 4265},  {"OnClick", 173},
+                             {"Name", 2048},   {"Tag", 136}};
+    for (const Row &r : probeRows)
+        EXPECT_EQ(Editor(QString::fromLatin1(r.Prop))->EditorFlags(), r.Flags) << r.Prop;
+    const Row buttonRows[] = {{"Caption", 24}, {"Anchors", 202}, {"TabOrder", 0}, {"Font", 78}, {"Cursor", 16425}};
+    for (const Row &r : buttonRows)
+        EXPECT_EQ(Editor(QString::fromLatin1(r.Prop), {Button1})->EditorFlags(), r.Flags) << r.Prop;
+    EXPECT_TRUE(Editor(QStringLiteral("Num"))->IsNumeric());
+    EXPECT_TRUE(Editor(QStringLiteral("Anchors"), {Button1})->IsReadOnly());
+    EXPECT_FALSE(Editor(QStringLiteral("Caption"), {Button1})->IsReadOnly());
+}
+
+TEST_F(TEditorsFixture, TextToValueAndBackPerEditor) {
+    struct Row {
+        const char *Prop;
+        const char *Typed;
+        const char *Shown; // the value text afterwards, or the error raised
+    };
+    const Row rows[] = {
+        {"Num", "-42", "-42"},
+        {"Num", "3000000000", "Value must be between -2147483648 and 2147483647"},
+        {"Card", "4294967295", "4294967295"},
+        {"Card", "-1", "Value must be between 0 and 4294967295"},
+        {"Ch", "#65", "A"},
+        {"Ch", " ", "#32"},
+        {"Ch", "", "#0"},
+        {"Ch", "AB", "Invalid property value"},
+        {"Ch", "#300", "Value must be between 0 and 255"},
+        {"Big", "9000000000000", "9000000000000"},
+        {"Charset", "300", "Value must be between 0 and 255"},
+        {"Charset", "RUSSIAN_CHARSET", "RUSSIAN_CHARSET"},
+        {"Charset", "204", "RUSSIAN_CHARSET"},
+        {"Modal", "mrok", "mrOk"},
+        {"Modal", "", "mrNone"},
+        {"Modal", "11", "11"},
+        {"Colour", "255", "clRed"},
+        {"Colour", "clWindow", "clWindow"},
+        {"Curs", "crHourGlass", "crHourGlass"},
+        {"Short", "(none)", "(None)"},
+        {"Short", "Ctrl+S", "Ctrl+S"},
+        {"Short", "Nonsense", "Invalid property value"},
+        {"Day", "", ""},
+        {"Stamp", "", ""},
+    };
+    for (const Row &r : rows) {
+        auto e = Editor(QString::fromLatin1(r.Prop));
+        const QString err = ErrorOf(*e, QString::fromUtf8(r.Typed));
+        const QString shown = err.isEmpty() ? e->CommonValueText() : err;
+        EXPECT_EQ(shown, QString::fromUtf8(r.Shown)) << r.Prop << " <- '" << r.Typed << "'";
+    }
+}
+
+TEST_F(TEditorsFixture, ExtendedShowsTheShortestExactText) {
+    auto e = Editor(QStringLiteral("Ext"));
+    Probe->Ext = 0.1;
+    EXPECT_EQ(e->ValueToText(), FloatToStrF(0.1, ffGeneral, 15, 0));
+    Probe->Ext = 1.0 / 3.0;
+    Extended back = 0;
+    ASSERT_TRUE(TryStrToFloat(e->ValueToText(), back));
+    EXPECT_EQ(back, 1.0 / 3.0);
+}
+
+TEST_F(TEditorsFixture, ValueListsAndNameTables) {
+    QStringList shortcuts = ListOf(*Editor(QStringLiteral("Short")));
+    ASSERT_EQ(shortcuts.size(), 109);
+    EXPECT_EQ(shortcuts.first(), QStringLiteral("(None)"));
+    EXPECT_EQ(shortcuts[1], ShortCutToText(TShortCut(0x4000 | 'A')));
+    EXPECT_EQ(ShortCutValues[107], TShortCut(0x2000 | 0x8000 | 0x08));
+    EXPECT_EQ(ShortCutValues[52], TShortCut(0x70)); // F1 after the 52 letter shortcuts
+
+    QStringList modal = ListOf(*Editor(QStringLiteral("Modal")));
+    ASSERT_EQ(modal.size(), 11);
+    EXPECT_EQ(modal.last(), QStringLiteral("mrYesToAll"));
+
+    EXPECT_EQ(QString::fromLatin1(VariantTypeNames[20]), QStringLiteral("Int64"));
+    EXPECT_EQ(QString::fromLatin1(VariantTypeNames[9]), QString());
+
+    EXPECT_FALSE(ListOf(*Editor(QStringLiteral("Colour"))).isEmpty());
+    EXPECT_TRUE(ListOf(*Editor(QStringLiteral("Colour"))).contains(QStringLiteral("clBtnFace")));
+    EXPECT_TRUE(ListOf(*Editor(QStringLiteral("Charset"))).contains(QStringLiteral("RUSSIAN_CHARSET")));
+}
+
+TEST_F(TEditorsFixture, SetsShowElementsAndWriteEntryZerosSetPlusElement) {
+    Button1->SetAnchors(TAnchors{akLeft, akTop});
+    Button2->SetAnchors(TAnchors{akRight});
+    auto set = Editor(QStringLiteral("Anchors"), {Button1});
+    EXPECT_EQ(set->ValueToText(), QStringLiteral("[akLeft,akTop]"));
+    Button1->SetAnchors(TAnchors{});
+    EXPECT_EQ(set->ValueToText(), QStringLiteral("[]"));
+
+    Button1->SetAnchors(TAnchors{akLeft});
+    auto both = Editor(QStringLiteral("Anchors"), {Button1, Button2});
+    std::vector<TPropertyEditor *> subs;
+    both->AddSubEditors(subs);
+    ASSERT_EQ(subs.size(), 4u);
+    EXPECT_EQ(subs[3]->PropName(), QStringLiteral("akBottom"));
+    EXPECT_EQ(subs[3]->CommonValueText(), QStringLiteral("False"));
+    EXPECT_EQ(ListOf(*subs[0]), (QStringList{QStringLiteral("False"), QStringLiteral("True")}));
+    EXPECT_FALSE(subs[0]->SameForAll()); // akLeft on one only
+    subs[1]->TextToValue(QStringLiteral("true"));
+    EXPECT_EQ(Button1->Anchors(), (TAnchors{akLeft, akTop}));
+    EXPECT_EQ(Button2->Anchors(), (TAnchors{akLeft, akTop}));
+    for (TPropertyEditor *s : subs)
+        delete s;
+    // Freeing the nested editors left the shared entries to the parent.
+    EXPECT_EQ(both->ValueToText(), QStringLiteral("[akLeft,akTop]"));
+}
+
+TEST_F(TEditorsFixture, EnumerationsListTheirNamesAndRejectUnknownOnes) {
+    auto vis = Editor(QStringLiteral("Visible"), {Button1});
+    EXPECT_EQ(vis->EditorFlags(), 169);
+    EXPECT_EQ(ListOf(*vis), (QStringList{QStringLiteral("False"), QStringLiteral("True")}));
+    vis->TextToValue(QStringLiteral("false"));
+    EXPECT_FALSE(Button1->Visible());
+    EXPECT_EQ(vis->ValueToText(), QStringLiteral("False"));
+    EXPECT_EQ(ErrorOf(*vis, QStringLiteral("Maybe")), QStringLiteral("Invalid property value"));
+}
+
+TEST_F(TEditorsFixture, TwoButtonsCaptionIsEmptyAndEveryKeystrokeSetsBoth) {
+    Button1->SetCaption(QStringLiteral("One"));
+    Button2->SetCaption(QStringLiteral("Two"));
+    auto e = Editor(QStringLiteral("Caption"), {Button1, Button2});
+    EXPECT_EQ(e->CommonValueText(), QString());
+    const Integer before = Inspector->ModifiedCount;
+    for (const char *typed : {"O", "Ok"}) {
+        e->TextToValue(QString::fromLatin1(typed));
+        EXPECT_EQ(Button1->Caption(), QString::fromLatin1(typed));
+        EXPECT_EQ(Button2->Caption(), QString::fromLatin1(typed));
+    }
+    EXPECT_EQ(Inspector->ModifiedCount, before + 2);
+    EXPECT_EQ(e->CommonValueText(), QStringLiteral("Ok"));
+}
+
+TEST_F(TEditorsFixture, VariantsKeepTheirTypeOnlyWhenTheTextReadsBackExactly) {
+    auto e = Editor(QStringLiteral("Val"));
+    Probe->Val = Variant(QStringLiteral("12"));
+    e->TextToValue(QStringLiteral("13"));
+    EXPECT_EQ(VarType(Probe->Val), varString);
+    Probe->Val = Variant(Integer(5));
+    e->TextToValue(QStringLiteral("7"));
+    EXPECT_EQ(VarType(Probe->Val), varInteger);
+    e->TextToValue(QStringLiteral("1,5"));
+    EXPECT_EQ(VarType(Probe->Val), varString);
+    e->TextToValue(QStringLiteral("(null)"));
+    EXPECT_EQ(e->ValueToText(), QStringLiteral("(Null)"));
+    e->TextToValue(QString());
+    EXPECT_TRUE(VarIsEmpty(Probe->Val));
+
+    std::vector<TPropertyEditor *> subs;
+    e->AddSubEditors(subs);
+    ASSERT_EQ(subs.size(), 1u);
+    std::unique_ptr<TPropertyEditor> type(subs[0]);
+    EXPECT_EQ(type->PropName(), QStringLiteral("Type"));
+    EXPECT_EQ(type->ValueToText(), QStringLiteral("Unassigned"));
+    type->TextToValue(QStringLiteral("Integer"));
+    EXPECT_EQ(VarType(Probe->Val), varInteger);
+    EXPECT_EQ(type->ValueToText(), QStringLiteral("Integer"));
+    type->TextToValue(QStringLiteral("String"));
+    EXPECT_EQ(type->ValueToText(), QStringLiteral("String"));
+    EXPECT_EQ(ErrorOf(*type, QStringLiteral("integer")), QStringLiteral("Unknown Type"));
+    QStringList names = ListOf(*type);
+    EXPECT_EQ(names.size(), 16); // 15 table names and "String"
+    EXPECT_EQ(names.last(), QStringLiteral("String"));
+}
+
+TEST_F(TEditorsFixture, ComponentReferencesByNameUnknownClearsWrongClassRaises) {
+    auto e = Editor(QStringLiteral("Ref"));
+    EXPECT_EQ(e->ValueToText(), QString());
+    EXPECT_EQ(e->EditorFlags(), 4265);
+    e->TextToValue(QStringLiteral("Button1"));
+    EXPECT_EQ(Probe->Ref, Button1);
+    EXPECT_EQ(e->ValueToText(), QStringLiteral("Form1.Button1"));
+    EXPECT_EQ(e->EditorFlags(), 4265 | 514);
+    e->TextToValue(QStringLiteral("Form1.Button2"));
+    EXPECT_EQ(Probe->Ref, Button2);
+    e->TextToValue(QStringLiteral("NoSuchThing"));
+    EXPECT_EQ(Probe->Ref, nullptr);
+    QStringList refs = ListOf(*e);
+    EXPECT_TRUE(refs.contains(QStringLiteral("Button1")));
+    EXPECT_TRUE(refs.contains(QStringLiteral("Probe2")));
+    EXPECT_TRUE(std::is_sorted(refs.begin(), refs.end()));
+
+    // Two probes referencing one button: a sub-selection lists it once (a toggling add would drop it).
+    Probe->Ref = Button1;
+    Probe2->Ref = Button1;
+    auto two = Editor(QStringLiteral("Ref"), {Probe, Probe2});
+    TSelectionList sel = static_cast<TComponentProperty *>(two.get())->ReferencedSelection();
+    ASSERT_TRUE(sel);
+    EXPECT_EQ(sel->Count(), 1);
+}
+
+TEST_F(TEditorsFixture, InterfaceReferencesAreShownNotSet) {
+    Probe->Link = Probe2;
+    auto e = Editor(QStringLiteral("Link"));
+    EXPECT_EQ(e->ValueToText(), QStringLiteral("Form1.Probe2"));
+    e->TextToValue(QString());
+    EXPECT_EQ(Probe->Link, static_cast<IInterface *>(Probe2));
+    EXPECT_TRUE(ListOf(*e).isEmpty());
+}
+
+TEST_F(TEditorsFixture, EventRowsGoThroughTheHost) {
+    auto e = Editor(QStringLiteral("OnCloseQuery"));
+    // No handlers: empty, nothing listed, typed names ignored.
+    EXPECT_EQ(e->ValueToText(), QString());
+    EXPECT_TRUE(ListOf(*e).isEmpty());
+    e->TextToValue(QStringLiteral("ProbeCloseQuery"));
+    EXPECT_FALSE(GetMethodProp(Probe, QStringLiteral("OnCloseQuery")).Code);
+
+    QStringList shown;
+    QString created;
+    Inspector->OnGetMethodValue = [](const TMethod &M) { return DesignMethodName(M); };
+    Inspector->OnSetMethodValue = [](const QString &Name, TMethod &M) { M = DesignMethod(Name); };
+    Inspector->OnCreateMethodValue = [&](TPersistent *, const QString &Base) {
+        created = Base;
+        return QStringLiteral("Probe") + Base;
+    };
+    Inspector->OnShowMethod = [&](TPersistent *, const QString &, const QString &Name, TMethodKind,
+                                  const QStringList &Params, const QString &) { shown = QStringList{Name} + Params; };
+    e->PerformEdit();
+    EXPECT_EQ(created, QStringLiteral("CloseQuery"));
+    EXPECT_EQ(e->ValueToText(), QStringLiteral("ProbeCloseQuery"));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("ProbeCloseQuery"), QStringLiteral("Sender: TObject"),
+                                  QStringLiteral("var CanClose: Boolean")}));
+    EXPECT_EQ(EventBaseName(QStringLiteral("onClick")), QStringLiteral("Click"));
+    EXPECT_EQ(EventBaseName(QStringLiteral("O")), QStringLiteral("O"));
+}
+
+TEST_F(TEditorsFixture, RenameRunsValidateThenPlatformThenAfter) {
+    TFormDesigner designer(nullptr);
+    Inspector->LinkDesigner(&designer);
+    QStringList order;
+    designer.OnValidateRename = [&](TComponent *, const QString &Old, const QString &New) {
+        order << QStringLiteral("validate ") + Old + QStringLiteral("->") + New;
+    };
+    designer.AfterSetComponentName = [&](TComponent *, const QString &Old, const QString &New) {
+        order << QStringLiteral("after ") + Old + QStringLiteral("->") + New;
+    };
+    auto e = Editor(QStringLiteral("Name"));
+    EXPECT_FALSE(ErrorOf(*e, QStringLiteral("Button1")).isEmpty()); // taken
+    EXPECT_EQ(order, QStringList{QStringLiteral("validate Probe->Button1")});
+    EXPECT_EQ(Probe->Name(), QStringLiteral("Probe"));
+    order.clear();
+    e->TextToValue(QStringLiteral("Sensor"));
+    EXPECT_EQ(order, (QStringList{QStringLiteral("validate Probe->Sensor"), QStringLiteral("after Probe->Sensor")}));
+    Inspector->LinkDesigner(nullptr);
+}
+
+TEST_F(TEditorsFixture, SafeValueTextNeverRaises) {
+    QString text;
+    EXPECT_FALSE(Editor(QStringLiteral("Hidden"))->SafeValueText(text));
+    EXPECT_EQ(text, QStringLiteral("(Not available)"));
+    EXPECT_FALSE(Editor(QStringLiteral("Broken"))->SafeValueText(text));
+    EXPECT_EQ(text, QStringLiteral("(sensor offline)"));
+    EXPECT_TRUE(Editor(QStringLiteral("Num"))->SafeValueText(text));
+    EXPECT_EQ(text, QStringLiteral("0"));
+}
+
+TEST_F(TEditorsFixture, ClassRowsShowTheTypeAndExpandIntoTheHeldObject) {
+    auto font = Editor(QStringLiteral("Font"), {Button1});
+    EXPECT_EQ(font->ValueToText(), QStringLiteral("(TFont)"));
+    std::vector<TPropertyEditor *> subs;
+    font->AddSubEditors(subs);
+    bool sawSize = false;
+    for (TPropertyEditor *s : subs) {
+        if (s->PropName() == QLatin1String("Size")) {
+            sawSize = true;
+            s->TextToValue(QStringLiteral("14"));
+        }
+        delete s;
+    }
+    EXPECT_TRUE(sawSize);
+    EXPECT_EQ(Button1->Font()->Size(), 14);
+}
+} // namespace
