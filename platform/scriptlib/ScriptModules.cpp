@@ -22,10 +22,10 @@ void fsRegisterStandardModules() {
     static const bool registered = [] {
         fsRegisterRTTIModule(QStringLiteral("Classes"), byFunction(fsRegisterClassesModule));
         fsRegisterRTTIModule(QStringLiteral("Forms"), byFunction(fsRegisterFormsModule));
+        fsRegisterRTTIModule(QStringLiteral("DB"), byFunction(fsRegisterDbModule));
         fsRegisterRTTIModule(QStringLiteral("ExtControls"), byFunction(fsRegisterExtControlsModule));
         fsRegisterRTTIModule(QStringLiteral("EventTypes"), byFunction(fsRegisterEventTypes));
         fsRegisterRTTIModule(QStringLiteral("Dialogs"), byFunction(fsRegisterDialogFunctions));
-        fsRegisterRTTIModule(QStringLiteral("DB"), byFunction(fsRegisterDbModule));
         fsRegisterRTTIModule(QStringLiteral("DBControls"), byFunction(fsRegisterDataControlsModule));
         fsRegisterRTTIModule(QStringLiteral("FIB"), byFunction(fsRegisterFibModule));
         return true;
