@@ -542,7 +542,18 @@ TEST_F(LookDesktop, ClassicFacesEdgesCaptionSelectionsAndGlyphs) {
         EXPECT_GE(grey, 6) << "button " << b;
         EXPECT_EQ(black, 0) << "button " << b;
     }
-    img.save(Dir.filePath(QStringLiteral("look.png")));
+    // Back to the button with the keyboard: it shows its dotted focus mark inside its edges.
+    Key(QStringLiteral("shift+Tab shift+Tab")); // Edit1, the check box (the unchecked radio is no tab stop), Button1
+    QThread::msleep(300);
+    const QImage focused = Shot();
+    int dots = 0, dotsBefore = 0;
+    for (int x = 16 + 3; x < 16 + 87; ++x)
+        for (int y = 16 + 2; y < 16 + 6; ++y) {
+            dots += qGray(At(focused, x, y)) < 64;
+            dotsBefore += qGray(At(img, x, y)) < 64;
+        }
+    EXPECT_EQ(dotsBefore, 0) << "a focus mark on a button without the focus";
+    EXPECT_GE(dots, 20) << "no focus mark on the button focused by Tab";
 }
 
 } // namespace
