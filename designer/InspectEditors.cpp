@@ -8,7 +8,9 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Graphics.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -986,4 +988,179 @@ void TCursorProperty::TextToValue(const QString &Text) {
         WriteOrdinal(v);
     else
         TIntegerProperty::TextToValue(Text);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Value cells and list items painted by the editor.
+Integer TPropertyEditor::ListItemHeight(TCanvas *Canvas) { return Canvas->TextHeight(QStringLiteral("W")) + 2; }
+
+Integer TPropertyEditor::ListWidth(TCanvas *Canvas, Integer Width, const QStringList &Items) {
+    Integer widest = 0;
+    for (const QString &s : Items)
+        widest = std::max(widest, Canvas->TextWidth(s));
+    return std::max(Width, widest + 5);
+}
+
+bool TPropertyEditor::CanReadValue() {
+    for (Integer i = 0; i < EntryCount; ++i) {
+        auto *c = dynamic_cast<TComponent *>(InstanceAt(i));
+        if (!c || !c->ComponentStyle().Contains(csCheckPropAvail))
+            continue;
+        // Only the first component that asks is tried.
+        try {
+            ValueToText();
+            SameForAll();
+        } catch (...) {
+            return false;
+        }
+        return true;
+    }
+    return true;
+}
+
+namespace {
+// A square with a black outline filled with Fill, one pixel inside Left..Left+H, Top..Bottom.
+void Swatch(TCanvas *C, Integer Left, Integer Top, Integer H, Integer Bottom, TColor Fill) {
+    const TColor oldPen = C->Pen()->Color(), oldBrush = C->Brush()->Color();
+    C->Pen()->SetColor(clBlack);
+    C->Brush()->SetColor(Fill);
+    C->Rectangle(Left + 1, Top + 1, Left + H - 1, Bottom - 1);
+    C->Pen()->SetColor(oldPen);
+    C->Brush()->SetColor(oldBrush);
+}
+
+Integer SwatchListWidth(TCanvas *C, Integer Width, const QStringList &Items) {
+    const Integer h = C->TextHeight(QStringLiteral("W"));
+    Integer w = Width;
+    for (const QString &s : Items)
+        w = std::max(w, C->TextWidth(s) + h + 7);
+    return w;
+}
+
+// A white square drawn over in brush style Style: a clear brush keeps the canvas's previous colour, every other
+// style is black on black.
+void BrushSwatch(TCanvas *C, Integer Left, Integer Top, Integer H, Integer Bottom, TBrushStyle Style) {
+    const TColor oldPen = C->Pen()->Color(), oldBrush = C->Brush()->Color();
+    const TBrushStyle oldStyle = C->Brush()->Style();
+    const TRect box{Left + 1, Top + 1, Left + H - 1, Bottom - 1};
+    C->Brush()->SetStyle(bsSolid);
+    C->Brush()->SetColor(clWhite);
+    C->FillRect(box);
+    if (Style == bsClear)
+        C->Brush()->SetColor(oldBrush);
+    else {
+        C->Pen()->SetColor(clBlack);
+        C->Brush()->SetColor(clBlack);
+    }
+    C->Brush()->SetStyle(Style);
+    C->Rectangle(box);
+    C->Brush()->SetStyle(oldStyle);
+    C->Brush()->SetColor(oldBrush);
+    C->Pen()->SetColor(oldPen);
+}
+
+constexpr Integer CursorSize = 32;
+
+QString SafeText(TPropertyEditor &E) {
+    QString t;
+    E.SafeValueText(t);
+    return t;
+}
+} // namespace
+
+void TColorProperty::PaintValue(const TRect &Rect) {
+    TCanvas *c = Inspector ? Inspector->PaintCanvas() : nullptr;
+    if (!c)
+        return;
+    const Integer h = Rect.Bottom - Rect.Top;
+    c->TextRect(TRect{Rect.Left + h, Rect.Top, Rect.Right, Rect.Bottom}, Rect.Left + h, Rect.Top + 1, SafeText(*this));
+    TColor value = clBlack;
+    try {
+        value = TColor(ReadOrdinal());
+    } catch (...) {
+    }
+    Swatch(c, Rect.Left, Rect.Top, h, Rect.Bottom, value);
+}
+
+Integer TColorProperty::ListWidth(TCanvas *Canvas, Integer Width, const QStringList &Items) {
+    return SwatchListWidth(Canvas, Width, Items);
+}
+
+void TColorProperty::PaintListItem(Integer, const QString &Text, const TRect &Rect, TCanvas *Canvas, bool) {
+    Canvas->FillRect(Rect);
+    const Integer h = Rect.Bottom - Rect.Top;
+    Canvas->TextOut(h + 1, Rect.Top, Text);
+    Integer value = clBlack;
+    if (!IdentToColor(Text, value))
+        value = StringToColor(Text);
+    Swatch(Canvas, 0, Rect.Top, h, Rect.Bottom, TColor(value));
+}
+
+Integer TCursorProperty::ListItemHeight(TCanvas *) { return CursorSize; }
+
+Integer TCursorProperty::ListWidth(TCanvas *Canvas, Integer Width, const QStringList &Items) {
+    Integer w = Width;
+    for (const QString &s : Items)
+        w = std::max(w, Canvas->TextWidth(s) + CursorSize + 5);
+    return w;
+}
+
+void TCursorProperty::PaintListItem(Integer, const QString &Text, const TRect &Rect, TCanvas *Canvas, bool) {
+    Canvas->FillRect(Rect);
+    const Integer th = Canvas->TextHeight(QStringLiteral("W"));
+    Canvas->TextOut(Rect.Left + CursorSize, Rect.Top + (Rect.Bottom - Rect.Top - th) / 2, Text);
+}
+
+void TBrushStyleProperty::PaintValue(const TRect &Rect) {
+    TCanvas *c = Inspector ? Inspector->PaintCanvas() : nullptr;
+    if (!c)
+        return;
+    const Integer h = Inspector->RowHeight() > 0 ? Inspector->RowHeight() : Rect.Bottom - Rect.Top;
+    c->TextOut(Rect.Left + h, Rect.Top + 1, SafeText(*this));
+    Integer style = bsSolid;
+    try {
+        style = Integer(ReadOrdinal());
+    } catch (...) {
+    }
+    BrushSwatch(c, Rect.Left, Rect.Top, h, Rect.Bottom, TBrushStyle(std::clamp(style, 0, Integer(bsDiagCross))));
+}
+
+Integer TBrushStyleProperty::ListWidth(TCanvas *Canvas, Integer Width, const QStringList &Items) {
+    // The widest item decides; the given width does not.
+    (void)Width;
+    return SwatchListWidth(Canvas, 0, Items);
+}
+
+void TBrushStyleProperty::PaintListItem(Integer, const QString &Text, const TRect &Rect, TCanvas *Canvas, bool) {
+    Canvas->FillRect(Rect);
+    const Integer h = Rect.Bottom - Rect.Top;
+    Canvas->TextOut(h + 1, Rect.Top, Text);
+    const Integer style = GetEnumValue(PropTypeInfo(), Text);
+    BrushSwatch(Canvas, 0, Rect.Top, h, Rect.Bottom, TBrushStyle(std::clamp(style, 0, Integer(bsDiagCross))));
+}
+
+Integer TPenStyleProperty::ListWidth(TCanvas *Canvas, Integer Width, const QStringList &Items) {
+    (void)Width;
+    Integer w = 0;
+    for (const QString &s : Items)
+        w = std::max(w, Canvas->TextWidth(s) + 40);
+    return w;
+}
+
+void TPenStyleProperty::PaintListItem(Integer, const QString &Text, const TRect &Rect, TCanvas *Canvas, bool) {
+    Canvas->FillRect(Rect);
+    Canvas->TextOut(36, Rect.Top, Text);
+    const TColor oldPen = Canvas->Pen()->Color(), oldBrush = Canvas->Brush()->Color();
+    const TPenStyle oldStyle = Canvas->Pen()->Style();
+    Canvas->Pen()->SetColor(clBlack);
+    Canvas->Brush()->SetColor(clWhite);
+    Canvas->Rectangle(1, Rect.Top + 1, 34, Rect.Bottom - 1);
+    const Integer style = GetEnumValue(PropTypeInfo(), Text);
+    Canvas->Pen()->SetStyle(TPenStyle(std::clamp(style, 0, Integer(psInsideFrame))));
+    const Integer mid = (Rect.Top + Rect.Bottom) / 2;
+    Canvas->MoveTo(1, mid);
+    Canvas->LineTo(34, mid);
+    Canvas->Pen()->SetStyle(oldStyle);
+    Canvas->Pen()->SetColor(oldPen);
+    Canvas->Brush()->SetColor(oldBrush);
 }

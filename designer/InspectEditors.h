@@ -14,6 +14,7 @@
 #include <vector>
 
 class TPropertyEditor;
+class TCanvas;
 class TStrings;
 class TList;
 
@@ -76,6 +77,9 @@ public:
     virtual TComponent *FindComponentRef(TPersistent *Instance, const QString &Name);
     // The editors of every common property of Selection's objects, of the kinds given, appended to List.
     virtual void CreateEditors(const TSelectionList &Selection, TTypeKinds Kinds, std::vector<TPropertyEditor *> &List);
+    // Where editors paint their value cells, and the height of one row (nil / 0 until the grid exists).
+    virtual TCanvas *PaintCanvas() { return nullptr; }
+    virtual Integer RowHeight() { return 0; }
     TTypeKinds KindFilter() const { return FKindFilter; }
     void SetKindFilter(TTypeKinds Value) { FKindFilter = Value; }
 
@@ -125,6 +129,15 @@ public:
     virtual void FillValueList(QStringList &List) { (void)List; }
     virtual void ReservedHook2() {}
     virtual void TextToValue(const QString &Text);
+    virtual void PaintValue(const TRect &Rect) { (void)Rect; }
+    virtual Integer ListItemHeight(TCanvas *Canvas);
+    virtual Integer ListWidth(TCanvas *Canvas, Integer Width, const QStringList &Items);
+    virtual void PaintListItem(Integer Index, const QString &Text, const TRect &Rect, TCanvas *Canvas,
+                               bool Selected) {
+        (void)Index, (void)Text, (void)Rect, (void)Canvas, (void)Selected;
+    }
+    // False when the first component that asks for an availability check cannot have this value read.
+    bool CanReadValue();
 
     const TPropertyEntry &Entry(Integer Index) const { return (*FEntries)[size_t(Index)]; }
     TPersistent *InstanceAt(Integer Index) const { return Entry(Index).Instance; }
@@ -413,6 +426,9 @@ public:
     QString ValueToText() override;
     void FillValueList(QStringList &List) override;
     void TextToValue(const QString &Text) override;
+    void PaintValue(const TRect &Rect) override;
+    Integer ListWidth(TCanvas *Canvas, Integer Width, const QStringList &Items) override;
+    void PaintListItem(Integer Index, const QString &Text, const TRect &Rect, TCanvas *Canvas, bool Selected) override;
 };
 
 class TCursorProperty : public TIntegerProperty {
@@ -422,18 +438,26 @@ public:
     QString ValueToText() override;
     void FillValueList(QStringList &List) override;
     void TextToValue(const QString &Text) override;
+    Integer ListItemHeight(TCanvas *Canvas) override;
+    Integer ListWidth(TCanvas *Canvas, Integer Width, const QStringList &Items) override;
+    void PaintListItem(Integer Index, const QString &Text, const TRect &Rect, TCanvas *Canvas, bool Selected) override;
 };
 
 class TBrushStyleProperty : public TEnumProperty {
 public:
     using TEnumProperty::TEnumProperty;
     TEditorFlags EditorFlags() override { return 24745; }
+    void PaintValue(const TRect &Rect) override;
+    Integer ListWidth(TCanvas *Canvas, Integer Width, const QStringList &Items) override;
+    void PaintListItem(Integer Index, const QString &Text, const TRect &Rect, TCanvas *Canvas, bool Selected) override;
 };
 
 class TPenStyleProperty : public TEnumProperty {
 public:
     using TEnumProperty::TEnumProperty;
     TEditorFlags EditorFlags() override { return 16553; }
+    Integer ListWidth(TCanvas *Canvas, Integer Width, const QStringList &Items) override;
+    void PaintListItem(Integer Index, const QString &Text, const TRect &Rect, TCanvas *Canvas, bool Selected) override;
 };
 
 class TStringsProperty : public TClassProperty {

@@ -5,6 +5,7 @@
 #include "platform/classes/ComponentRef.h"
 #include "platform/rtl/FloatUtils.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Graphics.h"
 #include "platform/vcl/StdCtrls.h"
 
 #include <gtest/gtest.h>
@@ -403,5 +404,67 @@ TEST_F(TEditorsFixture, ClassRowsShowTheTypeAndExpandIntoTheHeldObject) {
     }
     EXPECT_TRUE(sawSize);
     EXPECT_EQ(Button1->Font()->Size(), 14);
+}
+// An inspector that paints into a bitmap.
+class TBitmapInspector : public TInspectorBase {
+public:
+    TBitmapInspector() : TInspectorBase(nullptr) {
+        Bitmap.SetSize(200, 40);
+        Bitmap.Canvas()->Brush()->SetColor(clWhite);
+        Bitmap.Canvas()->FillRect(TRect{0, 0, 200, 40});
+    }
+    TCanvas *PaintCanvas() override { return Bitmap.Canvas(); }
+    Integer RowHeight() override { return 18; }
+    TBitmap Bitmap;
+};
+
+TEST_F(TEditorsFixture, ColourCellsAndListItemsPaintASwatch) {
+    auto *painter = new TBitmapInspector;
+    Probe->Colour = clRed;
+    auto e = Editor(QStringLiteral("Colour"));
+    e->Inspector = painter;
+    TCanvas *c = painter->Bitmap.Canvas();
+    e->PaintValue(TRect{10, 0, 190, 18});
+    EXPECT_EQ(c->Pixels(10 + 9, 9), clRed);   // inside the square
+    EXPECT_EQ(c->Pixels(10 + 1, 9), clBlack); // its outline, one pixel in
+    EXPECT_EQ(c->Pixels(10, 9), clWhite);     // the cell's own edge untouched
+
+    c->Brush()->SetColor(clWhite);
+    e->PaintListItem(0, QStringLiteral("clLime"), TRect{0, 20, 200, 38}, c, false);
+    EXPECT_EQ(c->Pixels(9, 29), clLime);
+    EXPECT_EQ(c->Pixels(1, 29), clBlack);
+
+    const Integer h = c->TextHeight(QStringLiteral("W"));
+    const QStringList items{QStringLiteral("clRed"), QStringLiteral("clBtnHighlight")};
+    EXPECT_EQ(e->ListWidth(c, 10, items), c->TextWidth(QStringLiteral("clBtnHighlight")) + h + 7);
+    EXPECT_EQ(e->ListWidth(c, 500, items), 500);
+    // The base measures the widest text plus 5.
+    auto plain = Editor(QStringLiteral("Num"));
+    EXPECT_EQ(plain->ListWidth(c, 0, items), c->TextWidth(QStringLiteral("clBtnHighlight")) + 5);
+    EXPECT_EQ(plain->ListItemHeight(c), h + 2);
+    painter->Free();
+}
+
+TEST_F(TEditorsFixture, BrushAndPenStyleItemsDrawTheirSamples) {
+    auto *painter = new TBitmapInspector;
+    TCanvas *c = painter->Bitmap.Canvas();
+    auto brush = Editor(QStringLiteral("Style"), {Form->Canvas()->Brush()});
+    EXPECT_EQ(brush->EditorFlags(), 24745);
+    brush->Inspector = painter;
+    c->Brush()->SetColor(clWhite);
+    brush->PaintListItem(0, QStringLiteral("bsSolid"), TRect{0, 0, 200, 18}, c, false);
+    EXPECT_EQ(c->Pixels(9, 9), clBlack);
+    brush->PaintListItem(1, QStringLiteral("bsClear"), TRect{0, 20, 200, 38}, c, false);
+    EXPECT_EQ(c->Pixels(9, 29), clWhite);
+    EXPECT_EQ(c->Brush()->Style(), bsSolid); // restored
+
+    auto pen = Editor(QStringLiteral("Style"), {Form->Canvas()->Pen()});
+    EXPECT_EQ(pen->EditorFlags(), 16553);
+    c->Brush()->SetColor(clWhite);
+    pen->PaintListItem(0, QStringLiteral("psSolid"), TRect{0, 0, 200, 18}, c, false);
+    EXPECT_EQ(c->Pixels(17, 9), clBlack); // the line across the middle
+    EXPECT_EQ(c->Pixels(17, 5), clWhite);
+    EXPECT_EQ(pen->ListWidth(c, 999, {QStringLiteral("psDash")}), c->TextWidth(QStringLiteral("psDash")) + 40);
+    painter->Free();
 }
 } // namespace
