@@ -6,6 +6,7 @@
 #include "platform/vcl/DdeMan.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/LocalConv.h"
 #include "shared/PrjOptClass.h"
 #include "shared/ProjectFile.h"
@@ -19,6 +20,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -278,3 +281,143 @@ TEST_F(DebugLinkTest, LinkLossWhilePausedRunsTheProgramToItsEnd) {
     EXPECT_FALSE(app.Script()->OnRunLine());
     EXPECT_EQ(Output(), QStringLiteral("a b"));
 }
+
+#ifdef RUNVALE_PATH
+namespace {
+
+// Form1, the main form, is shown only once the main program ends; Form2 is shown before it and paints while the
+// main program waits at row 16.
+const QString FormsText = QStringLiteral("object Form1: TForm\r\n"
+                                         "  OnShow = Form1Show\r\n"
+                                         "end\r\n");
+const QString Form2Text = QStringLiteral("object Form2: TForm\r\n"
+                                         "  OnPaint = Painted\r\n"
+                                         "end\r\n");
+// %1 is what Form2's paint handler does at row 12.
+const QString Form1Script = QStringLiteral("var Form1, Form2: TForm;\r\n"             // 1
+                                           "procedure Form1Show(Sender: TObject);\r\n" // 2
+                                           "var S: TStringList;\r\n"                   // 3
+                                           "begin\r\n"                                 // 4
+                                           "  S := TStringList.Create;\r\n"            // 5
+                                           "  S.Add('shown');\r\n"                     // 6
+                                           "  S.SaveToFile('shown.txt');\r\n"          // 7
+                                           "end;\r\n"                                  // 8
+                                           "procedure Painted(Sender: TObject);\r\n"   // 9
+                                           "begin\r\n"                                 // 10
+                                           "  Form2.Tag := Form2.Tag + 1;\r\n"         // 11
+                                           "  %1;\r\n"                                 // 12
+                                           "end;\r\n"                                  // 13
+                                           "procedure Run1;\r\nbegin\r\n"              // 14, 15
+                                           "  Watch('run');\r\n"                       // 16
+                                           "  Watch('after');\r\n"                     // 17
+                                           "end;\r\n"
+                                           "begin\r\nend.");
+
+// runvale itself on the project, started as the designer starts it: in the folder of the breakpoints file.
+class RunvaleDebugTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnsureQtApplication();
+        ASSERT_TRUE(FDesigner.Listen());
+    }
+    void Start(const QString &PaintBody, const QString &BreakPoints) {
+        const QString path = WriteProject(
+            FDir.path(), {{QStringLiteral("Main"), QString(),
+                           QStringLiteral("uses 'Form1Unit';\r\nbegin\r\n"
+                                          "  Form1 := CreateForm(Application, 'Form1');\r\n"
+                                          "  Form2 := CreateForm(Application, 'Form2');\r\n"
+                                          "  Form2.Show;\r\n  Run1;\r\nend.")},
+                          {QStringLiteral("Form1Unit"), FormsText, Form1Script.arg(PaintBody)},
+                          {QStringLiteral("Form2Unit"), Form2Text, QStringLiteral("begin\r\nend.")}});
+        WriteFile(FDir.filePath(QStringLiteral("BreakPoints.lst")), BreakPoints);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        FProcess.setProcessEnvironment(env);
+        FProcess.setWorkingDirectory(FDir.path());
+        FProcess.start(QStringLiteral(RUNVALE_PATH), {path, QStringLiteral("D")});
+        ASSERT_TRUE(FProcess.waitForStarted(5000));
+    }
+    bool WaitFor(const std::function<bool()> &Done, int Ms = 10000) {
+        QDeadlineTimer deadline(Ms);
+        while (!Done() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return Done();
+    }
+    bool Ended() {
+        return WaitFor([this] {
+            FProcess.waitForFinished(0);
+            return FProcess.state() == QProcess::NotRunning;
+        });
+    }
+    bool Exists(const char *Name) { return QFile::exists(FDir.filePath(QLatin1String(Name))); }
+    void TearDown() override {
+        if (HasFailure()) {
+            for (const QString &m : FDesigner.Got)
+                std::fprintf(stderr, "got: %s\n", qPrintable(m));
+            std::fprintf(stderr, "runvale: %s\n", FProcess.readAllStandardError().constData());
+        }
+        if (FProcess.state() != QProcess::NotRunning) {
+            FProcess.kill();
+            FProcess.waitForFinished(5000);
+        }
+    }
+
+    QTemporaryDir FDir;
+    FakeDesigner FDesigner;
+    QProcess FProcess;
+};
+
+} // namespace
+
+TEST_F(RunvaleDebugTest, ResetInANestedPauseEndsTheProcessWithNothingMoreRunOrSent) {
+    // Form2's paint handler pauses inside the main program's pause; after "RESET" neither goes on, and the main
+    // form's OnShow, still to come on the way out, runs no script either.
+    Start(QStringLiteral("Watch('paint')"), QStringLiteral("Form1Unit:12,16"));
+    ASSERT_TRUE(WaitFor([this] { return FDesigner.Got.size() >= 2; }));
+    EXPECT_EQ(FDesigner.Got[0], QStringLiteral("0|Form1Unit|16:3|-"));
+    EXPECT_EQ(FDesigner.Got[1], QStringLiteral("0|Form1Unit|12:3|-"));
+    FDesigner.Send(QStringLiteral("RESET"));
+    ASSERT_TRUE(Ended());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(FDesigner.Got.size(), 2u) << FDesigner.Got.back().toStdString();
+    EXPECT_FALSE(Exists("shown.txt"));
+    EXPECT_EQ(FProcess.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(FProcess.exitCode(), 0);
+}
+
+TEST_F(RunvaleDebugTest, APauseEndsWhenTheProgramIsToldToEnd) {
+    // From its own window: Form2's paint handler (no breakpoint) closes the main form while the program waits.
+    Start(QStringLiteral("Form1.Close"), QStringLiteral("Form1Unit:16"));
+    ASSERT_TRUE(WaitFor([this] { return !FDesigner.Got.empty(); }));
+    ASSERT_TRUE(Ended());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(FDesigner.Got, (std::vector<QString>{QStringLiteral("0|Form1Unit|16:3|-")}));
+    EXPECT_FALSE(Exists("shown.txt"));
+
+    // By a signal.
+    FDesigner.Got.clear();
+    FProcess.close();
+    Start(QStringLiteral("Watch('paint')"), QStringLiteral("Form1Unit:16"));
+    ASSERT_TRUE(WaitFor([this] { return FDesigner.Got.size() >= 2; }));
+    FProcess.terminate();
+    ASSERT_TRUE(Ended());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(FDesigner.Got[0], QStringLiteral("0|Form1Unit|16:3|-"));
+    EXPECT_EQ(std::count(FDesigner.Got.begin(), FDesigner.Got.end(), QStringLiteral("100|after")), 0);
+    EXPECT_FALSE(Exists("shown.txt"));
+    EXPECT_EQ(FProcess.exitStatus(), QProcess::NormalExit);
+}
+
+TEST_F(RunvaleDebugTest, RunsToTheEndAfterTheLastBreakpoint) {
+    Start(QStringLiteral("Watch('paint')"), QStringLiteral("Form1Unit:16"));
+    ASSERT_TRUE(WaitFor([this] { return !FDesigner.Got.empty(); }));
+    FDesigner.Send(QStringLiteral("NEXTRUN"));
+    // The program runs on with its windows; the designer's link stays until it ends.
+    ASSERT_TRUE(WaitFor([this] {
+        return Exists("shown.txt") && std::count(FDesigner.Got.begin(), FDesigner.Got.end(), QStringLiteral("100|after"));
+    }));
+    EXPECT_EQ(FProcess.state(), QProcess::Running);
+    FDesigner.Send(QStringLiteral("RESET"));
+    ASSERT_TRUE(Ended());
+}
+#endif
