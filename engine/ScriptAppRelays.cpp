@@ -82,8 +82,9 @@ void MouseRelay(TObject *Sender, TMouseButton Button, TShiftState Shift, Integer
     call.Call();
 }
 
-// The error handler whose OnFIBErrorEvent is looked up: the sender itself when it is one, else the first handler
-// owned by the owner of the sender's database.
+// The error handler whose OnFIBErrorEvent is looked up: the first handler owned by the owner of the failing
+// component's database (the dataset's or query's, or the database that failed itself), so each module's errors reach
+// its own procedure; a handler passed as the sender (no failing component known) is its own.
 TpFibErrorHandler *ErrorHandlerOf(TObject *Sender) {
     if (auto *handler = dynamic_cast<TpFibErrorHandler *>(Sender))
         return handler;
@@ -92,6 +93,8 @@ TpFibErrorHandler *ErrorHandlerOf(TObject *Sender) {
         db = ds->Database();
     else if (auto *q = dynamic_cast<TFIBQuery *>(Sender))
         db = q->Database();
+    else
+        db = dynamic_cast<TFIBDatabase *>(Sender);
     TComponent *owner = db ? db->Owner() : nullptr;
     if (!owner)
         return nullptr;

@@ -416,6 +416,7 @@ void TFIBCustomDataSet::ClientTransactionFreeing(TFIBTransaction *tr) {
 }
 
 void TFIBCustomDataSet::Prepare() {
+    const TFIBErrorSender sender(this);
     if (!FDatabase)
         DatabaseError(QStringLiteral("Database is not assigned"), Name());
     if (!FTransaction)
@@ -526,6 +527,7 @@ void TFIBCustomDataSet::DetailChanged() {
 }
 
 void TFIBCustomDataSet::InternalOpen() {
+    const TFIBErrorSender sender(this);
     Prepare();
     AssignMasterParams();
     FQSelect->ExecQuery();

@@ -48,6 +48,7 @@ void TFIBCustomDataSet::SetParamsFromValues(TFIBQuery *q, const std::vector<TFie
 }
 
 void TFIBCustomDataSet::ApplyUpdToBase(bool CommitAfter) {
+    const TFIBErrorSender sender(this);
     CheckActive();
     CheckBrowseMode();
     bool started = false;

@@ -152,6 +152,7 @@ bool TFIBCustomDataSet::IsPlainInsert(const QString &Text) {
 }
 
 bool TFIBCustomDataSet::RefreshRow(Integer index, const TRecBuf &) {
+    const TFIBErrorSender sender(this);
     QString text = FRefreshSQL->Text();
     if (text.trimmed().isEmpty()) {
         EnsureModifySql();
@@ -254,6 +255,7 @@ template <class F> void TFIBCustomDataSet::UpdateWithEvents(TUpdateKind kind, F 
 }
 
 void TFIBCustomDataSet::InternalEdit() {
+    const TFIBErrorSender sender(this);
     if (!FOptions.Contains(poProtectedEdit) || FCachedUpdates)
         return;
     for (;;) {
@@ -318,6 +320,7 @@ TLockStatus TFIBCustomDataSet::LockRecord(QString &message) {
 }
 
 void TFIBCustomDataSet::InternalPost() {
+    const TFIBErrorSender sender(this);
     CheckBiDirectional();
     EnsureModifySql();
     TRecBuf *buf = ActiveBuffer();
@@ -445,6 +448,7 @@ void TFIBCustomDataSet::KeepGeneratedSql(TStringList *Target, const QString &Tex
 }
 
 void TFIBCustomDataSet::InternalDelete() {
+    const TFIBErrorSender sender(this);
     CheckBiDirectional();
     if (FCachedUpdates) {
         if (FCursor >= 0 && FCursor < Integer(FRows.size())) {

@@ -29,6 +29,7 @@ int CompareValues(const QVariant &a, const QVariant &b) {
 // ---------------------------------------------------------------- refresh, sort, locate, clauses
 
 void TFIBCustomDataSet::Refresh() {
+    const TFIBErrorSender sender(this);
     CheckBrowseMode();
     if (IsEmpty() || IsUnidirectional())
         return;
@@ -44,6 +45,7 @@ void TFIBCustomDataSet::Refresh() {
 }
 
 void TFIBCustomDataSet::FullRefresh() {
+    const TFIBErrorSender sender(this);
     CheckActive();
     const Integer rec = RecNo();
     DisableControls();

@@ -42,6 +42,7 @@ size_t FixedSize(short type, short len) {
 // ---------------------------------------------------------------- rows
 
 bool TFIBCustomDataSet::FetchNext() {
+    const TFIBErrorSender sender(this);
     if (FAllFetched || !FCursorOpen)
         return false;
     if (BeforeFetchRecord.Callable()) {
@@ -449,6 +450,7 @@ qint64 TFIBCustomDataSet::CacheBytes() const {
 }
 
 Integer TFIBCustomDataSet::RecordCountFromSrv() {
+    const TFIBErrorSender sender(this);
     CheckActive();
     TFIBQuery q(nullptr);
     q.SetDatabase(FDatabase);

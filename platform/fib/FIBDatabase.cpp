@@ -207,6 +207,7 @@ void TFIBDatabase::SetConnected(bool v) {
     std::vector<IFIBClient *> clients = FClients;
     for (IFIBClient *c : clients)
         c->ClientDatabaseClosing(this);
+    ClearQueryCache();
     // Work still open is not committed behind the user's back.
     for (TFIBTransaction *t : FTransactions)
         if (t->InTransaction())
@@ -233,10 +234,12 @@ void TFIBDatabase::DropDatabase() {
     for (TFIBTransaction *t : FTransactions)
         if (t->InTransaction())
             t->Rollback();
+    ClearQueryCache();
     FAttachment.Drop();
 }
 
 bool TFIBDatabase::Execute(const QString &SQL) {
+    const TFIBErrorSender sender(this);
     CheckConnected();
     if (!FDefaultTransaction)
         DatabaseError(QStringLiteral("Transaction is not assigned"), Name());
@@ -249,25 +252,48 @@ bool TFIBDatabase::Execute(const QString &SQL) {
     return true;
 }
 
-QVariant TFIBDatabase::QueryValue(const QString &aSQL, Integer FieldNo, TFIBTransaction *aTransaction) {
+QVariant TFIBDatabase::QueryValue(const QString &aSQL, Integer FieldNo, TFIBTransaction *aTransaction,
+                                  bool aCacheQuery) {
+    const TFIBErrorSender sender(this);
     CheckConnected();
     TFIBTransaction *tr = aTransaction ? aTransaction : FDefaultTransaction;
     if (!tr)
         DatabaseError(QStringLiteral("Transaction is not assigned"), Name());
     return InTransaction(tr, [&]() -> QVariant {
-        fb::Statement st(FAttachment, tr->Handle());
-        st.Prepare(aSQL);
-        st.Execute();
-        QVariant v;
-        const bool row = st.Type() == fb::StatementType::Select ? st.Fetch() : st.Fields().Count() > 0;
-        if (row) {
-            if (FieldNo < 0 || FieldNo >= st.Fields().Count())
-                DatabaseError(QStringLiteral("Field index %1 out of range").arg(FieldNo), Name());
-            v = FIBVariantOf(st.Fields()[FieldNo]);
+        std::unique_ptr<fb::Statement> own;
+        fb::Statement *st = nullptr;
+        if (aCacheQuery) {
+            for (CachedQuery &c : FQueryCache)
+                if (c.Tr == tr && c.SQL == aSQL)
+                    st = c.St.get();
+            if (!st) {
+                auto fresh = std::make_unique<fb::Statement>(FAttachment, tr->Handle());
+                fresh->Prepare(aSQL);
+                st = fresh.get();
+                FQueryCache.push_back({tr, aSQL, std::move(fresh)});
+            }
+        } else {
+            own = std::make_unique<fb::Statement>(FAttachment, tr->Handle());
+            own->Prepare(aSQL);
+            st = own.get();
         }
-        st.Close();
+        st->Execute();
+        QVariant v;
+        const bool row = st->Type() == fb::StatementType::Select ? st->Fetch() : st->Fields().Count() > 0;
+        if (row) {
+            if (FieldNo < 0 || FieldNo >= st->Fields().Count()) {
+                st->Close();
+                DatabaseError(QStringLiteral("Field index %1 out of range").arg(FieldNo), Name());
+            }
+            v = FIBVariantOf(st->Fields()[FieldNo]);
+        }
+        st->Close();
         return v;
     });
+}
+
+void TFIBDatabase::ClearQueryCache(TFIBTransaction *tr) {
+    std::erase_if(FQueryCache, [tr](const CachedQuery &c) { return !tr || c.Tr == tr; });
 }
 
 QString TFIBDatabase::QueryValueAsStr(const QString &aSQL, Integer FieldNo) {
@@ -295,6 +321,7 @@ void TFIBDatabase::AddTransaction(TFIBTransaction *t) {
 }
 
 void TFIBDatabase::RemoveTransaction(TFIBTransaction *t) {
+    ClearQueryCache(t);
     FTransactions.erase(std::remove(FTransactions.begin(), FTransactions.end(), t), FTransactions.end());
     if (FDefaultTransaction == t)
         FDefaultTransaction = nullptr;

@@ -8,8 +8,12 @@
 #include <QVariant>
 #include <memory>
 
-class QTimer;
 #include <vector>
+
+class QTimer;
+namespace fb {
+class Statement;
+}
 
 class TFIBDatabase;
 class TFIBTransaction;
@@ -90,7 +94,9 @@ public:
     // Runs one statement in the default transaction (started and committed here when it was not running).
     bool Execute(const QString &SQL);
     // Field FieldNo (0-based) of the first row; NULL without rows.
-    QVariant QueryValue(const QString &aSQL, Integer FieldNo, TFIBTransaction *aTransaction = nullptr);
+    // With aCacheQuery the prepared statement is kept for the next call with the same text and transaction.
+    QVariant QueryValue(const QString &aSQL, Integer FieldNo, TFIBTransaction *aTransaction = nullptr,
+                        bool aCacheQuery = false);
     QString QueryValueAsStr(const QString &aSQL, Integer FieldNo);
     Int64 Gen_Id(const QString &GeneratorName, Int64 Step, TFIBTransaction *aTransaction = nullptr);
 
@@ -117,7 +123,15 @@ protected:
     void Loaded() override;
 
 private:
+    void ClearQueryCache(TFIBTransaction *tr = nullptr);
+
     fb::Attachment FAttachment;
+    struct CachedQuery {
+        TFIBTransaction *Tr;
+        QString SQL;
+        std::unique_ptr<fb::Statement> St;
+    };
+    std::vector<CachedQuery> FQueryCache;
     QString FDBName;
     std::unique_ptr<TDBParams> FDBParams;
     std::unique_ptr<TConnectParams> FConnectParams;

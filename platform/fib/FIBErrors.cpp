@@ -113,7 +113,22 @@ int ErrorExceptionNumber(const EFIBError &e) {
 
 namespace {
 std::atomic<TFIBErrorHook> gHook{nullptr};
+thread_local TObject *tSender = nullptr;
+} // namespace
+
+TFIBErrorSender::TFIBErrorSender(TObject *Sender) {
+    if (!tSender) {
+        tSender = Sender;
+        FSet = true;
+    }
 }
+
+TFIBErrorSender::~TFIBErrorSender() {
+    if (FSet)
+        tSender = nullptr;
+}
+
+TObject *TFIBErrorSender::Current() { return tSender; }
 
 void SetFIBErrorHook(TFIBErrorHook Hook) { gHook = Hook; }
 TFIBErrorHook FIBErrorHook() { return gHook; }
@@ -123,7 +138,7 @@ void Check(const intptr_t *status, const QString &raiserName) {
     if (status[0] == isc_arg_gds && status[1] != 0) {
         EFIBError e = EFIBError::FromStatus(status, raiserName);
         if (TFIBErrorHook hook = gHook.load())
-            if (!hook(e))
+            if (!hook(e, tSender))
                 throw EAbort(e.Message());
         throw e;
     }

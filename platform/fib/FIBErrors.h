@@ -62,9 +62,25 @@ TKindIBError ClassifyError(const EFIBError &e);
 QString ErrorConstraintName(const EFIBError &e);
 int ErrorExceptionNumber(const EFIBError &e);
 
+// The component whose operation is running (a query, a dataset, a database): errors of the pack raised meanwhile
+// name it as their sender. The outermost one on the thread stands, so a dataset's own queries report the dataset.
+class TObject;
+class TFIBErrorSender {
+public:
+    explicit TFIBErrorSender(TObject *Sender);
+    ~TFIBErrorSender();
+    TFIBErrorSender(const TFIBErrorSender &) = delete;
+    TFIBErrorSender &operator=(const TFIBErrorSender &) = delete;
+    static TObject *Current();
+
+private:
+    bool FSet = false;
+};
+
 // The process-wide hook every error of the pack passes before it is thrown (the pack's error handler component
-// installs it). It may change the error's texts; returning false turns the error into a silent EAbort.
-using TFIBErrorHook = bool (*)(EFIBError &Error);
+// installs it) with the component that failed (null when none is known). It may change the error's texts;
+// returning false turns the error into a silent EAbort.
+using TFIBErrorHook = bool (*)(EFIBError &Error, TObject *Sender);
 void SetFIBErrorHook(TFIBErrorHook Hook);
 TFIBErrorHook FIBErrorHook();
 

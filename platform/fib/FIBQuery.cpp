@@ -348,6 +348,7 @@ void TFIBQuery::CheckReady() {
 }
 
 void TFIBQuery::Prepare() {
+    const TFIBErrorSender sender(this);
     if (Prepared())
         return;
     CheckReady();
@@ -380,6 +381,7 @@ void TFIBQuery::Unprepare() {
 }
 
 void TFIBQuery::ExecQuery() {
+    const TFIBErrorSender sender(this);
     Close();
     if (!Prepared())
         Prepare();
@@ -428,6 +430,7 @@ void TFIBQuery::ExecQuery() {
 }
 
 TFIBXSQLDA *TFIBQuery::Next() {
+    const TFIBErrorSender sender(this);
     if (!FOpen)
         DatabaseError(QStringLiteral("The query is not open"), Name());
     if (FEof)

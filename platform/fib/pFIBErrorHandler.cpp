@@ -1,5 +1,8 @@
 #include "platform/fib/pFIBErrorHandler.h"
 
+#include "platform/fib/FIBDataSet.h"
+#include "platform/fib/FIBQuery.h"
+
 #include <algorithm>
 #include <mutex>
 #include <vector>
@@ -8,18 +11,31 @@ QV_UNIT(pFIBErrorHandler)
 
 namespace {
 
-// The handlers alive in the process, newest last; the newest one handles.
+// The handlers alive in the process, newest last.
 std::mutex gMutex;
 std::vector<TpFibErrorHandler *> gHandlers;
 
-bool Hook(EFIBError &e) {
-    TpFibErrorHandler *h = nullptr;
-    {
-        std::lock_guard<std::mutex> l(gMutex);
-        if (!gHandlers.empty())
-            h = gHandlers.back();
-    }
-    return h ? h->HandleError(e) : true;
+// The handler of the module the failing component works for: the first one owned by the owner of its database;
+// without one, the newest handler of the process.
+TpFibErrorHandler *HandlerFor(TObject *sender) {
+    TFIBDatabase *db = nullptr;
+    if (auto *ds = dynamic_cast<TFIBCustomDataSet *>(sender))
+        db = ds->Database();
+    else if (auto *q = dynamic_cast<TFIBQuery *>(sender))
+        db = q->Database();
+    else
+        db = dynamic_cast<TFIBDatabase *>(sender);
+    if (TComponent *owner = db ? db->Owner() : nullptr)
+        for (Integer i = 0; i < owner->ComponentCount(); ++i)
+            if (auto *h = dynamic_cast<TpFibErrorHandler *>(owner->Components(i)))
+                return h;
+    std::lock_guard<std::mutex> l(gMutex);
+    return gHandlers.empty() ? nullptr : gHandlers.back();
+}
+
+bool Hook(EFIBError &e, TObject *sender) {
+    TpFibErrorHandler *h = HandlerFor(sender);
+    return h ? h->HandleError(e, sender) : true;
 }
 
 bool Wanted(TOptionErrorHandler o, TKindIBError k) {
@@ -60,12 +76,12 @@ TpFibErrorHandler::~TpFibErrorHandler() {
         SetFIBErrorHook(nullptr);
 }
 
-bool TpFibErrorHandler::HandleError(EFIBError &e) {
+bool TpFibErrorHandler::HandleError(EFIBError &e, TObject *Sender) {
     FLastError = ClassifyError(e);
     FConstraintName = ErrorConstraintName(e);
     FExceptionNumber = ErrorExceptionNumber(e);
     bool doRaise = true;
     if (Wanted(FOptions, FLastError) || FLastError == keOther || FLastError == keSecurity)
-        OnFIBErrorEvent(this, &e, FLastError, doRaise);
+        OnFIBErrorEvent(Sender ? Sender : this, &e, FLastError, doRaise);
     return doRaise;
 }

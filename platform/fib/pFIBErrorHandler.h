@@ -25,8 +25,9 @@ public:
 
     TOnFIBErrorEvent OnFIBErrorEvent;
 
-    // What the hook does for this handler; false when the error is not to be raised.
-    bool HandleError(EFIBError &e);
+    // What the hook does for this handler; false when the error is not to be raised. The event names the failing
+    // component as its sender (this handler when none is known).
+    bool HandleError(EFIBError &e, TObject *Sender = nullptr);
 
 private:
     TOptionErrorHandler FOptions{oeException, oeForeignKey, oeLostConnect, oeCheck, oeUniqueViolation};

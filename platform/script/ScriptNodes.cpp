@@ -612,7 +612,9 @@ TfsValue fsLateGet(TfsRunContext &c, const TfsValue &obj, const QString &upper, 
     }
     TfsValue v;
     bool found = false;
-    if (cls && cls->IsExceptionClass) {
+    // Exceptions are not objects of the class library: the object model must never see them.
+    const bool exception = cls && cls->IsExceptionClass;
+    if (exception) {
         const Exception *e = static_cast<const Exception *>(inst);
         if (upper == QLatin1String("CLASSNAME")) {
             v = TfsValue(e->ClassName());
@@ -622,7 +624,7 @@ TfsValue fsLateGet(TfsRunContext &c, const TfsValue &obj, const QString &upper, 
             return TfsValue();
         }
     }
-    TfsObjectModel *model = fsObjectModel();
+    TfsObjectModel *model = exception ? nullptr : fsObjectModel();
     if (!found && model) {
         if (upper == QLatin1String("FREE")) {
             model->Free(inst);
@@ -691,11 +693,12 @@ void fsLateSet(TfsRunContext &c, const TfsValue &obj, const QString &upper, cons
             throw Exception(QStringLiteral("Left side cannot be assigned to"));
         }
     }
-    if (cls && cls->IsExceptionClass && upper == QLatin1String("MESSAGE")) {
+    const bool exception = cls && cls->IsExceptionClass;
+    if (exception && upper == QLatin1String("MESSAGE")) {
         static_cast<Exception *>(inst)->SetMessage(v.AsString());
         return;
     }
-    TfsObjectModel *model = fsObjectModel();
+    TfsObjectModel *model = exception ? nullptr : fsObjectModel();
     if (model && !index && (v.IsString() || v.IsEmpty() || (v.IsObject() && !v.PtrData())) &&
         model->SetEvent(inst, name, c.Script, v.IsString() ? v.StrData() : QString()))
         return;

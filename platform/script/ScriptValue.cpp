@@ -87,6 +87,14 @@ Int64 TfsValue::AsInt64() const {
     }
     case TfsVarType::Object: return static_cast<Int64>(reinterpret_cast<intptr_t>(FScalar.Ptr));
     case TfsVarType::Ref: return RefTarget()->AsInt64();
+    case TfsVarType::Set: {
+        // A set of small ordinals is its bit mask, as the class library keeps sets of up to 64 members; this is
+        // how [beLeft, beTop] reaches a set variable or a published set property.
+        const std::bitset<256> &b = SetData()->Bits;
+        if ((b >> 63).none())
+            return static_cast<Int64>((b & std::bitset<256>(~0ULL >> 1)).to_ullong());
+        convertError(*this, "Integer");
+    }
     default: convertError(*this, "Integer");
     }
 }

@@ -266,6 +266,9 @@ std::unique_ptr<Exception> makeDatabaseError(const QString &Msg) { return std::m
 
 } // namespace
 
+TfsValue fsFromQVariant(const QVariant &v) { return fromQVariant(v); }
+QVariant fsToQVariant(const TfsValue &v) { return toQVariant(v); }
+
 void fsRegisterDbModule(TfsScript *g) {
     g->AddType(QStringLiteral("TBookmark"), QStringLiteral("string"));
     g->AddEnumSet(QStringLiteral("TLocateOptions"), QStringLiteral("loCaseInsensitive, loPartialKey"));
