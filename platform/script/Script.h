@@ -206,6 +206,9 @@ public:
     void AddMethod(const QString &Declaration, TfsCallMethodEvent Handler, const QString &Category = QString(),
                    const QString &Description = QString());
     TfsClassVariable *FindClass(const QString &Name) const;
+    // The classes registered here, in registration order.
+    int ClassCount() const { return static_cast<int>(FClasses.size()); }
+    TfsClassVariable *ClassAt(int Index) const { return FClasses[static_cast<size_t>(Index)].get(); }
     // A registered global variable's current value (also the globals of the compiled program).
     TfsValue GetVariable(const QString &Name) const;
     void SetVariable(const QString &Name, const TfsValue &Value);
