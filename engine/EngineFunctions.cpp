@@ -33,15 +33,6 @@ bool IsEmptyOrNull(const TfsValue &V) {
     return v.IsEmpty() || v.IsNull();
 }
 
-bool OwnsComponent(const TComponent *Root, const void *P) {
-    for (Integer i = 0; i < Root->ComponentCount(); ++i) {
-        const TComponent *c = Root->Components(i);
-        if (static_cast<const TObject *>(c) == P || OwnsComponent(c, P))
-            return true;
-    }
-    return false;
-}
-
 // Ends the office with the engine: owned by it, so freed after its script and forms have let their office objects go.
 class TOfficeSessionGuard : public TComponent {
 public:
@@ -91,19 +82,8 @@ TComponent *TScriptApp::LiveComponent(const TfsValue &V, const QString &Function
     void *p = Deref(V).AsObject();
     if (!p)
         return nullptr;
-    // Compared as addresses only: a stale or made-up reference is never dereferenced.
-    TComponent *app = Application;
-    bool live = static_cast<TObject *>(app) == p || OwnsComponent(app, p);
-    for (Integer i = 0; !live && i < RootComponentCount(); ++i) {
-        TComponent *root = RootComponent(i);
-        live = static_cast<TObject *>(root) == p || OwnsComponent(root, p);
-    }
-    for (TComponent *root : FCreatedRoots) {
-        if (live)
-            break;
-        live = static_cast<TObject *>(root) == p || OwnsComponent(root, p);
-    }
-    if (!live)
+    // Any component that exists owns; a stale or made-up reference is refused without being dereferenced.
+    if (!TComponent::IsLiveComponent(p))
         throw Exception(QStringLiteral("%1: первый параметр не является существующим компонентом").arg(Function));
     return static_cast<TComponent *>(static_cast<TObject *>(p));
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <unordered_set>
 
 QV_UNIT(Classes)
 
@@ -93,7 +94,30 @@ QV_PUBLISHED(TComponent) {
     P.Int("Tag", &TComponent::Tag, &TComponent::SetTag, 0);
 }
 
+namespace {
+struct LiveComponents {
+    std::mutex Lock;
+    std::unordered_set<const void *> Set;
+};
+// Never destroyed: components held by other statics still leave it while the program exits.
+LiveComponents &liveComponents() {
+    static auto *l = new LiveComponents();
+    return *l;
+}
+} // namespace
+
+bool TComponent::IsLiveComponent(const void *Address) {
+    LiveComponents &l = liveComponents();
+    std::lock_guard<std::mutex> g(l.Lock);
+    return l.Set.count(Address) != 0;
+}
+
 TComponent::TComponent(TComponent *AOwner) {
+    {
+        LiveComponents &l = liveComponents();
+        std::lock_guard<std::mutex> g(l.Lock);
+        l.Set.insert(static_cast<const TObject *>(this));
+    }
     if (AOwner) {
         AOwner->Insert(this);
         if (AOwner->FComponentState.Contains(csDesigning))
@@ -102,6 +126,11 @@ TComponent::TComponent(TComponent *AOwner) {
 }
 
 TComponent::~TComponent() {
+    {
+        LiveComponents &l = liveComponents();
+        std::lock_guard<std::mutex> g(l.Lock);
+        l.Set.erase(static_cast<const TObject *>(this));
+    }
     Destroying();
     // A destructor must not throw: a listener or an owner that raises while being told is not allowed to abort
     // the destruction halfway (the rest would leak or dangle).

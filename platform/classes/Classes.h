@@ -90,6 +90,9 @@ class TComponent : public TPersistent {
 public:
     explicit TComponent(TComponent *AOwner = nullptr);
     ~TComponent() override;
+    // Whether Address is the object of a component that exists now: compared as an address, never dereferenced,
+    // so a stale or made-up reference from outside can be checked safely.
+    static bool IsLiveComponent(const void *Address);
 
     void BeforeDestruction() override;
     // Sends opInsert to the owner (the constructor only links the component in: a constructor cannot reach the

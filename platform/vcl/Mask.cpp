@@ -456,11 +456,11 @@ void TCustomMaskEdit::ApplyUserText(const QString &Value) {
     if (QLineEdit *e = LineEdit()) {
         e->setText(Value);
         e->setModified(true);
+        Change();
     } else {
-        TControl::SetText(Value);
+        TControl::SetText(Value); // reports the change itself
         FModified = true;
     }
-    Change();
 }
 
 bool TCustomMaskEdit::DoInputChar(QChar &NewChar, Integer MaskOffset) {

@@ -227,6 +227,13 @@ void TCustomEdit::Dispatch(TMessage &M) {
             return;
         }
         break;
+    case CM_TEXTCHANGED:
+        // Text set by the program is a change as well (the window reports EN_CHANGE on WM_SETTEXT); what a form
+        // text sets while it is read is not.
+        TWinControl::Dispatch(M);
+        if (!ComponentState().Contains(csLoading) && !ComponentState().Contains(csReading))
+            Change();
+        return;
     case WM_GETDLGCODE:
         M.Result = DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL;
         return;
@@ -467,6 +474,9 @@ void TCustomMemo::LinesChanged() {
         t->setPlainText(text);
         FSyncing = false;
     }
+    // Lines added or changed by the program change the memo's text.
+    if (!ComponentState().Contains(csLoading) && !ComponentState().Contains(csReading))
+        Change();
 }
 
 void TCustomMemo::SetScrollBars(TScrollStyle v) {

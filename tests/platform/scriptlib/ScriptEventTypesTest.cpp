@@ -102,7 +102,7 @@ TEST(ScriptEventTypes, EnumerationsRecordsAndExceptionClasses) {
         "Print(R.Left + R.Bottom); Print(M.CharCode); C := ctState; A := naAddChild; D := dsDragMove; "
         "Print(Ord(C)); Print(Ord(A)); Print(Ord(D)); Print(Ord(dkDock)); Print(Ord(daRetry)); Print(Ord(ukDelete)); "
         "Print(Ord(uaApplied)); Print(Ord(lsUnknownError)); Print(Ord(TACommitRetaining)); Print(Ord(keOther)); "
-        "try raise EFIBError.Create('db down') except on E: EDatabaseError do Print(E.ClassName + ': ' + E.Message) "
+        "try raise EFIBError.Create(-1, 'db down', nil) except on E: EDatabaseError do Print(E.ClassName + ': ' + E.Message) "
         "end end."));
     EXPECT_EQ(run.Run(), QStringLiteral("43|13|2|2|2|1|2|2|5|4|3|7|EFIBError: db down"));
 }
