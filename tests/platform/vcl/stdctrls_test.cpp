@@ -5,6 +5,7 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Grids.h"
+#include "platform/vcl/Mask.h"
 #include "platform/vcl/ShellApi.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/WinApi.h"
@@ -49,20 +50,66 @@ struct StdFixture : ::testing::Test {
     }
 };
 
-TEST_F(StdFixture, EditChangeFiresForTypingButNotForProgrammaticText) {
+TEST_F(StdFixture, EditChangeFiresForTypingAndForProgrammaticText) {
     auto *e = new TEdit(Form);
     e->SetParent(Form);
     int changes = 0;
     e->OnChange = [&](TObject *) { ++changes; };
+    // Text set by the program is a change too; setting the same text again is none.
     e->SetText(QStringLiteral("set by program"));
-    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(changes, 1);
+    e->SetText(QStringLiteral("set by program"));
+    EXPECT_EQ(changes, 1);
     e->SetFocus();
     QApplication::processEvents();
     e->SelectAll();
     Type(e->Handle(), Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
     EXPECT_EQ(e->Text(), QStringLiteral("x"));
-    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(changes, 2);
     EXPECT_TRUE(e->Modified());
+}
+
+// The class library's rule for the other text controls: a memo reports text and lines the program sets, a masked
+// edit its programmatic text as a plain edit does, a combo box only what the user does.
+TEST_F(StdFixture, ProgrammaticTextChangesOfMemoMaskedEditAndComboBox) {
+    int changes = 0;
+    auto count = [&](TObject *) { ++changes; };
+    auto *m = new TMemo(Form);
+    m->SetParent(Form);
+    m->OnChange = count;
+    m->SetText(QStringLiteral("one"));
+    m->Lines()->Add(QStringLiteral("two"));
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(m->Lines()->Count(), 2);
+
+    changes = 0;
+    auto *me = new TMaskEdit(Form);
+    me->SetParent(Form);
+    me->OnChange = count;
+    me->SetText(QStringLiteral("abc"));
+    EXPECT_EQ(changes, 1);
+
+    changes = 0;
+    auto *c = new TComboBox(Form);
+    c->SetParent(Form);
+    c->Items()->Add(QStringLiteral("a"));
+    c->Items()->Add(QStringLiteral("b"));
+    c->OnChange = count;
+    c->SetText(QStringLiteral("typed"));
+    c->SetItemIndex(1);
+    EXPECT_EQ(changes, 0);
+}
+
+// Text read from a form text is the control's initial state, not a change.
+TEST_F(StdFixture, EditLoadedFromFormTextReportsNoChange) {
+    auto *e = new TEdit(Form);
+    int changes = 0;
+    e->OnChange = [&](TObject *) { ++changes; };
+    e->IncludeState(csLoading);
+    e->SetText(QStringLiteral("loaded"));
+    e->ExcludeState(csLoading);
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(e->Text(), QStringLiteral("loaded"));
 }
 
 TEST_F(StdFixture, KeyPressCanChangeTheCharacterTheEditGets) {
