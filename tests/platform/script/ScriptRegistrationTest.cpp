@@ -384,3 +384,28 @@ TEST(ScriptModules, GlobalUnitBuildsRegisteredModulesInOrder) {
 }
 
 } // namespace
+
+// An array constructor reaches a registered routine's open array with all its values, literals as well as
+// variables, for functions and procedures alike (a class method's: the engine's ExecProcWithParam test).
+TEST(ScriptRegistration, ArrayConstructorsReachOpenArraysWithTheirValues) {
+    auto join = [](void *, TfsClassId, const QString &, TfsParams &p) {
+        QStringList parts;
+        if (const TfsArrayData *a = p[p.Count() - 1].ArrayData())
+            for (const TfsValue &v : a->Items)
+                parts << v.AsString();
+        return TfsValue(QString::number(parts.size()) + QLatin1Char(':') + parts.join(QLatin1Char(',')));
+    };
+    ScriptRun run(QStringLiteral(
+        "var i: Integer; s: string;\n"
+        "begin i := 7; s := 'y';\n"
+        "Print(Join([7, 'x'])); Print(Join([i, s])); Print(Join([1, i, 'z', 2.5]));\n"
+        "Print(JoinAfter('-', [True, 'a'])); Print(Format('%d|%s', [7, 'x'])); Show([3, 4]) end."));
+    run.Script->AddMethod(QStringLiteral("function Join(const Args: array of const): string"), join);
+    run.Script->AddMethod(QStringLiteral("function JoinAfter(const Sep: string; Args: array of Variant): string"), join);
+    run.Script->AddMethod(QStringLiteral("procedure Show(const Args: array of const)"),
+                          [&run, join](void *i, TfsClassId c, const QString &n, TfsParams &p) {
+                              run.Output << QStringLiteral("show ") + join(i, c, n, p).AsString();
+                              return TfsValue();
+                          });
+    EXPECT_EQ(run.Run(), QStringLiteral("2:7,x|2:7,y|4:1,7,z,2,5|2:True,a|7|x|show 2:3,4"));
+}
