@@ -1,6 +1,6 @@
 // The names scripts take for granted from the standard modules: the enumeration and set names of the registered
 // classes' properties, colours, cursors, keys, message-box constants, and the screen.
-#include "ScriptTestUtil.h"
+#include "tests/platform/script/ScriptTestUtil.h"
 
 #include "platform/vcl/Forms.h"
 
