@@ -7,6 +7,7 @@
 #include "platform/rtl/FloatUtils.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/vcl/DialogsCommon.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
 
@@ -1163,4 +1164,31 @@ void TPenStyleProperty::PaintListItem(Integer, const QString &Text, const TRect 
     Canvas->Pen()->SetStyle(oldStyle);
     Canvas->Pen()->SetColor(oldPen);
     Canvas->Brush()->SetColor(oldBrush);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+namespace {
+// A dialog owned by the application, freed however the edit ends.
+template <class D> struct TOwnedDialog {
+    D *Dialog = Construct<D>(static_cast<TComponent *>(Application));
+    ~TOwnedDialog() { Dialog->Free(); }
+    D *operator->() const { return Dialog; }
+};
+} // namespace
+
+void TFontProperty::PerformEdit() {
+    TOwnedDialog<TFontDialog> dialog;
+    if (auto *font = dynamic_cast<TFont *>(GetObjectProp(EntryObject(0), Entry(0).PropInfo)))
+        dialog->SetFont(font);
+    dialog->SetOptions(TFontDialogOptions{fdForceFontExist});
+    if (dialog->Execute())
+        // The property's setter copies the dialog's font.
+        WriteOrdinal(Int64(reinterpret_cast<intptr_t>(static_cast<TObject *>(dialog->Font()))));
+}
+
+void TColorProperty::PerformEdit() {
+    TOwnedDialog<TColorDialog> dialog;
+    dialog->SetColor(TColor(ReadOrdinal()));
+    if (dialog->Execute())
+        WriteOrdinal(dialog->Color());
 }

@@ -371,6 +371,7 @@ class TFontProperty : public TClassProperty {
 public:
     using TClassProperty::TClassProperty;
     TEditorFlags EditorFlags() override { return 78; }
+    void PerformEdit() override;
 };
 
 class TFontNameProperty : public TStringProperty {
@@ -423,6 +424,7 @@ class TColorProperty : public TIntegerProperty {
 public:
     using TIntegerProperty::TIntegerProperty;
     TEditorFlags EditorFlags() override { return 24589; }
+    void PerformEdit() override;
     QString ValueToText() override;
     void FillValueList(QStringList &List) override;
     void TextToValue(const QString &Text) override;

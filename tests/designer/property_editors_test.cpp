@@ -4,6 +4,7 @@
 #include "platform/classes/Colors.h"
 #include "platform/classes/ComponentRef.h"
 #include "platform/rtl/FloatUtils.h"
+#include "platform/vcl/DialogsCommon.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/StdCtrls.h"
@@ -466,5 +467,36 @@ TEST_F(TEditorsFixture, BrushAndPenStyleItemsDrawTheirSamples) {
     EXPECT_EQ(c->Pixels(17, 5), clWhite);
     EXPECT_EQ(pen->ListWidth(c, 999, {QStringLiteral("psDash")}), c->TextWidth(QStringLiteral("psDash")) + 40);
     painter->Free();
+}
+TEST_F(TEditorsFixture, FontAndColourDialogsWriteOnlyWhenAccepted) {
+    struct Case {
+        bool Accept;
+        Integer Size;
+        TColor Colour;
+    };
+    for (const Case k : {Case{false, 8, clRed}, Case{true, 20, clLime}}) {
+        Button1->Font()->SetSize(8);
+        Probe->Colour = clRed;
+        QString seenOptions;
+        TColor seenColour = clNone;
+        auto previous = SetCommonDialogAnswerHook([&](TCommonDialog *D) {
+            if (auto *f = dynamic_cast<TFontDialog *>(D)) {
+                seenOptions = SetToString(TypeInfoOf<TFontDialogOptions>(), Integer(f->Options().Bits()));
+                f->Font()->SetSize(20);
+            }
+            if (auto *c = dynamic_cast<TColorDialog *>(D)) {
+                seenColour = c->Color();
+                c->SetColor(clLime);
+            }
+            return k.Accept;
+        });
+        Editor(QStringLiteral("Font"), {Button1})->PerformEdit();
+        Editor(QStringLiteral("Colour"))->PerformEdit();
+        SetCommonDialogAnswerHook(previous);
+        EXPECT_EQ(seenOptions, QStringLiteral("fdForceFontExist"));
+        EXPECT_EQ(seenColour, clRed); // the dialog starts at the current colour
+        EXPECT_EQ(Button1->Font()->Size(), k.Size) << k.Accept;
+        EXPECT_EQ(Probe->Colour, Integer(k.Colour)) << k.Accept;
+    }
 }
 } // namespace
