@@ -1,5 +1,6 @@
 #include "shared/ProjectFile.h"
 
+#include "platform/classes/Streams.h"
 #include "platform/classes/Filer.h"
 #include "platform/rtl/Cp1251.h"
 #include "platform/rtl/Exceptions.h"
@@ -89,12 +90,8 @@ QByteArray JoinLines(const QStringList &Items) {
 }
 
 void SaveLines(const QString &Path, const QStringList &Items) {
-    QFile file(Path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(Path, file.errorString()));
-    const QByteArray bytes = JoinLines(Items);
-    if (file.write(bytes) != bytes.size())
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(Path, file.errorString()));
+    // A save stopped halfway must leave the old project whole.
+    SaveBytesToFile(Path, JoinLines(Items));
 }
 
 void NormalizeText(QString &Text, bool IsFormText) {

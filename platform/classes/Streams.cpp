@@ -2,6 +2,9 @@
 
 #include "platform/rtl/Cp1251.h"
 
+#include <QFileInfo>
+#include <QSaveFile>
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -158,8 +161,37 @@ void TMemoryStream::LoadFromFile(const QString &FileName) {
 }
 
 void TMemoryStream::SaveToFile(const QString &FileName) {
-    TFileStream f(FileName, fmCreate);
-    SaveToStream(&f);
+    SaveBytesToFile(FileName, FData.left(static_cast<qsizetype>(FSize)));
+}
+
+void SaveBytesToFile(const QString &FileName, const QByteArray &Data) {
+    auto fail = [&](const QString &why) {
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, why));
+    };
+    const QFileInfo info(FileName);
+    if (info.exists() && !info.isFile() && !info.isDir()) {
+        // A device or a pipe cannot be replaced by renaming; unbuffered, a write error shows at the write.
+        QFile f(FileName);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            fail(f.errorString());
+        if (f.write(Data) != Data.size())
+            fail(f.errorString());
+        f.close();
+        if (f.error() != QFileDevice::NoError)
+            fail(f.errorString());
+        return;
+    }
+    QSaveFile f(FileName);
+    // Unbuffered: an error of a buffered tail seen only while committing would not stop the commit.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        fail(f.errorString());
+    if (f.write(Data) != Data.size()) {
+        const QString why = f.errorString();
+        f.cancelWriting();
+        fail(why);
+    }
+    if (!f.commit())
+        fail(f.errorString());
 }
 
 // ---- TStringStream ----
@@ -186,7 +218,8 @@ void TStringStream::WriteString(const QString &Text) {
 
 TFileStream::TFileStream(const QString &FileName, Word Mode) : FFileName(FileName), FFile(FileName) {
     if ((Mode & fmCreate) == fmCreate) {
-        if (!FFile.open(QIODevice::ReadWrite | QIODevice::Truncate))
+        // Unbuffered: a write the device refuses (a full disk, the file-size limit) fails at once, not unseen at close.
+        if (!FFile.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered))
             throw EFCreateError(QStringLiteral("Cannot create file \"%1\"").arg(FileName));
         return;
     }

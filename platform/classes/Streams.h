@@ -120,6 +120,11 @@ public:
     void WriteString(const QString &Text);
 };
 
+// Writes a whole file so that it is either all new or all old: a temporary file beside the target, every write and
+// the commit checked, EFCreateError on any failure with the old file left as it was. A target that is no regular
+// file (a device, a pipe) is written in place, its errors checked too.
+void SaveBytesToFile(const QString &FileName, const QByteArray &Data);
+
 class TFileStream : public TStream {
     QV_OBJECT(TFileStream, TStream)
 public:

@@ -369,12 +369,7 @@ void TStrings::LoadFromFile(const QString &FileName) {
 }
 
 void TStrings::SaveToFile(const QString &FileName) const {
-    QFile f(FileName);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, f.errorString()));
-    const QByteArray bytes = Cp1251Encode(Text());
-    if (f.write(bytes) != bytes.size())
-        throw EWriteError(QStringLiteral("Stream write error"));
+    SaveBytesToFile(FileName, Cp1251Encode(Text()));
 }
 
 void TStrings::LoadFromStream(TStream *Stream) {

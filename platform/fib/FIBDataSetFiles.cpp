@@ -1,3 +1,4 @@
+#include "platform/classes/Streams.h"
 #include "platform/fib/FIBDataSet.h"
 #include "platform/fib/FIBDataSetsContainer.h"
 
@@ -51,10 +52,9 @@ void TFIBCustomDataSet::SaveToFile(const QString &FileName) {
     CheckActive();
     CheckBrowseMode();
     FetchAll();
-    QFile f(FileName);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, f.errorString()));
-    QDataStream out(&f);
+    // Built in memory, then written whole: a failed save leaves the old file as it was.
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setVersion(QDataStream::Qt_6_0);
     out << kFileMagic << kFileVersion << quint32(FieldDefs().Count());
     for (Integer i = 0; i < FieldDefs().Count(); ++i)
@@ -71,8 +71,9 @@ void TFIBCustomDataSet::SaveToFile(const QString &FileName) {
         for (const TFieldValue &v : values)
             out << v;
     }
-    if (out.status() != QDataStream::Ok || !f.flush())
+    if (out.status() != QDataStream::Ok)
         throw EWriteError(QStringLiteral("Error writing file \"%1\"").arg(FileName));
+    SaveBytesToFile(FileName, bytes);
 }
 
 void TFIBCustomDataSet::LoadFromFile(const QString &FileName) {

@@ -59,8 +59,9 @@ void TGraphic::LoadFromFile(const QString &FileName) {
 }
 
 void TGraphic::SaveToFile(const QString &FileName) {
-    TFileStream s(FileName, fmCreate);
+    TMemoryStream s;
     SaveToStream(&s);
+    SaveBytesToFile(FileName, s.Bytes());
 }
 
 void TGraphic::ReadData(TStream *Stream) {

@@ -567,12 +567,7 @@ void TRichEditStrings::LoadFromFile(const QString &FileName) {
 }
 
 void TRichEditStrings::SaveToFile(const QString &FileName) const {
-    QFile f(FileName);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, f.errorString()));
-    const QByteArray bytes = SaveBytes();
-    if (f.write(bytes) != bytes.size())
-        throw EWriteError(QStringLiteral("Stream write error"));
+    SaveBytesToFile(FileName, SaveBytes());
 }
 
 void TRichEditStrings::LoadFromStream(TStream *Stream) {

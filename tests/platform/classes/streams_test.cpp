@@ -7,6 +7,12 @@
 
 #include <limits>
 
+#include "platform/classes/StringList.h"
+
+#include <QFileInfo>
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 TEST(MemoryStream, WriteSeekReadAndGapsReadAsZeros) {
@@ -146,3 +152,65 @@ TEST(FileStream, CreateOpenAndErrors) {
 }
 
 } // namespace
+
+namespace {
+
+// Lowers the file-size limit for the test's writes (a write past it fails with EFBIG instead of a signal).
+struct FileSizeLimit {
+    rlimit Saved{};
+    void (*SavedHandler)(int) = nullptr;
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &Saved);
+        SavedHandler = signal(SIGXFSZ, SIG_IGN);
+        rlimit r = Saved;
+        r.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &r);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &Saved);
+        signal(SIGXFSZ, SavedHandler);
+    }
+};
+
+QByteArray ReadAll(const QString &name) {
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+// A whole-file save is all or nothing: one stopped by the file-size limit or a full device raises the file error,
+// and the old file stays whole with no temporary file left beside it.
+TEST(FileSaves, AFailedSaveRaisesAndLeavesTheOldFile) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("project.xmd"));
+    SaveBytesToFile(name, QByteArray("old contents"));
+    EXPECT_EQ(ReadAll(name), QByteArray("old contents"));
+
+    TStringList big;
+    for (int i = 0; i < 500; ++i)
+        big.Add(QStringLiteral("line %1 of a file larger than the limit").arg(i));
+    {
+        FileSizeLimit limit(2048);
+        EXPECT_THROW(big.SaveToFile(name), EFCreateError);
+        TMemoryStream m;
+        m.WriteBuffer(QByteArray(5000, 'x').constData(), 5000);
+        EXPECT_THROW(m.SaveToFile(name), EFCreateError);
+    }
+    EXPECT_EQ(ReadAll(name), QByteArray("old contents"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("project.xmd")});
+
+    // A device is written in place, and a full one is an error, not a success.
+    TStringList small;
+    small.Add(QStringLiteral("important data"));
+    try {
+        small.SaveToFile(QStringLiteral("/dev/full"));
+        ADD_FAILURE() << "a save to a full device reported success";
+    } catch (const EFCreateError &e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Cannot create file \"/dev/full\"."))) << e.Message().toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(QStringLiteral("/dev/full")).exists() && !QFileInfo(QStringLiteral("/dev/full")).isFile());
+    // A stream the program opened itself keeps its meaning, but its writes report the device's refusal.
+    TFileStream s(QStringLiteral("/dev/full"), fmCreate);
+    EXPECT_THROW(s.WriteBuffer("abc", 3), EWriteError);
+}
