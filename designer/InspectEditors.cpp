@@ -1,4 +1,5 @@
 #include "designer/InspectEditors.h"
+#include "designer/StrsEdit.h"
 
 #include "platform/classes/Colors.h"
 #include "platform/classes/ComponentRef.h"
@@ -1191,4 +1192,12 @@ void TColorProperty::PerformEdit() {
     dialog->SetColor(TColor(ReadOrdinal()));
     if (dialog->Execute())
         WriteOrdinal(dialog->Color());
+}
+
+void TStringsProperty::PerformEdit() {
+    TOwnedDialog<TStrsEditDlg> dialog;
+    dialog->LoadLines(dynamic_cast<TStrings *>(GetObjectProp(EntryObject(0), Entry(0).PropInfo)));
+    if (dialog->ShowModal() == mrOk)
+        // The property's setter copies the edited lines.
+        WriteOrdinal(Int64(reinterpret_cast<intptr_t>(static_cast<TObject *>(dialog->EditedLines()))));
 }

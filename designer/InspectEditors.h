@@ -466,6 +466,7 @@ class TStringsProperty : public TClassProperty {
 public:
     using TClassProperty::TClassProperty;
     TEditorFlags EditorFlags() override { return 76; }
+    void PerformEdit() override;
 };
 
 class TImeNameProperty : public TStringProperty {

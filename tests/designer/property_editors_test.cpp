@@ -1,15 +1,19 @@
 // The property editors, headless: for each editor its flags, value text, value list and text-to-value rules, read
 // and written through real published properties of a probe component and of real controls.
 #include "designer/InspectEditors.h"
+#include "designer/StrsEdit.h"
 #include "platform/classes/Colors.h"
 #include "platform/classes/ComponentRef.h"
 #include "platform/rtl/FloatUtils.h"
 #include "platform/vcl/DialogsCommon.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/RichEdit.h"
 #include "platform/vcl/StdCtrls.h"
 
 #include <gtest/gtest.h>
+
+#include <QTimer>
 
 #include <memory>
 #include <stdexcept>
@@ -497,6 +501,53 @@ TEST_F(TEditorsFixture, FontAndColourDialogsWriteOnlyWhenAccepted) {
         EXPECT_EQ(seenColour, clRed); // the dialog starts at the current colour
         EXPECT_EQ(Button1->Font()->Size(), k.Size) << k.Accept;
         EXPECT_EQ(Probe->Colour, Integer(k.Colour)) << k.Accept;
+    }
+}
+TStrsEditDlg *OpenStrsEditDlg() {
+    for (Integer i = 0; i < Application->ComponentCount(); ++i)
+        if (auto *d = dynamic_cast<TStrsEditDlg *>(Application->Components(i)))
+            return d;
+    return nullptr;
+}
+
+TEST_F(TEditorsFixture, StringListDialogCountsLinesAndWritesBackOnlyOnOk) {
+    auto *list = Construct<TListBox>(Form);
+    list->SetParent(Form);
+    list->Items()->SetText(QStringLiteral("one\n"));
+    auto e = Editor(QStringLiteral("Items"), {list});
+    EXPECT_EQ(e->EditorFlags(), 76);
+    enum TEnd { Ok, Cancel, Escape };
+    struct Case {
+        TEnd End;
+        const char *Expected;
+    };
+    for (const Case k : {Case{Cancel, "one"}, Case{Escape, "one"}, Case{Ok, "a|b|c"}}) {
+        QStringList counts;
+        QTimer::singleShot(0, [&] {
+            TStrsEditDlg *d = OpenStrsEditDlg();
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->ClientWidth(), 492);
+            EXPECT_EQ(d->ClientHeight(), 286);
+            counts << d->LineCount->Caption();
+            d->Memo->Lines()->SetText(QStringLiteral("a\nb\nc\n"));
+            d->UpdateStatus(d);
+            counts << d->LineCount->Caption();
+            if (k.End == Ok)
+                d->OKButton->Click();
+            else if (k.End == Cancel)
+                d->CancelButton->Click();
+            else {
+                Word key = VK_ESCAPE;
+                d->Memo1KeyDown(d->Memo, key, TShiftState{});
+            }
+        });
+        e->PerformEdit();
+        EXPECT_EQ(OpenStrsEditDlg(), nullptr); // freed however it closed
+        EXPECT_EQ(counts, (QStringList{QStringLiteral("1 line"), QStringLiteral("3 lines")}));
+        QStringList items;
+        for (Integer i = 0; i < list->Items()->Count(); ++i)
+            items << list->Items()->Strings(i);
+        EXPECT_EQ(items.join(QLatin1Char('|')), QString::fromLatin1(k.Expected));
     }
 }
 } // namespace
