@@ -75,12 +75,15 @@ void StopOnSignals() {
 // Where a run-time error of the start happened, as "module, line N of the project file: " (empty when the script
 // did not stop there). The interpreter gives the line in the module's script; the project file holds each module as
 // its name, a separator, the form text, a separator and the script.
-QString ErrorPlace(TScriptApp *engine, const QString &path) {
+QString ErrorPlace(TScriptApp *engine, const QString &path, const Exception &error) {
     TfsScript *script = engine->Script();
-    if (!script || script->ErrorPos.isEmpty())
+    // A form text that failed names its own module and line; the script only says where it asked for the form.
+    const bool formText = dynamic_cast<const EParserError *>(&error) && engine->FormTextErrorLine() > 0;
+    if (!formText && (!script || script->ErrorPos.isEmpty()))
         return QString();
-    const QString unit = script->ErrorUnit.isEmpty() ? QStringLiteral("Main") : script->ErrorUnit;
-    const int row = script->ErrorPos.section(u':', 0, 0).toInt();
+    const QString unit = formText ? engine->FormTextErrorModule()
+                                  : (script->ErrorUnit.isEmpty() ? QStringLiteral("Main") : script->ErrorUnit);
+    const int row = formText ? engine->FormTextErrorLine() : script->ErrorPos.section(u':', 0, 0).toInt();
     QStringList lines;
     try {
         lines = ProjectFile::LoadText(path).split(QStringLiteral("\r\n"));
@@ -90,12 +93,15 @@ QString ErrorPlace(TScriptApp *engine, const QString &path) {
     for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
         if (lines[i] != unit || lines[i + 1] != sep)
             continue;
+        if (formText)
+            return QStringLiteral("%1, line %2: ").arg(unit).arg(i + 2 + row);
         for (qsizetype j = i + 2; j < lines.size(); ++j)
             if (lines[j] == sep)
                 return QStringLiteral("%1, line %2: ").arg(unit).arg(j + 1 + row);
         break;
     }
-    return QStringLiteral("%1, line %2 of its script: ").arg(unit).arg(row);
+    return QStringLiteral("%1, line %2 of its %3: ").arg(unit).arg(row).arg(formText ? QStringLiteral("form text")
+                                                                                    : QStringLiteral("script"));
 }
 
 } // namespace
@@ -117,7 +123,7 @@ int main(int argc, char **argv) {
     } catch (const Exception &e) {
         // A failed start: its text on stderr and in the error box, then the process ends with a failure status.
         // Once on stderr: the box shown after it does not repeat it there.
-        const QString place = args.isEmpty() ? QString() : ErrorPlace(engine, args[0]);
+        const QString place = args.isEmpty() ? QString() : ErrorPlace(engine, args[0], e);
         std::fprintf(stderr, "runvale: %s%s\n", place.toLocal8Bit().constData(), e.Message().toLocal8Bit().constData());
         std::fflush(stderr);
         std::unique_ptr<Exception> copy = e.Clone();

@@ -362,6 +362,11 @@ TComponent *TScriptApp::DoCreateForm(TComponent *AOwner, const QString &FormName
     Track(form);
     try {
         ReadComponentText(module->FormText, form);
+    } catch (const EParserError &e) {
+        FFormTextErrorModule = module->Name;
+        FFormTextErrorLine = e.Line();
+        form->Free();
+        throw;
     } catch (...) {
         form->Free();
         throw;
@@ -378,6 +383,11 @@ TComponent *TScriptApp::DoCreateDataModule(TComponent *AOwner, const QString &Mo
     Track(dm);
     try {
         ReadComponentText(module->FormText, dm);
+    } catch (const EParserError &e) {
+        FFormTextErrorModule = module->Name;
+        FFormTextErrorLine = e.Line();
+        dm->Free();
+        throw;
     } catch (...) {
         dm->Free();
         throw;

@@ -77,6 +77,9 @@ public:
     void UnregisterPaletteClasses();
 
     TfsScript *Script() const { return FScript.get(); }
+    // The last form text that failed to load: its module and the line in the form text (0 when none failed).
+    const QString &FormTextErrorModule() const { return FFormTextErrorModule; }
+    int FormTextErrorLine() const { return FFormTextErrorLine; }
     const QString &ConfigPath() const { return FConfigPath; }
     const QString &StartDir() const { return FStartDir; }
     const QString &MainScript() const { return FMainScript; }
@@ -207,6 +210,8 @@ private:
     int FUnitsFetched = 0;
     TComponent *FReadRoot = nullptr;
     TComponent *FReadComponent = nullptr;
+    QString FFormTextErrorModule;
+    int FFormTextErrorLine = 0;
     std::unique_ptr<TfsScript> FScript;
     TNotifyEventConteiner *FNotifyRelay = nullptr;
     TTVEventConteiner *FTVRelay = nullptr;

@@ -355,6 +355,11 @@ TEST(RunvaleProgram, FailedStartsEndWithTheirTextAndAFailureStatus) {
         {QByteArray("4\r\nobject TProjOptions\r\nend\r\n@@===@@\r\nMain\r\n@_$-$_@\r\n@_$-$_@\r\n"
                     "begin\r\n  raise Exception.Create('сбой');\r\nend.\r\n@_$-$_@\r\n"),
          "сбой"},
+        // A form text that does not load: its module and the line in the project file (its "end" is missing).
+        {QByteArray("4\r\nobject TProjOptions\r\nend\r\n@@===@@\r\nMain\r\n@_$-$_@\r\n@_$-$_@\r\nbegin\r\n"
+                    "  CreateForm(Application, 'Form1');\r\nend.\r\n@_$-$_@\r\nForm1\r\n@_$-$_@\r\n"
+                    "object Form1: TForm\r\n  Width = \r\nend\r\n@_$-$_@\r\nbegin\r\nend.\r\n@_$-$_@\r\n"),
+         "runvale: Form1, line 17: Line 4: "},
     };
     for (const Case &c : cases) {
         const QString path = dir.filePath(QStringLiteral("p.xmd"));
