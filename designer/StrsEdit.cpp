@@ -71,6 +71,7 @@ const QString &TStrsEditDlg::FormText() {
       Width = 460
       Height = 210
       Anchors = [akLeft, akTop, akRight, akBottom]
+      HideScrollBars = False
       PlainText = True
       ScrollBars = ssBoth
       WordWrap = False
