@@ -298,6 +298,33 @@ TEST_F(ConfManager, EntriesAreAddressedByPositionAndLinesReadAsWritten) {
                                                   QStringLiteral("\r\nбез знака\r\n")));
 }
 
+TEST_F(ConfManager, AFailedSaveKeepsThePreviousFileAndTheChangeInTheWindow) {
+    const QString a = MakeFile(QStringLiteral("a.xmd"));
+    const QByteArray before = Cp1251Encode(QStringLiteral("Один=") + a + QStringLiteral("\r\n"));
+    WriteBytes(ListPath(), before);
+    Show();
+    // A file-size limit below the new file makes the write fail part-way, also for root.
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit low = old;
+    low.rlim_cur = rlim_t(before.size() + 8);
+    auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
+    bool raised = false;
+    try {
+        Enter(QStringLiteral("Второй с длинным именем"), a);
+    } catch (const Exception &) {
+        raised = true;
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(ReadBytes(ListPath()), before);
+    EXPECT_EQ(Rows(), (QStringList{QStringLiteral("Один"), QStringLiteral("Второй с длинным именем")}));
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("ConfList")),
+              QStringList{QStringLiteral("ConfList.ini")});
+}
+
 // A stand-in program that writes its arguments and working folder beside itself.
 QString StandIn(const QString &Folder, const QString &Name) {
     const QString path = QDir(Folder).filePath(Name);
