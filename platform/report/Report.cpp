@@ -488,10 +488,49 @@ void TfrReport::DefineProperties(TFiler *Filer) {
 }
 
 // ---------------------------------------------------------------------------------------------------------------
+QV_CLASS_IMPL(TfrCompositeReport)
+
+TfrCompositeReport::~TfrCompositeReport() {
+    ClearReports();
+}
+
+TfrReport *TfrCompositeReport::Report(Integer Index) const {
+    if (Index < 0 || Index >= ReportCount())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
+    return FReports[size_t(Index)];
+}
+
+void TfrCompositeReport::AddReport(TfrReport *Report) {
+    if (!Report || Report == this || std::find(FReports.begin(), FReports.end(), Report) != FReports.end())
+        return;
+    FReports.push_back(Report);
+    Report->FreeNotification(this);
+}
+
+void TfrCompositeReport::RemoveReport(TfrReport *Report) {
+    const auto it = std::find(FReports.begin(), FReports.end(), Report);
+    if (it == FReports.end())
+        return;
+    FReports.erase(it);
+    Report->RemoveFreeNotification(this);
+}
+
+void TfrCompositeReport::ClearReports() {
+    while (!FReports.empty())
+        RemoveReport(FReports.back());
+}
+
+void TfrCompositeReport::Notification(TComponent *AComponent, TOperation Operation) {
+    TfrReport::Notification(AComponent, Operation);
+    if (Operation == opRemove)
+        FReports.erase(std::remove(FReports.begin(), FReports.end(), AComponent), FReports.end());
+}
+
+// ---------------------------------------------------------------------------------------------------------------
 void RegisterReportClasses() {
     static bool done = false;
     if (done)
         return;
     done = true;
-    RegisterClasses({TfrReport::ClassInfo()});
+    RegisterClasses({TfrReport::ClassInfo(), TfrCompositeReport::ClassInfo()});
 }

@@ -383,5 +383,26 @@ private:
     QByteArray FForeignTemplate;
 };
 
+// Several reports prepared one after another into one document. It does not own them; a report freed elsewhere
+// leaves the list.
+class TfrCompositeReport : public TfrReport {
+    QV_OBJECT(TfrCompositeReport, TfrReport)
+public:
+    explicit TfrCompositeReport(TComponent *AOwner) : TfrReport(AOwner) {}
+    ~TfrCompositeReport() override;
+    Integer ReportCount() const { return Integer(FReports.size()); }
+    TfrReport *Report(Integer Index) const;
+    // A report already in the list, or the composite itself, is not added again.
+    void AddReport(TfrReport *Report);
+    void RemoveReport(TfrReport *Report);
+    void ClearReports();
+
+protected:
+    void Notification(TComponent *AComponent, TOperation Operation) override;
+
+private:
+    std::vector<TfrReport *> FReports;
+};
+
 // Registers the pack's classes for streaming (form texts name them); called once at start.
 void RegisterReportClasses();

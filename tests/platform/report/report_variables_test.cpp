@@ -85,3 +85,34 @@ TEST(ReportDictionary, AnAssignedDictionaryIsNotOwnedAndIsForgottenWhenFreed) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ReportComposite, HoldsReportsWithoutOwningThemAndForgetsFreedOnes) {
+    auto *composite = new TfrCompositeReport(nullptr);
+    auto *first = new TfrReport(nullptr);
+    TfrReport second(nullptr);
+    composite->AddReport(first);
+    composite->AddReport(&second);
+    composite->AddReport(first);
+    composite->AddReport(composite);
+    ASSERT_EQ(composite->ReportCount(), 2);
+    first->Free();
+    ASSERT_EQ(composite->ReportCount(), 1);
+    EXPECT_EQ(composite->Report(0), &second);
+    EXPECT_THROW(composite->Report(1), EListError);
+    // The composite going first leaves the report it held alive and free of notices to it.
+    composite->Free();
+    EXPECT_EQ(second.Dictionary()->Variables()->Count(), 0);
+}
+
+TEST(ReportComposite, ADerivedReportHasTheDictionaryOfAPlainOne) {
+    TfrCompositeReport composite(nullptr);
+    TfrDataDictionary shared;
+    composite.SetDictionary(&shared);
+    EXPECT_EQ(composite.Dictionary(), &shared);
+    composite.SetDictionary(nullptr);
+    EXPECT_NE(composite.Dictionary(), &shared);
+}
+
+} // namespace
