@@ -3,6 +3,7 @@
 #include "engine/ScriptApp.h"
 
 #include "platform/rtl/Cp1251.h"
+#include "platform/script/ScriptRuntime.h"
 #include "platform/vcl/DdeMan.h"
 #include "platform/vcl/Forms.h"
 
@@ -45,7 +46,7 @@ void TScriptApp::DesignerLinkClosed(TObject *) {
     FStepMode = false;
     FRunToBreak = false;
     if (FScript)
-        FScript->SetOnRunLine(nullptr);
+        FScript->SetOnRunLineAt(nullptr);
 }
 
 void TScriptApp::LoadBreakPoints() {
@@ -56,7 +57,7 @@ void TScriptApp::LoadBreakPoints() {
     if (file.open(QIODevice::ReadOnly))
         text = Cp1251Decode(file.readAll());
     if (text.isEmpty()) {
-        FScript->SetOnRunLine(nullptr);
+        FScript->SetOnRunLineAt(nullptr);
         return;
     }
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -74,12 +75,28 @@ void TScriptApp::LoadBreakPoints() {
             module->BreakPoints = std::make_unique<TBreakPointsList>();
         // Each line empties its module's list first, so a module's last line wins.
         BreakPointsFile::ApplyNumbers(*module->BreakPoints, numbers);
-        if (!FScript->OnRunLine())
-            FScript->SetOnRunLine([this](TfsScript *Sender, const QString &UnitName, const QString &SourcePos) {
-                ScriptRunLine(Sender, UnitName, SourcePos);
+        if (!FScript->OnRunLineAt())
+            FScript->SetOnRunLineAt([this](TfsScript *Sender, const QString &UnitName, int Row, int Col) {
+                RunLineAt(Sender, UnitName, Row, Col);
             });
         FRunToBreak = true;
     }
+}
+
+void TScriptApp::RunLineAt(TfsScript *Sender, const QString &UnitName, int Row, int Col) {
+    // The hook meets every line: most pass here, before any position text is made.
+    if (UnitName.isEmpty() || !FDebugLinked || FDebugEnded)
+        return;
+    if (FRunToBreak) {
+        if (FLastDebugUnit.Module && UnitName == FLastDebugUnit.UnitName) {
+            const TBreakPointsList *list = FLastDebugUnit.Module->BreakPoints.get();
+            if (!list || !list->Contains(Row))
+                return;
+        } // another unit: the full hook looks it up
+    } else if (!FStepMode) {
+        return;
+    }
+    ScriptRunLine(Sender, UnitName, fsPosText(Row, Col));
 }
 
 void TScriptApp::ScriptRunLine(TfsScript *, const QString &UnitName, const QString &SourcePos) {

@@ -187,6 +187,7 @@ private:
     // The relay for an event of this type and name: a relay object's by the type's group, else the engine's own.
     TMethod RelayFor(PTypeInfo EventType, const QString &EventName);
     TMethod OwnRelayFor(PTypeInfo EventType, const QString &EventName);
+    void RunLineAt(TfsScript *Sender, const QString &UnitName, int Row, int Col);
     void DesignerLinkClosed(TObject *Sender);
     void EndDebugRun();
     void ShowSplash(TPicture *Picture);

@@ -607,7 +607,14 @@ void TfsScript::Terminate() {
 void TfsScript::SetOnRunLine(TfsRunLineEvent Handler) {
     FOnRunLine = std::move(Handler);
     TfsRunContext &c = Context();
-    c.HasHook = static_cast<bool>(FOnRunLine);
+    c.HasHook = FOnRunLine || FOnRunLineAt;
+    c.Slow = c.HasHook || c.Terminated;
+}
+
+void TfsScript::SetOnRunLineAt(TfsRunLineAtEvent Handler) {
+    FOnRunLineAt = std::move(Handler);
+    TfsRunContext &c = Context();
+    c.HasHook = FOnRunLine || FOnRunLineAt;
     c.Slow = c.HasHook || c.Terminated;
 }
 

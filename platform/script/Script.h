@@ -48,6 +48,9 @@ using TfsSetPropertyEvent =
     std::function<void(void *Instance, TfsClassId ClassType, const QString &PropName, const TfsValue &Value)>;
 using TfsGetUnitEvent = std::function<void(TfsScript *Sender, const QString &UnitName, QString &UnitText)>;
 using TfsRunLineEvent = std::function<void(TfsScript *Sender, const QString &UnitName, const QString &Position)>;
+// The same hook with the position as numbers (1-based row and column): nothing is formatted per line, for a hook
+// that looks at most lines only to let them pass.
+using TfsRunLineAtEvent = std::function<void(TfsScript *Sender, const QString &UnitName, int Row, int Col)>;
 
 // How the interpreter sees live objects beyond what was registered for them: the class library's run-time type
 // information (published properties by name), owned components by name, the run-time class and freeing.
@@ -185,6 +188,9 @@ public:
 
     void SetOnRunLine(TfsRunLineEvent Handler);
     const TfsRunLineEvent &OnRunLine() const { return FOnRunLine; }
+    // Called before each statement instead of OnRunLine while set.
+    void SetOnRunLineAt(TfsRunLineAtEvent Handler);
+    const TfsRunLineAtEvent &OnRunLineAt() const { return FOnRunLineAt; }
 
     // Calls a procedure or function of the compiled program (main or used units) by name.
     TfsValue CallFunction(const QString &Name, const std::vector<TfsValue> &Params = {});
@@ -229,6 +235,7 @@ private:
     std::unique_ptr<TfsProgram> FProgram;
     std::unique_ptr<TfsRunContext> FContext;
     TfsRunLineEvent FOnRunLine;
+    TfsRunLineAtEvent FOnRunLineAt;
 };
 
 // The base of binding modules: constructed once, with the global unit, when the global unit is first built.

@@ -34,9 +34,13 @@ void fsBeforeStatement(TfsRunContext &c, TfsStmt *s) {
     if (c.Terminated)
         throw TfsTerminated{};
     if (c.HasHook) {
-        const TfsRunLineEvent h = c.Script->OnRunLine();
-        if (h)
+        // Copies: a hook may replace itself while it runs.
+        if (const TfsRunLineAtEvent at = c.Script->OnRunLineAt()) {
+            static const QString NoUnit;
+            at(c.Script, s->Unit ? s->Unit->Name : NoUnit, s->Row, s->Col);
+        } else if (const TfsRunLineEvent h = c.Script->OnRunLine()) {
             h(c.Script, s->Unit ? s->Unit->Name : QString(), fsPosText(s->Row, s->Col));
+        }
         if (c.Terminated)
             throw TfsTerminated{};
     }

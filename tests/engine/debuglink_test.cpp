@@ -192,13 +192,13 @@ TEST_F(DebugLinkTest, BreakPointsFileLines) {
         QFile::remove(FDir.filePath(QStringLiteral("out.txt")));
         TScriptApp &app = Run();
         EXPECT_EQ(PausedRows(), c.Rows);
-        EXPECT_EQ(bool(app.Script()->OnRunLine()), c.Hooked);
+        EXPECT_EQ(bool(app.Script()->OnRunLineAt()), c.Hooked);
         EXPECT_EQ(Output(), QStringLiteral("a b"));
         FApp.reset();
     }
     // No file: no hook.
     QFile::remove(FDir.filePath(QStringLiteral("BreakPoints.lst")));
-    EXPECT_FALSE(Run().Script()->OnRunLine());
+    EXPECT_FALSE(Run().Script()->OnRunLineAt());
 }
 
 TEST_F(DebugLinkTest, CommandsAreTheExactFirstLine) {
@@ -278,7 +278,7 @@ TEST_F(DebugLinkTest, LinkLossWhilePausedRunsTheProgramToItsEnd) {
     TScriptApp &app = Run();
     EXPECT_EQ(PausedRows(), (std::vector<int>{9}));
     EXPECT_FALSE(app.DebugLinked());
-    EXPECT_FALSE(app.Script()->OnRunLine());
+    EXPECT_FALSE(app.Script()->OnRunLineAt());
     EXPECT_EQ(Output(), QStringLiteral("a b"));
 }
 
