@@ -179,7 +179,12 @@ TEST_F(TEditorsFixture, TextToValueAndBackPerEditor) {
         {"Short", "Ctrl+S", "Ctrl+S"},
         {"Short", "Nonsense", "Invalid property value"},
         {"Day", "", ""},
+        {"Day", "01.02.2024", "01.02.2024"},
         {"Stamp", "", ""},
+        {"Stamp", "01.02.2024 13:45:07", "01.02.2024 13:45:07"},
+        {"Stamp", "01.02.2024 0:00:00", "01.02.2024"}, // midnight shows the date alone
+        {"Ratio", "1,5", "1,5"},
+        {"Big", "-5", "-5"},
     };
     for (const Row &r : rows) {
         auto e = Editor(QString::fromLatin1(r.Prop));
@@ -192,7 +197,7 @@ TEST_F(TEditorsFixture, TextToValueAndBackPerEditor) {
 TEST_F(TEditorsFixture, ExtendedShowsTheShortestExactText) {
     auto e = Editor(QStringLiteral("Ext"));
     Probe->Ext = 0.1;
-    EXPECT_EQ(e->ValueToText(), FloatToStrF(0.1, ffGeneral, 15, 0));
+    EXPECT_EQ(e->ValueToText(), QStringLiteral("0,1")); // not 0,10000000000000001
     Probe->Ext = 1.0 / 3.0;
     Extended back = 0;
     ASSERT_TRUE(TryStrToFloat(e->ValueToText(), back));
