@@ -59,7 +59,7 @@ void Fill(TfrReport &r) {
     data->SetTop(80);
     data->SetStretched(true);
     auto *pic = new TfrPictureView;
-    pic->SetImageData(QByteArray("\x89PNG\r\n\x1a\n\0\0binary", 18));
+    pic->SetImageData(QByteArray("\x89PNG\r\n\x1a\n\0\0binary", 16));
     pic->SetDataField(QStringLiteral("[Orders.\"PHOTO\"]"));
     pic->SetKeepAspect(false);
     data->AddView(pic);
@@ -113,7 +113,7 @@ TEST(ReportFile, RoundTripKeepsEverySettingAndGivesTheSameBytes) {
 
     auto *pic = dynamic_cast<TfrPictureView *>(page->Band(2)->View(0));
     ASSERT_NE(pic, nullptr);
-    EXPECT_EQ(pic->ImageData(), QByteArray("\x89PNG\r\n\x1a\n\0\0binary", 18));
+    EXPECT_EQ(pic->ImageData(), QByteArray("\x89PNG\r\n\x1a\n\0\0binary", 16));
     EXPECT_FALSE(pic->KeepAspect());
     EXPECT_NE(dynamic_cast<TfrLineView *>(page->Band(2)->View(1)), nullptr);
     auto *shape = dynamic_cast<TfrShapeView *>(page->Band(2)->View(2));
