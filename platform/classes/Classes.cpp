@@ -14,11 +14,24 @@ namespace {
 
 bool SameAsciiText(const QString &a, const QString &b) { return ComparePropNames(a, b) == 0; }
 
+// From the back: what goes is most often what came last (an owner frees its components newest first).
 template <class T> void EraseOne(std::vector<T *> &v, T *item) {
-    auto it = std::find(v.begin(), v.end(), item);
-    if (it != v.end())
-        v.erase(it);
+    auto it = std::find(v.rbegin(), v.rend(), item);
+    if (it != v.rend())
+        v.erase(std::next(it).base());
 }
+
+// The key of a component name in an owner's index: the letters a-z folded, as names compare.
+QString NameKey(const QString &Name) {
+    QString k = Name;
+    for (QChar &c : k)
+        if (c.unicode() >= 'a' && c.unicode() <= 'z')
+            c = QChar(char16_t(c.unicode() - 32));
+    return k;
+}
+
+// Owners with fewer components search them; larger ones keep an index.
+constexpr size_t kNameIndexFrom = 32;
 
 } // namespace
 
@@ -217,7 +230,29 @@ void TComponent::SetName(const QString &NewName) {
     ChangeName(NewName);
 }
 
-void TComponent::ChangeName(const QString &NewName) { FName = NewName; }
+void TComponent::ChangeName(const QString &NewName) {
+    if (FOwner)
+        FOwner->UnindexName(this);
+    FName = NewName;
+    if (FOwner)
+        FOwner->IndexName(this);
+}
+
+void TComponent::IndexName(TComponent *AComponent) {
+    if (!FNameIndex || AComponent->FName.isEmpty())
+        return;
+    // A name held twice (only possible past the checks) makes the index unable to say which comes first.
+    if (!FNameIndex->Names.emplace(NameKey(AComponent->FName), AComponent).second)
+        FNameIndex.reset();
+}
+
+void TComponent::UnindexName(TComponent *AComponent) {
+    if (!FNameIndex || AComponent->FName.isEmpty())
+        return;
+    auto it = FNameIndex->Names.find(NameKey(AComponent->FName));
+    if (it != FNameIndex->Names.end() && it->second == AComponent)
+        FNameIndex->Names.erase(it);
+}
 
 void TComponent::ValidateRename(TComponent *AComponent, const QString &CurName, const QString &NewName) {
     if (AComponent && !SameAsciiText(CurName, NewName) && AComponent->FOwner == this) {
@@ -236,6 +271,23 @@ void TComponent::ValidateContainer(TComponent *AComponent) { AComponent->Validat
 TComponent *TComponent::FindComponent(const QString &AName) const {
     if (AName.isEmpty())
         return nullptr;
+    if (!FNameIndex && FComponents.size() >= kNameIndexFrom && !FNameIndexFailed) {
+        auto index = std::make_unique<TNameIndex>();
+        bool unique = true;
+        for (TComponent *c : FComponents)
+            if (!c->FName.isEmpty() && !index->Names.emplace(NameKey(c->FName), c).second) {
+                unique = false;
+                break;
+            }
+        if (unique)
+            FNameIndex = std::move(index);
+        else
+            FNameIndexFailed = true; // names held twice: searched in order from now on
+    }
+    if (FNameIndex) {
+        auto it = FNameIndex->Names.find(NameKey(AName));
+        return it == FNameIndex->Names.end() ? nullptr : it->second;
+    }
     for (TComponent *c : FComponents)
         if (SameAsciiText(c->FName, AName))
             return c;
@@ -245,9 +297,11 @@ TComponent *TComponent::FindComponent(const QString &AName) const {
 void TComponent::Insert(TComponent *AComponent) {
     FComponents.push_back(AComponent);
     AComponent->FOwner = this;
+    IndexName(AComponent);
 }
 
 void TComponent::Remove(TComponent *AComponent) {
+    UnindexName(AComponent);
     EraseOne(FComponents, AComponent);
     AComponent->FOwner = nullptr;
 }
@@ -277,7 +331,19 @@ void TComponent::RemoveComponent(TComponent *AComponent) {
     if (!AComponent || AComponent->FOwner != this)
         return;
     ValidateRename(AComponent, AComponent->FName, QString());
-    Notification(AComponent, opRemove);
+    // While the owner is being destroyed its components are told of a going sibling only when one of them listens
+    // to it (as when the owner frees them itself); the owner still hears of it.
+    const bool quiet = FComponentState.Contains(csDestroying) &&
+                       !AComponent->FComponentState.Contains(csFreeNotification);
+    const bool wasQuiet = FQuietRemoval;
+    FQuietRemoval = quiet;
+    try {
+        Notification(AComponent, opRemove);
+    } catch (...) {
+        FQuietRemoval = wasQuiet;
+        throw;
+    }
+    FQuietRemoval = wasQuiet;
     Remove(AComponent);
 }
 
@@ -308,6 +374,8 @@ void TComponent::Destroying() {
 void TComponent::Notification(TComponent *AComponent, TOperation Operation) {
     if (Operation == opRemove && AComponent)
         RemoveFreeNotification(AComponent);
+    if (FQuietRemoval && Operation == opRemove)
+        return;
     // Every owned component hears of it too; the list may shrink while they are told.
     Integer i = ComponentCount() - 1;
     while (i >= 0) {

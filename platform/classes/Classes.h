@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TFiler;
@@ -200,6 +202,17 @@ private:
     bool FInsertNotified = false;
     bool FFreeNotificationsSent = false;
     bool FSiblingListens = false;
+    // Set while the owner, being destroyed, tells only itself of a component nobody listens to.
+    bool FQuietRemoval = false;
+    // Owned components by name (see FindComponent); built for large owners, kept with every insert, removal and
+    // rename.
+    struct TNameIndex {
+        std::unordered_map<QString, TComponent *> Names;
+    };
+    mutable std::unique_ptr<TNameIndex> FNameIndex;
+    mutable bool FNameIndexFailed = false;
+    void IndexName(TComponent *AComponent);
+    void UnindexName(TComponent *AComponent);
 };
 
 // Points Field at Value and moves Self's free notification from the old component to the new one, so Self hears

@@ -147,6 +147,10 @@ void TScrollingWinControl::ScrollBy(Integer DeltaX, Integer DeltaY) {
 void TScrollingWinControl::UpdateScrollBars() {
     if (FUpdatingScrollBars || !FAutoScroll || ComponentState().Contains(csLoading))
         return;
+    // Children finish loading one after the other, each asking for this; the last one to finish (the last made)
+    // gives the range over all of them.
+    if (ControlCount() > 0 && Controls(ControlCount() - 1)->ComponentState().Contains(csLoading))
+        return;
     FUpdatingScrollBars = true;
     Integer right = 0, bottom = 0;
     for (Integer i = 0; i < ControlCount(); ++i) {

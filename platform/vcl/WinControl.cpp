@@ -99,8 +99,8 @@ void TWinControl::InsertControl(TControl *AControl) {
 }
 
 void TWinControl::RemoveControl(TControl *AControl) {
-    auto it = std::find(FControls.begin(), FControls.end(), AControl);
-    if (it == FControls.end())
+    // Searched from the back: children go newest first when their parent goes.
+    if (std::find(FControls.rbegin(), FControls.rend(), AControl) == FControls.rend())
         return;
     Perform(CM_CONTROLCHANGE, WPARAM(AControl), 0);
     if (auto *w = dynamic_cast<TWinControl *>(AControl)) {
@@ -112,7 +112,9 @@ void TWinControl::RemoveControl(TControl *AControl) {
     } else {
         AControl->Invalidate();
     }
-    FControls.erase(std::find(FControls.begin(), FControls.end(), AControl));
+    auto rit = std::find(FControls.rbegin(), FControls.rend(), AControl);
+    if (rit != FControls.rend())
+        FControls.erase(std::next(rit).base());
     AControl->FParent = nullptr;
     if (!ComponentState().Contains(csDestroying))
         Realign();

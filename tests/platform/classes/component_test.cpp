@@ -385,3 +385,76 @@ TEST(Component, RaisingOwnersAndListenersDoNotAbortDestruction) {
 }
 
 } // namespace
+
+namespace {
+
+// Frees its own components in its destructor, the way a windowed control deletes the controls it holds.
+class TSelfFreeingOwner : public TLogComponent {
+    QV_OBJECT(TSelfFreeingOwner, TLogComponent)
+public:
+    explicit TSelfFreeingOwner(TComponent *AOwner = nullptr) : TLogComponent(AOwner) {}
+    ~TSelfFreeingOwner() override {
+        Destroying();
+        while (ComponentCount() > 0)
+            Components(ComponentCount() - 1)->Free();
+    }
+};
+
+} // namespace
+
+QV_CLASS_IMPL(TSelfFreeingOwner)
+
+TEST(Component, WhoHearsAnInsertAndARemoval) {
+    TLogComponent::Log().clear();
+    auto *owner = Construct<TSelfFreeingOwner>(nullptr);
+    owner->SetName(QStringLiteral("Owner"));
+    auto *a = Make(owner, "A");
+    auto *b = Make(owner, "B");
+    Make(owner, "C");
+    b->FreeNotification(a); // A keeps a pointer to B
+    TLogComponent::Log().clear();
+    Make(owner, "D");
+    // An insert: the owner and every component it holds, last first (the newcomer before it is named).
+    EXPECT_EQ(TLogComponent::Log(), QStringList({": insert ", "C: insert ", "B: insert ", "A: insert ", "Owner: insert "}));
+    TLogComponent::Log().clear();
+    owner->FindComponent(QStringLiteral("D"))->Free();
+    // A removal while the owner lives: everyone.
+    EXPECT_EQ(TLogComponent::Log(), QStringList({"free D", "C: remove D", "B: remove D", "A: remove D", "Owner: remove D"}));
+    TLogComponent::Log().clear();
+    owner->Free();
+    // While the owner goes: a component nobody listens to is told to the owner only; one that A listens to is
+    // told to A as well.
+    EXPECT_EQ(TLogComponent::Log(), QStringList({"free C", "Owner: remove C", "free B", "A: remove B", "Owner: remove B",
+                                                 "free A", "Owner: remove A", "free Owner"}));
+}
+
+TEST(Component, FindComponentByNameInALargeOwner) {
+    // Past the size where the owner keeps an index of names: finding, renaming, removing and clashing.
+    auto *owner = Construct<TComponent>(nullptr);
+    std::vector<TComponent *> made;
+    for (int i = 0; i < 100; ++i) {
+        made.push_back(Construct<TComponent>(owner));
+        made.back()->SetName(QStringLiteral("Item%1").arg(i));
+    }
+    EXPECT_EQ(owner->FindComponent(QStringLiteral("item42")), made[42]); // letters compare without case
+    EXPECT_EQ(owner->FindComponent(QStringLiteral("Item100")), nullptr);
+    made[42]->SetName(QStringLiteral("Renamed"));
+    EXPECT_EQ(owner->FindComponent(QStringLiteral("Item42")), nullptr);
+    EXPECT_EQ(owner->FindComponent(QStringLiteral("RENAMED")), made[42]);
+    EXPECT_THROW(made[43]->SetName(QStringLiteral("renamed")), EComponentError);
+    EXPECT_EQ(made[43]->Name(), QStringLiteral("Item43"));
+    made[7]->Free();
+    EXPECT_EQ(owner->FindComponent(QStringLiteral("Item7")), nullptr);
+    auto *again = Construct<TComponent>(owner);
+    again->SetName(QStringLiteral("Item7")); // the name is free again
+    EXPECT_EQ(owner->FindComponent(QStringLiteral("Item7")), again);
+    auto *other = Construct<TComponent>(nullptr);
+    auto *moved = made[50];
+    other->InsertComponent(moved);
+    EXPECT_EQ(owner->FindComponent(QStringLiteral("Item50")), nullptr);
+    EXPECT_EQ(other->FindComponent(QStringLiteral("Item50")), moved);
+    made[51]->SetName(QString()); // unnamed components are not found by the empty name
+    EXPECT_EQ(owner->FindComponent(QString()), nullptr);
+    other->Free();
+    owner->Free();
+}
