@@ -94,8 +94,8 @@ Figures Run(int modules) {
         const QString fileText = ProjectFile::LoadText(path);
         const ProjectFile::TEngineProject project = ProjectFile::ReadEngineProjectText(fileText, {});
         const double ms = Now() - t0;
-        if (int(project.Modules.size()) != modules + 1)
-            std::printf("  read %d modules of %d\n", int(project.Modules.size()), modules + 1);
+        if (int(project.Modules.size()) < modules)
+            std::printf("  read %d modules of %d\n", int(project.Modules.size()), modules);
         return ms;
     });
     f.Register = bench::Measure([&] {

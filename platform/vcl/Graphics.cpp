@@ -592,6 +592,12 @@ void TCanvas::FillQRect(const QRect &R, const QBrush &Brush, TPenMode Mode) {
     QPainter *p = Painter();
     if (!p || R.isEmpty() || Mode == pmNop)
         return;
+    // The common fill (a solid colour copied) changes nothing of the painter: no state to keep and give back.
+    if (Mode == pmCopy && !FOverlay && Brush.style() == Qt::SolidPattern &&
+        p->compositionMode() == QPainter::CompositionMode_SourceOver) {
+        p->fillRect(R, Brush.color());
+        return;
+    }
     p->save();
     ApplyPenMode(p, Mode);
     QBrush b = Brush;
