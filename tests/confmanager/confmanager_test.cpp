@@ -49,17 +49,22 @@ void WriteBytes(const QString &Path, const QByteArray &Bytes) {
 }
 
 // The entry dialog, once it is up inside ShowModal: the action fills and closes it.
+void PollForDialog(const std::function<void(TForm2 *)> &Action) {
+    for (Integer i = 0; i < Screen->FormCount(); ++i)
+        if (auto *d = dynamic_cast<TForm2 *>(Screen->Forms(i)); d && d->Visible() && d->Modal()) {
+            Action(d);
+            return;
+        }
+    QTimer::singleShot(5, [Action] { PollForDialog(Action); });
+}
 void WhenDialogShows(std::function<void(TForm2 *)> Action) {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [Action, poll] {
-        for (Integer i = 0; i < Screen->FormCount(); ++i)
-            if (auto *d = dynamic_cast<TForm2 *>(Screen->Forms(i)); d && d->Visible() && d->Modal()) {
-                Action(d);
-                return;
-            }
-        QTimer::singleShot(5, *poll);
-    };
-    QTimer::singleShot(0, *poll);
+    QTimer::singleShot(0, [Action] { PollForDialog(Action); });
+}
+// Runs Then once Ready holds, looking again at every turn of the event loop.
+void WhenReady(std::function<bool()> Ready, std::function<void()> Then) {
+    if (Ready())
+        return Then();
+    QTimer::singleShot(5, [Ready, Then] { WhenReady(Ready, Then); });
 }
 
 class ConfManager : public ::testing::Test {
@@ -212,15 +217,12 @@ TEST_F(ConfManager, TheDialogRefusesWhatCannotBeSavedWithItsMessages) {
             d->ButtonEdit1->SetText(c.Path);
             d->BitBtn1->Click();
             // Refused once the modal loop has asked: the dialog stays with its contents; the user gives up.
-            auto giveUp = std::make_shared<std::function<void()>>();
-            *giveUp = [this, c, d, giveUp] {
-                if (Boxes.isEmpty())
-                    return QTimer::singleShot(5, *giveUp);
-                EXPECT_TRUE(d->Visible());
-                EXPECT_EQ(d->Edit1->Text(), c.Name);
-                d->BitBtn2->Click();
-            };
-            QTimer::singleShot(0, *giveUp);
+            WhenReady([this] { return !Boxes.isEmpty(); },
+                      [c, d] {
+                          EXPECT_TRUE(d->Visible());
+                          EXPECT_EQ(d->Edit1->Text(), c.Name);
+                          d->BitBtn2->Click();
+                      });
         });
         Form->BitBtn1Click(Form);
         EXPECT_EQ(Boxes, QStringList{QStringLiteral("Поля: ") + c.Message});
