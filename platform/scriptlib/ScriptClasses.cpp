@@ -17,13 +17,6 @@ TObject *self(void *inst) {
     return obj(inst);
 }
 
-template <class T> T *as(void *inst) {
-    T *t = dynamic_cast<T *>(self(inst));
-    if (!t)
-        throw EInvalidCast(QStringLiteral("Invalid class typecast"));
-    return t;
-}
-
 TfsValue objectValue(TObject *o) { return fsObjectValue(o); }
 
 // The class library's own class check: no dynamic_cast on the hottest paths.
@@ -49,7 +42,7 @@ TfsValue callObject(void *inst, TfsClassId cls, const QString &name, TfsParams &
     if (name == QLatin1String("INHERITSFROM"))
         return TfsValue(fsClassLibraryModel()->InheritsFrom(self(inst), p[0].AsString()));
     if (name == QLatin1String("ASSIGN")) {
-        as<TPersistent>(inst)->Assign(dynamic_cast<TPersistent *>(static_cast<TObject *>(p[0].AsObject())));
+        fsAs<TPersistent>(inst)->Assign(dynamic_cast<TPersistent *>(static_cast<TObject *>(p[0].AsObject())));
         return TfsValue();
     }
     return TfsValue(0);
@@ -61,7 +54,7 @@ TfsValue callComponent(void *inst, TfsClassId cls, const QString &name, TfsParam
         auto *owner = dynamic_cast<TComponent *>(static_cast<TObject *>(p.Count() > 0 ? p[0].AsObject() : nullptr));
         return objectValue(NewComponent(k ? k : TComponent::ClassInfo(), owner));
     }
-    TComponent *c = as<TComponent>(inst);
+    TComponent *c = fsAs<TComponent>(inst);
     if (name == QLatin1String("FINDCOMPONENT"))
         return objectValue(c->FindComponent(p[0].AsString()));
     if (name == QLatin1String("COMPONENTS.GET")) {
@@ -101,7 +94,7 @@ TfsValue callStrings(void *inst, TfsClassId cls, const QString &name, TfsParams 
         TClass k = static_cast<TClass>(cls);
         return objectValue(NewObject(k ? k : TStringList::ClassInfo()));
     }
-    TStrings *s = as<TStrings>(inst);
+    TStrings *s = fsAs<TStrings>(inst);
     auto index = [&](int i) {
         if (i < 0 || i >= s->Count())
             throw EStringListError(QStringLiteral("List index out of bounds (%1)").arg(i));
@@ -207,7 +200,7 @@ TfsValue callList(void *inst, TfsClassId cls, const QString &name, TfsParams &p)
         TClass k = static_cast<TClass>(cls);
         return objectValue(NewObject(k ? k : TList::ClassInfo()));
     }
-    TList *l = as<TList>(inst);
+    TList *l = fsAs<TList>(inst);
     auto index = [&](int i) {
         if (i < 0 || i >= l->Count())
             throw EListError(QStringLiteral("List index out of bounds (%1)").arg(i));
@@ -247,7 +240,7 @@ TfsValue callList(void *inst, TfsClassId cls, const QString &name, TfsParams &p)
 }
 
 TfsValue callCollection(void *inst, TfsClassId, const QString &name, TfsParams &p) {
-    TCollection *c = as<TCollection>(inst);
+    TCollection *c = fsAs<TCollection>(inst);
     auto index = [&](int i) {
         if (i < 0 || i >= c->Count())
             throw EListError(QStringLiteral("List index out of bounds (%1)").arg(i));
@@ -341,12 +334,12 @@ void fsRegisterClassesModule(TfsScript *g) {
         k->AddProperty(
             QStringLiteral("Text"), QStringLiteral("string"),
             getter([](TObject *o) { return TfsValue(static_cast<TStrings *>(o)->Text()); }),
-            [](void *inst, TfsClassId, const QString &, const TfsValue &v) { as<TStrings>(inst)->SetText(v.AsString()); });
+            [](void *inst, TfsClassId, const QString &, const TfsValue &v) { fsAs<TStrings>(inst)->SetText(v.AsString()); });
         k->AddProperty(
             QStringLiteral("CommaText"), QStringLiteral("string"),
             getter([](TObject *o) { return TfsValue(static_cast<TStrings *>(o)->CommaText()); }),
             [](void *inst, TfsClassId, const QString &, const TfsValue &v) {
-                as<TStrings>(inst)->SetCommaText(v.AsString());
+                fsAs<TStrings>(inst)->SetCommaText(v.AsString());
             });
     }
     if (TfsClassVariable *k = fsAddClass(g, TStringList::ClassInfo(), QStringLiteral("TStrings"))) {
@@ -357,13 +350,13 @@ void fsRegisterClassesModule(TfsScript *g) {
             QStringLiteral("Sorted"), QStringLiteral("Boolean"),
             getter([](TObject *o) { return TfsValue(static_cast<TStringList *>(o)->Sorted()); }),
             [](void *inst, TfsClassId, const QString &, const TfsValue &v) {
-                as<TStringList>(inst)->SetSorted(v.AsBoolean());
+                fsAs<TStringList>(inst)->SetSorted(v.AsBoolean());
             });
         k->AddProperty(
             QStringLiteral("CaseSensitive"), QStringLiteral("Boolean"),
             getter([](TObject *o) { return TfsValue(static_cast<TStringList *>(o)->CaseSensitive()); }),
             [](void *inst, TfsClassId, const QString &, const TfsValue &v) {
-                as<TStringList>(inst)->SetCaseSensitive(v.AsBoolean());
+                fsAs<TStringList>(inst)->SetCaseSensitive(v.AsBoolean());
             });
     }
     if (TfsClassVariable *k = fsAddClass(g, TList::ClassInfo(), QStringLiteral("TObject"))) {
@@ -381,7 +374,7 @@ void fsRegisterClassesModule(TfsScript *g) {
         k->AddProperty(QStringLiteral("Index"), QStringLiteral("Integer"),
                        getter([](TObject *o) { return TfsValue(static_cast<TCollectionItem *>(o)->Index()); }),
                        [](void *inst, TfsClassId, const QString &, const TfsValue &v) {
-                           as<TCollectionItem>(inst)->SetIndex(v.AsInteger());
+                           fsAs<TCollectionItem>(inst)->SetIndex(v.AsInteger());
                        });
         k->AddProperty(QStringLiteral("ID"), QStringLiteral("Integer"),
                        getter([](TObject *o) { return TfsValue(static_cast<TCollectionItem *>(o)->ID()); }));

@@ -17,15 +17,6 @@
 
 namespace {
 
-template <class T> T *as(void *inst) {
-    if (!inst)
-        throw EAccessViolation(QStringLiteral("Access violation: the object is nil"));
-    T *t = dynamic_cast<T *>(static_cast<TObject *>(inst));
-    if (!t)
-        throw EInvalidCast(QStringLiteral("Invalid class typecast"));
-    return t;
-}
-
 TfsValue fromQVariant(const QVariant &v) {
     if (!v.isValid() || v.isNull())
         return TfsValue::Null();
@@ -77,7 +68,7 @@ TfsValue bookmarkValue(const TBookmark &b) { return TfsValue(QString::fromLatin1
 TBookmark bookmarkOf(const TfsValue &v) { return v.AsString().toLatin1(); }
 
 TfsValue callDataSet(void *inst, TfsClassId, const QString &name, TfsParams &p) {
-    TDataSet *d = as<TDataSet>(inst);
+    TDataSet *d = fsAs<TDataSet>(inst);
     if (name == QLatin1String("OPEN"))
         d->Open();
     else if (name == QLatin1String("CLOSE"))
@@ -164,7 +155,7 @@ TfsValue callDataSet(void *inst, TfsClassId, const QString &name, TfsParams &p) 
 }
 
 TfsValue getDataSet(void *inst, TfsClassId, const QString &name) {
-    TDataSet *d = as<TDataSet>(inst);
+    TDataSet *d = fsAs<TDataSet>(inst);
     if (name == QLatin1String("EOF"))
         return TfsValue(d->Eof());
     if (name == QLatin1String("BOF"))
@@ -181,12 +172,12 @@ TfsValue getDataSet(void *inst, TfsClassId, const QString &name) {
 }
 
 TfsValue callField(void *inst, TfsClassId, const QString &, TfsParams &) {
-    as<TField>(inst)->Clear();
+    fsAs<TField>(inst)->Clear();
     return TfsValue();
 }
 
 TfsValue getField(void *inst, TfsClassId, const QString &name) {
-    TField *f = as<TField>(inst);
+    TField *f = fsAs<TField>(inst);
     if (name == QLatin1String("ASSTRING") || name == QLatin1String("TEXT"))
         return TfsValue(f->AsString());
     if (name == QLatin1String("ASINTEGER"))
@@ -209,7 +200,7 @@ TfsValue getField(void *inst, TfsClassId, const QString &name) {
 }
 
 void setField(void *inst, TfsClassId, const QString &name, const TfsValue &v) {
-    TField *f = as<TField>(inst);
+    TField *f = fsAs<TField>(inst);
     if (name == QLatin1String("ASSTRING") || name == QLatin1String("TEXT"))
         f->SetAsString(v.AsString());
     else if (name == QLatin1String("ASINTEGER"))
@@ -227,7 +218,7 @@ void setField(void *inst, TfsClassId, const QString &name, const TfsValue &v) {
 }
 
 TfsValue callParams(void *inst, TfsClassId, const QString &name, TfsParams &p) {
-    TParams *ps = as<TParams>(inst);
+    TParams *ps = fsAs<TParams>(inst);
     if (name == QLatin1String("PARAMBYNAME"))
         return fsObjectValue(ps->ParamByName(p[0].AsString()));
     if (name == QLatin1String("FINDPARAM"))
@@ -236,7 +227,7 @@ TfsValue callParams(void *inst, TfsClassId, const QString &name, TfsParams &p) {
 }
 
 TfsValue getParam(void *inst, TfsClassId, const QString &name) {
-    TParam *prm = as<TParam>(inst);
+    TParam *prm = fsAs<TParam>(inst);
     if (name == QLatin1String("ASSTRING"))
         return TfsValue(prm->AsString());
     if (name == QLatin1String("ASINTEGER"))
@@ -251,7 +242,7 @@ TfsValue getParam(void *inst, TfsClassId, const QString &name) {
 }
 
 void setParam(void *inst, TfsClassId, const QString &name, const TfsValue &v) {
-    TParam *prm = as<TParam>(inst);
+    TParam *prm = fsAs<TParam>(inst);
     if (name == QLatin1String("ASSTRING"))
         prm->SetAsString(v.AsString());
     else if (name == QLatin1String("ASINTEGER"))

@@ -25,15 +25,6 @@
 
 namespace {
 
-template <class T> T *as(void *inst) {
-    if (!inst)
-        throw EAccessViolation(QStringLiteral("Access violation: the object is nil"));
-    T *t = dynamic_cast<T *>(static_cast<TObject *>(inst));
-    if (!t)
-        throw EInvalidCast(QStringLiteral("Invalid class typecast"));
-    return t;
-}
-
 int checkedIndex(const TfsValue &v, int count) {
     const Int64 i = v.AsInt64();
     if (i < 0 || i >= count)
@@ -55,7 +46,7 @@ std::vector<TCustomForm *> mdiChildren(TCustomForm *f) {
 }
 
 TfsValue callWinControl(void *inst, TfsClassId, const QString &name, TfsParams &p) {
-    TWinControl *w = as<TWinControl>(inst);
+    TWinControl *w = fsAs<TWinControl>(inst);
     if (name == QLatin1String("CONTROLS.GET"))
         return fsObjectValue(w->Controls(checkedIndex(p[0], w->ControlCount())));
     if (name == QLatin1String("FINDCHILDCONTROL")) {
@@ -69,7 +60,7 @@ TfsValue callWinControl(void *inst, TfsClassId, const QString &name, TfsParams &
 }
 
 TfsValue callListBox(void *inst, TfsClassId, const QString &name, TfsParams &p) {
-    TCustomListBox *l = as<TCustomListBox>(inst);
+    TCustomListBox *l = fsAs<TCustomListBox>(inst);
     const int count = l->Items()->Count();
     if (name == QLatin1String("SELECTED.GET"))
         return TfsValue(l->Selected(checkedIndex(p[0], count)));
@@ -79,7 +70,7 @@ TfsValue callListBox(void *inst, TfsClassId, const QString &name, TfsParams &p) 
 }
 
 TfsValue callCanvas(void *inst, TfsClassId, const QString &name, TfsParams &p) {
-    TCanvas *c = as<TCanvas>(inst);
+    TCanvas *c = fsAs<TCanvas>(inst);
     auto i = [&p](int k) { return p[k].AsInteger(); };
     if (name == QLatin1String("DRAW"))
         c->Draw(i(0), i(1), dynamic_cast<TGraphic *>(objectArg(p[2])));
@@ -109,7 +100,7 @@ TfsValue callCanvas(void *inst, TfsClassId, const QString &name, TfsParams &p) {
 }
 
 TfsValue callStringGrid(void *inst, TfsClassId, const QString &name, TfsParams &p) {
-    TStringGrid *g = as<TStringGrid>(inst);
+    TStringGrid *g = fsAs<TStringGrid>(inst);
     auto col = [&](int k) { return checkedIndex(p[k], g->ColCount()); };
     auto row = [&](int k) { return checkedIndex(p[k], g->RowCount()); };
     if (name == QLatin1String("CELLS.GET"))
@@ -124,7 +115,7 @@ TfsValue callStringGrid(void *inst, TfsClassId, const QString &name, TfsParams &
 }
 
 TfsValue callDrawGrid(void *inst, TfsClassId, const QString &name, TfsParams &p) {
-    TCustomGrid *g = as<TCustomGrid>(inst);
+    TCustomGrid *g = fsAs<TCustomGrid>(inst);
     auto i = [&](int k) { return Integer(p[k].AsInt64()); };
     if (name == QLatin1String("COLWIDTHS.GET"))
         return TfsValue(g->ColWidths(i(0)));
@@ -138,7 +129,7 @@ TfsValue callDrawGrid(void *inst, TfsClassId, const QString &name, TfsParams &p)
 }
 
 TfsValue callControl(void *inst, TfsClassId, const QString &name, TfsParams &p) {
-    TControl *c = as<TControl>(inst);
+    TControl *c = fsAs<TControl>(inst);
     if (name == QLatin1String("SHOW"))
         c->Show();
     else if (name == QLatin1String("HIDE"))
@@ -160,12 +151,12 @@ TfsValue callControl(void *inst, TfsClassId, const QString &name, TfsParams &p) 
     else if (name == QLatin1String("FOCUSED"))
         return TfsValue(c->Focused());
     else if (name == QLatin1String("SETFOCUS"))
-        as<TWinControl>(inst)->SetFocus();
+        fsAs<TWinControl>(inst)->SetFocus();
     return TfsValue(0);
 }
 
 TfsValue callForm(void *inst, TfsClassId, const QString &name, TfsParams &p) {
-    TCustomForm *f = as<TCustomForm>(inst);
+    TCustomForm *f = fsAs<TCustomForm>(inst);
     if (name == QLatin1String("SELECTNEXT"))
         f->SelectNext(dynamic_cast<TWinControl *>(objectArg(p[0])), true, true);
     else if (name == QLatin1String("MDICHILDREN.GET")) {
@@ -183,7 +174,7 @@ TfsValue callForm(void *inst, TfsClassId, const QString &name, TfsParams &p) {
 }
 
 TfsValue callApplication(void *inst, TfsClassId, const QString &name, TfsParams &p) {
-    TApplication *a = as<TApplication>(inst);
+    TApplication *a = fsAs<TApplication>(inst);
     if (name == QLatin1String("MINIMIZE"))
         a->Minimize();
     else if (name == QLatin1String("RESTORE"))
@@ -231,19 +222,19 @@ void fsRegisterFormsModule(TfsScript *g) {
         // Public members of controls (the published ones come through run-time type information).
         k->AddProperty(
             QStringLiteral("ClientWidth"), QStringLiteral("Integer"),
-            [](void *I, TfsClassId, const QString &) { return TfsValue(as<TControl>(I)->ClientWidth()); },
-            [](void *I, TfsClassId, const QString &, const TfsValue &V) { as<TControl>(I)->SetClientWidth(V.AsInteger()); });
+            [](void *I, TfsClassId, const QString &) { return TfsValue(fsAs<TControl>(I)->ClientWidth()); },
+            [](void *I, TfsClassId, const QString &, const TfsValue &V) { fsAs<TControl>(I)->SetClientWidth(V.AsInteger()); });
         k->AddProperty(
             QStringLiteral("ClientHeight"), QStringLiteral("Integer"),
-            [](void *I, TfsClassId, const QString &) { return TfsValue(as<TControl>(I)->ClientHeight()); },
+            [](void *I, TfsClassId, const QString &) { return TfsValue(fsAs<TControl>(I)->ClientHeight()); },
             [](void *I, TfsClassId, const QString &, const TfsValue &V) {
-                as<TControl>(I)->SetClientHeight(V.AsInteger());
+                fsAs<TControl>(I)->SetClientHeight(V.AsInteger());
             });
         k->AddProperty(
             QStringLiteral("Parent"), QStringLiteral("TWinControl"),
-            [](void *I, TfsClassId, const QString &) { return fsObjectValue(as<TControl>(I)->Parent()); },
+            [](void *I, TfsClassId, const QString &) { return fsObjectValue(fsAs<TControl>(I)->Parent()); },
             [](void *I, TfsClassId, const QString &, const TfsValue &V) {
-                as<TControl>(I)->SetParent(dynamic_cast<TWinControl *>(objectArg(V)));
+                fsAs<TControl>(I)->SetParent(dynamic_cast<TWinControl *>(objectArg(V)));
             });
     }
     if (TfsClassVariable *k = g->FindClass(QStringLiteral("TWinControl"))) {
@@ -252,31 +243,31 @@ void fsRegisterFormsModule(TfsScript *g) {
         k->AddIndexProperty(QStringLiteral("Controls"), QStringLiteral("Integer"), QStringLiteral("TControl"),
                             callWinControl, true);
         k->AddProperty(QStringLiteral("ControlCount"), QStringLiteral("Integer"),
-                       [](void *I, TfsClassId, const QString &) { return TfsValue(as<TWinControl>(I)->ControlCount()); });
+                       [](void *I, TfsClassId, const QString &) { return TfsValue(fsAs<TWinControl>(I)->ControlCount()); });
     }
     if (TfsClassVariable *k = g->FindClass(QStringLiteral("TCustomComboBox"))) {
         k->AddProperty(
             QStringLiteral("DroppedDown"), QStringLiteral("Boolean"),
-            [](void *I, TfsClassId, const QString &) { return TfsValue(as<TCustomComboBox>(I)->DroppedDown()); },
+            [](void *I, TfsClassId, const QString &) { return TfsValue(fsAs<TCustomComboBox>(I)->DroppedDown()); },
             [](void *I, TfsClassId, const QString &, const TfsValue &V) {
-                as<TCustomComboBox>(I)->SetDroppedDown(V.AsBoolean());
+                fsAs<TCustomComboBox>(I)->SetDroppedDown(V.AsBoolean());
             });
         k->AddProperty(
             QStringLiteral("ItemIndex"), QStringLiteral("Integer"),
-            [](void *I, TfsClassId, const QString &) { return TfsValue(as<TCustomComboBox>(I)->ItemIndex()); },
+            [](void *I, TfsClassId, const QString &) { return TfsValue(fsAs<TCustomComboBox>(I)->ItemIndex()); },
             [](void *I, TfsClassId, const QString &, const TfsValue &V) {
-                as<TCustomComboBox>(I)->SetItemIndex(V.AsInteger());
+                fsAs<TCustomComboBox>(I)->SetItemIndex(V.AsInteger());
             });
     }
     if (TfsClassVariable *k = g->FindClass(QStringLiteral("TCustomListBox"))) {
         k->AddProperty(
             QStringLiteral("ItemIndex"), QStringLiteral("Integer"),
-            [](void *I, TfsClassId, const QString &) { return TfsValue(as<TCustomListBox>(I)->ItemIndex()); },
+            [](void *I, TfsClassId, const QString &) { return TfsValue(fsAs<TCustomListBox>(I)->ItemIndex()); },
             [](void *I, TfsClassId, const QString &, const TfsValue &V) {
-                as<TCustomListBox>(I)->SetItemIndex(V.AsInteger());
+                fsAs<TCustomListBox>(I)->SetItemIndex(V.AsInteger());
             });
         k->AddProperty(QStringLiteral("SelCount"), QStringLiteral("Integer"),
-                       [](void *I, TfsClassId, const QString &) { return TfsValue(as<TCustomListBox>(I)->SelCount()); });
+                       [](void *I, TfsClassId, const QString &) { return TfsValue(fsAs<TCustomListBox>(I)->SelCount()); });
         k->AddIndexProperty(QStringLiteral("Selected"), QStringLiteral("Integer"), QStringLiteral("Boolean"),
                             callListBox);
     }
@@ -299,17 +290,17 @@ void fsRegisterFormsModule(TfsScript *g) {
                               "function CloseQuery: Boolean", "procedure SelectNext(Sender: TWinControl)"})
             k->AddMethod(QString::fromLatin1(d), callForm);
         k->AddProperty(QStringLiteral("Canvas"), QStringLiteral("TCanvas"), [](void *I, TfsClassId, const QString &) {
-            return fsObjectValue(as<TCustomForm>(I)->Canvas());
+            return fsObjectValue(fsAs<TCustomForm>(I)->Canvas());
         });
         k->AddProperty(
             QStringLiteral("ModalResult"), QStringLiteral("Integer"),
-            [](void *I, TfsClassId, const QString &) { return TfsValue(static_cast<Int64>(as<TCustomForm>(I)->ModalResult())); },
+            [](void *I, TfsClassId, const QString &) { return TfsValue(static_cast<Int64>(fsAs<TCustomForm>(I)->ModalResult())); },
             [](void *I, TfsClassId, const QString &, const TfsValue &V) {
-                as<TCustomForm>(I)->SetModalResult(static_cast<TModalResult>(V.AsInt64()));
+                fsAs<TCustomForm>(I)->SetModalResult(static_cast<TModalResult>(V.AsInt64()));
             });
         k->AddProperty(QStringLiteral("MDIChildCount"), QStringLiteral("Integer"),
                        [](void *I, TfsClassId, const QString &) {
-                           return TfsValue(static_cast<Int64>(mdiChildren(as<TCustomForm>(I)).size()));
+                           return TfsValue(static_cast<Int64>(mdiChildren(fsAs<TCustomForm>(I)).size()));
                        });
         k->AddIndexProperty(QStringLiteral("MDIChildren"), QStringLiteral("Integer"), QStringLiteral("TForm"), callForm,
                             true);
@@ -323,12 +314,12 @@ void fsRegisterFormsModule(TfsScript *g) {
         // Public (not published) properties of the application that scripts use.
         k->AddProperty(
             QStringLiteral("Title"), QStringLiteral("string"),
-            [](void *I, TfsClassId, const QString &) { return TfsValue(as<TApplication>(I)->Title()); },
-            [](void *I, TfsClassId, const QString &, const TfsValue &V) { as<TApplication>(I)->SetTitle(V.AsString()); });
+            [](void *I, TfsClassId, const QString &) { return TfsValue(fsAs<TApplication>(I)->Title()); },
+            [](void *I, TfsClassId, const QString &, const TfsValue &V) { fsAs<TApplication>(I)->SetTitle(V.AsString()); });
         k->AddProperty(QStringLiteral("ExeName"), QStringLiteral("string"),
-                       [](void *I, TfsClassId, const QString &) { return TfsValue(as<TApplication>(I)->ExeName()); });
+                       [](void *I, TfsClassId, const QString &) { return TfsValue(fsAs<TApplication>(I)->ExeName()); });
         k->AddProperty(QStringLiteral("MainForm"), QStringLiteral("TForm"), [](void *I, TfsClassId, const QString &) {
-            return fsObjectValue(static_cast<TCustomForm *>(as<TApplication>(I)->MainForm()));
+            return fsObjectValue(static_cast<TCustomForm *>(fsAs<TApplication>(I)->MainForm()));
         });
     }
     // Types of the forms' and controls' event parameters.
@@ -379,7 +370,7 @@ void fsRegisterExtControlsModule(TfsScript *g) {
     g->AddEnum(QStringLiteral("TUDBtnType"), QStringLiteral("btNext, btPrev"));
     if (TfsClassVariable *k = g->FindClass(QStringLiteral("TCustomTreeView"))) {
         auto call = [](void *inst, TfsClassId, const QString &name, TfsParams &) {
-            TCustomTreeView *t = as<TCustomTreeView>(inst);
+            TCustomTreeView *t = fsAs<TCustomTreeView>(inst);
             if (name == QLatin1String("FULLEXPAND"))
                 t->FullExpand();
             else if (name == QLatin1String("FULLCOLLAPSE"))
@@ -393,10 +384,10 @@ void fsRegisterExtControlsModule(TfsScript *g) {
         k->AddProperty(
             QStringLiteral("ActivePageIndex"), QStringLiteral("Integer"),
             [](void *inst, TfsClassId, const QString &) {
-                return TfsValue(Int64(as<TPageControl>(inst)->ActivePageIndex()));
+                return TfsValue(Int64(fsAs<TPageControl>(inst)->ActivePageIndex()));
             },
             [](void *inst, TfsClassId, const QString &, const TfsValue &v) {
-                as<TPageControl>(inst)->SetActivePageIndex(Integer(v.AsInt64()));
+                fsAs<TPageControl>(inst)->SetActivePageIndex(Integer(v.AsInt64()));
             });
     const TClass series[] = {TChartSeries::ClassInfo(), TLineSeries::ClassInfo(), TBarSeries::ClassInfo(),
                              TAreaSeries::ClassInfo(),  TPointSeries::ClassInfo(), TPieSeries::ClassInfo()};
@@ -410,7 +401,7 @@ void fsRegisterExtControlsModule(TfsScript *g) {
     }
     if (TfsClassVariable *k = g->FindClass(QStringLiteral("TChartSeries"))) {
         auto call = [](void *inst, TfsClassId, const QString &name, TfsParams &p) {
-            TChartSeries *s = as<TChartSeries>(inst);
+            TChartSeries *s = fsAs<TChartSeries>(inst);
             auto colour = [&](int i) { return p.Count() > i ? TColor(p[i].AsInt64()) : clTeeColor; };
             auto label = [&](int i) { return p.Count() > i ? p[i].AsString() : QString(); };
             if (name == QLatin1String("ADD"))

@@ -117,15 +117,8 @@ const NamedValue kMessageBoxes[] = {
 };
 #undef QV_NAMED
 
-template <class T> T *as(void *inst) {
-    T *t = dynamic_cast<T *>(static_cast<TObject *>(inst));
-    if (!t)
-        throw EAccessViolation(QStringLiteral("Access violation: the object is nil"));
-    return t;
-}
-
 TfsValue callScreen(void *inst, TfsClassId, const QString &name, TfsParams &p) {
-    TScreen *s = as<TScreen>(inst);
+    TScreen *s = fsAs<TScreen>(inst);
     if (name == QLatin1String("FORMS.GET")) {
         const Int64 i = p[0].AsInt64();
         if (i < 0 || i >= s->FormCount())
@@ -136,7 +129,7 @@ TfsValue callScreen(void *inst, TfsClassId, const QString &name, TfsParams &p) {
 }
 
 TfsValue getScreen(void *inst, TfsClassId, const QString &name) {
-    TScreen *s = as<TScreen>(inst);
+    TScreen *s = fsAs<TScreen>(inst);
     if (name == QLatin1String("WIDTH"))
         return TfsValue(s->Width());
     if (name == QLatin1String("HEIGHT"))
@@ -199,7 +192,7 @@ void fsRegisterScreenMembers(TfsScript *g) {
         k->AddProperty(QString::fromLatin1(name), QString::fromLatin1(type), getScreen);
     k->AddProperty(QStringLiteral("Cursor"), QStringLiteral("TCursor"), getScreen,
                    [](void *inst, TfsClassId, const QString &, const TfsValue &v) {
-                       as<TScreen>(inst)->SetCursor(static_cast<TCursor>(v.AsInt64()));
+                       fsAs<TScreen>(inst)->SetCursor(static_cast<TCursor>(v.AsInt64()));
                    });
     k->AddIndexProperty(QStringLiteral("Forms"), QStringLiteral("Integer"), QStringLiteral("TForm"), callScreen, true);
 }

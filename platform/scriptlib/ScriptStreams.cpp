@@ -10,15 +10,6 @@
 
 namespace {
 
-template <class T> T *as(void *inst) {
-    if (!inst)
-        throw EAccessViolation(QStringLiteral("Access violation: the object is nil"));
-    T *t = dynamic_cast<T *>(static_cast<TObject *>(inst));
-    if (!t)
-        throw EInvalidCast(QStringLiteral("Invalid class typecast"));
-    return t;
-}
-
 // A byte count from a script: negative counts move nothing; a count is never more than the bytes at hand.
 Int64 byteCount(const TfsValue &v, Int64 available) { return std::clamp<Int64>(v.AsInt64(), 0, available); }
 
@@ -42,7 +33,7 @@ TfsValue callStream(void *inst, TfsClassId cls, const QString &name, TfsParams &
             throw EInvalidOperation(QStringLiteral("Cannot create an instance of an abstract class"));
         return fsObjectValue(o);
     }
-    TStream *s = as<TStream>(inst);
+    TStream *s = fsAs<TStream>(inst);
     if (name == QLatin1String("READ")) {
         const Int64 n = byteCount(p[1], std::max<Int64>(s->Size() - s->Position(), 0));
         QByteArray buf(static_cast<qsizetype>(n), Qt::Uninitialized);
@@ -60,7 +51,7 @@ TfsValue callStream(void *inst, TfsClassId cls, const QString &name, TfsParams &
     if (name == QLatin1String("SEEK"))
         return TfsValue(s->Seek(p[0].AsInt64(), seekOrigin(p[1])));
     if (name == QLatin1String("COPYFROM")) {
-        TStream *src = as<TStream>(p[0].AsObject());
+        TStream *src = fsAs<TStream>(p[0].AsObject());
         const Int64 n = p[1].AsInt64();
         if (n < 0)
             throw EReadError(QStringLiteral("Stream read error"));
@@ -70,9 +61,9 @@ TfsValue callStream(void *inst, TfsClassId cls, const QString &name, TfsParams &
         if (name == QLatin1String("CLEAR"))
             m->Clear();
         else if (name == QLatin1String("LOADFROMSTREAM"))
-            m->LoadFromStream(as<TStream>(p[0].AsObject()));
+            m->LoadFromStream(fsAs<TStream>(p[0].AsObject()));
         else if (name == QLatin1String("SAVETOSTREAM"))
-            m->SaveToStream(as<TStream>(p[0].AsObject()));
+            m->SaveToStream(fsAs<TStream>(p[0].AsObject()));
         else if (name == QLatin1String("LOADFROMFILE"))
             m->LoadFromFile(p[0].AsString());
         else if (name == QLatin1String("SAVETOFILE"))
@@ -88,20 +79,20 @@ TfsValue callStream(void *inst, TfsClassId cls, const QString &name, TfsParams &
 }
 
 TfsValue getStream(void *inst, TfsClassId, const QString &name) {
-    TStream *s = as<TStream>(inst);
+    TStream *s = fsAs<TStream>(inst);
     if (name == QLatin1String("POSITION"))
         return TfsValue(s->Position());
     if (name == QLatin1String("SIZE"))
         return TfsValue(s->Size());
     if (name == QLatin1String("DATASTRING"))
-        return TfsValue(as<TStringStream>(inst)->DataString());
+        return TfsValue(fsAs<TStringStream>(inst)->DataString());
     if (name == QLatin1String("FILENAME"))
-        return TfsValue(as<TFileStream>(inst)->FileName());
+        return TfsValue(fsAs<TFileStream>(inst)->FileName());
     return TfsValue();
 }
 
 void setStream(void *inst, TfsClassId, const QString &name, const TfsValue &v) {
-    TStream *s = as<TStream>(inst);
+    TStream *s = fsAs<TStream>(inst);
     if (name == QLatin1String("POSITION"))
         s->SetPosition(v.AsInt64());
     else if (name == QLatin1String("SIZE")) {
