@@ -381,8 +381,9 @@ TEST(RunvaleProgram, FailedStartsEndWithTheirTextAndAFailureStatus) {
             EXPECT_EQ(err.count(QString::fromUtf8(c.Text)), 1) << err.toStdString();
         }
         // A run-time error names its module and the line in the project file.
-        if (c.Text && QByteArray(c.Text) == "сбой")
+        if (c.Text && QByteArray(c.Text) == "сбой") {
             EXPECT_TRUE(err.contains(QStringLiteral("runvale: Main, line 9: сбой"))) << err.toStdString();
+        }
     }
     // A main form whose OnShow raises: the program ends with its text and a failure status, not with an abort.
     {
