@@ -104,28 +104,13 @@ void TButtonDBEdit::SetItemIndex(Integer Value) {
     Change();
 }
 
-TRect TButtonDBEdit::GetButtonRect() const {
-    const Integer cx = GetSystemMetrics(SM_CXVSCROLL);
-    if (Ctl3D())
-        return TRect(Width() - cx - 5, 0, Width() - 4, Height() - 4);
-    return TRect(Width() - cx, 0, Width(), Height());
-}
+TRect TButtonDBEdit::GetButtonRect() const { return ExStdCtrls::EditButtonRect(this); }
 
 bool TButtonDBEdit::PointInButton(TPoint P) const { return PtInRect(GetButtonRect(), P); }
 
-void TButtonDBEdit::InvalidateButton() {
-    if (HandleAllocated()) {
-        const TRect r = GetButtonRect();
-        InvalidateRect(Handle(), &r, false);
-    }
-}
+void TButtonDBEdit::InvalidateButton() { ExStdCtrls::InvalidateEditButton(this); }
 
-void TButtonDBEdit::ApplyButtonMargin() {
-    if (!HandleAllocated())
-        return;
-    const TRect r = GetButtonRect();
-    Perform(EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, Word(r.Right - r.Left)));
-}
+void TButtonDBEdit::ApplyButtonMargin() { ExStdCtrls::ApplyEditButtonMargin(this); }
 
 void TButtonDBEdit::CreateWnd() {
     TExDBEdit::CreateWnd();

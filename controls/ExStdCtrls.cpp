@@ -221,28 +221,34 @@ void TCustButtonEdit::SetItemIndex(Integer Value) {
     SelectAll();
 }
 
-TRect TCustButtonEdit::GetButtonRect() const {
+TRect EditButtonRect(const TWinControl *Edit) {
     const Integer cx = GetSystemMetrics(SM_CXVSCROLL);
-    if (Ctl3D())
-        return TRect(Width() - cx - 5, 0, Width() - 4, Height() - 4);
-    return TRect(Width() - cx, 0, Width(), Height());
+    if (Edit->Ctl3D())
+        return TRect(Edit->Width() - cx - 5, 0, Edit->Width() - 4, Edit->Height() - 4);
+    return TRect(Edit->Width() - cx, 0, Edit->Width(), Edit->Height());
 }
 
-bool TCustButtonEdit::PointInButton(TPoint P) const { return PtInRect(GetButtonRect(), P); }
-
-void TCustButtonEdit::InvalidateButton() {
-    if (HandleAllocated()) {
-        const TRect r = GetButtonRect();
-        InvalidateRect(Handle(), &r, false);
+void InvalidateEditButton(TWinControl *Edit) {
+    if (Edit->HandleAllocated()) {
+        const TRect r = EditButtonRect(Edit);
+        InvalidateRect(Edit->Handle(), &r, false);
     }
 }
 
-void TCustButtonEdit::ApplyButtonMargin() {
-    if (!HandleAllocated())
+void ApplyEditButtonMargin(TWinControl *Edit) {
+    if (!Edit->HandleAllocated())
         return;
-    const TRect r = GetButtonRect();
-    Perform(EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, Word(r.Right - r.Left)));
+    const TRect r = EditButtonRect(Edit);
+    Edit->Perform(EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, Word(r.Right - r.Left)));
 }
+
+TRect TCustButtonEdit::GetButtonRect() const { return EditButtonRect(this); }
+
+bool TCustButtonEdit::PointInButton(TPoint P) const { return PtInRect(GetButtonRect(), P); }
+
+void TCustButtonEdit::InvalidateButton() { InvalidateEditButton(this); }
+
+void TCustButtonEdit::ApplyButtonMargin() { ApplyEditButtonMargin(this); }
 
 void TCustButtonEdit::CreateWnd() {
     TCustomEdit::CreateWnd();

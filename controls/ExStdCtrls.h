@@ -107,6 +107,12 @@ public:
 // Paints the button of a button edit: face, frame, and the chevron (combo) or the three dots (button).
 void PaintEditButton(TCanvas *C, const TRect &R, bool Down, TColor Face, bool Ctl3D, bool Combo);
 
+// The button of an edit that carries one (the button edit and its data-aware kin): its rectangle in the edit's
+// window, its repaint, and the right margin that keeps the text clear of it.
+TRect EditButtonRect(const TWinControl *Edit);
+void InvalidateEditButton(TWinControl *Edit);
+void ApplyEditButtonMargin(TWinControl *Edit);
+
 } // namespace ExStdCtrls
 
 using ExStdCtrls::TButtonEdit;
