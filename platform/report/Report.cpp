@@ -1,5 +1,6 @@
 // The report component, its variables and dictionary, and the template objects.
 #include "platform/report/Report.h"
+#include "platform/report/ReportPrepared.h"
 
 #include "platform/classes/Filer.h"
 #include "platform/vcl/Dialogs.h"
@@ -376,8 +377,8 @@ QV_PUBLISHED(TfrReport) {
 }
 
 TfrReport::TfrReport(TComponent *AOwner)
-    : TComponent(AOwner), FOwnDictionary(std::make_unique<TfrDataDictionary>()), FDictionary(FOwnDictionary.get()) {
-}
+    : TComponent(AOwner), FOwnDictionary(std::make_unique<TfrDataDictionary>()), FDictionary(FOwnDictionary.get()),
+      FPrepared(std::make_unique<TfrPreparedReport>()) {}
 
 TfrReport::~TfrReport() {
     SetDictionary(nullptr);

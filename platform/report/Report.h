@@ -21,6 +21,8 @@ QV_DECLARE_EXCEPTION(EfrError, Exception)
 class TfrReport;
 class TfrBand;
 class TfrPage;
+class TfrPreparedReport;
+class TfrExportFilter;
 
 // ---------------------------------------------------------------------------------------------------------------
 // Variables: a list of named values. Names compare without case; a list kept sorted stays sorted on every change.
@@ -330,6 +332,23 @@ public:
     // The file the template was last loaded from or saved to.
     QString FileName() const { return FFileName; }
 
+    // Runs the template over its data into prepared pages (ReportPrepare.cpp). False when a dialog page was
+    // cancelled; the pack's error when an expression cannot be evaluated.
+    bool PrepareReport();
+    // The pages of the last preparation (empty before the first).
+    TfrPreparedReport *PreparedPages() const { return FPrepared.get(); }
+    // Prepares and shows the preview; shows the pages already prepared; opens the report designer.
+    void ShowReport();
+    void ShowPreparedReport();
+    Integer DesignReport();
+    // Prints the prepared pages on the current printer (Printers.h), preparing first when nothing is prepared.
+    void PrintPreparedReport(const QString &PageNumbers = QString(), Integer Copies = 1);
+    // Writes the prepared pages through an export filter to a file (a temporary file renamed over it).
+    void ExportTo(TfrExportFilter *Filter, const QString &FileName);
+    // The value of a dictionary variable, an frVariables entry or a system variable, then OnGetValue's; Empty when
+    // none gives one.
+    void GetVariableValue(const QString &Name, Variant &Value);
+
     Integer PageCount() const { return Integer(FPages.size()); }
     TfrPage *Page(Integer Index) const;
     // Takes the page over.
@@ -381,6 +400,7 @@ private:
     TfrPreviewZoom FInitialZoom = pzDefault;
     // Template bytes in a form text that are not ours: kept and written back as they came.
     QByteArray FForeignTemplate;
+    std::unique_ptr<TfrPreparedReport> FPrepared;
 };
 
 // Several reports prepared one after another into one document. It does not own them; a report freed elsewhere

@@ -1,0 +1,199 @@
+// Painting of prepared pages through the canvas.
+#include "platform/report/ReportRender.h"
+
+#include "platform/vcl/WinDraw.h"
+
+#include <QPainter>
+#include <algorithm>
+
+namespace {
+
+Cardinal TextFormat(const TfrPreparedItem &It) {
+    Cardinal f = DT_NOPREFIX | DT_EXPANDTABS;
+    if (It.WordWrap)
+        f |= DT_WORDBREAK;
+    if (It.Alignment == taRightJustify)
+        f |= DT_RIGHT;
+    else if (It.Alignment == taCenter)
+        f |= DT_CENTER;
+    return f;
+}
+
+TCanvas &MeasureCanvas() {
+    static TCanvas c;
+    return c;
+}
+
+void FillBounds(TCanvas *C, const TRect &R, TColor Color) {
+    if (Color == clNone)
+        return;
+    C->Brush()->SetStyle(bsSolid);
+    C->Brush()->SetColor(Color);
+    C->FillRect(R);
+}
+
+void DrawFrame(TCanvas *C, const TfrPreparedItem &It) {
+    if (It.Frame.Empty() || It.FrameWidth <= 0)
+        return;
+    QPainter *p = C->Painter();
+    if (!p)
+        return;
+    // Each side is a band of the frame's width inside the bounds, so neighbouring cells share their edges cleanly.
+    const QColor col = ColorToQColor(It.FrameColor);
+    const TRect &r = It.Bounds;
+    const int w = It.FrameWidth;
+    if (It.Frame.Contains(frLeft))
+        p->fillRect(QRect(r.Left, r.Top, w, r.Bottom - r.Top), col);
+    if (It.Frame.Contains(frRight))
+        p->fillRect(QRect(r.Right - w, r.Top, w, r.Bottom - r.Top), col);
+    if (It.Frame.Contains(frTop))
+        p->fillRect(QRect(r.Left, r.Top, r.Right - r.Left, w), col);
+    if (It.Frame.Contains(frBottom))
+        p->fillRect(QRect(r.Left, r.Bottom - w, r.Right - r.Left, w), col);
+}
+
+void DrawText(const TfrPreparedReport &Doc, const TfrPreparedItem &It, TCanvas *C) {
+    FillBounds(C, It.Bounds, It.FillColor);
+    if (!It.Text.isEmpty()) {
+        C->SetFont(const_cast<TFont *>(Doc.Font(It.Font)));
+        C->SetTextColor(C->Font()->Color());
+        C->SetBkMode(TRANSPARENT);
+        TRect inner{It.Bounds.Left + frTextInsetX, It.Bounds.Top + frTextInsetY, It.Bounds.Right - frTextInsetX,
+                    It.Bounds.Bottom - frTextInsetY};
+        const Cardinal f = TextFormat(It);
+        if (It.VAlignment != vaTop) {
+            TRect calc = inner;
+            const Integer h = ::DrawText(C, It.Text, -1, calc, f | DT_CALCRECT);
+            const Integer room = (inner.Bottom - inner.Top) - h;
+            if (room > 0)
+                inner.Top += It.VAlignment == vaCenter ? room / 2 : room;
+        }
+        ::DrawText(C, It.Text, -1, inner, f);
+    }
+    DrawFrame(C, It);
+}
+
+void DrawPicture(const TfrPreparedItem &It, TCanvas *C) {
+    FillBounds(C, It.Bounds, It.FillColor);
+    QPainter *p = C->Painter();
+    if (p && !It.Picture.isNull()) {
+        const QRect box = RectToQRect(It.Bounds);
+        QRect target(box.topLeft(), It.Picture.size());
+        if (It.Stretch) {
+            target = box;
+            if (It.KeepAspect) {
+                const QSize s = It.Picture.size().scaled(box.size(), Qt::KeepAspectRatio);
+                target = QRect(box.left() + (box.width() - s.width()) / 2, box.top() + (box.height() - s.height()) / 2,
+                               s.width(), s.height());
+            }
+        }
+        p->save();
+        p->setClipRect(box, Qt::IntersectClip);
+        p->setRenderHint(QPainter::SmoothPixmapTransform);
+        p->drawImage(target, It.Picture);
+        p->restore();
+    }
+    DrawFrame(C, It);
+}
+
+void SetPen(TCanvas *C, const TfrPreparedItem &It) {
+    C->Pen()->SetStyle(psSolid);
+    C->Pen()->SetColor(It.FrameColor);
+    C->Pen()->SetWidth(std::max(1, It.FrameWidth));
+}
+
+void DrawLine(const TfrPreparedItem &It, TCanvas *C) {
+    SetPen(C, It);
+    const TRect &r = It.Bounds;
+    C->MoveTo(r.Left, r.Top);
+    C->LineTo(r.Right, r.Bottom);
+}
+
+void DrawShape(const TfrPreparedItem &It, TCanvas *C) {
+    SetPen(C, It);
+    if (It.FillColor == clNone) {
+        C->Brush()->SetStyle(bsClear);
+    } else {
+        C->Brush()->SetStyle(bsSolid);
+        C->Brush()->SetColor(It.FillColor);
+    }
+    const TRect &r = It.Bounds;
+    switch (It.ShapeType) {
+    case skRectangle:
+        C->Rectangle(r);
+        break;
+    case skRoundRectangle: {
+        const Integer d = std::max(4, std::min(r.Right - r.Left, r.Bottom - r.Top) / 4);
+        C->RoundRect(r.Left, r.Top, r.Right, r.Bottom, d, d);
+        break;
+    }
+    case skEllipse:
+        C->Ellipse(r);
+        break;
+    case skTriangle:
+        C->Polygon({TPoint{(r.Left + r.Right) / 2, r.Top}, TPoint{r.Right - 1, r.Bottom - 1},
+                    TPoint{r.Left, r.Bottom - 1}});
+        break;
+    }
+}
+
+} // namespace
+
+void frRenderItem(const TfrPreparedReport &Doc, const TfrPreparedItem &Item, TCanvas *Canvas) {
+    switch (Item.Kind) {
+    case TfrItemKind::Text:
+        DrawText(Doc, Item, Canvas);
+        break;
+    case TfrItemKind::Picture:
+        DrawPicture(Item, Canvas);
+        break;
+    case TfrItemKind::Line:
+        DrawLine(Item, Canvas);
+        break;
+    case TfrItemKind::Shape:
+        DrawShape(Item, Canvas);
+        break;
+    }
+}
+
+void frRenderPage(const TfrPreparedReport &Doc, Integer PageIndex, TCanvas *Canvas, const TRect &Dest) {
+    const TfrPreparedPage &page = Doc.Page(PageIndex);
+    QPainter *p = Canvas->Painter();
+    if (!p)
+        return;
+    const QRect dest = RectToQRect(Dest);
+    p->save();
+    p->fillRect(dest, Qt::white);
+    p->setClipRect(dest, Qt::IntersectClip);
+    p->translate(dest.left(), dest.top());
+    p->scale(double(dest.width()) / std::max(1, page.WidthPx()), double(dest.height()) / std::max(1, page.HeightPx()));
+    for (const TfrPreparedItem &it : page.Items)
+        frRenderItem(Doc, it, Canvas);
+    p->restore();
+}
+
+QImage frPageImage(const TfrPreparedReport &Doc, Integer PageIndex, double Scale) {
+    const TfrPreparedPage &page = Doc.Page(PageIndex);
+    const int w = std::max(1, int(page.WidthPx() * Scale + 0.5)), h = std::max(1, int(page.HeightPx() * Scale + 0.5));
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter painter(&img);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    TCanvas canvas;
+    canvas.BeginPaint(&painter);
+    frRenderPage(Doc, PageIndex, &canvas, TRect{0, 0, w, h});
+    canvas.EndPaint();
+    return img;
+}
+
+Integer frTextHeight(const TFont *Font, const QString &Text, Integer Width, bool WordWrap) {
+    if (Text.isEmpty())
+        return 2 * frTextInsetY;
+    TCanvas &c = MeasureCanvas();
+    c.SetFont(const_cast<TFont *>(Font));
+    TRect r{0, 0, std::max(1, Width - 2 * frTextInsetX), 0};
+    const Integer h = ::DrawText(&c, Text, -1, r, DT_NOPREFIX | DT_EXPANDTABS | DT_CALCRECT |
+                                                       (WordWrap ? DT_WORDBREAK : 0));
+    return h + 2 * frTextInsetY;
+}
