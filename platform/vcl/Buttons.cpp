@@ -6,10 +6,8 @@
 #include "platform/vcl/SysMetrics.h"
 #include "platform/vcl/WinDraw.h"
 
-#include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
 
 QV_UNIT(Buttons)
 
@@ -361,37 +359,6 @@ void TBitBtn::Click() {
             return;
         }
     TButton::Click();
-}
-
-QWidget *TBitBtn::CreateWidget(const TCreateParams &Params) {
-    QWidget *w = TButton::CreateWidget(Params);
-    if (auto *b = qobject_cast<QPushButton *>(w)) {
-        QImage up = GlyphImage(bsUp);
-        if (!up.isNull()) {
-            QIcon icon;
-            icon.addPixmap(QPixmap::fromImage(up), QIcon::Normal);
-            icon.addPixmap(QPixmap::fromImage(GlyphImage(bsDisabled)), QIcon::Disabled);
-            b->setIcon(icon);
-            b->setIconSize(up.size());
-        }
-        b->setLayoutDirection(FLayout == blGlyphRight ? Qt::RightToLeft : Qt::LeftToRight);
-    }
-    return w;
-}
-
-void TBitBtn::UpdateIcon() {
-    auto *b = qobject_cast<QPushButton *>(HandleIfAllocated());
-    if (!b)
-        return;
-    QImage up = GlyphImage(bsUp);
-    QIcon icon;
-    if (!up.isNull()) {
-        icon.addPixmap(QPixmap::fromImage(up), QIcon::Normal);
-        icon.addPixmap(QPixmap::fromImage(GlyphImage(bsDisabled)), QIcon::Disabled);
-        b->setIconSize(up.size());
-    }
-    b->setIcon(icon);
-    b->setLayoutDirection(FLayout == blGlyphRight ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
 void TBitBtn::Dispatch(TMessage &M) {
