@@ -4,10 +4,6 @@
 #include "platform/vcl/StdPublish.h"
 #include "platform/vcl/SysMetrics.h"
 
-#include <QApplication>
-#include <QListWidget>
-#include <QStyle>
-
 QV_UNIT(CheckLst)
 
 namespace {
@@ -233,48 +229,6 @@ void TCustomCheckListBox::ToggleClickCheck(Integer Index) {
 void TCustomCheckListBox::ClickCheck() {
     if (!IsDesigning())
         OnClickCheck(this);
-}
-
-Integer TCustomCheckListBox::CheckWidth() const {
-    const QStyle *s = FHandle ? FHandle->style() : QApplication::style();
-    return s->pixelMetric(QStyle::PM_IndicatorWidth) + 2 * s->pixelMetric(QStyle::PM_FocusFrameHMargin) + 2;
-}
-
-// The widget's items show the check boxes; the widget itself never changes them (clicks come to the control).
-void TCustomCheckListBox::SyncItems() {
-    auto *l = qobject_cast<QListWidget *>(FHandle);
-    if (!l)
-        return;
-    const QSignalBlocker block(l);
-    for (Integer i = 0; i < FItems->Count() && i < l->count(); ++i) {
-        QListWidgetItem *item = l->item(i);
-        const TCheckListItemData *d = ItemsOf(FItems)->Peek(i);
-        if (!d)
-            d = &DefaultItem;
-        Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-        if (d->Header) {
-            flags &= ~Qt::ItemIsSelectable;
-            item->setData(Qt::CheckStateRole, QVariant());
-            item->setForeground(ColorToQColor(FHeaderColor));
-            item->setBackground(ColorToQColor(FHeaderBackgroundColor));
-        } else {
-            item->setCheckState(d->State == cbChecked  ? Qt::Checked
-                                : d->State == cbGrayed ? Qt::PartiallyChecked
-                                                       : Qt::Unchecked);
-            item->setForeground(d->Disabled ? ColorToQColor(clGrayText) : QBrush());
-            item->setBackground(QBrush());
-        }
-        item->setFlags(flags);
-    }
-}
-
-QWidget *TCustomCheckListBox::CreateWidget(const TCreateParams &Params) {
-    QWidget *w = TCustomListBox::CreateWidget(Params);
-    QWidget *saved = FHandle;
-    FHandle = w;
-    SyncItems();
-    FHandle = saved;
-    return w;
 }
 
 void TCustomCheckListBox::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
