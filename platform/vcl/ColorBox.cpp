@@ -5,11 +5,6 @@
 #include "platform/vcl/StdPublish.h"
 #include "platform/vcl/SysMetrics.h"
 
-#include <QComboBox>
-#include <QIcon>
-#include <QPainter>
-#include <QPixmap>
-
 QV_UNIT(ExtCtrls)
 
 namespace {
@@ -117,30 +112,6 @@ void TCustomColorBox::PopulateList() {
     FPopulating = false;
     SetSelected(FSelected);
     UpdateSwatches();
-}
-
-void TCustomColorBox::UpdateSwatches() {
-    auto *combo = qobject_cast<QComboBox *>(HandleIfAllocated());
-    if (!combo)
-        return;
-    for (int i = 0; i < combo->count() && i < int(FColors.size()); ++i) {
-        TColor c = FColors[size_t(i)];
-        if (c == clNone)
-            c = FNoneColorColor;
-        else if (c == clDefault)
-            c = FDefaultColorColor;
-        QPixmap px(16, 12);
-        px.fill(ColorToQColor(c));
-        QPainter(&px).drawRect(0, 0, 15, 11);
-        combo->setItemIcon(i, QIcon(px));
-    }
-}
-
-QWidget *TCustomColorBox::CreateWidget(const TCreateParams &Params) {
-    QWidget *w = TCustomComboBox::CreateWidget(Params);
-    if (auto *combo = qobject_cast<QComboBox *>(w))
-        combo->setIconSize(QSize(16, 12));
-    return w;
 }
 
 void TCustomColorBox::SetColorBoxStyle(TColorBoxStyle v) {
