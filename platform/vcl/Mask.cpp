@@ -6,8 +6,6 @@
 #include "platform/vcl/StdPublish.h"
 #include "platform/vcl/WinApi.h"
 
-#include <QLineEdit>
-
 #include <algorithm>
 #include <vector>
 
@@ -426,19 +424,6 @@ void TCustomMaskEdit::GetSel(Integer &SelStart, Integer &SelStop) const {
     SelStop = SelStart + SelLength();
 }
 
-void TCustomMaskEdit::SetCursor(Integer Pos) {
-    QLineEdit *e = LineEdit();
-    if (!e || !IsMasked())
-        return;
-    FSettingCursor = true;
-    Pos = std::max<Integer>(Pos, 0);
-    if (Pos >= FMaxChars)
-        e->setCursorPosition(FMaxChars);
-    else
-        e->setSelection(Pos + 1, -1); // the character at Pos selected, the caret before it
-    FSettingCursor = false;
-}
-
 void TCustomMaskEdit::CheckCursor() {
     if (!HandleAllocated() || !IsMasked())
         return;
@@ -450,17 +435,6 @@ void TCustomMaskEdit::CheckCursor() {
 
 bool TCustomMaskEdit::EditCanModify() {
     return true;
-}
-
-void TCustomMaskEdit::ApplyUserText(const QString &Value) {
-    if (QLineEdit *e = LineEdit()) {
-        e->setText(Value);
-        e->setModified(true);
-        Change();
-    } else {
-        TControl::SetText(Value); // reports the change itself
-        FModified = true;
-    }
 }
 
 bool TCustomMaskEdit::DoInputChar(QChar &NewChar, Integer MaskOffset) {
@@ -615,22 +589,6 @@ void TCustomMaskEdit::ArrowKeys(Word CharCode, TShiftState Shift) {
     } else {
         SetCursor(GetNextEditChar(b - a > 1 ? b : a + 1));
     }
-}
-
-void TCustomMaskEdit::HomeEndKeys(Word CharCode, TShiftState Shift) {
-    QLineEdit *e = LineEdit();
-    if (!e)
-        return;
-    Integer a, b;
-    GetSel(a, b);
-    if (Shift.Contains(ssShift)) {
-        if (CharCode == VK_HOME)
-            e->setSelection(b, -b);
-        else
-            e->setSelection(a, FMaxChars - a);
-        return;
-    }
-    SetCursor(CharCode == VK_HOME ? GetNextEditChar(0) : FMaxChars);
 }
 
 void TCustomMaskEdit::PasteText(const QString &Value) {
