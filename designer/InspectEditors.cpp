@@ -1111,6 +1111,16 @@ void TCursorProperty::PaintListItem(Integer, const QString &Text, const TRect &R
     Canvas->FillRect(Rect);
     const Integer th = Canvas->TextHeight(QStringLiteral("W"));
     Canvas->TextOut(Rect.Left + CursorSize, Rect.Top + (Rect.Bottom - Rect.Top - th) / 2, Text);
+    Integer cursor = 0;
+    if (IdentToCursor(Text, cursor))
+        if (TGraphic *image = Screen->CursorImage(TCursor(cursor)))
+            Canvas->Draw(Rect.Left, Rect.Top, image);
+}
+
+void TImeNameProperty::FillValueList(QStringList &List) {
+    TStrings *imes = Screen->Imes();
+    for (Integer i = 0; i < imes->Count(); ++i)
+        List << imes->Strings(i);
 }
 
 void TBrushStyleProperty::PaintValue(const TRect &Rect) {

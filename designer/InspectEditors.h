@@ -473,5 +473,5 @@ class TImeNameProperty : public TStringProperty {
 public:
     using TStringProperty::TStringProperty;
     TEditorFlags EditorFlags() override { return 41; }
-    void FillValueList(QStringList &List) override { (void)List; } // no input methods are known to the screen
+    void FillValueList(QStringList &List) override;
 };

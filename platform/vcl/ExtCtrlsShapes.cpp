@@ -294,6 +294,42 @@ void TBevel::Paint() {
 }
 
 // ---------------------------------------------------------------------------------------------------------------
+// TPaintBox.
+
+QV_PUBLISHED(TPaintBox) {
+    PublishCommon(P,
+                  "Align Anchors Color Constraints Enabled Font ParentColor ParentFont ParentShowHint PopupMenu "
+                  "ShowHint Visible OnClick OnContextPopup OnDblClick " QV_COMMON_DRAG " " QV_COMMON_MOUSE,
+                  clBtnFace,
+                  TOwnProps{
+                      {"OnPaint", [&] { P.Event("OnPaint", &TPaintBox::OnPaint); }},
+                  });
+}
+
+TPaintBox::TPaintBox(TComponent *AOwner) : TGraphicControl(AOwner) {
+    FControlStyle.Include(csReplicatable);
+    FWidth = 105;
+    FHeight = 105;
+}
+
+void TPaintBox::Paint() {
+    TCanvas *c = Canvas();
+    c->SetFont(Font());
+    c->Brush()->SetColor(Color());
+    if (IsDesigning()) {
+        // Without the outline a designed paint box would be invisible.
+        c->Pen()->SetStyle(psDash);
+        c->Pen()->SetColor(clBlack);
+        c->Brush()->SetStyle(bsClear);
+        c->Rectangle(0, 0, FWidth, FHeight);
+        c->Pen()->SetStyle(psSolid);
+        c->Brush()->SetStyle(bsSolid);
+    }
+    if (OnPaint)
+        OnPaint(this);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
 // TSplitter.
 
 QV_PUBLISHED(TSplitter) {
@@ -680,6 +716,6 @@ void RegisterExtCtrls2Classes() {
     if (done)
         return;
     done = true;
-    RegisterClasses({TImage::ClassInfo(), TShape::ClassInfo(), TBevel::ClassInfo(), TSplitter::ClassInfo(),
+    RegisterClasses({TImage::ClassInfo(), TShape::ClassInfo(), TBevel::ClassInfo(), TSplitter::ClassInfo(), TPaintBox::ClassInfo(),
                      TStaticText::ClassInfo()});
 }

@@ -90,6 +90,17 @@ private:
     TBevelStyle FStyle = bsLowered;
 };
 
+// A surface the program draws on in its OnPaint; at design time it shows a dashed outline.
+class TPaintBox : public TGraphicControl {
+    QV_OBJECT(TPaintBox, TGraphicControl)
+public:
+    explicit TPaintBox(TComponent *AOwner);
+    TNotifyEvent OnPaint;
+
+protected:
+    void Paint() override;
+};
+
 // Resizes the control it follows in its alignment (the one just before it on the aligned side).
 class TSplitter : public TGraphicControl {
     QV_OBJECT(TSplitter, TGraphicControl)

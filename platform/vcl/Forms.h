@@ -397,6 +397,11 @@ public:
     // Cursors registered by number (Cursors[n] := ...); the built-in ones map to Qt's.
     QCursor *CustomCursor(TCursor Index);
     void SetCursors(TCursor Index, const QCursor &Cursor);
+    // A 32 x 32 picture of the cursor (drawn by us for the built-in ones, taken from a registered cursor's pixmap);
+    // nil when the screen has no picture for it.
+    TGraphic *CursorImage(TCursor Index);
+    // The input methods installed: none are offered here, so the list is empty.
+    TStrings *Imes();
     TFont *HintFont() const { return FHintFont.get(); }
     TFont *MenuFont() const { return FMenuFont.get(); }
     TFont *IconFont() const { return FIconFont.get(); }
@@ -420,6 +425,8 @@ private:
     TCursor FCursor = 0;
     std::unique_ptr<TStringList> FFonts;
     std::vector<std::pair<TCursor, QCursor>> FCursors;
+    std::vector<std::pair<TCursor, std::unique_ptr<TGraphic>>> FCursorImages;
+    std::unique_ptr<TStringList> FImes;
     std::unique_ptr<TFont> FHintFont, FMenuFont, FIconFont;
 };
 

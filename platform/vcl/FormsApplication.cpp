@@ -260,12 +260,18 @@ QCursor *TScreen::CustomCursor(TCursor Index) {
     return nullptr;
 }
 void TScreen::SetCursors(TCursor Index, const QCursor &Cursor) {
+    std::erase_if(FCursorImages, [Index](const auto &i) { return i.first == Index; });
     for (auto &c : FCursors)
         if (c.first == Index) {
             c.second = Cursor;
             return;
         }
     FCursors.emplace_back(Index, Cursor);
+}
+TStrings *TScreen::Imes() {
+    if (!FImes)
+        FImes = std::make_unique<TStringList>();
+    return FImes.get();
 }
 void TScreen::AddForm(TCustomForm *F) { FForms.push_back(F); }
 void TScreen::RemoveForm(TCustomForm *F) {

@@ -5,6 +5,7 @@
 #include "platform/classes/Colors.h"
 #include "platform/classes/ComponentRef.h"
 #include "platform/rtl/FloatUtils.h"
+#include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/DialogsCommon.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
@@ -477,6 +478,39 @@ TEST_F(TEditorsFixture, BrushAndPenStyleItemsDrawTheirSamples) {
     EXPECT_EQ(pen->ListWidth(c, 999, {QStringLiteral("psDash")}), c->TextWidth(QStringLiteral("psDash")) + 40);
     painter->Free();
 }
+TEST_F(TEditorsFixture, CursorItemsShowTheCursorPictureBesideTheName) {
+    TBitmap bmp;
+    bmp.SetSize(200, 32);
+    TCanvas *c = bmp.Canvas();
+    auto e = Editor(QStringLiteral("Curs"));
+    EXPECT_EQ(e->ListItemHeight(c), 32);
+    auto inkInSquare = [&](const char *Name) {
+        c->Brush()->SetColor(clWhite);
+        e->PaintListItem(0, QString::fromLatin1(Name), TRect{0, 0, 200, 32}, c, false);
+        Integer ink = 0;
+        for (Integer y = 0; y < 32; ++y)
+            for (Integer x = 0; x < 32; ++x)
+                ink += c->Pixels(x, y) != clWhite;
+        return ink;
+    };
+    EXPECT_GT(inkInSquare("crArrow"), 15);
+    EXPECT_GT(inkInSquare("crSizeNS"), 15);
+    EXPECT_EQ(inkInSquare("crNone"), 0); // nothing to show, only the name
+    // The name starts right of the picture.
+    Integer leftmost = 200;
+    for (Integer y = 0; y < 32; ++y)
+        for (Integer x = 32; x < 200; ++x)
+            if (c->Pixels(x, y) != clWhite)
+                leftmost = std::min(leftmost, x);
+    EXPECT_GE(leftmost, 32);
+    EXPECT_LT(leftmost, 40);
+    // No input method is installed: the list is empty, and an unknown name is still taken as text.
+    auto *picker = Construct<TDateTimePicker>(Form);
+    auto ime = Editor(QStringLiteral("ImeName"), {picker});
+    EXPECT_EQ(ime->EditorFlags(), 41);
+    EXPECT_TRUE(ListOf(*ime).isEmpty());
+}
+
 TEST_F(TEditorsFixture, FontAndColourDialogsWriteOnlyWhenAccepted) {
     struct Case {
         bool Accept;
