@@ -29,12 +29,13 @@ struct Val {
     static Val Truth(bool b) { return Number(b ? 1 : 0, Bool); }
 };
 
-enum class Op { Const, Field, Neg, Not, And, Or, Eq, Ne, Lt, Le, Gt, Ge, Add, Sub, Mul, Div, IsNull, Like, In, Upper, Lower, Trim };
+enum class Op { Const, Field, Host, Mod, IntDiv, Neg, Not, And, Or, Eq, Ne, Lt, Le, Gt, Ge, Add, Sub, Mul, Div, IsNull, Like, In, Upper, Lower, Trim };
 
 struct Node {
     Op K = Op::Const;
     Val Value;                 // Const
     TField *Field = nullptr;   // Field
+    std::function<Val()> Host; // Host: a name or call the binder gave
     std::vector<std::unique_ptr<Node>> Args;
     bool Negated = false;      // IS NOT NULL, NOT LIKE, NOT IN
     bool Prefix = false;       // '=' / '<>' against a literal ending in '*': compare the beginning only
@@ -100,7 +101,7 @@ struct Token {
 
 class Lexer {
 public:
-    explicit Lexer(const QString &text) : FText(text) {}
+    explicit Lexer(const QString &text, bool host = false) : FText(text), FHost(host) {}
 
     Token Next() {
         while (FPos < FText.size() && FText[FPos].isSpace())
@@ -146,9 +147,18 @@ public:
         }
         if (c.isLetter() || c == u'_') {
             t.K = Token::Ident;
-            while (FPos < FText.size() &&
-                   (FText[FPos].isLetterOrNumber() || FText[FPos] == u'_' || FText[FPos] == u'.'))
+            while (FPos < FText.size() && (FText[FPos].isLetterOrNumber() || FText[FPos] == u'_' ||
+                                           FText[FPos] == u'.' || (FHost && FText[FPos] == u'#')))
                 t.Text += FText[FPos++];
+            // DataSet."FIELD": one name.
+            if (FHost && t.Text.endsWith(u'.') && FPos < FText.size() && FText[FPos] == u'"') {
+                const qsizetype end = FText.indexOf(u'"', FPos + 1);
+                if (end < 0)
+                    DatabaseError(QStringLiteral("Unterminated field name"));
+                t.K = Token::Name;
+                t.Text += FText.mid(FPos, end - FPos + 1);
+                FPos = end + 1;
+            }
             return t;
         }
         static const char *const twoChar[] = {"<>", "<=", ">=", "!="};
@@ -171,6 +181,7 @@ public:
 private:
     const QString &FText;
     qsizetype FPos = 0;
+    bool FHost = false;
 };
 
 // ---------------------------------------------------------------- parser
@@ -178,6 +189,10 @@ private:
 class Parser {
 public:
     Parser(TDataSet *ds, const QString &text, TFilterOptions options) : FDataSet(ds), FLex(text), FOptions(options) {
+        Advance();
+    }
+    Parser(TExprBinder &binder, const QString &text)
+        : FDataSet(nullptr), FBinder(&binder), FLex(text, true), FOptions() {
         Advance();
     }
 
@@ -229,6 +244,7 @@ private:
     }
 
     std::unique_ptr<Node> ParseNot() {
+        const DepthGuard guard(FDepth);
         if (IsKeyword("NOT")) {
             Advance();
             return Make(Op::Not, ParseNot());
@@ -337,15 +353,55 @@ private:
 
     std::unique_ptr<Node> ParseTerm() {
         auto left = ParseFactor();
-        while (IsSym("*") || IsSym("/")) {
-            const Op k = IsSym("*") ? Op::Mul : Op::Div;
+        while (IsSym("*") || IsSym("/") || (FBinder && (IsKeyword("DIV") || IsKeyword("MOD")))) {
+            const Op k = IsSym("*") ? Op::Mul : IsSym("/") ? Op::Div : IsKeyword("DIV") ? Op::IntDiv : Op::Mod;
             Advance();
             left = Make(k, std::move(left), ParseFactor());
         }
         return left;
     }
 
+    // Nesting is bounded: a template's expression comes from outside and must not exhaust the stack.
+    struct DepthGuard {
+        explicit DepthGuard(Integer &d) : D(d) {
+            if (++D > TCompiledExpr::MaxDepth)
+                DatabaseError(QStringLiteral("Expression nested too deeply"));
+        }
+        ~DepthGuard() { --D; }
+        Integer &D;
+    };
+
+    static Val FromVariant(const Variant &v) {
+        switch (v.Type()) {
+        case varEmpty:
+        case varNull:
+            return Val();
+        case varBoolean:
+            return Val::Truth(v.AsBoolean());
+        case varDate:
+            return Val::Number(v.AsDateTime(), Val::Date);
+        case varString:
+        case varOleStr:
+            return Val::Text(v.AsString());
+        default:
+            if (VarIsNumeric(v))
+                return Val::Number(v.AsDouble());
+            return Val::Text(VarToStr(v));
+        }
+    }
+
+    std::unique_ptr<Node> HostNode(TExprBinder::TGetter getter) {
+        auto n = std::make_unique<Node>();
+        n->K = Op::Host;
+        n->Host = [g = std::move(getter)] { return FromVariant(g()); };
+        return n;
+    }
+
+    std::unique_ptr<Node> CallNode(const QString &name);
+
     std::unique_ptr<Node> FieldNode(const QString &name) {
+        if (FBinder)
+            return HostNode(FBinder->BindName(name));
         TField *f = FDataSet->FindField(name);
         if (!f)
             DatabaseErrorFmt(DBConsts::SFieldNotFound, {name});
@@ -359,6 +415,7 @@ private:
     }
 
     std::unique_ptr<Node> ParseFactor() {
+        const DepthGuard guard(FDepth);
         auto n = std::make_unique<Node>();
         switch (FTok.K) {
         case Token::End:
@@ -417,10 +474,18 @@ private:
                     Expect(")");
                     return call;
                 }
+        if (FBinder && IsSym("("))
+            return CallNode(name);
         return FieldNode(name);
     }
 
+public:
+    static Val Evaluate(const Node &n);
+
+private:
     TDataSet *FDataSet;
+    TExprBinder *FBinder = nullptr;
+    Integer FDepth = 0;
     Lexer FLex;
     TFilterOptions FOptions;
     Token FTok;
@@ -476,6 +541,8 @@ public:
             return n.Value;
         case Op::Field:
             return FieldValue(n.Field);
+        case Op::Host:
+            return n.Host();
         case Op::Neg: {
             Val a = Eval(*n.Args[0]);
             if (a.K == Val::Str && !TextToNumber(a.S, a.N))
@@ -515,6 +582,8 @@ public:
         case Op::Sub:
         case Op::Mul:
         case Op::Div:
+        case Op::IntDiv:
+        case Op::Mod:
             return Arith(n.K, Eval(*n.Args[0]), Eval(*n.Args[1]));
         case Op::IsNull:
             return Val::Truth((Eval(*n.Args[0]).K == Val::Null) != n.Negated);
@@ -654,6 +723,14 @@ private:
             return Val::Number(a.N - b.N, kind);
         case Op::Mul:
             return Val::Number(a.N * b.N);
+        case Op::IntDiv: {
+            const double x = std::trunc(a.N), y = std::trunc(b.N);
+            return y == 0 ? Val() : Val::Number(std::trunc(x / y));
+        }
+        case Op::Mod: {
+            const double x = std::trunc(a.N), y = std::trunc(b.N);
+            return y == 0 ? Val() : Val::Number(std::fmod(x, y));
+        }
         default:
             return b.N == 0 ? Val() : Val::Number(a.N / b.N);
         }
@@ -662,7 +739,51 @@ private:
     Qt::CaseSensitivity FCase;
 };
 
+Variant ToVariant(const Val &v) {
+    switch (v.K) {
+    case Val::Null:
+        return Null();
+    case Val::Num:
+        return Variant(v.N);
+    case Val::Str:
+        return Variant(v.S);
+    case Val::Bool:
+        return Variant(v.N != 0);
+    case Val::Date:
+        return Variant::FromDateTime(v.N);
+    }
+    return Variant();
+}
+
+Val Parser::Evaluate(const Node &n) { return Evaluator(TFilterOptions()).Eval(n); }
+
+std::unique_ptr<Node> Parser::CallNode(const QString &name) {
+    Expect("(");
+    std::vector<TExprBinder::TGetter> args;
+    if (!IsSym(")")) {
+        for (;;) {
+            std::shared_ptr<Node> arg(ParseOr());
+            args.push_back([arg] { return ToVariant(Evaluate(*arg)); });
+            if (!IsSym(","))
+                break;
+            Advance();
+        }
+    }
+    Expect(")");
+    return HostNode(FBinder->BindFunction(name, std::move(args)));
+}
+
 } // namespace
+
+TCompiledExpr::TCompiledExpr(const QString &Text, TExprBinder &Binder) {
+    if (Text.size() > MaxLength)
+        DatabaseError(QStringLiteral("Expression too long"));
+    FRoot = Parser(Binder, Text).ParseAll();
+}
+
+TCompiledExpr::~TCompiledExpr() = default;
+
+Variant TCompiledExpr::Evaluate() const { return ToVariant(Parser::Evaluate(*FRoot)); }
 
 TFilterExpr::TFilterExpr(TDataSet *DataSet, const QString &Text, TFilterOptions Options) : FOptions(Options) {
     try {

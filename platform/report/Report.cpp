@@ -1,5 +1,6 @@
 // The report component, its variables and dictionary, and the template objects.
 #include "platform/report/Report.h"
+#include "platform/report/ReportData.h"
 #include "platform/report/ReportPrepared.h"
 
 #include "platform/classes/Filer.h"
@@ -534,4 +535,5 @@ void RegisterReportClasses() {
         return;
     done = true;
     RegisterClasses({TfrReport::ClassInfo(), TfrCompositeReport::ClassInfo()});
+    RegisterReportDataClasses();
 }

@@ -1,0 +1,341 @@
+// Preparation over real data: an embedded Firebird database made here, report datasets over FIBPlus datasets,
+// bands, groups and their sums, page numbers, stretching, pictures from blobs, composites, dialogs and errors.
+#include "platform/fib/FIBDataSet.h"
+#include "platform/fib/FIBDatabase.h"
+#include "platform/report/ReportData.h"
+#include "platform/report/ReportPrepare.h"
+#include "platform/report/ReportPrepared.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const char *const kCustomers[] = {"Иванов", "Петров", "Сидоров"};
+
+class ReportPrepareTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db = new TpFIBDatabase(&owner);
+        tr = new TpFIBTransaction(&owner);
+        db->SetDBName(dir.filePath(QStringLiteral("r.fdb")));
+        db->SetDefaultTransaction(tr);
+        db->CreateDatabase();
+        db->Execute(QStringLiteral("CREATE TABLE ORDERS (ID INTEGER NOT NULL PRIMARY KEY, CUSTOMER VARCHAR(30), "
+                                   "AMOUNT NUMERIC(12,2), NOTE VARCHAR(2000), PHOTO BLOB SUB_TYPE 0)"));
+        ds = new TpFIBDataSet(&owner);
+        ds->SetName(QStringLiteral("Orders"));
+        ds->SetDatabase(db);
+        ds->SelectSQL()->SetText(QStringLiteral("SELECT ID, CUSTOMER, AMOUNT, NOTE, PHOTO FROM ORDERS ORDER BY ID"));
+        frds = new TfrDBDataSet(&owner);
+        frds->SetName(QStringLiteral("frOrders"));
+        frds->SetDataSet(ds);
+        report = new TfrReport(&owner);
+        report->SetName(QStringLiteral("Report1"));
+    }
+    void TearDown() override {
+        ds->Close();
+        if (tr->InTransaction())
+            tr->Rollback();
+        db->DropDatabase();
+    }
+
+    // Rows 1..N: customers in runs of `run`, amounts 10 * id.
+    void AddRows(int n, int run = 1000000) {
+        for (int i = 1; i <= n; ++i)
+            db->Execute(QStringLiteral("INSERT INTO ORDERS (ID, CUSTOMER, AMOUNT) VALUES (%1, '%2', %3)")
+                            .arg(i)
+                            .arg(QString::fromUtf8(kCustomers[((i - 1) / run) % 3]))
+                            .arg(10 * i));
+    }
+
+    // A page of 100 x 100 mm with 10 mm margins: 378 px high, bands between 38 and 340.
+    TfrPage *SmallPage() {
+        TfrPage *p = report->AddPage();
+        p->SetPaperSize(100, 100);
+        p->SetMargins(10, 10, 10, 10);
+        return p;
+    }
+
+    static TfrBand *Band(TfrPage *P, TfrBandType T, Integer Height, const QString &Name, const QString &DS = {}) {
+        auto *b = P->AddBand(new TfrBand(T));
+        b->SetName(Name);
+        b->SetHeight(Height);
+        b->SetTop(P->BandCount() * 50);
+        b->SetDataSet(DS);
+        return b;
+    }
+
+    static TfrMemoView *Memo(TfrBand *B, const QString &Name, const QString &Text, Integer Top = 0,
+                             Integer Height = 18) {
+        auto *m = new TfrMemoView;
+        m->SetName(Name);
+        m->SetText(Text);
+        m->SetBounds(0, Top, 300, Height);
+        B->AddView(m);
+        return m;
+    }
+
+    std::vector<const TfrPreparedItem *> Items(const QString &View) const {
+        std::vector<const TfrPreparedItem *> out;
+        TfrPreparedReport *doc = report->PreparedPages();
+        for (Integer p = 0; p < doc->PageCount(); ++p)
+            for (const TfrPreparedItem &it : doc->Page(p).Items)
+                if (it.ViewName == View)
+                    out.push_back(&it);
+        return out;
+    }
+    QStringList Texts(const QString &View) const {
+        QStringList out;
+        for (const TfrPreparedItem *it : Items(View))
+            out << it->Text;
+        return out;
+    }
+    QStringList PageTexts(Integer Page) const {
+        QStringList out;
+        for (const TfrPreparedItem &it : report->PreparedPages()->Page(Page).Items)
+            out << it.Text;
+        return out;
+    }
+
+    TComponent owner{nullptr};
+    QTemporaryDir dir;
+    TpFIBDatabase *db;
+    TpFIBTransaction *tr;
+    TpFIBDataSet *ds;
+    TfrDBDataSet *frds;
+    TfrReport *report;
+};
+
+} // namespace
+
+TEST_F(ReportPrepareTest, PagesFollowRowCountAndBandHeightsWithFootersAtTheBottom) {
+    AddRows(50);
+    TfrPage *page = SmallPage();
+    Memo(Band(page, btPageHeader, 40, "PageHeader1"), "Head", "Заказы");
+    Memo(Band(page, btMasterData, 20, "MasterData1", "frOrders"), "Row", "[LINE#]: [Orders.\"ID\"]");
+    Memo(Band(page, btPageFooter, 30, "PageFooter1"), "Foot", "Страница [PAGE#] из [TOTALPAGES]");
+    ASSERT_TRUE(report->PrepareReport());
+    TfrPreparedReport *doc = report->PreparedPages();
+    // 302 px between the margins, 40 for the header, 30 for the footer: 11 rows of 20 px a page.
+    ASSERT_EQ(doc->PageCount(), 5);
+    EXPECT_EQ(doc->Page(0).WidthMM, 100);
+    QStringList rows = Texts("Row");
+    ASSERT_EQ(rows.size(), 50);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(rows[i], QStringLiteral("%1: %1").arg(i + 1));
+    EXPECT_EQ(Texts("Head").size(), 5);
+    EXPECT_EQ(Texts("Foot"), (QStringList{"Страница 1 из 5", "Страница 2 из 5", "Страница 3 из 5", "Страница 4 из 5",
+                                          "Страница 5 из 5"}));
+    // The footer is at the bottom even on the last, short page; rows start below the header.
+    for (const TfrPreparedItem *f : Items("Foot"))
+        EXPECT_EQ(f->Bounds.Top, frMMToPixels(90) - 30);
+    const auto first = Items("Row");
+    EXPECT_EQ(first[0]->Bounds.Top, frMMToPixels(10) + 40);
+    EXPECT_EQ(first[0]->Bounds.Left, frMMToPixels(10));
+    EXPECT_EQ(first[10]->Bounds.Top, frMMToPixels(10) + 40 + 200);
+    EXPECT_EQ(first[11]->Bounds.Top, frMMToPixels(10) + 40);
+    // The dataset the report opened is left as the report found it (open), the rows seen once.
+    EXPECT_TRUE(ds->Active());
+}
+
+TEST_F(ReportPrepareTest, GroupsPrintHeadersFootersAndSumsOnTheirOwnRows) {
+    AddRows(9, 3);
+    TfrPage *page = SmallPage();
+    page->SetPaperSize(210, 297);
+    Memo(Band(page, btReportTitle, 20, "Title"), "TitleText", "Отчет");
+    auto *gh = Band(page, btGroupHeader, 20, "GroupHeader1");
+    gh->SetCondition(QStringLiteral("[Orders.\"CUSTOMER\"]"));
+    Memo(gh, "GH", "Клиент [Orders.\"CUSTOMER\"]");
+    Memo(Band(page, btMasterData, 20, "MasterData1", "frOrders"), "Row", "[Orders.\"AMOUNT\"]");
+    auto *gf = Band(page, btGroupFooter, 20, "GroupFooter1");
+    Memo(gf, "GF", "Итого [Orders.\"CUSTOMER\"]: [SUM([Orders.\"AMOUNT\"])] ([COUNT()] строки)");
+    auto *sum = Band(page, btReportSummary, 20, "Summary1");
+    TfrMemoView *total = Memo(sum, "Total", "[SUM([Orders.\"AMOUNT\"], MasterData1)]");
+    total->SetDisplayFormat(QStringLiteral("0.00"));
+    Memo(sum, "Stats", "[MIN([Orders.\"AMOUNT\"])]-[MAX([Orders.\"AMOUNT\"])] ср. [AVG([Orders.\"AMOUNT\"])]", 20);
+    ASSERT_TRUE(report->PrepareReport());
+    EXPECT_EQ(Texts("GH"), (QStringList{"Клиент Иванов", "Клиент Петров", "Клиент Сидоров"}));
+    EXPECT_EQ(Texts("GF"), (QStringList{"Итого Иванов: 60 (3 строки)", "Итого Петров: 150 (3 строки)",
+                                        "Итого Сидоров: 240 (3 строки)"}));
+    EXPECT_EQ(Texts("Total"), QStringList{"450,00"});
+    EXPECT_EQ(Texts("Stats"), QStringList{"10-90 ср. 50"});
+    ASSERT_EQ(Items("Total").size(), 1u);
+    EXPECT_DOUBLE_EQ(Items("Total")[0]->Value.AsDouble(), 450.0) << "a memo of one expression keeps its value";
+    // Title first, then each group's header, rows and footer in order.
+    const QStringList all = PageTexts(0);
+    EXPECT_EQ(all.mid(0, 6), (QStringList{"Отчет", "Клиент Иванов", "10", "20", "30", "Итого Иванов: 60 (3 строки)"}));
+}
+
+TEST_F(ReportPrepareTest, StretchedMemoPushesWhatLiesBelowAndTheNextBands) {
+    db->Execute(QStringLiteral("INSERT INTO ORDERS (ID, CUSTOMER, NOTE) VALUES (1, 'A', 'короткий')"));
+    db->Execute(QStringLiteral("INSERT INTO ORDERS (ID, CUSTOMER, NOTE) VALUES (2, 'B', '%1')")
+                    .arg(QStringLiteral("очень длинный текст ").repeated(20)));
+    TfrPage *page = SmallPage();
+    auto *data = Band(page, btMasterData, 40, "MasterData1", "frOrders");
+    TfrMemoView *note = Memo(data, "Note", "[Orders.\"NOTE\"]", 0, 20);
+    note->SetStretched(true);
+    Memo(data, "Below", "[Orders.\"CUSTOMER\"]", 20, 20);
+    ASSERT_TRUE(report->PrepareReport());
+    const auto notes = Items("Note"), below = Items("Below");
+    ASSERT_EQ(notes.size(), 2u);
+    const Integer top = frMMToPixels(10);
+    EXPECT_EQ(notes[0]->Bounds.Top, top);
+    EXPECT_EQ(notes[0]->Bounds.Bottom, top + 20) << "a short text keeps the design height";
+    EXPECT_EQ(below[0]->Bounds.Top, top + 20);
+    // The second row starts after the first band; its long note grows and pushes the view below it.
+    EXPECT_EQ(notes[1]->Bounds.Top, top + 40);
+    const Integer grown = notes[1]->Bounds.Bottom - notes[1]->Bounds.Top;
+    EXPECT_GT(grown, 60);
+    EXPECT_EQ(below[1]->Bounds.Top, notes[1]->Bounds.Bottom);
+}
+
+TEST_F(ReportPrepareTest, BlobPictureComesFromEachRow) {
+    QImage img(40, 20, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    AddRows(2);
+    ds->Open();
+    ds->First();
+    ds->Edit();
+    static_cast<TBlobField *>(ds->FieldByName(QStringLiteral("PHOTO")))->SetAsBytes(png);
+    ds->Post();
+    tr->CommitRetaining();
+    ds->Close();
+    TfrPage *page = SmallPage();
+    auto *data = Band(page, btMasterData, 40, "MasterData1", "frOrders");
+    auto *pic = new TfrPictureView;
+    pic->SetName(QStringLiteral("Photo"));
+    pic->SetBounds(0, 0, 80, 40);
+    pic->SetDataField(QStringLiteral("[Orders.\"PHOTO\"]"));
+    data->AddView(pic);
+    ASSERT_TRUE(report->PrepareReport());
+    const auto pics = Items("Photo");
+    ASSERT_EQ(pics.size(), 2u);
+    ASSERT_FALSE(pics[0]->Picture.isNull());
+    EXPECT_EQ(pics[0]->Picture.size(), QSize(40, 20));
+    EXPECT_EQ(QColor(pics[0]->Picture.pixel(5, 5)), QColor(Qt::red));
+    EXPECT_TRUE(pics[1]->Picture.isNull()) << "a NULL blob shows nothing";
+}
+
+TEST_F(ReportPrepareTest, NamesResolveInOrderAndTheProgramIsAskedLast) {
+    AddRows(1);
+    TfrPage *page = SmallPage();
+    auto *data = Band(page, btMasterData, 20, "MasterData1", "frOrders");
+    report->Dictionary()->Variables()->SetVariable(QStringLiteral("Double"), QStringLiteral("[Orders.\"AMOUNT\"] * 2"));
+    report->Dictionary()->Variables()->SetVariable(QStringLiteral("Shared"), QStringLiteral("'словарь'"));
+    frVariables()->SetVariable(QStringLiteral("Shared"), QStringLiteral("глобальная"));
+    frVariables()->SetVariable(QStringLiteral("Global"), QStringLiteral("глобальная"));
+    Memo(data, "Field", "[CUSTOMER]");
+    Memo(data, "Dict", "[Double] [Shared]");
+    Memo(data, "Glob", "[Global]");
+    Memo(data, "Asked", "[Извне] [MyFunc(1, 'два')] [IIF([Orders.\"ID\"] = 1, 'да', 'нет')]");
+    Memo(data, "Ops", "[7 div 2] [7 mod 2] [COPY('абвгд', 2, 3)] [UPPERCASE('ж')] [FORMATFLOAT('0.0', 2)]");
+    QStringList asked;
+    report->OnGetValue = [&](const QString &Name, Variant &V) {
+        asked << Name;
+        if (Name == QStringLiteral("Извне"))
+            V = QStringLiteral("событие");
+    };
+    report->OnUserFunction = [&](const QString &Name, Variant P1, Variant P2, Variant P3, Variant &V) {
+        V = QStringLiteral("%1(%2,%3,%4)").arg(Name, VarToStr(P1), VarToStr(P2), P3.IsEmpty() ? "-" : "?");
+    };
+    ASSERT_TRUE(report->PrepareReport());
+    frVariables()->Clear();
+    EXPECT_EQ(Texts("Field"), QStringList{"Иванов"});
+    EXPECT_EQ(Texts("Dict"), QStringList{"20 словарь"});
+    EXPECT_EQ(Texts("Glob"), QStringList{"глобальная"});
+    EXPECT_EQ(Texts("Asked"), QStringList{"событие MyFunc(1,два,-) да"});
+    EXPECT_EQ(asked, QStringList{"Извне"}) << "only names nothing else knows reach the program";
+    EXPECT_EQ(Texts("Ops"), QStringList{"3 1 бвг Ж 2,0"});
+
+    Variant v;
+    report->GetVariableValue(QStringLiteral("Shared"), v);
+    EXPECT_EQ(v.AsString(), QStringLiteral("словарь"));
+}
+
+TEST_F(ReportPrepareTest, ErrorsNameTheViewAndTheExpression) {
+    AddRows(1);
+    struct Case {
+        const char *Text, *Expected;
+    } cases[] = {
+        {"Сумма: [Нет + 1]", "Ошибка в объекте Bad: неизвестная переменная \"Нет\"; выражение [Нет + 1]"},
+        {"[Неведомая(1)]", "Ошибка в объекте Bad: неизвестная функция \"Неведомая\"; выражение [Неведомая(1)]"},
+        {"[1 +]", "Ошибка в объекте Bad: "},
+        {"[IIF(1, 2)]", "Ошибка в объекте Bad: Неверное число параметров функции IIF; выражение [IIF(1, 2)]"},
+        {"открыта [скобка", "Не закрыта скобка"},
+    };
+    for (const Case &c : cases) {
+        report->Clear();
+        TfrPage *page = SmallPage();
+        Memo(Band(page, btMasterData, 20, "MasterData1", "frOrders"), "Bad", QString::fromUtf8(c.Text));
+        try {
+            report->PrepareReport();
+            ADD_FAILURE() << c.Text;
+        } catch (EfrError &e) {
+            EXPECT_TRUE(e.Message().startsWith(QString::fromUtf8(c.Expected))) << e.Message().toStdString();
+        }
+    }
+    report->Clear();
+    Band(SmallPage(), btMasterData, 20, "MasterData1", "НетТакого");
+    EXPECT_THROW(report->PrepareReport(), EfrError);
+}
+
+TEST_F(ReportPrepareTest, UserDatasetRunsItsRangeAndEvents) {
+    auto *user = new TfrUserDataset(&owner);
+    user->SetName(QStringLiteral("Numbers"));
+    user->SetRangeEndCount(4);
+    int firsts = 0, nexts = 0;
+    user->OnFirst = [&](TObject *) { ++firsts; };
+    user->OnNext = [&](TObject *) { ++nexts; };
+    TfrPage *page = SmallPage();
+    Memo(Band(page, btMasterData, 20, "MasterData1", "Numbers"), "Row", "[LINE#]");
+    report->OnGetValue = [](const QString &, Variant &) {};
+    ASSERT_TRUE(report->PrepareReport());
+    EXPECT_EQ(Texts("Row"), (QStringList{"1", "2", "3", "4"}));
+    EXPECT_EQ(firsts, 1);
+    EXPECT_EQ(nexts, 4);
+    // OnCheckEOF decides instead when it is set.
+    int seen = 0;
+    user->OnCheckEOF = [&](TObject *, bool &Eof) { Eof = seen++ >= 2; };
+    ASSERT_TRUE(report->PrepareReport());
+    EXPECT_EQ(Texts("Row").size(), 2);
+}
+
+TEST_F(ReportPrepareTest, CompositeTakesItsReportsOneAfterAnotherAndDialogCancelStops) {
+    AddRows(3);
+    Memo(Band(SmallPage(), btMasterData, 20, "MasterData1", "frOrders"), "Row", "[Orders.\"ID\"]");
+    auto *second = new TfrReport(&owner);
+    TfrPage *p2 = second->AddPage();
+    p2->SetOrientation(poLandscape);
+    auto *b = p2->AddBand(new TfrBand(btReportTitle));
+    auto *m = new TfrMemoView;
+    m->SetName(QStringLiteral("Second"));
+    m->SetText(QStringLiteral("Второй [PAGE#]"));
+    b->AddView(m);
+    auto *composite = new TfrCompositeReport(&owner);
+    composite->AddReport(report);
+    composite->AddReport(second);
+    ASSERT_TRUE(composite->PrepareReport());
+    TfrPreparedReport *doc = composite->PreparedPages();
+    ASSERT_EQ(doc->PageCount(), 2);
+    EXPECT_EQ(doc->Page(0).Items.size(), 3u);
+    EXPECT_EQ(doc->Page(1).Orientation, poLandscape);
+    EXPECT_EQ(doc->Page(1).WidthMM, 297);
+    EXPECT_EQ(doc->Page(1).Items.at(0).Text, QStringLiteral("Второй 1"));
+
+    static int dialogs = 0;
+    frSetDialogPagesHook([](TfrReport *) {
+        ++dialogs;
+        return false;
+    });
+    EXPECT_FALSE(report->PrepareReport());
+    frSetDialogPagesHook(nullptr);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(report->PreparedPages()->PageCount(), 1) << "a cancelled preparation keeps the pages before it";
+}
