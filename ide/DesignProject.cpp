@@ -598,6 +598,8 @@ void TDesProjectForm::OpenProjectFile(const QString &Path) {
                 FOptions->SetTitle(QString());
                 FOptions->Picture()->Assign(nullptr);
                 FormsDesigner->LoadModuleText(Text, FOptions);
+                // The options component stays unnamed, as the file has it.
+                FOptions->SetName(QString());
             });
         TreeObj->Items()->BeginUpdate();
         for (int c = 0; c < ModuleCategoryCount; ++c)

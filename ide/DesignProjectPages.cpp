@@ -245,7 +245,11 @@ bool TDesProjectForm::SavePageToFiles(TScriptModule *Page) {
 }
 
 void TDesProjectForm::WritePageFiles(TScriptModule *Page, const QString &Path) {
-    SaveBytesToFile(Path, FileBytes(Page->Memo->Text()));
+    // Every line of the page followed by CR LF, as the editor holds them.
+    QStringList lines;
+    for (Integer i = 0; i < Page->Memo->Lines()->Count(); ++i)
+        lines << Page->Memo->Lines()->Get(i);
+    SaveBytesToFile(Path, ProjectFile::JoinLines(lines));
     if (Page->DesignedObject) {
         QString formText;
         FormsDesigner->SaveModuleText(Page->DesignedObject, formText);
