@@ -83,22 +83,20 @@ const TShortCut ShortCutValues[108] = {
 };
 
 // ---------------------------------------------------------------------------------------------------------------
-QV_CLASS_IMPL(TInspectorBase)
-
 void TInspectorBase::MarkModified() {
     ++ModifiedCount;
     if (FDesigner)
         FDesigner->MarkModified();
 }
 
-QString TInspectorBase::DoCreateMethodValue(TPersistent *Instance, const QString &BaseName) {
-    return OnCreateMethodValue ? OnCreateMethodValue(Instance, BaseName) : QString();
+QString TInspectorBase::DoCreateMethodValue(TComponent *Component, const QString &MethodName) {
+    return OnCreateMethodValue ? OnCreateMethodValue(Component, MethodName) : QString();
 }
 
-void TInspectorBase::DoShowMethod(TPersistent *Instance, const QString &PropName, const QString &Name,
+void TInspectorBase::DoShowMethod(TComponent *Component, const QString &MethodName, const QString &MethodValue,
                                   TMethodKind Kind, const QStringList &Params, const QString &ResultType) {
     if (OnShowMethod)
-        OnShowMethod(Instance, PropName, Name, Kind, Params, ResultType);
+        OnShowMethod(Component, MethodName, MethodValue, Kind, Params, ResultType);
 }
 
 namespace {
@@ -177,83 +175,78 @@ void TInspectorBase::CreateEditors(const TSelectionList &Selection, TTypeKinds K
     }
 }
 
-namespace {
-template <class E> TPropertyEditor *MakeEditor(TInspectorBase *Inspector, Integer Count) {
-    return new E(Inspector, Count);
-}
-} // namespace
 
 TPropertyEditorFactory DefaultEditorClassFor(PPropInfo PropInfo) {
     PTypeInfo t = PropInfo->PropType;
     // Type identities first: these types share their kind with plainer ones.
     if (t == TypeInfo_TComponentName())
-        return &MakeEditor<TComponentNameProperty>;
+        return EditorClassOf<TComponentNameProperty>();
     if (t == TypeInfo_TDate())
-        return &MakeEditor<TDateProperty>;
+        return EditorClassOf<TDateProperty>();
     if (t == TypeInfo_TTime())
-        return &MakeEditor<TTimeProperty>;
+        return EditorClassOf<TTimeProperty>();
     if (t == TypeInfo_TDateTime())
-        return &MakeEditor<TDateTimeProperty>;
+        return EditorClassOf<TDateTimeProperty>();
     if (t == TypeInfo_TFontName())
-        return &MakeEditor<TFontNameProperty>;
+        return EditorClassOf<TFontNameProperty>();
     if (t == TypeInfo_TFontCharset())
-        return &MakeEditor<TFontCharsetProperty>;
+        return EditorClassOf<TFontCharsetProperty>();
     if (t == TypeInfo_TCaption())
-        return &MakeEditor<TCaptionProperty>;
+        return EditorClassOf<TCaptionProperty>();
     if (t == TypeInfo_TModalResult())
-        return &MakeEditor<TModalResultProperty>;
+        return EditorClassOf<TModalResultProperty>();
     if (t == TypeInfo_TTabOrder())
-        return &MakeEditor<TTabOrderProperty>;
+        return EditorClassOf<TTabOrderProperty>();
     if (t == TypeInfo_TShortCut())
-        return &MakeEditor<TShortCutProperty>;
+        return EditorClassOf<TShortCutProperty>();
     if (t == TypeInfo_TColor())
-        return &MakeEditor<TColorProperty>;
+        return EditorClassOf<TColorProperty>();
     if (t == TypeInfo_TCursor())
-        return &MakeEditor<TCursorProperty>;
+        return EditorClassOf<TCursorProperty>();
     if (t == TypeInfo_TImeName())
-        return &MakeEditor<TImeNameProperty>;
+        return EditorClassOf<TImeNameProperty>();
     if (t->Name == QLatin1String("TBrushStyle") && t->Kind == tkEnumeration)
-        return &MakeEditor<TBrushStyleProperty>;
+        return EditorClassOf<TBrushStyleProperty>();
     if (t->Name == QLatin1String("TPenStyle") && t->Kind == tkEnumeration)
-        return &MakeEditor<TPenStyleProperty>;
+        return EditorClassOf<TPenStyleProperty>();
     switch (t->Kind) {
     case tkInteger:
-        return &MakeEditor<TIntegerProperty>;
+        return EditorClassOf<TIntegerProperty>();
     case tkChar:
     case tkWChar:
-        return t->Kind == tkChar ? &MakeEditor<TCharProperty> : &MakeEditor<TStringProperty>;
+        return t->Kind == tkChar ? EditorClassOf<TCharProperty>() : EditorClassOf<TStringProperty>();
     case tkEnumeration:
-        return &MakeEditor<TEnumProperty>;
+        return EditorClassOf<TEnumProperty>();
     case tkInt64:
-        return &MakeEditor<TInt64Property>;
+        return EditorClassOf<TInt64Property>();
     case tkFloat:
-        return &MakeEditor<TFloatProperty>;
+        return EditorClassOf<TFloatProperty>();
     case tkString:
     case tkLString:
     case tkWString:
-        return &MakeEditor<TStringProperty>;
+        return EditorClassOf<TStringProperty>();
     case tkSet:
-        return &MakeEditor<TSetProperty>;
+        return EditorClassOf<TSetProperty>();
     case tkClass: {
         TClass c = t->Data.ClassType;
         if (c && c->InheritsFrom(TComponent::ClassInfo()))
-            return &MakeEditor<TComponentProperty>;
+            return EditorClassOf<TComponentProperty>();
         if (c && c->InheritsFrom(TFont::ClassInfo()))
-            return &MakeEditor<TFontProperty>;
+            return EditorClassOf<TFontProperty>();
         if (c && c->InheritsFrom(TStrings::ClassInfo()))
-            return &MakeEditor<TStringsProperty>;
-        return &MakeEditor<TClassProperty>;
+            return EditorClassOf<TStringsProperty>();
+        return EditorClassOf<TClassProperty>();
     }
     case tkMethod:
-        return &MakeEditor<TMethodProperty>;
+        return EditorClassOf<TMethodProperty>();
     case tkVariant:
-        return &MakeEditor<TVariantProperty>;
+        return EditorClassOf<TVariantProperty>();
     case tkInterface:
-        return &MakeEditor<TInterfaceProperty>;
+        return EditorClassOf<TInterfaceProperty>();
     case tkArray:
     case tkRecord:
     case tkDynArray:
-        return &MakeEditor<TPropertyEditor>;
+        return EditorClassOf<TPropertyEditor>();
     default:
         return nullptr;
     }
@@ -636,7 +629,9 @@ void TMethodProperty::PerformEdit() {
     const QString text = ValueToText();
     if (text.isEmpty()) {
         const QString name =
-            Inspector ? Inspector->DoCreateMethodValue(InstanceAt(0), EventBaseName(PropName())) : QString();
+            Inspector ? Inspector->DoCreateMethodValue(dynamic_cast<TComponent *>(InstanceAt(0)),
+                                                       EventBaseName(PropName()))
+                      : QString();
         TextToValue(name);
     } else
         ShowHandler(text);
@@ -658,7 +653,8 @@ void TMethodProperty::ShowHandler(const QString &Name) {
     }
     const QString result = d.MethodKind == mkFunction ? d.ResultType : QString();
     if (Inspector)
-        Inspector->DoShowMethod(InstanceAt(0), PropName(), Name, d.MethodKind, lines, result);
+        Inspector->DoShowMethod(dynamic_cast<TComponent *>(InstanceAt(0)), PropName(), Name, d.MethodKind, lines,
+                                result);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

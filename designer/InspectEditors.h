@@ -43,33 +43,44 @@ extern const char *const VariantTypeNames[21];
 extern const char *const ModalResultNames[11];
 extern const TShortCut ShortCutValues[108];
 
-// The host's answers about event values: the editor never interprets a method value itself.
-using TMethodEqualFn = std::function<bool(const TMethod &, const TMethod &)>;
-using TGetMethodValueFn = std::function<QString(const TMethod &)>;
-using TGetMethodValuesFn =
-    std::function<void(TComponent *Owner, TMethodKind, const QStringList &ParamTypes, const QString &ResultType,
-                       TStrings *List)>;
-using TSetMethodValueFn = std::function<void(const QString &Name, TMethod &Method)>;
-using TFreeMethodFn = std::function<void(TMethod &Method)>;
-using TCreateMethodValueFn = std::function<QString(TPersistent *Instance, const QString &BaseName)>;
-using TShowMethodFn = std::function<void(TPersistent *Instance, const QString &PropName, const QString &Name,
-                                         TMethodKind, const QStringList &Params, const QString &ResultType)>;
+class TInspectorBase;
+
+// The host's answers about event values: the editor never interprets a method value itself. Each is a method of the
+// host (the IDE), published on the inspector.
+QV_EVENT(TOnChangeObjects, void(TObject *, TSelectionList), "procedure(Sender: TObject; ASelection: IDesignerSelections)")
+QV_EVENT(TOnGetMethodValues,
+         void(TComponent *, TMethodKind, const QStringList &, const QString &, TStrings *),
+         "procedure(ComponentOwner: TComponent; MethodKind: TMethodKind; ParamTypeList: TStrings; ResultType: string; "
+         "Values: TStrings)")
+QV_EVENT(TOnSetMethodValue, void(const QString &, TMethod &), "procedure(Value: string; var Method: TMethod)")
+QV_EVENT(TOnGetMethodValue, QString(const TMethod &), "function(Method: TMethod): string")
+QV_EVENT(TOnCreateMethodValue, QString(TComponent *, const QString &),
+         "function(Component: TComponent; MethodName: string): string")
+QV_EVENT(TOnShowMethod,
+         void(TComponent *, const QString &, const QString &, TMethodKind, const QStringList &, const QString &),
+         "procedure(Component: TComponent; MethodName: string; MethodValue: string; MethodKind: TMethodKind; "
+         "ParamTypeList: TStrings; ResultType: string)")
+QV_EVENT(TOnFreeMethod, void(TMethod &), "procedure(var Method: TMethod)")
+QV_EVENT(TOnMethodEqual, bool(const TMethod &, const TMethod &), "function(MethodFirst: TMethod; Method: TMethod): Boolean")
 
 // What an editor reaches through its owning inspector: the designer, the modified mark, the host's method events and
-// the component references of the designed modules.
-class TInspectorBase : public TComponent {
-    QV_OBJECT(TInspectorBase, TComponent)
+// the component references of the designed modules. The inspector control derives from it; on its own it serves
+// editors used without a grid.
+class TInspectorBase {
 public:
-    explicit TInspectorBase(TComponent *AOwner) : TComponent(AOwner) {}
+    TInspectorBase() = default;
+    virtual ~TInspectorBase() = default;
+    TInspectorBase(const TInspectorBase &) = delete;
+    TInspectorBase &operator=(const TInspectorBase &) = delete;
 
     TFormDesigner *Designer() const { return FDesigner; }
     void LinkDesigner(TFormDesigner *Value) { FDesigner = Value; }
 
     // A value changed: the designed module is modified.
     virtual void MarkModified();
-    QString DoCreateMethodValue(TPersistent *Instance, const QString &BaseName);
-    void DoShowMethod(TPersistent *Instance, const QString &PropName, const QString &Name, TMethodKind Kind,
-                      const QStringList &Params, const QString &ResultType);
+    virtual QString DoCreateMethodValue(TComponent *Component, const QString &MethodName);
+    virtual void DoShowMethod(TComponent *Component, const QString &MethodName, const QString &MethodValue,
+                              TMethodKind Kind, const QStringList &Params, const QString &ResultType);
     // The components of class Cls a reference of Instance's module may name: bare names in its own module,
     // "Module.Name" in every other designed module.
     virtual void ListComponentRefs(TPersistent *Instance, TClass Cls, QStringList &List);
@@ -81,15 +92,15 @@ public:
     virtual TCanvas *PaintCanvas() { return nullptr; }
     virtual Integer RowHeight() { return 0; }
     TTypeKinds KindFilter() const { return FKindFilter; }
-    void SetKindFilter(TTypeKinds Value) { FKindFilter = Value; }
+    virtual void SetKindFilter(TTypeKinds Value) { FKindFilter = Value; }
 
-    TMethodEqualFn OnMethodEqual;
-    TGetMethodValueFn OnGetMethodValue;
-    TGetMethodValuesFn OnGetMethodValues;
-    TSetMethodValueFn OnSetMethodValue;
-    TFreeMethodFn OnFreeMethod;
-    TCreateMethodValueFn OnCreateMethodValue;
-    TShowMethodFn OnShowMethod;
+    TOnMethodEqual OnMethodEqual;
+    TOnGetMethodValue OnGetMethodValue;
+    TOnGetMethodValues OnGetMethodValues;
+    TOnSetMethodValue OnSetMethodValue;
+    TOnFreeMethod OnFreeMethod;
+    TOnCreateMethodValue OnCreateMethodValue;
+    TOnShowMethod OnShowMethod;
     Integer ModifiedCount = 0;
 
 protected:
@@ -100,6 +111,11 @@ protected:
 // The editor class picked for a property type when the host names none.
 using TPropertyEditorFactory = TPropertyEditor *(*)(TInspectorBase *Inspector, Integer Count);
 TPropertyEditorFactory DefaultEditorClassFor(PPropInfo PropInfo);
+// The factory of editor class E: the identity by which an editor class is compared.
+template <class E> TPropertyEditor *NewEditorOf(TInspectorBase *Inspector, Integer Count) {
+    return new E(Inspector, Count);
+}
+template <class E> constexpr TPropertyEditorFactory EditorClassOf() { return &NewEditorOf<E>; }
 
 struct TPropertyEntry {
     TPersistent *Instance = nullptr;

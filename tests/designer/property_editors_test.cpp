@@ -82,7 +82,7 @@ struct TEditorsFixture : ::testing::Test {
     TEditorProbe *Probe = nullptr, *Probe2 = nullptr;
 
     void SetUp() override {
-        Inspector = new TInspectorBase(nullptr);
+        Inspector = new TInspectorBase;
         Form = new TForm(nullptr);
         Form->SetName(QStringLiteral("Form1"));
         Button1 = Construct<TButton>(Form);
@@ -98,7 +98,7 @@ struct TEditorsFixture : ::testing::Test {
     }
     void TearDown() override {
         Form->Free();
-        Inspector->Free();
+        delete Inspector;
     }
 
     // The editor the inspector would make for Name on these objects, bound to all of them.
@@ -419,7 +419,7 @@ TEST_F(TEditorsFixture, ClassRowsShowTheTypeAndExpandIntoTheHeldObject) {
 // An inspector that paints into a bitmap.
 class TBitmapInspector : public TInspectorBase {
 public:
-    TBitmapInspector() : TInspectorBase(nullptr) {
+    TBitmapInspector() {
         Bitmap.SetSize(200, 40);
         Bitmap.Canvas()->Brush()->SetColor(clWhite);
         Bitmap.Canvas()->FillRect(TRect{0, 0, 200, 40});
@@ -453,7 +453,7 @@ TEST_F(TEditorsFixture, ColourCellsAndListItemsPaintASwatch) {
     auto plain = Editor(QStringLiteral("Num"));
     EXPECT_EQ(plain->ListWidth(c, 0, items), c->TextWidth(QStringLiteral("clBtnHighlight")) + 5);
     EXPECT_EQ(plain->ListItemHeight(c), h + 2);
-    painter->Free();
+    delete painter;
 }
 
 TEST_F(TEditorsFixture, BrushAndPenStyleItemsDrawTheirSamples) {
@@ -476,7 +476,7 @@ TEST_F(TEditorsFixture, BrushAndPenStyleItemsDrawTheirSamples) {
     EXPECT_EQ(c->Pixels(17, 9), clBlack); // the line across the middle
     EXPECT_EQ(c->Pixels(17, 5), clWhite);
     EXPECT_EQ(pen->ListWidth(c, 999, {QStringLiteral("psDash")}), c->TextWidth(QStringLiteral("psDash")) + 40);
-    painter->Free();
+    delete painter;
 }
 TEST_F(TEditorsFixture, CursorItemsShowTheCursorPictureBesideTheName) {
     TBitmap bmp;
