@@ -298,13 +298,62 @@ void TfrBand::DeleteView(Integer Index) {
     delete v;
 }
 
+QV_PUBLISHED(TfrDialogControl) {
+    P.Enum("ControlKind", &TfrDialogControl::ControlKind, &TfrDialogControl::SetControlKind, dcLabel);
+    P.Str("Caption", &TfrDialogControl::Caption, &TfrDialogControl::SetCaption);
+    P.Str("Text", &TfrDialogControl::Text, &TfrDialogControl::SetText);
+    P.Str("Items", &TfrDialogControl::Items, &TfrDialogControl::SetItems);
+    P.Bool("Checked", &TfrDialogControl::Checked, &TfrDialogControl::SetChecked, false);
+    P.Int("ModalResult", &TfrDialogControl::ModalResult, &TfrDialogControl::SetModalResult, 0);
+}
+
+TfrView *TfrDialogControl::Clone() const {
+    auto *c = new TfrDialogControl(FControlKind);
+    CopyViewTo(c);
+    c->FCaption = FCaption;
+    c->FText = FText;
+    c->FItems = FItems;
+    c->FChecked = FChecked;
+    c->FModalResult = FModalResult;
+    return c;
+}
+
 QV_PUBLISHED(TfrPage) {
     P.Enum("Orientation", &TfrPage::Orientation, &TfrPage::SetOrientation, poPortrait);
+    P.Str("Caption", &TfrPage::Caption, &TfrPage::SetCaption);
+    P.Int("DialogWidth", &TfrPage::DialogWidth, &TfrPage::SetDialogWidth, 320);
+    P.Int("DialogHeight", &TfrPage::DialogHeight, &TfrPage::SetDialogHeight, 160);
 }
 
 TfrPage::~TfrPage() {
     for (TfrBand *b : FBands)
         delete b;
+    for (TfrDialogControl *c : FControls)
+        delete c;
+}
+
+TfrDialogControl *TfrPage::Control(Integer Index) const {
+    if (Index < 0 || Index >= ControlCount())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
+    return FControls[size_t(Index)];
+}
+
+TfrDialogControl *TfrPage::FindControl(const QString &Name) const {
+    for (TfrDialogControl *c : FControls)
+        if (c->Name().compare(Name, Qt::CaseInsensitive) == 0)
+            return c;
+    return nullptr;
+}
+
+TfrDialogControl *TfrPage::AddControl(TfrDialogControl *Control) {
+    FControls.push_back(Control);
+    return Control;
+}
+
+void TfrPage::DeleteControl(Integer Index) {
+    TfrDialogControl *c = Control(Index);
+    FControls.erase(FControls.begin() + Index);
+    delete c;
 }
 
 TfrPage *TfrPage::Clone() const {
@@ -316,6 +365,12 @@ TfrPage *TfrPage::Clone() const {
     std::copy(std::begin(FMargins), std::end(FMargins), std::begin(p->FMargins));
     for (TfrBand *b : FBands)
         p->FBands.push_back(b->Clone());
+    p->FPageType = FPageType;
+    p->FCaption = FCaption;
+    p->FDialogWidth = FDialogWidth;
+    p->FDialogHeight = FDialogHeight;
+    for (TfrDialogControl *c : FControls)
+        p->FControls.push_back(static_cast<TfrDialogControl *>(c->Clone()));
     return p;
 }
 

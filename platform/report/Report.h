@@ -228,6 +228,40 @@ private:
     TfrShapeType FShapeType = skRectangle;
 };
 
+// A control of a dialog page: a label, an edit, a check box, a combo box or a button. After the dialog's OK each
+// control but labels and buttons leaves its value in frVariables under its name (an edit's and a combo box's
+// text, a check box's Boolean), so the bands' expressions see what was entered.
+QV_ENUM(TfrDialogControlKind, dcLabel, dcEdit, dcCheckBox, dcComboBox, dcButton)
+class TfrDialogControl : public TfrView {
+    QV_OBJECT(TfrDialogControl, TfrView)
+public:
+    explicit TfrDialogControl(TfrDialogControlKind Kind = dcLabel) : FControlKind(Kind) {}
+    TfrView *Clone() const override;
+    QString Kind() const override { return QStringLiteral("Control"); }
+    TfrDialogControlKind ControlKind() const { return FControlKind; }
+    void SetControlKind(TfrDialogControlKind v) { FControlKind = v; }
+    // A label's, check box's or button's text.
+    QString Caption() const { return FCaption; }
+    void SetCaption(const QString &v) { FCaption = v; }
+    // An edit's or combo box's first text.
+    QString Text() const { return FText; }
+    void SetText(const QString &v) { FText = v; }
+    // A combo box's choices, one a line.
+    QString Items() const { return FItems; }
+    void SetItems(const QString &v) { FItems = v; }
+    bool Checked() const { return FChecked; }
+    void SetChecked(bool v) { FChecked = v; }
+    // A button's result: mrOk (1) goes on, mrCancel (2) cancels the preparation; 0 does nothing.
+    Integer ModalResult() const { return FModalResult; }
+    void SetModalResult(Integer v) { FModalResult = v; }
+
+private:
+    TfrDialogControlKind FControlKind;
+    QString FCaption, FText, FItems;
+    bool FChecked = false;
+    Integer FModalResult = 0;
+};
+
 // A band: a horizontal strip printed once, per page, per row of its dataset or per group, by its type.
 class TfrBand : public TfrObject {
     QV_OBJECT(TfrBand, TfrObject)
@@ -267,6 +301,9 @@ private:
     std::vector<TfrView *> FViews;
 };
 
+// A report page holds bands; a dialog page holds controls and is shown as a modal window before the bands run.
+QV_ENUM(TfrPageType, ptReport, ptDialog)
+
 class TfrPage : public TfrObject {
     QV_OBJECT(TfrPage, TfrObject)
 public:
@@ -297,7 +334,27 @@ public:
     TfrBand *AddBand(TfrBand *Band);
     void DeleteBand(Integer Index);
 
+    TfrPageType PageType() const { return FPageType; }
+    void SetPageType(TfrPageType v) { FPageType = v; }
+    // A dialog page's window: its caption and client size in pixels.
+    QString Caption() const { return FCaption; }
+    void SetCaption(const QString &v) { FCaption = v; }
+    Integer DialogWidth() const { return FDialogWidth; }
+    void SetDialogWidth(Integer v) { FDialogWidth = v; }
+    Integer DialogHeight() const { return FDialogHeight; }
+    void SetDialogHeight(Integer v) { FDialogHeight = v; }
+    Integer ControlCount() const { return Integer(FControls.size()); }
+    TfrDialogControl *Control(Integer Index) const;
+    TfrDialogControl *FindControl(const QString &Name) const;
+    // Takes the control over.
+    TfrDialogControl *AddControl(TfrDialogControl *Control);
+    void DeleteControl(Integer Index);
+
 private:
+    TfrPageType FPageType = ptReport;
+    QString FCaption;
+    Integer FDialogWidth = 320, FDialogHeight = 160;
+    std::vector<TfrDialogControl *> FControls;
     Integer FPaperWidth = 210, FPaperHeight = 297;
     TfrPageOrientation FOrientation = poPortrait;
     Integer FMargins[4] = {10, 10, 10, 10};

@@ -29,6 +29,7 @@ const QStringList kAlignments{"left", "right", "center"};
 const QStringList kVAlignments{"top", "center", "bottom"};
 const QStringList kShapes{"rectangle", "roundRectangle", "ellipse", "triangle"};
 const QStringList kOrientations{"portrait", "landscape"};
+const QStringList kControlKinds{"label", "edit", "checkBox", "comboBox", "button"};
 const char kFrameLetters[] = {'L', 'T', 'R', 'B'};
 
 struct ReadError {
@@ -77,6 +78,15 @@ void WriteView(QXmlStreamWriter &w, const TfrView *v) {
         w.writeCharacters(QString::fromLatin1(p->ImageData().toBase64()));
     } else if (auto *s = dynamic_cast<const TfrShapeView *>(v)) {
         w.writeAttribute("shapeType", kShapes.value(s->ShapeType()));
+    } else if (auto *c = dynamic_cast<const TfrDialogControl *>(v)) {
+        w.writeAttribute("kind", kControlKinds.value(c->ControlKind()));
+        w.writeAttribute("caption", c->Caption());
+        w.writeAttribute("text", c->Text());
+        if (c->Checked())
+            w.writeAttribute("checked", Bool(true));
+        if (c->ModalResult() != 0)
+            w.writeAttribute("modalResult", QString::number(c->ModalResult()));
+        w.writeCharacters(c->Items());
     }
     w.writeEndElement();
 }
@@ -218,6 +228,22 @@ private:
                 Fail(e.Message());
             }
         }
+        if (Str("type") == QLatin1String("dialog")) {
+            page->SetPageType(ptDialog);
+            page->SetCaption(Str("caption"));
+            page->SetDialogWidth(Int("dialogWidth", 320, 1, 10000));
+            page->SetDialogHeight(Int("dialogHeight", 160, 1, 10000));
+            while (r.readNextStartElement()) {
+                if (r.name() != QLatin1String("Control"))
+                    Unexpected();
+                if (page->ControlCount() >= kMaxViewsPerBand)
+                    Fail(QStringLiteral("слишком много элементов в диалоге"));
+                std::unique_ptr<TfrView> v = ReadView();
+                page->AddControl(static_cast<TfrDialogControl *>(v.release()));
+            }
+            CheckReader();
+            return page;
+        }
         while (r.readNextStartElement()) {
             if (r.name() != QLatin1String("Band"))
                 Unexpected();
@@ -244,6 +270,8 @@ private:
         while (r.readNextStartElement()) {
             if (band->ViewCount() >= kMaxViewsPerBand)
                 Fail(QStringLiteral("слишком много объектов в полосе"));
+            if (r.name() == QLatin1String("Control"))
+                Unexpected();
             band->AddView(ReadView().release());
         }
         CheckReader();
@@ -261,6 +289,8 @@ private:
             v = std::make_unique<TfrLineView>();
         else if (kind == QLatin1String("Shape"))
             v = std::make_unique<TfrShapeView>();
+        else if (kind == QLatin1String("Control"))
+            v = std::make_unique<TfrDialogControl>();
         else
             Unexpected();
         v->SetName(Str("name"));
@@ -303,6 +333,13 @@ private:
             if (!decoded)
                 Fail(QStringLiteral("повреждены данные рисунка"));
             p->SetImageData(*decoded);
+        } else if (auto *c = dynamic_cast<TfrDialogControl *>(v.get())) {
+            c->SetControlKind(TfrDialogControlKind(Choice("kind", kControlKinds, dcLabel)));
+            c->SetCaption(Str("caption"));
+            c->SetText(Str("text"));
+            c->SetChecked(Boolean("checked", false));
+            c->SetModalResult(Int("modalResult", 0, 0, 100));
+            c->SetItems(Text());
         } else {
             if (auto *s = dynamic_cast<TfrShapeView *>(v.get()))
                 s->SetShapeType(TfrShapeType(Choice("shapeType", kShapes, skRectangle)));
@@ -355,6 +392,14 @@ void TfrReport::WriteTemplate(TStream *Stream) {
                                         .arg(page->TopMargin())
                                         .arg(page->RightMargin())
                                         .arg(page->BottomMargin()));
+        if (page->PageType() == ptDialog) {
+            w.writeAttribute("type", QStringLiteral("dialog"));
+            w.writeAttribute("caption", page->Caption());
+            w.writeAttribute("dialogWidth", QString::number(page->DialogWidth()));
+            w.writeAttribute("dialogHeight", QString::number(page->DialogHeight()));
+            for (Integer c = 0; c < page->ControlCount(); ++c)
+                WriteView(w, page->Control(c));
+        }
         for (Integer b = 0; b < page->BandCount(); ++b) {
             const TfrBand *band = page->Band(b);
             w.writeStartElement("Band");
