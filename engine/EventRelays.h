@@ -56,6 +56,7 @@ public:
     // The first character of the returned text, or the null character when it is empty.
     QChar Char(int Index) const;
     void *Object(int Index) const;
+    const TfsValue &Value(int Index) const { return FParams.at(size_t(Index)); }
 
 private:
     TRelayCall &AddObject(TObject *Object);

@@ -169,6 +169,10 @@ public:
     void OnCellClick(ExDDBGrid::TColumn *Column);
     void OnTitleClick(ExDDBGrid::TColumn *Column);
     void TabOnGetImageIndex(TObject *Sender, Integer TabIndex, Integer &ImageIndex);
+    // The report events carry no sender: the handler is the first one a report of the application's components
+    // (or of what they own) names.
+    void OnGetValue(const QString &ParName, Variant &ParValue);
+    void OnUserFunction(const QString &Name, Variant p1, Variant p2, Variant p3, Variant &Val);
 
 protected:
     void Notification(TComponent *AComponent, TOperation Operation) override;

@@ -6,7 +6,9 @@
 #include "platform/fib/SIBEventAlerter.h"
 #include "controls/ExDDBGrid.h"
 #include "platform/fib/pFIBScripter.h"
+#include "platform/report/Report.h"
 #include "platform/scriptlib/ScriptClasses.h"
+#include "platform/script/ScriptVariant.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/StdCtrls.h"
 
@@ -101,6 +103,27 @@ TpFibErrorHandler *ErrorHandlerOf(TObject *Sender) {
     for (int i = 0; i < owner->ComponentCount(); ++i)
         if (auto *handler = dynamic_cast<TpFibErrorHandler *>(owner->Components(i)))
             return handler;
+    return nullptr;
+}
+
+// The report whose handler of EventName the report events use: searched among the application's components and
+// the components each of them owns, in order; the first report that names a procedure wins. Forms made with
+// another owner are not the application's and are not searched.
+TfrReport *ReportWithHandler(const TScriptApp *App, const QString &EventName) {
+    if (!Application)
+        return nullptr;
+    auto names = [App, &EventName](TComponent *C) {
+        auto *r = dynamic_cast<TfrReport *>(C);
+        return r && !App->FindEventHandler(r, EventName).isEmpty() ? r : nullptr;
+    };
+    for (Integer i = 0; i < Application->ComponentCount(); ++i) {
+        TComponent *c = Application->Components(i);
+        if (TfrReport *r = names(c))
+            return r;
+        for (Integer j = 0; j < c->ComponentCount(); ++j)
+            if (TfrReport *r = names(c->Components(j)))
+                return r;
+    }
     return nullptr;
 }
 
@@ -499,6 +522,24 @@ void TScriptApp::TabOnGetImageIndex(TObject *Sender, Integer TabIndex, Integer &
     ImageIndex = call.Int(2);
 }
 
+void TScriptApp::OnGetValue(const QString &ParName, Variant &ParValue) {
+    TRelayCall call(ReportWithHandler(this, QStringLiteral("OnGetValue")), QStringLiteral("OnGetValue"));
+    if (!call)
+        return;
+    call << TfsValue(ParName) << fsFromVariant(ParValue);
+    call.CallBack();
+    ParValue = fsToVariant(call.Value(1));
+}
+
+void TScriptApp::OnUserFunction(const QString &Name, Variant p1, Variant p2, Variant p3, Variant &Val) {
+    TRelayCall call(ReportWithHandler(this, QStringLiteral("OnUserFunction")), QStringLiteral("OnUserFunction"));
+    if (!call)
+        return;
+    call << TfsValue(Name) << fsFromVariant(p1) << fsFromVariant(p2) << fsFromVariant(p3) << fsFromVariant(Val);
+    call.CallBack();
+    Val = fsToVariant(call.Value(4));
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 
 TMethod TScriptApp::OwnRelayFor(PTypeInfo EventType, const QString &EventName) {
@@ -564,6 +605,8 @@ TMethod TScriptApp::OwnRelayFor(PTypeInfo EventType, const QString &EventName) {
          &RelayMethod<ExDDBGrid::TDBGridClickEvent, &G::OnCellClick, G>},
         {"OnTitleClick", ExDDBGrid::TDBGridClickEvent::TypeInfo(),
          &RelayMethod<ExDDBGrid::TDBGridClickEvent, &G::OnTitleClick, G>},
+        {"OnGetValue", TDetailEvent::TypeInfo(), &RelayMethod<TDetailEvent, &G::OnGetValue, G>},
+        {"OnUserFunction", TFunctionEvent::TypeInfo(), &RelayMethod<TFunctionEvent, &G::OnUserFunction, G>},
         {"TabOnChanging", TTabChangingEvent::TypeInfo(), &RelayMethod<TTabChangingEvent, &G::TabOnChanging, G>},
         {"OnClick", TUDClickEvent::TypeInfo(), &RelayMethod<TUDClickEvent, &G::UDOnClick, G>},
         {"TabOnGetImageIndex", TTabGetImageEvent::TypeInfo(),

@@ -22,6 +22,7 @@
 #include "platform/fib/pFIBErrorHandler.h"
 #include "platform/fib/pFIBScripter.h"
 #include "platform/fib/pFIBUpdateObject.h"
+#include "platform/report/Report.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Buttons.h"
@@ -149,7 +150,10 @@ TClass GetFIBPlusClass(int Index) {
     return At(list, Index);
 }
 
-TClass GetFastReportClass(int) { return nullptr; }
+TClass GetFastReportClass(int Index) {
+    static const std::vector<TClass> list = {TfrReport::ClassInfo(), TfrCompositeReport::ClassInfo()};
+    return At(list, Index);
+}
 TClass GetExControlClass(int Index) {
     static const std::vector<TClass> list = {TExEdit::ClassInfo(), TButtonEdit::ClassInfo(), TButtonDBEdit::ClassInfo(),
                                              TExDDBGrid::ClassInfo(), TIntDBRadioGroup::ClassInfo()};
