@@ -16,6 +16,9 @@ TPropInfoList::TPropInfoList(TObject *Instance, Integer Kinds) : FList(GetPropLi
 void TPropInfoList::Delete(Integer Index) { FList.erase(FList.begin() + Index); }
 
 bool TPropInfoList::Contains(PPropInfo PropInfo) const {
+    // Objects of one class share their property records: most look-ups end here.
+    if (std::find(FList.begin(), FList.end(), PropInfo) != FList.end())
+        return true;
     for (PPropInfo p : FList)
         if (p->PropType == PropInfo->PropType && p->Name.compare(PropInfo->Name, Qt::CaseInsensitive) == 0)
             return true;

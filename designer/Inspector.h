@@ -111,7 +111,7 @@ public:
     // The dotted path of a row ("Font.Name").
     QString RowPath(Integer Index) const;
     void RememberRow(Integer Index);
-    void RestoreRow();
+    virtual void RestoreRow();
     // The first row named Name (letter case ignored) whose parent is Parent; -1 when none.
     Integer FindRow(const TInspectorItem *Parent, const QString &Name) const;
     // False while a row shows an object that has gone (until the rebuild that follows).
