@@ -1,4 +1,5 @@
 #include "designer/InspectEditors.h"
+#include "designer/PictEdit.h"
 #include "designer/StrsEdit.h"
 
 #include "platform/classes/Colors.h"
@@ -229,8 +230,12 @@ TPropertyEditorFactory DefaultEditorClassFor(PPropInfo PropInfo) {
         return EditorClassOf<TSetProperty>();
     case tkClass: {
         TClass c = t->Data.ClassType;
+        if (c == TPicture::ClassInfo())
+            return EditorClassOf<TPictureProperty>();
         if (c && c->InheritsFrom(TComponent::ClassInfo()))
             return EditorClassOf<TComponentProperty>();
+        if (c && c->InheritsFrom(TGraphic::ClassInfo()))
+            return EditorClassOf<TGraphicProperty>();
         if (c && c->InheritsFrom(TFont::ClassInfo()))
             return EditorClassOf<TFontProperty>();
         if (c && c->InheritsFrom(TStrings::ClassInfo()))
