@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPainter>
 
 QV_UNIT(Main)
 
@@ -32,6 +33,19 @@ const QStringList kPaletteTabs = {QStringLiteral("Standard"),   QStringLiteral("
 constexpr Integer kClientHeight = 81;
 constexpr Integer kHistoryLimit = 14;
 QString DefaultExeDir;
+
+// An image of the list as a button glyph: fuchsia where the image is transparent, fuchsia the transparent colour.
+void ListGlyph(TImageList *List, Integer Index, TBitmap *Glyph) {
+    QImage img(List->Width(), List->Height(), QImage::Format_RGB32);
+    img.fill(QColor(255, 0, 255));
+    {
+        QPainter p(&img);
+        p.drawImage(0, 0, List->Image(Index));
+    }
+    Glyph->SetImage(img);
+    Glyph->SetTransparentColor(clFuchsia);
+    Glyph->SetTransparent(true);
+}
 
 // A shortcut as the action lists keep it.
 Word Key(Word VK, bool Ctrl = false) { return Word(VK | (Ctrl ? scCtrl : 0)); }
@@ -104,15 +118,26 @@ void TMainIDEDesForm::BuildWindow() {
     OnCloseQuery = [this](TObject *s, bool &c) { FormCloseQuery(s, c); };
     OnClose = [this](TObject *s, TCloseAction &a) { FormClose(s, a); };
     OnShow = [this](TObject *s) { FormShow(s); };
-    // F10 and Alt with a menu's letter open the menu bar; keys of the other windows reach the commands too.
+    // F10, Alt alone and Alt with a menu's letter open the menu bar.
     OnShortCut = [this](TMessage &M, bool &Handled) {
         const Word vk = Word(M.CharCode());
-        const bool alt = M.Msg == CN_SYSKEYDOWN || M.Msg == WM_SYSKEYDOWN || (M.KeyData() & 0x20000000) != 0;
-        if (vk == VK_F10 && !alt) {
+        const TShiftState shift = KeyDataToShiftState(M.KeyData());
+        FAltAlone = vk == VK_MENU;
+        if (vk == VK_F10 && !shift.Contains(ssAlt) && !shift.Contains(ssCtrl) && !shift.Contains(ssShift)) {
             Handled = true;
             ActionMainMenuBar1->OpenEntry(0);
-        } else if (alt && vk >= 'A' && vk <= 'Z') {
-            (void)vk;
+        } else if (shift.Contains(ssAlt) && !shift.Contains(ssCtrl) && ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))) {
+            const Integer entry = ActionMainMenuBar1->EntryOfHotkey(QChar(vk));
+            if (entry >= 0) {
+                Handled = true;
+                ActionMainMenuBar1->OpenEntry(entry);
+            }
+        }
+    };
+    OnKeyUp = [this](TObject *, Word &Key, TShiftState) {
+        if (Key == VK_MENU && FAltAlone) {
+            FAltAlone = false;
+            ActionMainMenuBar1->OpenEntry(0);
         }
     };
     SetClientWidth(1000);
@@ -548,9 +573,7 @@ void TMainIDEDesForm::BuildPalette() {
         };
         auto *arrow = new TComponentButton(panel);
         arrow->SetLeft(0);
-        TBitmap glyph;
-        ImageList1->GetBitmap(0, &glyph);
-        arrow->Glyph()->Assign(&glyph);
+        ListGlyph(ImageList1, 0, arrow->Glyph());
         setup(arrow);
         Integer left = 35;
         if (TPaletteClassFunc list = FindPaletteClassList(caption)) {
@@ -563,18 +586,19 @@ void TMainIDEDesForm::BuildPalette() {
                 b->ComponentClass = c;
                 b->SetHint(c->ClassName().mid(1));
                 const QString file = folder + c->ClassName() + QStringLiteral(".bmp");
+                bool loaded = false;
                 if (folderExists && QFileInfo::exists(file)) {
                     try {
                         b->Glyph()->LoadFromFile(file);
+                        // The bottom-left pixel is the glyph's transparent colour, as for every button glyph.
+                        b->Glyph()->SetTransparent(true);
+                        loaded = true;
                     } catch (Exception &) {
                         // An unreadable picture is no reason to go without the button.
-                        ImageList1->GetBitmap(1, &glyph);
-                        b->Glyph()->Assign(&glyph);
                     }
-                } else {
-                    ImageList1->GetBitmap(1, &glyph);
-                    b->Glyph()->Assign(&glyph);
                 }
+                if (!loaded)
+                    ListGlyph(ImageList1, 1, b->Glyph());
                 b->SetLeft(left);
                 left += 28;
                 setup(b);

@@ -195,6 +195,8 @@ private:
     TMenuItem *AddMenuLine(TMenuItem *Parent);
     std::unique_ptr<IDesProjectLink> FProjectLink;
     bool FShown = false;
+    // Alt went down with no key after it: its release opens the menu bar.
+    bool FAltAlone = false;
     Integer FHeldHeight = 0;
 };
 

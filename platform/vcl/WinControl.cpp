@@ -1026,6 +1026,11 @@ void TWinControl::CNKeyDown(TMessage &M) {
         return;
     if (TCustomForm *form = GetParentForm(this); form && form != static_cast<TControl *>(this) && form->IsShortCut(M))
         return;
+    // Then the application's: the main form's shortcuts work from every other window, unless a modal one is up.
+    if (Application && Application->ModalLevel() == 0)
+        if (TCustomForm *main = Application->MainForm();
+            main && main != GetParentForm(this) && main != static_cast<TControl *>(this) && main->IsShortCut(M))
+            return;
     if (!IsDesigning()) {
         if (Perform(CM_CHILDKEY, M.CharCode(), LPARAM(this)) != 0)
             return;

@@ -504,8 +504,8 @@ Integer DrawText(HDC DC, const QString &Text, Integer Count, TRect &Rect, Cardin
             Rect.Bottom = Rect.Top;
             return 0;
         }
-        if (!(Format & DT_WORDBREAK) || maxW > width)
-            Rect.Right = Rect.Left + maxW;
+        // Wrapped or not, the width becomes the widest line's: narrower text narrows it, a longer word widens it.
+        Rect.Right = Rect.Left + maxW;
         Rect.Bottom = Rect.Top + totalH;
         return totalH;
     }
