@@ -1,17 +1,24 @@
 // A designed form to use by hand: the form of tests/data/designer/harness.dfm in design state, a data module's host
 // form, a tool window whose buttons arm a class for the next click, align the selection, save the module text and
-// read it back, and a status line. With --shot FILE it draws the designed form into a PNG and ends.
+// read it back, and a status line; beside them the object inspector, linked to the designer both ways, with a
+// "Свойства"/"События" switch and a minimal host for its events that keeps the handler names in a list. With
+// --shot FILE it draws the designed form and the inspector into one PNG and ends.
 #include "designer/FormDesignr.h"
+#include "designer/Inspector.h"
+#include "platform/classes/StringList.h"
+#include "platform/vcl/ComCtrls.h"
 #include "platform/db/DataLinks.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QPainter>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -35,6 +42,88 @@ void PaletteImage(TComponent *Source, TBitmap *&Bmp) {
     c->Brush()->SetStyle(bsClear);
     c->TextOut(8, 5, Source->ClassName().mid(1, 1));
     Bmp->SetTransparentColor(clOlive);
+}
+
+// The inspector's window: the page switch on top, the rows, the handler list and a line telling what the host did.
+struct TInspectorWindow {
+    TForm *Window = nullptr;
+    TTabControl *Pages = nullptr;
+    TInspector *Inspector = nullptr;
+    TListBox *Handlers = nullptr;
+    TLabel *Said = nullptr;
+};
+
+TInspectorWindow MakeInspectorWindow(TFormDesigner *Designer) {
+    TInspectorWindow w;
+    w.Window = new TForm(nullptr, 0);
+    w.Window->SetCaption(QStringLiteral("Object Inspector"));
+    w.Window->SetBounds(900, 230, 280, 620);
+    w.Pages = Construct<TTabControl>(w.Window);
+    w.Pages->SetAlign(alTop);
+    w.Pages->SetHeight(24);
+    w.Pages->Tabs()->Add(QStringLiteral("Свойства"));
+    w.Pages->Tabs()->Add(QStringLiteral("События"));
+    w.Pages->SetTabIndex(0);
+    w.Pages->SetParent(w.Window);
+    w.Said = Construct<TLabel>(w.Window);
+    w.Said->SetAlign(alBottom);
+    w.Said->SetParent(w.Window);
+    w.Handlers = Construct<TListBox>(w.Window);
+    w.Handlers->SetAlign(alBottom);
+    w.Handlers->SetHeight(110);
+    w.Handlers->SetParent(w.Window);
+    w.Inspector = Construct<TInspector>(w.Window);
+    w.Inspector->SetName(QStringLiteral("Inspector"));
+    w.Inspector->SetAlign(alClient);
+    w.Inspector->SetParent(w.Window);
+
+    TInspector *i = w.Inspector;
+    TStrings *names = w.Handlers->Items();
+    TLabel *said = w.Said;
+    w.Pages->OnChange = [i, pages = w.Pages](TObject *) {
+        i->SetKindFilter(pages->TabIndex() == 1 ? EventPageKinds : PropertyPageKinds);
+    };
+    auto keep = [names](const QString &Name) {
+        if (!Name.isEmpty() && names->IndexOf(Name) < 0)
+            names->Add(Name);
+    };
+    // The host of the event rows: a handler is its name, listed once.
+    i->OnGetMethodValue = [](const TMethod &M) { return DesignMethodName(M); };
+    i->OnMethodEqual = [](const TMethod &A, const TMethod &B) { return DesignMethodName(A) == DesignMethodName(B); };
+    i->OnSetMethodValue = [keep](const QString &Name, TMethod &M) {
+        M = Name.isEmpty() ? TMethod{} : DesignMethod(Name);
+        keep(Name);
+    };
+    i->OnFreeMethod = [](TMethod &M) { M = TMethod{}; };
+    i->OnGetMethodValues = [names](TComponent *, TMethodKind, const QStringList &, const QString &, TStrings *Values) {
+        for (Integer k = 0; k < names->Count(); ++k)
+            Values->Add(names->Strings(k));
+    };
+    i->OnCreateMethodValue = [names](TComponent *C, const QString &MethodName) {
+        const QString base = (C ? C->Name() : QString()) + MethodName;
+        QString name = base;
+        for (Integer n = 1; names->IndexOf(name) >= 0; ++n)
+            name = base + QString::number(n);
+        return name;
+    };
+    i->OnShowMethod = [keep, said](TComponent *, const QString &, const QString &Name, TMethodKind,
+                                   const QStringList &Params, const QString &Result) {
+        keep(Name);
+        said->SetCaption(QStringLiteral("procedure %1(%2)%3")
+                             .arg(Name, Params.join(QStringLiteral("; ")),
+                                  Result.isEmpty() ? QString() : QStringLiteral(": ") + Result));
+    };
+    i->OnChangeObjects = [window = w.Window](TObject *, TSelectionList S) {
+        QString what = QStringLiteral("-");
+        if (S && S->Count() == 1)
+            if (auto *c = dynamic_cast<TComponent *>(S->Items(0)))
+                what = c->Name() + QStringLiteral(": ") + c->ClassName();
+        if (S && S->Count() > 1)
+            what = QStringLiteral("%1 objects").arg(S->Count());
+        window->SetCaption(QStringLiteral("Object Inspector - ") + what);
+    };
+    Designer->SetInspector(i);
+    return w;
 }
 } // namespace
 
@@ -139,7 +228,9 @@ int main(int argc, char **argv) {
     };
     tick->SetEnabled(true);
 
+    TInspectorWindow inspector = MakeInspectorWindow(designer);
     tools->Show();
+    inspector.Window->Show();
     designer->ShowDesForm(host);
     designer->ShowDesForm(form);
     if (!shot.isEmpty()) {
@@ -149,7 +240,15 @@ int main(int argc, char **argv) {
         TFormDesigner::HookOf(form)->DesignerCommand(nullptr, m);
         for (int i = 0; i < 10; ++i)
             QApplication::processEvents();
-        const bool ok = form->Handle()->grab().save(shot);
+        const QPixmap left = form->Handle()->grab(), right = inspector.Window->Handle()->grab();
+        QPixmap both(left.width() + 8 + right.width(), std::max(left.height(), right.height()));
+        both.fill(Qt::white);
+        {
+            QPainter p(&both);
+            p.drawPixmap(0, 0, left);
+            p.drawPixmap(left.width() + 8, 0, right);
+        }
+        const bool ok = both.save(shot);
         std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(shot));
         return ok ? 0 : 1;
     }
