@@ -1,6 +1,7 @@
 // The report component, its variables and dictionary, and the template objects.
 #include "platform/report/Report.h"
 #include "platform/report/ReportData.h"
+#include "platform/report/ReportExport.h"
 #include "platform/report/ReportPrepared.h"
 
 #include "platform/classes/Filer.h"
@@ -591,4 +592,5 @@ void RegisterReportClasses() {
     done = true;
     RegisterClasses({TfrReport::ClassInfo(), TfrCompositeReport::ClassInfo()});
     RegisterReportDataClasses();
+    RegisterReportExportClasses();
 }

@@ -8,6 +8,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variants.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/Printers.h"
 
 #include <QByteArray>
 #include <QString>
@@ -90,7 +91,8 @@ QV_ENUM(TfrVAlignment, vaTop, vaCenter, vaBottom)
 QV_ENUM(TfrShapeType, skRectangle, skRoundRectangle, skEllipse, skTriangle)
 QV_ENUM(TfrBandType, btReportTitle, btReportSummary, btPageHeader, btPageFooter, btMasterHeader, btMasterData,
         btMasterFooter, btDetailHeader, btDetailData, btDetailFooter, btGroupHeader, btGroupFooter)
-QV_ENUM(TfrPageOrientation, poPortrait, poLandscape)
+// The page's orientation is the printer's.
+using TfrPageOrientation = TPrinterOrientation;
 
 class TfrObject : public TPersistent {
     QV_OBJECT(TfrObject, TPersistent)

@@ -180,6 +180,9 @@ private:
         double Sum = 0;
         Integer N = 0;
         Variant Lo, Hi;
+        // The memo and expression it belongs to, for the error of its argument.
+        const TfrView *View = nullptr;
+        QString Source;
         void Reset() {
             Sum = 0;
             N = 0;
@@ -190,7 +193,14 @@ private:
                 ++N;
                 return;
             }
-            const Variant v = Arg();
+            Variant v;
+            try {
+                v = Arg();
+            } catch (Exception &e) {
+                if (!View)
+                    throw;
+                throw ViewError(View, Source, e.Message());
+            }
             if (v.IsNull() || v.IsEmpty())
                 return;
             ++N;
@@ -238,6 +248,8 @@ private:
     TGetter BindAggregate(Integer Kind, std::vector<TGetter> &Args) {
         auto agg = std::make_unique<Agg>();
         agg->Kind = Kind;
+        agg->View = FCompilingView;
+        agg->Source = FCompilingSource;
         TfrBand *watched = nullptr;
         size_t exprArgs = Args.size();
         // The last argument may name the data band to count over.
@@ -297,6 +309,8 @@ private:
                 } else {
                     p.Source = tp.Text;
                     FSawTotal = false;
+                    FCompilingView = m;
+                    FCompilingSource = tp.Text;
                     try {
                         p.Expr = std::make_unique<TCompiledExpr>(tp.Text, *this);
                     } catch (Exception &e) {
@@ -320,6 +334,7 @@ private:
             }
         }
         FCompilingBand = nullptr;
+        FCompilingView = nullptr;
     }
 
     static EfrError ViewError(const TfrView *V, const QString &Expr, const QString &Why) {
@@ -800,6 +815,8 @@ private:
     std::unordered_map<const TfrBand *, std::vector<Agg *>> FAggsByWatch, FAggsByScope;
     std::vector<Deferred> FDeferred;
     TfrBand *FCompilingBand = nullptr;
+    const TfrView *FCompilingView = nullptr;
+    QString FCompilingSource;
     bool FSawTotal = false;
     int FDictDepth = 0;
 };

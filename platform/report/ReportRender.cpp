@@ -197,3 +197,67 @@ Integer frTextHeight(const TFont *Font, const QString &Text, Integer Width, bool
                                                        (WordWrap ? DT_WORDBREAK : 0));
     return h + 2 * frTextInsetY;
 }
+
+// ---------------------------------------------------------------------------------------------------------------
+// Printing the prepared pages.
+namespace {
+
+// "1,3-5" -> the zero-based page indexes, in the order given; empty: every page.
+std::vector<Integer> PageList(const QString &Numbers, Integer Count) {
+    std::vector<Integer> out;
+    const QString text = Numbers.trimmed();
+    if (text.isEmpty()) {
+        for (Integer i = 0; i < Count; ++i)
+            out.push_back(i);
+        return out;
+    }
+    for (const QString &part : text.split(u',', Qt::SkipEmptyParts)) {
+        const QStringList ends = part.split(u'-');
+        bool ok1 = false, ok2 = false;
+        const Integer a = ends.value(0).trimmed().toInt(&ok1);
+        const Integer b = ends.size() > 1 ? ends.value(1).trimmed().toInt(&ok2) : (ok2 = ok1, a);
+        if (!ok1 || !ok2 || ends.size() > 2 || a < 1 || b < a)
+            throw EfrError(QStringLiteral("Неверно заданы номера страниц: %1").arg(Numbers));
+        for (Integer p = a; p <= std::min(b, Count); ++p)
+            out.push_back(p - 1);
+    }
+    return out;
+}
+
+} // namespace
+
+void TfrReport::PrintPreparedReport(const QString &PageNumbers, Integer Copies) {
+    if (FPrepared->Empty() && !PrepareReport())
+        return;
+    const std::vector<Integer> pages = PageList(PageNumbers, FPrepared->PageCount());
+    if (pages.empty())
+        return;
+    TPrinter *printer = Printer();
+    printer->SetTitle(FPrepared->Title);
+    const auto layout = [&](Integer i) {
+        const TfrPreparedPage &p = FPrepared->Page(i);
+        const bool land = p.Orientation == poLandscape;
+        // The page sizes are kept turned; the printer wants them portrait and the orientation beside.
+        printer->SetOrientation(land ? poLandscape : poPortrait);
+        printer->SetPaperSize(land ? p.HeightMM : p.WidthMM, land ? p.WidthMM : p.HeightMM);
+    };
+    layout(pages.front());
+    printer->BeginDoc();
+    try {
+        bool first = true;
+        for (Integer copy = 0; copy < std::max(1, Copies); ++copy)
+            for (Integer i : pages) {
+                if (!first) {
+                    layout(i);
+                    printer->NewPage();
+                }
+                first = false;
+                frRenderPage(*FPrepared, i, printer->Canvas(),
+                             TRect{0, 0, printer->PageWidth(), printer->PageHeight()});
+            }
+    } catch (...) {
+        printer->Abort();
+        throw;
+    }
+    printer->EndDoc();
+}

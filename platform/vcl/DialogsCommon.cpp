@@ -1,4 +1,5 @@
 #include "platform/vcl/DialogsCommon.h"
+#include "platform/vcl/Printers.h"
 
 #include "platform/classes/Filer.h"
 #include "platform/rtl/SysUtils.h"
@@ -430,7 +431,8 @@ bool TPrintDialog::Execute() {
     bool answered = false;
     if (AnsweredWithoutWindow(answered))
         return answered;
-    QPrinter printer;
+    // The dialog works on the program's printer: what is chosen there is what the next document prints on.
+    QPrinter &printer = Printer()->QtPrinter();
     QPrintDialog dlg(&printer);
     dlg.setWindowTitle(QStringLiteral("Печать"));
     if (FMaxPage > 0)
@@ -451,6 +453,7 @@ bool TPrintDialog::Execute() {
     const bool ok = dlg.exec() == QDialog::Accepted;
     Application->ModalFinished();
     if (ok) {
+        Printer()->ReadFromQtPrinter();
         FCopies = printer.copyCount();
         FCollate = printer.collateCopies();
         FFromPage = printer.fromPage();
