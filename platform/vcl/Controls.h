@@ -539,6 +539,11 @@ public:
     // The widget's own processing of a message that did not come from a Qt event (e.g. a forwarded key).
     virtual bool NativeDefault(TMessage &Message);
     const TCreateParams &WindowParams() const { return FParams; }
+    // A window made with WS_POPUP by a control that is not a form: a top-level window of its own, floating in screen
+    // coordinates (Left and Top are screen positions) over its parent control's window, shown without activation
+    // and never taking the focus; WS_EX_TOOLWINDOW makes it a tool window, WS_EX_TOPMOST keeps it on top. The
+    // layer draws its border and scroll bar as for any window.
+    bool IsPopupWindow() const { return FPopupWindow; }
 
     void WndProc(TMessage &Message) override;
     void Dispatch(TMessage &Message) override;
@@ -639,6 +644,9 @@ public:
     // A native window (an edit, a list) whose control draws something of its own over what the window drew: its
     // PaintWindow runs after the native painting, the painter at the client origin.
     virtual bool PaintsOverNative() const { return false; }
+    // With PaintsOverNative: PaintWindow paints the whole window, its non-client part too, the painter at the
+    // window's origin, in place of the edge the layer would draw there.
+    virtual bool PaintsWholeWindow() const { return false; }
     void PaintControls(QPainter *Painter, const QRect &Clip, TControl *First = nullptr);
     void PaintHandler(TMessage &Message);
     // Invalidates a rectangle of the client area (client coordinates).
@@ -690,6 +698,7 @@ protected:
     bool FShowing = false;
     bool FRecreating = false;
     bool FParentWindowGoing = false;
+    bool FPopupWindow = false;
     void ChildWindowGoesWithThis(TControl *C);
     Integer FAlignLevel = 0;
     Integer FBorderWidth = 0;

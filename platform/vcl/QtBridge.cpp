@@ -437,10 +437,30 @@ void PaintWindowEvent(TWinControl *C, QWidget *W, QEvent *e) {
             return;
         QPainter p(W);
         p.setClipRect(pe->rect());
-        if (edge)
+        const bool whole = own && C->PaintsWholeWindow();
+        if (edge && !whole)
             PaintNonClient(C, p);
+        if (whole) {
+            // The control paints the whole window, border included, in window coordinates.
+            p.save();
+            QPainter *oldP = GPainter;
+            const QRect oldClip = GPaintClip;
+            GPainter = &p;
+            GPaintClip = pe->rect();
+            try {
+                C->PaintWindow(&p, pe->rect());
+            } catch (...) {
+                GPainter = oldP;
+                GPaintClip = oldClip;
+                p.restore();
+                throw;
+            }
+            GPainter = oldP;
+            GPaintClip = oldClip;
+            p.restore();
+        }
         p.translate(m.left(), m.top());
-        if (own) {
+        if (own && !whole) {
             const QRect clip = pe->rect().translated(-m.left(), -m.top());
             p.save();
             p.setClipRect(QRect(0, 0, C->ClientWidth(), C->ClientHeight()), Qt::IntersectClip);

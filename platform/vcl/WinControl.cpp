@@ -130,8 +130,8 @@ bool TWinControl::ContainsControl(const TControl *Control) const {
 TControl *TWinControl::ControlAtPosQ(const QPoint &Pos, bool AllowDisabled, bool AllowWinControls) const {
     for (auto it = FControls.rbegin(); it != FControls.rend(); ++it) {
         TControl *c = *it;
-        const bool windowed = dynamic_cast<TWinControl *>(c) != nullptr;
-        if (windowed && !AllowWinControls)
+        auto *wc = dynamic_cast<TWinControl *>(c);
+        if (wc && (!AllowWinControls || wc->IsPopupWindow()))
             continue;
         if (!c->IsVisibleAtRuntimeOrDesign())
             continue;
@@ -342,7 +342,22 @@ QWidget *TWinControl::CreateWidget(const TCreateParams &) { return new QtBridge:
 void TWinControl::CreateWindowHandle(const TCreateParams &Params) {
     QWidget *w = CreateWidget(Params);
     FHandle = w;
-    if (FParent && FParent->HandleIfAllocated())
+    // Forms and the windows that make their own top-level widget (hints, popup lists) keep theirs.
+    const Qt::WindowType type = w->windowType();
+    FPopupWindow = (Params.Style & WS_POPUP) && !dynamic_cast<TCustomForm *>(this) &&
+                   (type == Qt::Widget || type == Qt::Window);
+    if (FPopupWindow) {
+        // A tool window that must never be activated is, to the window system, what a hint window is: no frame
+        // of the window manager, no activation, placed where the program puts it.
+        Qt::WindowFlags f = Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
+        f |= (Params.ExStyle & WS_EX_TOOLWINDOW) ? Qt::ToolTip : Qt::Window;
+        if (Params.ExStyle & WS_EX_TOPMOST)
+            f |= Qt::WindowStaysOnTopHint;
+        // The parent's window is only its owner: the popup stays above it and goes with it.
+        w->setParent(FParent ? FParent->HandleIfAllocated() : nullptr, f);
+        w->setAttribute(Qt::WA_ShowWithoutActivating);
+        w->setFocusPolicy(Qt::NoFocus);
+    } else if (FParent && FParent->HandleIfAllocated())
         w->setParent(FParent->HandleIfAllocated());
     w->setAttribute(Qt::WA_NoMousePropagation);
     w->setMouseTracking(true);
@@ -433,7 +448,8 @@ void TWinControl::SetParent(TWinControl *AParent) {
 // Showing -----------------------------------------------------------------------------------------------------
 
 void TWinControl::UpdateShowing() {
-    bool showing = IsVisibleAtRuntimeOrDesign() && FParent && FParent->Showing();
+    // A popup without a parent control shows on its own once its window exists.
+    bool showing = IsVisibleAtRuntimeOrDesign() && (FParent ? FParent->Showing() : FPopupWindow && FHandle);
     if (showing && !FHandle)
         HandleNeeded();
     if (showing != FShowing) {
@@ -479,6 +495,8 @@ TRect TWinControl::GetClientRect() const {
 
 QPoint TWinControl::ClientOriginQ() const {
     QMargins m = NonClientMargins();
+    if (FPopupWindow)
+        return QPoint(FLeft + m.left(), FTop + m.top());
     if (FHandle && !FParent)
         return FHandle->mapToGlobal(QPoint(0, 0)) + QPoint(m.left(), m.top());
     QPoint base = FParent ? FParent->ClientOriginQ() + QPoint(FLeft, FTop) : QPoint(FLeft, FTop);
@@ -494,7 +512,7 @@ void TWinControl::ApplyBoundsToWindow() {
         return;
     const TWindowPos *wp = PendingWindowPos();
     int x = wp ? wp->x : FLeft, y = wp ? wp->y : FTop, w = wp ? wp->cx : FWidth, h = wp ? wp->cy : FHeight;
-    if (FParent) {
+    if (FParent && !FPopupWindow) {
         QMargins pm = FParent->NonClientMargins();
         x += pm.left();
         y += pm.top();
