@@ -79,7 +79,22 @@ void TInspectorItemList::DeleteChildren(Integer Index) {
 
 // ---------------------------------------------------------------------------------------------------------------
 QV_CLASS_IMPL(TCustomInspector)
-QV_CLASS_IMPL(TInspector)
+
+QV_PUBLISHED(TInspector) {
+    P.Enum("Align", &TControl::Align, &TControl::SetAlign, alNone);
+    P.Ord("Color", TypeInfo_TColor(), &TControl::Color, &TControl::SetColor, clWindow)
+        .Stored(&TControl::IsColorStored);
+    P.Object("Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);
+    P.Event("OnChangeObjects", &TInspector::OnChangeObjects);
+    P.Event("OnCreateMethodValue", &TInspectorBase::OnCreateMethodValue);
+    P.Event("OnFreeMethod", &TInspectorBase::OnFreeMethod);
+    P.Event("OnGetEditorClass", &TInspector::OnGetEditorClass);
+    P.Event("OnGetMethodValue", &TInspectorBase::OnGetMethodValue);
+    P.Event("OnGetMethodValues", &TInspectorBase::OnGetMethodValues);
+    P.Event("OnMethodEqual", &TInspectorBase::OnMethodEqual);
+    P.Event("OnSetMethodValue", &TInspectorBase::OnSetMethodValue);
+    P.Event("OnShowMethod", &TInspectorBase::OnShowMethod);
+}
 
 TCustomInspector::TCustomInspector(TComponent *AOwner)
     : TCustomControl(AOwner), FRowMemory(std::make_unique<TStringList>()) {

@@ -396,6 +396,39 @@ TEST_F(TInspectorFixture, ReferenceRowsAndTheirSubRowsHaveTheirColours) {
     Inspector->SetSelection(nullptr);
 }
 
+TEST_F(TInspectorFixture, SubRowsOfSharedObjectsHoldEachObjectOnce) {
+    // Two shapes naming one label: its sub-rows inspect the label once (a toggling append would leave none).
+    auto &a = *Construct<TShapeA>(Form);
+    auto &b = *Construct<TShapeA>(Form);
+    a.Link = b.Link = Label1;
+    Inspector->SetSelection(Sel({&a, &b}));
+    const Integer link = Row(QStringLiteral("Link"));
+    ASSERT_TRUE(Inspector->RowExpandable(link));
+    Inspector->ToggleRow(link);
+    ASSERT_GT(Inspector->RowCount(), link + 1);
+    EXPECT_EQ(Inspector->Rows()->Items(link + 1)->Editor->EntryCount, 1);
+    EXPECT_EQ(Inspector->Rows()->Items(link + 1)->Editor->InstanceAt(0), Label1);
+    // Two labels' fonts are two objects under one Font row.
+    Inspector->SetSelection(Sel({Label1, Label2}));
+    const Integer font = Row(QStringLiteral("Font"));
+    Inspector->ToggleRow(font);
+    TPropertyEditor *size = Inspector->Rows()->Items(font + 1)->Editor;
+    EXPECT_EQ(size->EntryCount, 2);
+    EXPECT_EQ(size->InstanceAt(1), Label2->Font());
+    Inspector->SetSelection(nullptr);
+}
+
+TEST_F(TInspectorFixture, ThePublishedInspectorStreamsItsPropertiesAndEvents) {
+    for (const char *name : {"Align", "Color", "Font", "OnChangeObjects", "OnCreateMethodValue", "OnFreeMethod",
+                             "OnGetEditorClass", "OnGetMethodValue", "OnGetMethodValues", "OnMethodEqual",
+                             "OnSetMethodValue", "OnShowMethod"})
+        EXPECT_NE(GetPropInfo(Inspector, QLatin1String(name)), nullptr) << name;
+    EXPECT_EQ(GetPropInfo(Inspector, QStringLiteral("OnShowMethod"))->PropType->Kind, tkMethod);
+    EXPECT_EQ(Inspector->KindFilter(), TTypeKinds(PropertyPageKinds));
+    EXPECT_EQ(Inspector->Designer(), nullptr);
+    EXPECT_EQ(Inspector->RowCount(), 0);
+}
+
 TEST_F(TInspectorFixture, ObjectsThatGoLeaveNoStaleRow) {
     // A shown component, in a multi-selection: it leaves the selection; rows never read it again; one rebuild
     // follows once the current call is over.
