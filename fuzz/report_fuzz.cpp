@@ -1,5 +1,6 @@
 // Report templates: any bytes either load or are refused with the pack's error (anything else escaping is a
-// fault); what was loaded saves, and that loads again to the same bytes.
+// fault); what was loaded saves, and that loads again to the same bytes; then it prepares (memo texts and their
+// expressions, conditions, charts) or is refused with the pack's error.
 #include "platform/report/Report.h"
 
 #include <QGuiApplication>
@@ -34,5 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *Data, size_t Size) {
     again.SaveToStream(&resaved);
     if (resaved.Bytes() != saved.Bytes())
         std::abort();
+    // Names nobody knows are answered, so that expressions are evaluated rather than refused at the first name.
+    again.OnGetValue = [](const QString &, Variant &V) { V = 1; };
+    try {
+        again.PrepareReport();
+    } catch (const EfrError &) {
+    }
     return 0;
 }

@@ -14,7 +14,7 @@ struct TfrTextPiece {
     QString Text;
 };
 // Longest memo text and most expressions in one memo; longer raise EfrError (templates come from outside).
-constexpr qsizetype frMaxMemoText = 1 << 20;
+constexpr qsizetype frMaxMemoText = 65536;
 constexpr Integer frMaxExprPieces = 4096;
 // EfrError when a bracket is never closed.
 std::vector<TfrTextPiece> frSplitText(const QString &Text);

@@ -3,6 +3,7 @@
 // only then replaces the report's, so a damaged or foreign document changes nothing; templates come from outside,
 // so the reader caps the size of the document and the number of pages, bands and views.
 #include "platform/report/Report.h"
+#include "platform/report/ReportChart.h"
 
 #include <QSaveFile>
 #include <QXmlStreamReader>
@@ -28,6 +29,7 @@ const QStringList &BandTypeNames() {
 const QStringList kAlignments{"left", "right", "center"};
 const QStringList kVAlignments{"top", "center", "bottom"};
 const QStringList kShapes{"rectangle", "roundRectangle", "ellipse", "triangle"};
+const QStringList kChartTypes{"bar", "line", "pie", "area", "point"};
 const QStringList kOrientations{"portrait", "landscape"};
 const QStringList kControlKinds{"label", "edit", "checkBox", "comboBox", "button"};
 const char kFrameLetters[] = {'L', 'T', 'R', 'B'};
@@ -78,6 +80,13 @@ void WriteView(QXmlStreamWriter &w, const TfrView *v) {
         w.writeCharacters(QString::fromLatin1(p->ImageData().toBase64()));
     } else if (auto *s = dynamic_cast<const TfrShapeView *>(v)) {
         w.writeAttribute("shapeType", kShapes.value(s->ShapeType()));
+    } else if (auto *c = dynamic_cast<const TfrChartView *>(v)) {
+        w.writeAttribute("chartType", kChartTypes.value(c->ChartType()));
+        w.writeAttribute("dataSet", c->DataSet());
+        w.writeAttribute("values", c->Values());
+        w.writeAttribute("labels", c->Labels());
+        w.writeAttribute("chartTitle", c->ChartTitle());
+        w.writeAttribute("showLegend", Bool(c->ShowLegend()));
     } else if (auto *c = dynamic_cast<const TfrDialogControl *>(v)) {
         w.writeAttribute("kind", kControlKinds.value(c->ControlKind()));
         w.writeAttribute("caption", c->Caption());
@@ -289,6 +298,8 @@ private:
             v = std::make_unique<TfrLineView>();
         else if (kind == QLatin1String("Shape"))
             v = std::make_unique<TfrShapeView>();
+        else if (kind == QLatin1String("Chart"))
+            v = std::make_unique<TfrChartView>();
         else if (kind == QLatin1String("Control"))
             v = std::make_unique<TfrDialogControl>();
         else
@@ -343,6 +354,14 @@ private:
         } else {
             if (auto *s = dynamic_cast<TfrShapeView *>(v.get()))
                 s->SetShapeType(TfrShapeType(Choice("shapeType", kShapes, skRectangle)));
+            if (auto *c = dynamic_cast<TfrChartView *>(v.get())) {
+                c->SetChartType(TfrChartType(Choice("chartType", kChartTypes, ctBar)));
+                c->SetDataSet(Str("dataSet"));
+                c->SetValues(Str("values"));
+                c->SetLabels(Str("labels"));
+                c->SetChartTitle(Str("chartTitle"));
+                c->SetShowLegend(Boolean("showLegend", false));
+            }
             if (!Text().trimmed().isEmpty())
                 Fail(QStringLiteral("лишний текст в объекте"));
         }

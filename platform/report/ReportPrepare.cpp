@@ -5,6 +5,7 @@
 #include "platform/db/DBVariant.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Fields.h"
+#include "platform/report/ReportChart.h"
 #include "platform/report/ReportData.h"
 #include "platform/report/ReportExpr.h"
 #include "platform/report/ReportPrepared.h"
@@ -811,6 +812,10 @@ private:
     std::unordered_map<const TfrBand *, std::unique_ptr<TCompiledExpr>> FConditions;
     std::unordered_map<QString, std::unique_ptr<TCompiledExpr>> FDictExprs;
     std::unordered_map<const TfrPictureView *, QImage> FPictures;
+    struct ChartExprs {
+        std::vector<std::unique_ptr<TCompiledExpr>> Values, Labels;
+    };
+    std::unordered_map<const TfrChartView *, ChartExprs> FCharts;
     std::vector<std::unique_ptr<Agg>> FAggs;
     std::unordered_map<const TfrBand *, std::vector<Agg *>> FAggsByWatch, FAggsByScope;
     std::vector<Deferred> FDeferred;
@@ -821,7 +826,73 @@ private:
     int FDictDepth = 0;
 };
 
-QImage Preparer::OtherView(TfrView *) { return QImage(); }
+QImage Preparer::OtherView(TfrView *V) {
+    auto *chart = dynamic_cast<TfrChartView *>(V);
+    if (!chart)
+        return QImage();
+    // Its expressions are compiled the first time it is printed.
+    auto it = FCharts.find(chart);
+    if (it == FCharts.end()) {
+        ChartExprs ce;
+        const auto compile = [&](const QString &List, std::vector<std::unique_ptr<TCompiledExpr>> &Out) {
+            for (const QString &part : List.split(u';', Qt::SkipEmptyParts)) {
+                QString src = part.trimmed();
+                if (src.startsWith(u'[') && src.endsWith(u']') && frSplitText(src).size() == 1)
+                    src = src.mid(1, src.size() - 2);
+                try {
+                    Out.push_back(std::make_unique<TCompiledExpr>(src, *this));
+                } catch (Exception &e) {
+                    throw ViewError(chart, src, e.Message());
+                }
+            }
+        };
+        compile(chart->Values(), ce.Values);
+        compile(chart->Labels(), ce.Labels);
+        it = FCharts.emplace(chart, std::move(ce)).first;
+    }
+    ChartExprs &ce = it->second;
+    std::vector<std::pair<QString, double>> points;
+    const auto point = [&](size_t i) {
+        const size_t vi = ce.Values.empty() ? 0 : std::min(i, ce.Values.size() - 1);
+        Variant v, l;
+        try {
+            v = ce.Values.empty() ? Variant() : ce.Values[vi]->Evaluate();
+            if (i < ce.Labels.size() || (!ce.Labels.empty() && !chart->DataSet().isEmpty()))
+                l = ce.Labels[std::min(i, ce.Labels.size() - 1)]->Evaluate();
+        } catch (EfrUnknown &e) {
+            throw ViewError(chart, chart->Values(), e.Message());
+        }
+        double d = 0;
+        if (VarIsNumeric(v) || v.Type() == varDate)
+            d = v.AsDouble();
+        else if (!v.IsNull() && !v.IsEmpty())
+            d = VarToStr(v).replace(u',', u'.').toDouble();
+        points.emplace_back(frFormatValue(l, QString()), d);
+    };
+    if (!chart->DataSet().trimmed().isEmpty()) {
+        TfrDataset *ds = TfrDataset::Find(chart->DataSet().trimmed(), R->Owner());
+        if (!ds)
+            throw EfrError(QStringLiteral("Набор данных \"%1\" объекта %2 не найден").arg(chart->DataSet(), chart->Name()));
+        // The rows are walked from the first; a dataset the bands are on comes back to its row afterwards.
+        TDataSet *data = ds->DataSetObject();
+        const bool restore = data && data->Active() && !data->IsEmpty() && !data->Eof();
+        const TBookmark mark = restore ? data->GetBookmark() : TBookmark();
+        ds->Init();
+        FActive.push_back(ds);
+        ds->First();
+        for (size_t n = 0; !ds->Eof() && n < 100000; ++n) {
+            point(0);
+            ds->Next();
+        }
+        FActive.pop_back();
+        if (restore)
+            data->GotoBookmark(mark);
+    } else {
+        for (size_t i = 0; i < ce.Values.size(); ++i)
+            point(i);
+    }
+    return frChartImage(chart, points);
+}
 
 } // namespace
 

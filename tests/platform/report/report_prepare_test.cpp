@@ -2,6 +2,7 @@
 // bands, groups and their sums, page numbers, stretching, pictures from blobs, composites, dialogs and errors.
 #include "platform/fib/FIBDataSet.h"
 #include "platform/fib/FIBDatabase.h"
+#include "platform/report/ReportChart.h"
 #include "platform/report/ReportData.h"
 #include "platform/report/ReportPrepare.h"
 #include "platform/report/ReportPrepared.h"
@@ -339,4 +340,64 @@ TEST_F(ReportPrepareTest, CompositeTakesItsReportsOneAfterAnotherAndDialogCancel
     frSetDialogPagesHook(nullptr);
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(report->PreparedPages()->PageCount(), 1) << "a cancelled preparation keeps the pages before it";
+}
+
+namespace {
+// Pixels that are neither white nor grey: the series' colours.
+int Coloured(const QImage &Img) {
+    int n = 0;
+    for (int y = 0; y < Img.height(); ++y)
+        for (int x = 0; x < Img.width(); ++x) {
+            const QColor c(Img.pixel(x, y));
+            if (std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 60)
+                ++n;
+        }
+    return n;
+}
+} // namespace
+
+TEST_F(ReportPrepareTest, ChartDrawsTheRowsOfItsDatasetAndKeepsItsSettingsInTheFile) {
+    AddRows(6, 2);
+    TfrPage *page = SmallPage();
+    auto *summary = Band(page, btReportSummary, 200, "Summary1");
+    auto *chart = new TfrChartView;
+    chart->SetName(QStringLiteral("Chart1"));
+    chart->SetBounds(0, 0, 300, 200);
+    chart->SetDataSet(QStringLiteral("frOrders"));
+    chart->SetValues(QStringLiteral("[Orders.\"AMOUNT\"]"));
+    chart->SetLabels(QStringLiteral("[Orders.\"CUSTOMER\"]"));
+    chart->SetChartTitle(QStringLiteral("Суммы"));
+    summary->AddView(chart);
+    auto *fixed = new TfrChartView;
+    fixed->SetName(QStringLiteral("Chart2"));
+    fixed->SetBounds(0, 0, 300, 200);
+    fixed->SetChartType(ctPie);
+    fixed->SetValues(QStringLiteral("1; 2; 3"));
+    fixed->SetLabels(QStringLiteral("'а'; 'б'; 'в'"));
+    Band(page, btReportTitle, 200, "Title1")->AddView(fixed);
+    auto *empty = new TfrChartView;
+    empty->SetName(QStringLiteral("Empty"));
+    empty->SetBounds(0, 0, 300, 200);
+    summary->AddView(empty);
+    ASSERT_TRUE(report->PrepareReport());
+    const auto drawn = Items("Chart1"), pie = Items("Chart2"), none = Items("Empty");
+    ASSERT_EQ(drawn.size(), 1u);
+    ASSERT_FALSE(drawn[0]->Picture.isNull());
+    EXPECT_EQ(drawn[0]->Picture.size(), QSize(300, 200));
+    EXPECT_GT(Coloured(drawn[0]->Picture), 2000) << "six bars";
+    EXPECT_GT(Coloured(pie[0]->Picture), 5000) << "three slices";
+    EXPECT_LT(Coloured(none[0]->Picture), 200) << "no points, no bars";
+
+    TBytesStream saved;
+    report->SaveToStream(&saved);
+    TfrReport back(nullptr);
+    saved.SetPosition(0);
+    back.LoadFromStream(&saved);
+    auto *c = dynamic_cast<TfrChartView *>(back.Page(0)->FindBand(QStringLiteral("Title1"))->View(0));
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->ChartType(), ctPie);
+    EXPECT_EQ(c->Labels(), QStringLiteral("'а'; 'б'; 'в'"));
+    TBytesStream again;
+    back.SaveToStream(&again);
+    EXPECT_EQ(again.Bytes(), saved.Bytes());
 }
