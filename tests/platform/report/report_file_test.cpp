@@ -137,7 +137,7 @@ TEST(ReportFile, DamagedOrForeignDataRaisesAndKeepsTheReport) {
         {"newer version", "<QorvexReport version=\"2\"/>"},
         {"cut off", "<QorvexReport version=\"1\"><Page><Band type=\"MasterData\">"},
         {"unknown element", "<QorvexReport version=\"1\"><Page><Bogus/></Page></QorvexReport>"},
-        {"unknown view", "<QorvexReport version=\"1\"><Page><Band type=\"MasterData\"><Chart/></Band></Page>"
+        {"unknown view", "<QorvexReport version=\"1\"><Page><Band type=\"MasterData\"><Gauge/></Band></Page>"
                          "</QorvexReport>"},
         {"unknown band type", "<QorvexReport version=\"1\"><Page><Band type=\"Side\"/></Page></QorvexReport>"},
         {"bad number", "<QorvexReport version=\"1\"><Page paperWidth=\"wide\"/></QorvexReport>"},
