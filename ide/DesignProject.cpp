@@ -555,6 +555,7 @@ void TDesProjectForm::CreateNewProject() {
     main->SetImageIndex(3);
     main->SetSelectedIndex(3);
     main->SetStateIndex(3);
+    FCategoryNodes[mcBasic]->Expand(false);
     AddNewForm(true);
     FModified = false;
 }

@@ -169,6 +169,7 @@ private:
     void BuildWindow();
     void BuildImages();
     void FreeCodeEditor();
+    void RenamePage(TScriptModule *Page, const QString &Caption);
     // The page as module files: the script at Path, the form text beside it.
     void WritePageFiles(TScriptModule *Page, const QString &Path);
     TTreeNode *ModuleNodeAt(TTreeNode *Node) const;

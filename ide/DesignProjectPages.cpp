@@ -39,6 +39,13 @@ bool IsProtectedModule(const QString &Name) {
 
 } // namespace
 
+void TDesProjectForm::RenamePage(TScriptModule *Page, const QString &Caption) {
+    Page->SetCaption(Caption);
+    // The editor's title names its active page.
+    if (ScriptIDEEditor && ScriptIDEEditor->ActiveModule() == Page)
+        ScriptIDEEditor->SetCaption(Caption);
+}
+
 void TDesProjectForm::EnsureCodeEditor() {
     if (ScriptIDEEditor)
         return;
@@ -61,7 +68,7 @@ TDesForm *TDesProjectForm::AddNewForm(bool MainFormFlag) {
     }
     TScriptModule *page = ScriptIDEEditor->OpenModulePage(form, form, form->Name(), FormScriptTemplate(form->Name()));
     if (MainFormFlag) {
-        page->SetCaption(QStringLiteral("Главная_форма"));
+        RenamePage(page, QStringLiteral("Главная_форма"));
         StorePage(page);
     }
     if (FMainWindow)
@@ -154,7 +161,7 @@ bool TDesProjectForm::StorePage(TScriptModule *Page) {
                 node->SetSelectedIndex(3);
                 node->SetStateIndex(3);
             }
-            Page->SetCaption(name);
+            RenamePage(Page, name);
             SortCategory(category);
         }
     }
@@ -205,7 +212,7 @@ void TDesProjectForm::SaveActivePageAs() {
             if (Application->MessageBox(QStringLiteral("Модуль ") + name + QStringLiteral(" существует. Заменить?"),
                                         QStringLiteral("Замена"), MB_YESNO | MB_ICONQUESTION) != IDYES)
                 return;
-            page->SetCaption(chosen->Text());
+            RenamePage(page, chosen->Text());
             // The module the page came from goes, unless it is one the project cannot do without.
             if (own && !IsProtectedModule(own->Text())) {
                 delete NodeRecord(own);
@@ -219,14 +226,14 @@ void TDesProjectForm::SaveActivePageAs() {
             MoveModuleNode(chosen, category);
     } else if (own && !IsProtectedModule(own->Text())) {
         own->SetText(name);
-        page->SetCaption(name);
+        RenamePage(page, name);
         if (CategoryOf(own) != category)
             MoveModuleNode(own, category);
         chosen = own;
     } else {
         // A new module; "Main" and "Главная_форма" keep their names and texts.
         chosen = AddModuleNode(category, name, QString(), QString());
-        page->SetCaption(name);
+        RenamePage(page, name);
     }
     PutPageIntoModule(page, chosen);
 }

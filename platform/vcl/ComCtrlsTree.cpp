@@ -956,6 +956,20 @@ void TCustomTreeView::DoEndDrag(TObject *Target, Integer X, Integer Y) {
     FDragNode = nullptr;
 }
 
+void TCustomTreeView::WndProc(TMessage &Message) {
+    // A tree that drags by itself still selects, expands and double-clicks on the press; the drag begins once the
+    // mouse has moved past the threshold.
+    if ((Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) && DragMode() == dmAutomatic &&
+        !IsDesigning() && !Dragging()) {
+        FControlState.Include(csLButtonDown);
+        Dispatch(Message);
+        if (FDragNode)
+            BeginDrag(false);
+        return;
+    }
+    TCustomControl::WndProc(Message);
+}
+
 void TCustomTreeView::Dispatch(TMessage &M) {
     if (M.Msg == CM_FONTCHANGED)
         Invalidate();

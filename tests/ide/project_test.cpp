@@ -33,6 +33,8 @@ TEST_F(ProjectManager, StartWithoutArgumentMakesTheNewProject) {
     ASSERT_EQ(ScriptIDEEditor->PageCount(), 1);
     TScriptModule *page = ScriptIDEEditor->Page(0);
     EXPECT_EQ(page->Caption(), QStringLiteral("Главная_форма"));
+    EXPECT_EQ(ScriptIDEEditor->Caption(), QStringLiteral("Главная_форма"));
+    EXPECT_TRUE(Project->FCategoryNodes[mcBasic]->Expanded());
     EXPECT_EQ(page->Memo->Text(),
               QStringLiteral("var MainForm: TForm;\r\n\r\n{@$-$@}\r\n\r\nbegin\r\n\r\nend."));
     EXPECT_FALSE(page->Memo->Modified());

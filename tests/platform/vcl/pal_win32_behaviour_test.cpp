@@ -110,6 +110,31 @@ TEST_F(TreeFixture, SelectionEventsDeletionAndHitTest) {
     EXPECT_EQ(items->Count(), 1);
 }
 
+TEST_F(TreeFixture, AnAutomaticDragTreeStillTakesPressesAndDoubleClicks) {
+    // A press on a tree that drags by itself selects, expands by its button and reports double-clicks.
+    TTreeNode *a = Tree->Items()->Add(nullptr, QStringLiteral("alpha"));
+    Tree->Items()->AddChild(a, QStringLiteral("child"));
+    TTreeNode *b = Tree->Items()->Add(nullptr, QStringLiteral("beta"));
+    Tree->SetDragMode(dmAutomatic);
+    Form->Show();
+    QStringList log;
+    Tree->OnMouseDown = [&](TObject *, TMouseButton, TShiftState s, Integer, Integer) {
+        log << (s.Contains(ssDouble) ? QStringLiteral("double") : QStringLiteral("down"));
+    };
+    const Integer h = Tree->ItemHeight();
+    Tree->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELONG(Word(Tree->Indent() / 2), Word(2)));
+    Tree->Perform(WM_LBUTTONUP, 0, MAKELONG(Word(Tree->Indent() / 2), Word(2)));
+    EXPECT_TRUE(a->Expanded());
+    const Integer y = h * 2 + 2; // beta, below the child
+    Tree->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELONG(Word(Tree->Indent() + 10), Word(y)));
+    Tree->Perform(WM_LBUTTONUP, 0, MAKELONG(Word(Tree->Indent() + 10), Word(y)));
+    EXPECT_EQ(Tree->Selected(), b);
+    Tree->Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELONG(Word(Tree->Indent() + 10), Word(y)));
+    Tree->Perform(WM_LBUTTONUP, 0, MAKELONG(Word(Tree->Indent() + 10), Word(y)));
+    EXPECT_EQ(log, (QStringList{QStringLiteral("down"), QStringLiteral("down"), QStringLiteral("double")}));
+    EXPECT_FALSE(Tree->Dragging());
+}
+
 TEST_F(TreeFixture, InPlaceEditFiresOnEditedAndRespectsReadOnly) {
     TTreeNode *n = Tree->Items()->Add(nullptr, QStringLiteral("old"));
     Tree->OnEdited = [](TObject *, TTreeNode *, QString &S) { S = S.toUpper(); };
