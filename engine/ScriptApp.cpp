@@ -16,6 +16,7 @@
 #include "platform/vcl/Graphics.h"
 #include "shared/CompExport.h"
 #include "engine/fs_iexctrlrtti.h"
+#include "engine/fs_ifastreportrtti.h"
 #include "shared/PrjOptClass.h"
 #include "shared/ProjectFile.h"
 
@@ -65,6 +66,7 @@ TScriptApp::TScriptApp(TComponent *AOwner) : TComponent(AOwner) {
     FFieldRelay = new TFieldEventConteiner(this);
     fsRegisterStandardModules();
     fs_iexctrlrtti::RegisterModule();
+    fs_ifastreportrtti::RegisterModule();
     FScript = std::make_unique<TfsScript>();
     FScript->OnGetUnit = [this](TfsScript *, const QString &UnitName, QString &UnitText) {
         ScriptGetUnit(UnitName, UnitText);

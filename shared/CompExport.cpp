@@ -23,6 +23,8 @@
 #include "platform/fib/pFIBScripter.h"
 #include "platform/fib/pFIBUpdateObject.h"
 #include "platform/report/Report.h"
+#include "platform/report/ReportData.h"
+#include "platform/report/ReportExport.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Buttons.h"
@@ -151,7 +153,10 @@ TClass GetFIBPlusClass(int Index) {
 }
 
 TClass GetFastReportClass(int Index) {
-    static const std::vector<TClass> list = {TfrReport::ClassInfo(), TfrCompositeReport::ClassInfo()};
+    static const std::vector<TClass> list = {TfrReport::ClassInfo(),         TfrCompositeReport::ClassInfo(),
+                                             TfrDBDataSet::ClassInfo(),      TfrUserDataset::ClassInfo(),
+                                             TfrOLEExcelExport::ClassInfo(), TfrRtfAdvExport::ClassInfo(),
+                                             TfrHTML2Export::ClassInfo()};
     return At(list, Index);
 }
 TClass GetExControlClass(int Index) {

@@ -3,6 +3,7 @@
 #include "engine/ScriptApp.h"
 
 #include "platform/report/Report.h"
+#include "platform/report/ReportPrepared.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
 #include "shared/ProjectFile.h"
@@ -125,6 +126,18 @@ TEST_F(ReportRelays, TheApplicationsReportAnswersWithTheScriptsValues) {
     EXPECT_EQ(app.Script()->GetVariable(QStringLiteral("Asked2")).AsString(), QString());
     EXPECT_EQ(app.Script()->GetVariable(QStringLiteral("Asked")).AsString(),
               QStringLiteral("Клиент;Сумма;Другое;Клиент;"));
+
+    // Prepared, the script's values print.
+    auto *memo = new TfrMemoView;
+    memo->SetText(QStringLiteral("[Клиент]: [DOUBLE(21)]"));
+    memo->SetBounds(0, 0, 300, 20);
+    r1->AddPage()->AddBand(new TfrBand(btReportTitle))->AddView(memo);
+    ASSERT_TRUE(r1->PrepareReport());
+    ASSERT_EQ(r1->PreparedPages()->PageCount(), 1);
+    QStringList texts;
+    for (const TfrPreparedItem &item : r1->PreparedPages()->Page(0).Items)
+        texts << item.Text;
+    EXPECT_EQ(texts, QStringList{QStringLiteral("Иванов: 42")});
 }
 
 TEST_F(ReportRelays, AReportOnAFormWithAnotherOwnerIsNotAsked) {
