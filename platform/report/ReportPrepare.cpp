@@ -7,6 +7,7 @@
 #include "platform/db/Fields.h"
 #include "platform/report/ReportChart.h"
 #include "platform/report/ReportData.h"
+#include "platform/report/ReportDialog.h"
 #include "platform/report/ReportExpr.h"
 #include "platform/report/ReportPrepared.h"
 #include "platform/report/ReportRender.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-TfrDialogPagesHook gDialogHook = nullptr;
+TfrDialogPagesHook gDialogHook = frShowDialogPages;
 
 QString Upper(const QString &s) { return s.toUpper(); }
 
@@ -40,8 +41,10 @@ public:
     Preparer(TfrReport *Report, TfrPreparedReport &Doc) : R(Report), D(Doc) {}
 
     void Run() {
+        // Dialog pages were shown before; they print nothing.
         for (Integer p = 0; p < R->PageCount(); ++p)
-            RunPage(R->Page(p));
+            if (R->Page(p)->PageType() != ptDialog)
+                RunPage(R->Page(p));
         FinishPage();
         FillTotalPages();
     }
@@ -896,7 +899,7 @@ QImage Preparer::OtherView(TfrView *V) {
 
 } // namespace
 
-void frSetDialogPagesHook(TfrDialogPagesHook Hook) { gDialogHook = Hook; }
+void frSetDialogPagesHook(TfrDialogPagesHook Hook) { gDialogHook = Hook ? Hook : frShowDialogPages; }
 
 bool TfrReport::PrepareReport() {
     if (gDialogHook && !gDialogHook(this))

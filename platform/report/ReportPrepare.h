@@ -3,7 +3,7 @@
 #include "platform/report/Report.h"
 
 // Runs a report's dialog pages before its bands; false (Cancel) stops the preparation and PrepareReport gives false.
-// The dialog unit installs it; without one a report prepares straight away.
+// The dialog unit's frShowDialogPages (ReportDialog.h) unless another is set; nil sets that one back.
 using TfrDialogPagesHook = bool (*)(TfrReport *Report);
 void frSetDialogPagesHook(TfrDialogPagesHook Hook);
 

@@ -2,6 +2,7 @@
 // anything but OK stops the preparation.
 #include "platform/report/Report.h"
 #include "platform/report/ReportDialog.h"
+#include "platform/report/ReportPrepared.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/WinApi.h"
@@ -150,6 +151,36 @@ TEST(ReportDialogPage, APageWithoutButtonsGetsOkAndCancel) {
             buttons << QStringLiteral("%1=%2").arg(b->Caption()).arg(b->ModalResult());
     EXPECT_EQ(buttons, (QStringList{QStringLiteral("ОК=1"), QStringLiteral("Отмена=2")}));
     EXPECT_GT(form->ClientHeight(), d->DialogHeight());
+}
+
+} // namespace
+
+namespace {
+
+// The preparation itself asks first: Cancel makes PrepareReport false and leaves the last pages; OK prepares with
+// the values entered, and the dialog page prints nothing.
+TEST(ReportDialogPage, PrepareReportShowsTheDialogFirst) {
+    TfrReport r(nullptr);
+    AddDialog(r, true);
+    auto *memo = new TfrMemoView;
+    memo->SetText(QStringLiteral("Клиент: [Customer]"));
+    r.Page(1)->Band(0)->SetBandType(btReportTitle);
+    r.Page(1)->Band(0)->AddView(memo);
+
+    WhenModal([](TCustomForm *f) {
+        dynamic_cast<TEdit *>(f->FindComponent(QStringLiteral("Customer")))->SetText(QStringLiteral("Сидоров"));
+        dynamic_cast<TButton *>(f->FindComponent(QStringLiteral("OkButton")))->Click();
+    });
+    ASSERT_TRUE(r.PrepareReport());
+    ASSERT_EQ(r.PreparedPages()->PageCount(), 1);
+    ASSERT_EQ(r.PreparedPages()->Page(0).Items.size(), 1u);
+    EXPECT_EQ(r.PreparedPages()->Page(0).Items[0].Text, QStringLiteral("Клиент: Сидоров"));
+
+    WhenModal([](TCustomForm *f) { f->Close(); });
+    EXPECT_FALSE(r.PrepareReport());
+    EXPECT_EQ(r.PreparedPages()->PageCount(), 1) << "a cancelled preparation keeps the pages made before";
+    for (const char *n : {"Customer", "OnlyPaid", "Period"})
+        frVariables()->Delete(frVariables()->IndexOf(QString::fromLatin1(n)));
 }
 
 } // namespace
