@@ -1,4 +1,5 @@
 #include "designer/InspectEditors.h"
+#include "designer/ColtnEdit.h"
 #include "designer/PictEdit.h"
 #include "designer/StrsEdit.h"
 
@@ -234,6 +235,8 @@ TPropertyEditorFactory DefaultEditorClassFor(PPropInfo PropInfo) {
             return EditorClassOf<TPictureProperty>();
         if (c && c->InheritsFrom(TComponent::ClassInfo()))
             return EditorClassOf<TComponentProperty>();
+        if (c && c->InheritsFrom(TCollection::ClassInfo()))
+            return EditorClassOf<TCollectionProperty>();
         if (c && c->InheritsFrom(TGraphic::ClassInfo()))
             return EditorClassOf<TGraphicProperty>();
         if (c && c->InheritsFrom(TFont::ClassInfo()))

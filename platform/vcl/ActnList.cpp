@@ -1,4 +1,5 @@
 #include "platform/vcl/ActnList.h"
+#include "platform/vcl/ImgList.h"
 
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
@@ -192,6 +193,7 @@ bool TCustomAction::DoHint(QString &HintStr) {
 
 QV_PUBLISHED(TCustomActionList) {}
 QV_PUBLISHED(TActionList) {
+    P.Object("Images", &TCustomActionList::Images, &TCustomActionList::SetImages);
     P.Enum("State", &TCustomActionList::State, &TCustomActionList::SetState, asNormal);
     P.Event("OnChange", &TCustomActionList::OnChange);
     P.Event("OnExecute", &TCustomActionList::OnExecute);
