@@ -6,10 +6,6 @@
 #include "platform/vcl/WinApi.h"
 #include "platform/vcl/WinDraw.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-#include <QWidget>
-
 #include <algorithm>
 #include <functional>
 
@@ -102,12 +98,6 @@ TExCustomGrid::TExCustomGrid(TComponent *AOwner) : TCustomControl(AOwner) {
     Initialize();
 }
 
-// The editor is a component owned by the grid. The window outlives this part of the grid: its input-method hook,
-// which calls into it, goes now.
-TExCustomGrid::~TExCustomGrid() {
-    delete FImeHook.data();
-}
-
 void TExCustomGrid::Initialize() {
     FTopLeft = TGridCoord{FFixedCols, FFixedRows};
     FCurrent = FTopLeft;
@@ -137,21 +127,17 @@ void TExCustomGrid::CreateParams(TCreateParams &Params) {
 // and repaint only what they uncover.
 void TExCustomGrid::CreateWnd() {
     TCustomControl::CreateWnd();
-    if (QWidget *w = HandleIfAllocated()) {
-        w->setAttribute(Qt::WA_OpaquePaintEvent);
-        w->setAttribute(Qt::WA_InputMethodEnabled);
-        FImeHook = HookInputMethod(w, [this](QEvent *E) { return InputMethodEvent(E); });
+    if (HandleAllocated()) {
+        SetWindowOpaque(Handle(), true);
+        ImmEnableWindow(Handle(), true);
     }
 }
 
 // Paints what is pending now, and only that: every scroll step first brings the window up to date, and the window
 // layer's Update would repaint all of it (and so every visible cell) where a scroll needs only the uncovered strip.
 void TExCustomGrid::Update() {
-    QWidget *w = HandleIfAllocated();
-    if (!w || !w->isVisible())
-        return;
-    QEvent request(QEvent::UpdateRequest);
-    QCoreApplication::sendEvent(w->window(), &request);
+    if (HandleAllocated())
+        PaintPendingNow(Handle());
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -12,11 +12,6 @@
 #include <optional>
 #include <vector>
 
-#include <QPointer>
-
-class QEvent;
-class QWidget;
-
 // The unit is a namespace of its own: the class library's grid unit declares types and option names of the same
 // spelling (TGridCoord, TGridDrawState, goEditing, TInplaceEdit, ...), and both are used side by side.
 namespace ExGrids {
@@ -52,11 +47,6 @@ QV_EVENT(TOnGetPickListItems, void(Integer, Integer, TStrings *),
          "procedure(ACol: Integer; ARow: Integer; Items: TStrings)")
 
 class TExCustomGrid;
-
-// Hands a window's input-method events (composition and the input method's queries) to Fn before the window layer
-// sees them; Fn answers whether it dealt with the event. The hook lives with the window; the control that set it
-// deletes it first when it goes before its window does.
-QObject *HookInputMethod(QWidget *Window, std::function<bool(QEvent *)> Fn);
 
 // Widths or heights of one axis; absent means every index has the default.
 class TGridExtents {
@@ -105,7 +95,6 @@ class TInplaceEdit : public TCustomMaskEdit {
     QV_OBJECT(TInplaceEdit, TCustomMaskEdit)
 public:
     explicit TInplaceEdit(TComponent *AOwner);
-    ~TInplaceEdit() override;
     TExCustomGrid *Grid = nullptr;
     Integer ClickTime = 0;
 
@@ -133,11 +122,11 @@ public:
     void CreateParams(TCreateParams &Params) override;
     // The masked edit asks before every change the user makes: the grid's CanEditModify answers.
     bool EditCanModify() override;
-    void CreateWnd() override;
-    // A composition starts only where the text may change; the rest of the input method's queries are the edit's.
-    // While it runs it is only shown: the text goes back to what it was, and a committed text then arrives as
-    // typed characters (through the key checks and the mask); a cancelled one leaves the text as it was.
-    bool InputMethodEvent(QEvent *E);
+    // A composition starts only where the text may change (WM_IME_REQUEST); the rest of the input method's
+    // questions are the edit's. While it runs it is only shown: the text goes back to what it was, and a committed
+    // text then arrives as typed characters (through the key checks and the mask); a cancelled one leaves the text
+    // as it was (WM_IME_COMPOSITION).
+    void ImeComposition(TMessage &M);
     bool Composing() const { return FComposing; }
     // Drops a composition under way (before the text is taken or replaced).
     void CancelComposition();
@@ -146,16 +135,17 @@ public:
 
 protected:
     void ApplyFormatRect();
-    // Hands an input-method event to the edit itself, the text changes it makes not being the user's.
-    void DeliverQuietly(QEvent *E);
+    // The edit itself shows the composition's Parts, the text changes it makes not being the user's.
+    void ShowCompositionQuietly(LPARAM Parts);
+    // What the composition commits, typed in as characters.
+    void TypeCommitted();
     void RestoreBeforeComposition();
     TRect FFormatRect;
     bool FLoading = false;
-    bool FComposing = false, FDelivering = false;
+    bool FComposing = false;
     QString FBeforeComposition;
     Integer FComposeSelStart = 0, FComposeSelLength = 0;
     bool FComposeModified = false;
-    QPointer<QObject> FImeHook;
 };
 
 class TPopupListbox;
@@ -221,7 +211,6 @@ class TExCustomGrid : public TCustomControl {
     QV_OBJECT(TExCustomGrid, TCustomControl)
 public:
     explicit TExCustomGrid(TComponent *AOwner);
-    ~TExCustomGrid() override;
 
     // Properties.
     Integer ColCount() const { return FColCount; }
@@ -377,8 +366,9 @@ public:
     void Update() override;
     void Paint() override;
     // A composition begun on the grid opens the editor (WM_IME_STARTCOMPOSITION) and goes on there; the input
-    // method places its window at the current cell.
-    bool InputMethodEvent(QEvent *E);
+    // method places its window at the current cell (WM_IME_REQUEST).
+    bool CanCompose() const;
+    bool ImeRequest(TMessage &M);
     void KeyDown(Word &Key, TShiftState Shift) override;
     void KeyPress(QChar &Key) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
@@ -448,7 +438,6 @@ protected:
     Integer FColOffset = 0;
     TGridCoord FMaxTopLeft; // the bars' scale, from the last UpdateScrollRange
     bool FInScrollRange = false;
-    QPointer<QObject> FImeHook;
     // The region of the paint under way, taken once per Paint: cells and frames outside it are not drawn at all.
     QRegion FPaintClip;
     bool FPaintClipped = false;

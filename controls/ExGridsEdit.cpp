@@ -9,10 +9,6 @@
 #include "platform/vcl/WinApi.h"
 #include "platform/vcl/WinDraw.h"
 
-#include <QCoreApplication>
-#include <QGuiApplication>
-#include <QInputMethod>
-#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QWidget>
@@ -123,26 +119,15 @@ void TInplaceEdit::CreateParams(TCreateParams &Params) {
     Params.Style |= ES_MULTILINE;
 }
 
-TInplaceEdit::~TInplaceEdit() {
-    delete FImeHook.data(); // the window goes later, with the edit
-}
-
-void TInplaceEdit::CreateWnd() {
-    TCustomMaskEdit::CreateWnd();
-    if (QWidget *w = HandleIfAllocated())
-        FImeHook = HookInputMethod(w, [this](QEvent *E) { return InputMethodEvent(E); });
-}
-
-void TInplaceEdit::DeliverQuietly(QEvent *E) {
+void TInplaceEdit::ShowCompositionQuietly(LPARAM Parts) {
     TLoading loading(FLoading);
-    FDelivering = true;
-    try {
-        QCoreApplication::sendEvent(Handle(), E);
-    } catch (...) {
-        FDelivering = false;
-        throw;
-    }
-    FDelivering = false;
+    ImmShowComposition(Handle(), Parts);
+}
+
+void TInplaceEdit::TypeCommitted() {
+    const QString text = ImmGetCompositionString(Handle(), GCS_RESULTSTR);
+    for (QChar ch : text)
+        Perform(WM_IME_CHAR, ch.unicode(), 1);
 }
 
 void TInplaceEdit::RestoreBeforeComposition() {
@@ -157,65 +142,43 @@ void TInplaceEdit::CancelComposition() {
     if (!FComposing)
         return;
     FComposing = false;
-    if (HandleAllocated()) {
-        QInputMethodEvent done;
-        DeliverQuietly(&done);
-    }
+    if (HandleAllocated())
+        ShowCompositionQuietly(0);
     RestoreBeforeComposition();
-    if (QInputMethod *im = QGuiApplication::inputMethod())
-        im->reset();
+    ImmCancelComposition();
 }
 
-bool TInplaceEdit::InputMethodEvent(QEvent *E) {
-    QWidget *w = HandleIfAllocated();
-    if (!w || FDelivering)
-        return false;
-    if (E->type() == QEvent::InputMethod) {
-        auto *ie = static_cast<QInputMethodEvent *>(E);
-        const bool preedit = !ie->preeditString().isEmpty();
-        if (!FComposing && !preedit)
-            return false; // a text committed at once comes as characters
-        if (!FComposing) {
-            FComposing = true;
-            FBeforeComposition = EditText();
-            FComposeSelStart = SelStart();
-            FComposeSelLength = SelLength();
-            FComposeModified = Modified();
-        }
-        if (preedit && ie->commitString().isEmpty()) {
-            DeliverQuietly(E); // the composition as it stands, shown in place
-            return true;
-        }
-        // The composition ends (or a part of it is committed): nothing of it stays in the text but what is
-        // committed, typed in as characters; what is still being composed starts anew.
-        FComposing = false;
-        QInputMethodEvent done;
-        DeliverQuietly(&done);
-        RestoreBeforeComposition();
-        if (!ie->commitString().isEmpty()) {
-            QInputMethodEvent typed;
-            typed.setCommitString(ie->commitString());
-            QCoreApplication::sendEvent(w, &typed);
-        }
-        if (preedit) {
-            QInputMethodEvent rest(ie->preeditString(), ie->attributes());
-            InputMethodEvent(&rest);
-        }
-        return true;
+void TInplaceEdit::ImeComposition(TMessage &M) {
+    const bool preedit = (M.LParam & GCS_COMPSTR) != 0;
+    const bool committed = (M.LParam & GCS_RESULTSTR) != 0;
+    if (!FComposing && !preedit) {
+        TypeCommitted(); // a text committed at once comes as characters
+        return;
     }
-    if (E->type() != QEvent::InputMethodQuery)
-        return false;
-    auto *q = static_cast<QInputMethodQueryEvent *>(E);
-    if (!(q->queries() & Qt::ImEnabled))
-        return false;
-    for (unsigned bit = 1; bit != 0; bit <<= 1)
-        if (q->queries().toInt() & bit)
-            q->setValue(Qt::InputMethodQuery(bit), w->inputMethodQuery(Qt::InputMethodQuery(bit)));
-    const QVariant own = w->inputMethodQuery(Qt::ImEnabled);
-    // Only a question: a grid whose modifying starts an edit must not start one because the input method asks.
-    q->setValue(Qt::ImEnabled, (own.isValid() ? own.toBool() : w->isEnabled()) && Grid && Grid->CanEditModifyQuiet());
-    q->accept();
-    return true;
+    auto begin = [this] {
+        FComposing = true;
+        FBeforeComposition = EditText();
+        FComposeSelStart = SelStart();
+        FComposeSelLength = SelLength();
+        FComposeModified = Modified();
+    };
+    if (!FComposing)
+        begin();
+    if (preedit && !committed) {
+        ShowCompositionQuietly(GCS_COMPSTR | GCS_RESULTSTR); // the composition as it stands, shown in place
+        return;
+    }
+    // The composition ends (or a part of it is committed): nothing of it stays in the text but what is committed,
+    // typed in as characters; what is still being composed starts anew.
+    FComposing = false;
+    ShowCompositionQuietly(0);
+    RestoreBeforeComposition();
+    if (committed)
+        TypeCommitted();
+    if (preedit) {
+        begin();
+        ShowCompositionQuietly(GCS_COMPSTR);
+    }
 }
 
 bool TInplaceEdit::EditVisible() const {
@@ -459,6 +422,19 @@ void TInplaceEdit::Dispatch(TMessage &M) {
         if (EditCanModify())
             TCustomMaskEdit::Dispatch(M);
         return;
+    case WM_IME_COMPOSITION:
+        ImeComposition(M);
+        return;
+    case WM_IME_REQUEST:
+        if (M.WParam == IMR_ENABLED) {
+            // Only a question: a grid whose modifying starts an edit must not start one because the input method
+            // asks.
+            bool &enabled = *reinterpret_cast<bool *>(M.LParam);
+            enabled = enabled && Grid && Grid->CanEditModifyQuiet();
+            M.Result = 1;
+            return;
+        }
+        break;
     default:
         break;
     }
@@ -748,8 +724,7 @@ void TInplaceEditList::Dispatch(TMessage &M) {
         // delivered to the window that takes the focus.
         SetImeMode(imDontCare);
         SetImeName(QString());
-        if (QInputMethod *im = QGuiApplication::inputMethod())
-            im->reset();
+        ImmCancelComposition();
         CloseUp(false);
         break;
     case WM_LBUTTONDBLCLK:
@@ -764,7 +739,7 @@ void TInplaceEditList::Dispatch(TMessage &M) {
         // The arrow over the button, the edit's own text cursor elsewhere.
         if (LOWORD(std::uintptr_t(M.LParam)) == HTCLIENT && HandleAllocated()) {
             const bool button = EditStyle != gesSimple && PtInRect(ButtonRect(), FHitTest);
-            FHandle->setCursor(button ? Qt::ArrowCursor : Qt::IBeamCursor);
+            SetWindowCursor(Handle(), button ? crArrow : crIBeam);
             M.Result = 1;
             return;
         }

@@ -6,10 +6,6 @@
 #include "platform/vcl/WinApi.h"
 #include "platform/vcl/WinDraw.h"
 
-#include <QCoreApplication>
-#include <QInputMethodEvent>
-#include <QWidget>
-
 #include <algorithm>
 
 namespace ExGrids {
@@ -22,78 +18,21 @@ inline Integer Shown(Integer Extent) {
 }
 } // namespace
 
-namespace {
-class TInputMethodHook : public QObject {
-public:
-    TInputMethodHook(QWidget *Window, std::function<bool(QEvent *)> Fn) : QObject(Window), FFn(std::move(Fn)) {}
-    bool eventFilter(QObject *, QEvent *E) override {
-        if (E->type() != QEvent::InputMethod && E->type() != QEvent::InputMethodQuery)
-            return false;
-        // Exceptions never cross Qt's event dispatch: they go to the application as a message's would.
-        try {
-            return FFn(E);
-        } catch (Exception &e) {
-            if (Application)
-                Application->HandleException(&e);
-        }
-        return true;
-    }
-
-private:
-    std::function<bool(QEvent *)> FFn;
-};
-} // namespace
-
-QObject *HookInputMethod(QWidget *Window, std::function<bool(QEvent *)> Fn) {
-    auto *hook = new TInputMethodHook(Window, std::move(Fn));
-    Window->installEventFilter(hook);
-    return hook;
+bool TExCustomGrid::CanCompose() const {
+    return FOptions.Contains(goEditing) && !FOptions.Contains(goRowSelect) && !IsDesigning();
 }
 
-bool TExCustomGrid::InputMethodEvent(QEvent *E) {
-    QWidget *w = HandleIfAllocated();
-    if (!w)
-        return false;
-    const bool canCompose = FOptions.Contains(goEditing) && !FOptions.Contains(goRowSelect) && !IsDesigning();
-    if (E->type() == QEvent::InputMethodQuery) {
-        auto *q = static_cast<QInputMethodQueryEvent *>(E);
-        const QMargins m = NonClientMargins();
-        for (unsigned bit = 1; bit != 0; bit <<= 1) {
-            if (!(q->queries().toInt() & bit))
-                continue;
-            const auto query = Qt::InputMethodQuery(bit);
-            switch (query) {
-            case Qt::ImEnabled:
-                q->setValue(query, canCompose);
-                break;
-            case Qt::ImCursorRectangle: {
-                const TRect r = CellRect(FCurrent.X, FCurrent.Y);
-                q->setValue(query, QRect(r.Left + m.left(), r.Top + m.top(), r.Right - r.Left, r.Bottom - r.Top));
-                break;
-            }
-            case Qt::ImFont:
-                q->setValue(query, Font()->QtFont());
-                break;
-            default:
-                q->setValue(query, w->inputMethodQuery(query));
-                break;
-            }
-        }
-        q->accept();
-        return true;
+// The input method's questions: composing is allowed where the cells may be edited, its window shows over the
+// current cell in the grid's font.
+bool TExCustomGrid::ImeRequest(TMessage &M) {
+    switch (M.WParam) {
+    case IMR_ENABLED: *reinterpret_cast<bool *>(M.LParam) = CanCompose(); break;
+    case IMR_COMPOSITIONWINDOW: *reinterpret_cast<TRect *>(M.LParam) = CellRect(FCurrent.X, FCurrent.Y); break;
+    case IMR_COMPOSITIONFONT: *reinterpret_cast<TFont **>(M.LParam) = Font(); break;
+    default: return false;
     }
-    if (!canCompose)
-        return false;
-    auto *ie = static_cast<QInputMethodEvent *>(E);
-    const bool editor = FInplaceEdit && FInplaceEdit->EditVisible();
-    if (!editor && !ie->preeditString().isEmpty())
-        Perform(WM_IME_STARTCOMPOSITION, 0, 0);
-    // Once the editor shows, the whole composition is its own (a text committed without one comes as characters).
-    if (FInplaceEdit && FInplaceEdit->EditVisible()) {
-        QCoreApplication::sendEvent(FInplaceEdit->Handle(), E);
-        return true;
-    }
-    return false;
+    M.Result = 1;
+    return true;
 }
 
 void TExCustomGrid::CalcSizingState(Integer X, Integer Y, TExGridState &State, Integer &Index, Integer &SizingPos,
@@ -701,6 +640,21 @@ void TExCustomGrid::Dispatch(TMessage &M) {
         if (FOptions.Contains(goEditing))
             ShowEditor();
         return;
+    case WM_IME_COMPOSITION:
+        // A composition begun on the grid opens the editor; once the editor shows, the whole composition is its own.
+        if (!CanCompose())
+            break;
+        if ((M.LParam & GCS_COMPSTR) && !(FInplaceEdit && FInplaceEdit->EditVisible()))
+            Perform(WM_IME_STARTCOMPOSITION, 0, 0);
+        if (FInplaceEdit && FInplaceEdit->EditVisible()) {
+            ImmForwardComposition(FInplaceEdit->Handle());
+            return;
+        }
+        break;
+    case WM_IME_REQUEST:
+        if (ImeRequest(M))
+            return;
+        break;
     case WM_SETCURSOR:
         // Over a border that may be dragged (or while dragging one) the split cursor shows what a drag would do.
         if (LOWORD(std::uintptr_t(M.LParam)) == HTCLIENT && HandleAllocated()) {
@@ -712,7 +666,7 @@ void TExCustomGrid::Dispatch(TMessage &M) {
                 CalcSizingState(HitTest.X, HitTest.Y, s, i, p, o, d);
             }
             if (s == egsRowSizing || s == egsColSizing) {
-                FHandle->setCursor(CursorOf(s == egsRowSizing ? crVSplit : crHSplit));
+                SetWindowCursor(Handle(), s == egsRowSizing ? crVSplit : crHSplit);
                 M.Result = 1;
                 return;
             }

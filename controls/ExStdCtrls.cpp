@@ -407,7 +407,7 @@ void TCustButtonEdit::Dispatch(TMessage &M) {
     case WM_SETCURSOR:
         if (HandleAllocated() && LOWORD(std::uintptr_t(M.LParam)) == HTCLIENT) {
             const TPoint p = ScreenToClient(Mouse()->CursorPos());
-            Handle()->setCursor(CursorOf(PointInButton(p) ? SmallInt(crArrow) : SmallInt(crIBeam)));
+            SetWindowCursor(Handle(), PointInButton(p) ? crArrow : crIBeam);
             M.Result = 1;
             return;
         }

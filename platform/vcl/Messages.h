@@ -168,6 +168,18 @@ constexpr Cardinal WM_MOVING = 0x0216;
 constexpr Cardinal WM_ENTERSIZEMOVE = 0x0231;
 constexpr Cardinal WM_EXITSIZEMOVE = 0x0232;
 constexpr Cardinal WM_IME_CHAR = 0x0286;
+constexpr Cardinal WM_IME_REQUEST = 0x0288;
+
+// WM_IME_COMPOSITION's LParam: the parts of the composition the message carries (ImmGetCompositionString).
+constexpr LPARAM GCS_COMPSTR = 0x0008;    // the text being composed
+constexpr LPARAM GCS_COMPATTR = 0x0010;   // its attributes
+constexpr LPARAM GCS_CURSORPOS = 0x0080;  // the caret in it
+constexpr LPARAM GCS_RESULTSTR = 0x0800;  // the text the composition commits
+// WM_IME_REQUEST's WParam: what the input method asks; LParam points to the answer, prefilled with the window's own,
+// and a Result other than 0 says the control answered.
+constexpr WPARAM IMR_COMPOSITIONWINDOW = 0x0001; // TRect, client coordinates: where the composition shows
+constexpr WPARAM IMR_COMPOSITIONFONT = 0x0003;   // TFont *: the font it shows in
+constexpr WPARAM IMR_ENABLED = 0x0100;           // bool: whether the window takes a composition now (this layer's own)
 constexpr Cardinal WM_MOUSEHOVER = 0x02A1;
 constexpr Cardinal WM_MOUSELEAVE = 0x02A3;
 constexpr Cardinal WM_CUT = 0x0300;

@@ -23,7 +23,9 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 namespace QtBridge {
 
@@ -799,19 +801,93 @@ bool KeyReleaseEvent(TWinControl *C, QWidget *W, QKeyEvent *e, bool SubWidget) {
     return SubWidget ? false : scope.ctx.DefaultResult;
 }
 
-bool InputMethodEvent(TWinControl *C, QWidget *W, QInputMethodEvent *e, bool SubWidget) {
-    const QString text = e->commitString();
-    if (text.isEmpty() || !e->preeditString().isEmpty())
-        return SubWidget ? false : WindowOf(W)->BaseEvent(e);
-    // Each committed character comes as WM_CHAR; the widget gets the text it lets through.
-    QString passed;
-    for (QChar ch : text) {
+// The windows a composition is under way in: WM_IME_STARTCOMPOSITION went to them, WM_IME_ENDCOMPOSITION not yet.
+std::vector<QPointer<QWidget>> GComposing;
+// The input-method event being delivered as WM_IME_COMPOSITION (innermost first).
+QInputMethodEvent *GImeEvent = nullptr;
+
+bool IsComposing(const QWidget *W) {
+    return std::any_of(GComposing.begin(), GComposing.end(), [W](const QPointer<QWidget> &p) { return p == W; });
+}
+void SetComposing(QWidget *W, bool On) {
+    std::erase_if(GComposing, [W](const QPointer<QWidget> &p) { return !p || p == W; });
+    if (On)
+        GComposing.emplace_back(W);
+}
+
+// Each committed character comes as WM_CHAR; the widget gets the text it lets through.
+void TypeCommitted(TWinControl *C, const QString &Text) {
+    for (QChar ch : Text) {
         if (Deliver(C, CN_CHAR, ch.unicode(), 1) != 0)
             continue;
-        TMessage m = MakeMessage(WM_CHAR, ch.unicode(), 1);
-        C->WindowProc(m);
-        (void)m;
+        Deliver(C, WM_CHAR, ch.unicode(), 1);
     }
+}
+
+bool InputMethodEvent(TWinControl *C, QWidget *W, QInputMethodEvent *e, bool SubWidget) {
+    const bool composing = !SubWidget && IsComposing(W);
+    if (!composing && (SubWidget || e->preeditString().isEmpty())) {
+        // No composition: a text committed at once is typed.
+        const QString text = e->commitString();
+        if (text.isEmpty() || !e->preeditString().isEmpty())
+            return SubWidget ? false : WindowOf(W)->BaseEvent(e);
+        TypeCommitted(C, text);
+        return true;
+    }
+    // A composition: WM_IME_STARTCOMPOSITION, WM_IME_COMPOSITION with the parts it carries (the window's default
+    // shows it, or types what it commits), and WM_IME_ENDCOMPOSITION once nothing is left being composed.
+    QInputMethodEvent *outer = GImeEvent;
+    GImeEvent = e;
+    struct TRestore {
+        QInputMethodEvent *Outer;
+        ~TRestore() { GImeEvent = Outer; }
+    } restore{outer};
+    const QPointer<QWidget> alive(W);
+    if (!composing) {
+        SetComposing(W, true);
+        Deliver(C, WM_IME_STARTCOMPOSITION, 0, 0);
+    }
+    LPARAM parts = 0;
+    if (!e->preeditString().isEmpty())
+        parts |= GCS_COMPSTR | GCS_COMPATTR | GCS_CURSORPOS;
+    if (!e->commitString().isEmpty())
+        parts |= GCS_RESULTSTR;
+    if (alive && FindControl(alive) == C)
+        Deliver(C, WM_IME_COMPOSITION, 0, parts);
+    if (e->preeditString().isEmpty() && alive && IsComposing(alive)) {
+        SetComposing(alive, false);
+        if (FindControl(alive) == C)
+            Deliver(C, WM_IME_ENDCOMPOSITION, 0, 0);
+    }
+    return true;
+}
+
+// What the input method asks the window: the widget answers first, then the control may answer what
+// WM_IME_REQUEST covers (whether it takes a composition, where the composition shows, in which font).
+bool InputMethodQueryEvent(TWinControl *C, QWidget *W, QInputMethodQueryEvent *q, bool SubWidget) {
+    if (SubWidget)
+        return false;
+    WindowOf(W)->BaseEvent(q);
+    const Qt::InputMethodQueries asked = q->queries();
+    if (asked & Qt::ImEnabled) {
+        const QVariant own = q->value(Qt::ImEnabled);
+        bool enabled = own.isValid() ? own.toBool() : W->isEnabled();
+        if (Deliver(C, WM_IME_REQUEST, IMR_ENABLED, LPARAM(&enabled)) != 0)
+            q->setValue(Qt::ImEnabled, enabled);
+    }
+    if (asked & Qt::ImCursorRectangle) {
+        TRect r{};
+        if (Deliver(C, WM_IME_REQUEST, IMR_COMPOSITIONWINDOW, LPARAM(&r)) != 0) {
+            const QMargins m = C->NonClientMargins();
+            q->setValue(Qt::ImCursorRectangle, QRect(r.Left + m.left(), r.Top + m.top(), r.Right - r.Left, r.Bottom - r.Top));
+        }
+    }
+    if (asked & Qt::ImFont) {
+        TFont *font = nullptr;
+        if (Deliver(C, WM_IME_REQUEST, IMR_COMPOSITIONFONT, LPARAM(&font)) != 0 && font)
+            q->setValue(Qt::ImFont, font->QtFont());
+    }
+    q->accept();
     return true;
 }
 
@@ -869,6 +945,8 @@ bool Translate(TWinControl *C, QWidget *W, QEvent *e, bool SubWidget) {
         e->accept();
         return true;
     case QEvent::InputMethod: return InputMethodEvent(C, W, static_cast<QInputMethodEvent *>(e), SubWidget);
+    case QEvent::InputMethodQuery:
+        return InputMethodQueryEvent(C, W, static_cast<QInputMethodQueryEvent *>(e), SubWidget);
     case QEvent::FocusIn:
     case QEvent::FocusOut: return FocusEvent(C, W, static_cast<QFocusEvent *>(e), SubWidget);
     case QEvent::Enter:
@@ -1173,6 +1251,19 @@ bool NativeDefault(TWinControl *C, TMessage &M) {
         iw->BaseEvent(&ke);
         return true;
     }
+    case WM_IME_COMPOSITION: {
+        // The widget shows the composition (and takes what it commits with it); a text committed alone is typed.
+        if (!GImeEvent)
+            return true;
+        if (GImeEvent->commitString().isEmpty() || !GImeEvent->preeditString().isEmpty())
+            iw->BaseEvent(GImeEvent);
+        else
+            TypeCommitted(C, GImeEvent->commitString());
+        return true;
+    }
+    case WM_IME_CHAR:
+        TypeCommitted(C, QString(QChar(char16_t(M.WParam))));
+        return true;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_MOUSEMOVE:
@@ -1194,5 +1285,8 @@ bool NativeDefault(TWinControl *C, TMessage &M) {
     default: return false;
     }
 }
+
+QInputMethodEvent *CurrentImeEvent() { return GImeEvent; }
+void ForgetCompositions() { GComposing.clear(); }
 
 } // namespace QtBridge

@@ -14,6 +14,7 @@
 #include <memory>
 
 class QApplication;
+class QInputMethodEvent;
 class QScrollBar;
 class QPainter;
 class TCanvas;
@@ -46,6 +47,10 @@ struct TEventContext {
     TEventContext *Outer = nullptr;
 };
 TEventContext *CurrentContext();
+// The input-method event being delivered as WM_IME_COMPOSITION (nullptr when none is).
+QInputMethodEvent *CurrentImeEvent();
+// Every composition under way is over (the input method was reset): the next one starts anew.
+void ForgetCompositions();
 
 // One window scroll bar with the Win32 semantics: the application owns the thumb.
 struct TBarState {

@@ -6,6 +6,9 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QInputMethodEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
@@ -425,6 +428,65 @@ bool UpdateWindow(HWND Wnd) {
     return true;
 }
 
+void SetWindowOpaque(HWND Wnd, bool Opaque) {
+    if (Wnd)
+        Wnd->setAttribute(Qt::WA_OpaquePaintEvent, Opaque);
+}
+
+bool PaintPendingNow(HWND Wnd) {
+    if (!Wnd || !Wnd->isVisible())
+        return false;
+    QEvent request(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(Wnd->window(), &request);
+    return true;
+}
+
+QString ImmGetCompositionString(HWND, LPARAM Index) {
+    const QInputMethodEvent *e = QtBridge::CurrentImeEvent();
+    if (!e)
+        return QString();
+    if (Index & GCS_RESULTSTR)
+        return e->commitString();
+    if (Index & GCS_COMPSTR)
+        return e->preeditString();
+    return QString();
+}
+
+void ImmShowComposition(HWND Wnd, LPARAM Parts) {
+    QtBridge::IWindow *iw = QtBridge::WindowOf(Wnd);
+    if (!iw)
+        return;
+    QInputMethodEvent *e = QtBridge::CurrentImeEvent();
+    if (e && (Parts & GCS_RESULTSTR) && (Parts & GCS_COMPSTR)) {
+        iw->BaseEvent(e);
+    } else if (e && (Parts & GCS_COMPSTR)) {
+        QInputMethodEvent composing(e->preeditString(), e->attributes());
+        iw->BaseEvent(&composing);
+    } else {
+        QInputMethodEvent none;
+        iw->BaseEvent(&none);
+    }
+}
+
+bool ImmForwardComposition(HWND Wnd) {
+    QInputMethodEvent *e = QtBridge::CurrentImeEvent();
+    if (!e || !Wnd)
+        return false;
+    QCoreApplication::sendEvent(Wnd, e);
+    return true;
+}
+
+void ImmCancelComposition() {
+    if (QInputMethod *im = QGuiApplication::inputMethod())
+        im->reset();
+    QtBridge::ForgetCompositions();
+}
+
+void ImmEnableWindow(HWND Wnd, bool Enable) {
+    if (Wnd)
+        Wnd->setAttribute(Qt::WA_InputMethodEnabled, Enable);
+}
+
 bool RedrawWindow(HWND Wnd, const TRect *Update, void *Region, Cardinal Flags) {
     TWinControl *c = ControlOf(Wnd);
     if (!c)
@@ -750,6 +812,11 @@ bool BringWindowToTop(HWND Wnd) {
         return false;
     Wnd->raise();
     return true;
+}
+
+void SetWindowCursor(HWND Wnd, SmallInt Cursor) {
+    if (Wnd)
+        Wnd->setCursor(CursorOf(Cursor));
 }
 
 QCursor CursorOf(SmallInt Cursor) {

@@ -68,6 +68,25 @@ void DrawOnWindowLayer(HWND Wnd, const TPoint &Pos, const QImage &Image);
 Integer ScrollWindowEx(HWND Wnd, Integer DX, Integer DY, const TRect *Scroll, const TRect *Clip, void *RgnUpdate,
                        TRect *Update, Cardinal Flags);
 bool ScrollWindow(HWND Wnd, Integer DX, Integer DY, const TRect *Scroll, const TRect *Clip);
+// The window paints every pixel of its client area: nothing is erased under its paints, so scrolling may move its
+// pixels and repaint only what they uncover.
+void SetWindowOpaque(HWND Wnd, bool Opaque);
+// Paints now what is pending in the window, and only that (UpdateWindow goes through the control's Update).
+bool PaintPendingNow(HWND Wnd);
+
+// The input method (the WM_IME_* messages). While WM_IME_COMPOSITION is delivered: the text being composed
+// (GCS_COMPSTR) or the text the composition commits (GCS_RESULTSTR).
+QString ImmGetCompositionString(HWND Wnd, LPARAM Index);
+// The window's own processing shows what of the composition being delivered Parts names: GCS_COMPSTR the text
+// being composed alone, with GCS_RESULTSTR the composition as it came; 0 clears what the window shows of one.
+void ImmShowComposition(HWND Wnd, LPARAM Parts);
+// The composition being delivered goes on to another window, which gets its own WM_IME_* messages (as the system
+// sends it to the window that takes the focus).
+bool ImmForwardComposition(HWND Wnd);
+// Drops any composition under way: the input method starts afresh.
+void ImmCancelComposition();
+// Whether the window takes compositions at all (the native text controls' windows do by themselves).
+void ImmEnableWindow(HWND Wnd, bool Enable);
 
 // Capture and focus.
 HWND SetCapture(HWND Wnd);
@@ -119,6 +138,8 @@ bool BringWindowToTop(HWND Wnd);
 
 // The Qt cursor of a class-library cursor code.
 QCursor CursorOf(SmallInt Cursor);
+// WM_SETCURSOR's answer: the cursor the window shows from now on.
+void SetWindowCursor(HWND Wnd, SmallInt Cursor);
 
 // Internal: the layer records key state and drops timers and the caret of a window going away.
 void SetKeyDown(Word VirtKey, bool Down);

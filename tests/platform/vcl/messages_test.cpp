@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -426,6 +427,100 @@ TEST_F(Fixture, AnEventAtTheAddressOfAnEarlierSubWidgetEventIsStillTranslated) {
         send(Form->Handle(), QEvent::MouseButtonRelease, QPoint(160, 90), Qt::NoButton);
     }
     EXPECT_EQ(clicks, 2);
+}
+
+// A control that answers the input method's questions and notes what each composition message carried.
+class TImeRecorder : public TRecorder {
+public:
+    using TRecorder::TRecorder;
+    std::vector<std::pair<LPARAM, QString>> Compositions; // parts, and the text of the part given
+    bool Enabled = true;
+    void Dispatch(TMessage &M) override {
+        if (M.Msg == WM_IME_COMPOSITION)
+            Compositions.emplace_back(M.LParam, ImmGetCompositionString(Handle(), M.LParam & GCS_RESULTSTR
+                                                                                         ? GCS_RESULTSTR
+                                                                                         : GCS_COMPSTR));
+        if (M.Msg == WM_IME_REQUEST) {
+            switch (M.WParam) {
+            case IMR_ENABLED: *reinterpret_cast<bool *>(M.LParam) = Enabled; M.Result = 1; return;
+            case IMR_COMPOSITIONWINDOW: *reinterpret_cast<TRect *>(M.LParam) = TRect(5, 6, 25, 26); M.Result = 1; return;
+            case IMR_COMPOSITIONFONT: *reinterpret_cast<TFont **>(M.LParam) = Font(); M.Result = 1; return;
+            default: break;
+            }
+        }
+        TRecorder::Dispatch(M);
+    }
+};
+
+TEST(ImeMessages, CompositionsBecomeImeMessagesAndQuestionsGoToTheControl) {
+    auto *form = new TForm(nullptr, 0);
+    form->SetBounds(10, 10, 300, 200);
+    auto *rec = new TImeRecorder(form);
+    rec->SetParent(form);
+    rec->SetBounds(10, 10, 100, 50);
+    rec->Font()->SetName(QStringLiteral("Arial"));
+    form->Show();
+    QApplication::processEvents();
+    ImmEnableWindow(rec->Handle(), true);
+    const std::initializer_list<Cardinal> ime{WM_IME_STARTCOMPOSITION, WM_IME_COMPOSITION, WM_IME_ENDCOMPOSITION,
+                                              WM_CHAR};
+
+    // A text committed at once is typed: WM_CHAR per character, no composition.
+    rec->Log.clear();
+    QInputMethodEvent atOnce;
+    atOnce.setCommitString(QStringLiteral("ab"));
+    QApplication::sendEvent(rec->Handle(), &atOnce);
+    EXPECT_EQ(rec->Only(ime), (std::vector<Cardinal>{WM_CHAR, WM_CHAR}));
+
+    // A composition starts, goes on and ends; what it commits is typed by the default processing, before the end.
+    rec->Log.clear();
+    QInputMethodEvent compose(QStringLiteral("ко"), {});
+    QApplication::sendEvent(rec->Handle(), &compose);
+    QInputMethodEvent more(QStringLiteral("кот"), {});
+    QApplication::sendEvent(rec->Handle(), &more);
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("кот"));
+    QApplication::sendEvent(rec->Handle(), &commit);
+    EXPECT_EQ(rec->Only(ime), (std::vector<Cardinal>{WM_IME_STARTCOMPOSITION, WM_IME_COMPOSITION, WM_IME_COMPOSITION,
+                                                     WM_IME_COMPOSITION, WM_CHAR, WM_CHAR, WM_CHAR,
+                                                     WM_IME_ENDCOMPOSITION}));
+    ASSERT_EQ(rec->Compositions.size(), 3u);
+    EXPECT_TRUE(rec->Compositions[0].first & GCS_COMPSTR);
+    EXPECT_FALSE(rec->Compositions[0].first & GCS_RESULTSTR);
+    EXPECT_EQ(rec->Compositions[0].second, QStringLiteral("ко"));
+    EXPECT_EQ(rec->Compositions[1].second, QStringLiteral("кот"));
+    EXPECT_EQ(rec->Compositions[2].first, GCS_RESULTSTR);
+    EXPECT_EQ(rec->Compositions[2].second, QStringLiteral("кот"));
+    EXPECT_EQ(rec->Find(WM_CHAR)->WParam, WPARAM(u'к'));
+    // Outside a composition nothing is there to read.
+    EXPECT_TRUE(ImmGetCompositionString(rec->Handle(), GCS_COMPSTR).isEmpty());
+
+    // A cancelled composition ends without a text; after the input method was reset the next one starts anew.
+    rec->Log.clear();
+    QInputMethodEvent again(QStringLiteral("ф"), {});
+    QApplication::sendEvent(rec->Handle(), &again);
+    QInputMethodEvent cancel;
+    QApplication::sendEvent(rec->Handle(), &cancel);
+    QApplication::sendEvent(rec->Handle(), &again);
+    ImmCancelComposition();
+    QApplication::sendEvent(rec->Handle(), &again);
+    EXPECT_EQ(rec->Only(ime), (std::vector<Cardinal>{WM_IME_STARTCOMPOSITION, WM_IME_COMPOSITION,
+                                                     WM_IME_COMPOSITION, WM_IME_ENDCOMPOSITION,
+                                                     WM_IME_STARTCOMPOSITION, WM_IME_COMPOSITION,
+                                                     WM_IME_STARTCOMPOSITION, WM_IME_COMPOSITION}));
+
+    // The questions: the control's answers win, in window coordinates for the composition's place.
+    QInputMethodQueryEvent ask(Qt::ImEnabled | Qt::ImCursorRectangle | Qt::ImFont);
+    QApplication::sendEvent(rec->Handle(), &ask);
+    EXPECT_TRUE(ask.value(Qt::ImEnabled).toBool());
+    const QMargins m = rec->NonClientMargins();
+    EXPECT_EQ(ask.value(Qt::ImCursorRectangle).toRect(), QRect(5 + m.left(), 6 + m.top(), 20, 20));
+    EXPECT_EQ(ask.value(Qt::ImFont).value<QFont>().family(), rec->Font()->QtFont().family());
+    rec->Enabled = false;
+    QInputMethodQueryEvent askAgain(Qt::ImEnabled);
+    QApplication::sendEvent(rec->Handle(), &askAgain);
+    EXPECT_FALSE(askAgain.value(Qt::ImEnabled).toBool());
+    delete form;
 }
 
 } // namespace
