@@ -1,5 +1,7 @@
 #include "designer/InspectEditors.h"
 #include "designer/ColtnEdit.h"
+#include "designer/ListItemsEditors.h"
+#include "designer/NodeEditors.h"
 #include "designer/PictEdit.h"
 #include "designer/StrsEdit.h"
 
@@ -10,6 +12,7 @@
 #include "platform/rtl/FloatUtils.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/DialogsCommon.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
@@ -233,6 +236,10 @@ TPropertyEditorFactory DefaultEditorClassFor(PPropInfo PropInfo) {
         TClass c = t->Data.ClassType;
         if (c == TPicture::ClassInfo())
             return EditorClassOf<TPictureProperty>();
+        if (c == TTreeNodes::ClassInfo())
+            return EditorClassOf<TTreeNodesProperty>();
+        if (c == TListItems::ClassInfo())
+            return EditorClassOf<TListItemsProperty>();
         if (c && c->InheritsFrom(TComponent::ClassInfo()))
             return EditorClassOf<TComponentProperty>();
         if (c && c->InheritsFrom(TCollection::ClassInfo()))
