@@ -4,6 +4,8 @@
 
 #include "platform/classes/StringList.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/WinApi.h"
 
 #include <QTimer>
 
@@ -80,10 +82,9 @@ void TInspectorItemList::DeleteChildren(Integer Index) {
 // ---------------------------------------------------------------------------------------------------------------
 QV_CLASS_IMPL(TCustomInspector)
 
+// Color, SelectedColor and SelectedFrameColor come from the grid.
 QV_PUBLISHED(TInspector) {
     P.Enum("Align", &TControl::Align, &TControl::SetAlign, alNone);
-    P.Ord("Color", TypeInfo_TColor(), &TControl::Color, &TControl::SetColor, clWindow)
-        .Stored(&TControl::IsColorStored);
     P.Object("Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);
     P.Event("OnChangeObjects", &TInspector::OnChangeObjects);
     P.Event("OnCreateMethodValue", &TInspectorBase::OnCreateMethodValue);
@@ -97,21 +98,35 @@ QV_PUBLISHED(TInspector) {
 }
 
 TCustomInspector::TCustomInspector(TComponent *AOwner)
-    : TCustomControl(AOwner), FRowMemory(std::make_unique<TStringList>()) {
+    : TInspectorGrid(AOwner), FRowMemory(std::make_unique<TStringList>()) {
     FKindFilter = TTypeKinds(PropertyPageKinds);
 }
 
 TCustomInspector::~TCustomInspector() {
     *FAlive = false;
+    if (FEdit) {
+        // The edit outlives this part of the object: nothing of it may call back here.
+        FEdit->OnChange = nullptr;
+        FEdit->ListItemHeightHook = nullptr;
+        FEdit->PaintListItemHook = nullptr;
+        FEdit->ListWidthHook = nullptr;
+    }
     UnwatchAll();
     FSelection.reset();
     FRows.Clear();
 }
 
 void TCustomInspector::Notification(TComponent *AComponent, TOperation Operation) {
-    TCustomControl::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == FDesigner)
+    TInspectorGrid::Notification(AComponent, Operation);
+    if (Operation != opRemove)
+        return;
+    if (AComponent == FDesigner)
         FDesigner = nullptr;
+    // Child windows go before the control itself when it is freed.
+    if (AComponent == FEdit)
+        FEdit = nullptr;
+    if (AComponent == static_cast<TComponent *>(FHintWindow))
+        FHintWindow = nullptr;
 }
 
 // --- watching ---------------------------------------------------------------------------------------------------
@@ -285,6 +300,7 @@ void TCustomInspector::CreateEditors(const TSelectionList &ASelection, TTypeKind
 // --- rebuild and sub-rows ---------------------------------------------------------------------------------------
 void TCustomInspector::Rebuild() {
     FRebuildPending = false;
+    HideNameHint();
     FCurrentRow = 0;
     FTopRow = 0;
     std::vector<TPropertyEditor *> editors;
@@ -305,7 +321,10 @@ void TCustomInspector::Rebuild() {
         FRows.AddRow()->Editor = e;
     if (FRows.Count() > 0)
         RestoreRow();
+    UpdateScrollBar();
     UpdateEditor();
+    PlaceEditor();
+    Invalidate();
     if (OnChangeObjects.Assigned())
         OnChangeObjects(this, FSelection);
 }
@@ -318,18 +337,50 @@ void TCustomInspector::ExpandRow(Integer Index) {
     if (!RowUsable(Index))
         return;
     std::vector<TPropertyEditor *> subs;
-    row->Editor->AddSubEditors(subs);
+    try {
+        row->Editor->AddSubEditors(subs);
+    } catch (...) {
+        for (TPropertyEditor *e : subs)
+            delete e;
+        UpdateScrollBar();
+        throw;
+    }
     for (size_t k = 0; k < subs.size(); ++k)
         FRows.InsertRow(Index, Index + 1 + Integer(k))->Editor = subs[k];
+    UpdateScrollBar();
+    InvalidateRowsFrom(Index, RowsBottom());
 }
 
 void TCustomInspector::CollapseRow(Integer Index) {
     if (Index < 0 || Index >= FRows.Count())
         return;
     FRows.Items(Index)->Expanded = false;
+    const Integer before = FRows.Count();
     FRows.DeleteChildren(Index);
-    if (FCurrentRow >= FRows.Count())
-        FCurrentRow = std::max(0, FRows.Count() - 1);
+    // The grid toggles only the current row; a current sub-row that went leaves the current row on its parent.
+    if (FCurrentRow > Index && FCurrentRow < Index + 1 + before - FRows.Count()) {
+        FCurrentRow = Index;
+        UpdateEditor();
+    } else if (FCurrentRow > Index)
+        FCurrentRow -= before - FRows.Count();
+    UpdateScrollBar();
+    PlaceEditor();
+    InvalidateRowsFrom(Index, ClientHeight());
+}
+
+void TCustomInspector::InvalidateValues() {
+    if (!HandleAllocated())
+        return;
+    TRect r{FSplitter, 0, ClientWidth(), ClientHeight()};
+    InvalidateRect(Handle(), &r, false);
+}
+
+void TCustomInspector::InvalidateRowsFrom(Integer Index, Integer Bottom) {
+    if (!HandleAllocated())
+        return;
+    const Integer top = std::max(0, (Index - FTopRow) * RowHeight() - 1);
+    TRect r{0, top, ClientWidth(), std::max(top, Bottom)};
+    InvalidateRect(Handle(), &r, false);
 }
 
 // --- row memory -------------------------------------------------------------------------------------------------
@@ -469,14 +520,17 @@ TEditorFlags TCustomInspector::FlagsOf(Integer Index) {
 }
 
 void TCustomInspector::ValueDblClick() {
-    if (!RowUsable(FCurrentRow))
+    TPropertyEditor *e = CurrentEditor();
+    if (!e)
         return;
-    TPropertyEditor *e = FRows.Items(FCurrentRow)->Editor;
     const TEditorFlags f = e->EditorFlags();
     if (HasEditorFlag(f, efEllipsis)) {
         e->PerformEdit();
         UpdateEditor();
-        Invalidate();
+        InvalidateValues();
+    } else if (HasEditorFlag(f, efPickList) && FEdit && FEdit->Items()->Count() >= 2) {
+        const Integer at = FEdit->ItemIndex();
+        FEdit->SetItemIndex(at < 0 || at >= FEdit->Items()->Count() - 1 ? 0 : at + 1);
     }
 }
 
@@ -538,18 +592,59 @@ void TCustomInspector::PaintRowValue(Integer Index, const TRect &Rect) {
 bool TCustomInspector::RowPaintsValue(Integer Index) { return HasEditorFlag(FlagsOf(Index), efPaintValue); }
 
 void TCustomInspector::SetCurrentRow(Integer Index) {
-    if (Index == FCurrentRow || Index < 0 || Index >= RowCount())
-        return;
-    FCurrentRow = Index;
-    UpdateEditor();
-    RememberRow(FCurrentRow);
+    const Integer old = FCurrentRow;
+    TInspectorGrid::SetCurrentRow(Index);
+    if (FCurrentRow != old)
+        RememberRow(FCurrentRow);
 }
 
-void TCustomInspector::UpdateEditor() {}
+void TCustomInspector::UpdateEditor() {
+    TInspectorGrid::UpdateEditor();
+    if (!FEdit || FRows.Count() == 0)
+        return;
+    const TEditorFlags f = FlagsOf(FCurrentRow);
+    // The hooks look the editor up when called: rows and their editors come and go between calls.
+    if (HasEditorFlag(f, efPaintList)) {
+        FEdit->ListItemHeightHook = [this](TCanvas *C) {
+            TPropertyEditor *e = CurrentEditor();
+            return e ? e->ListItemHeight(C) : 0;
+        };
+        FEdit->PaintListItemHook = [this](Integer I, const QString &T, const TRect &R, TCanvas *C, bool Sel) {
+            if (TPropertyEditor *e = CurrentEditor())
+                e->PaintListItem(I, T, R, C, Sel);
+        };
+        FEdit->ListWidthHook = [this](TCanvas *C, Integer W, const QStringList &Items) {
+            TPropertyEditor *e = CurrentEditor();
+            return e ? e->ListWidth(C, W, Items) : W;
+        };
+    } else {
+        FEdit->ListItemHeightHook = nullptr;
+        FEdit->PaintListItemHook = nullptr;
+        FEdit->ListWidthHook = nullptr;
+    }
+    if (HasEditorFlag(f, efLiveApply))
+        FEdit->OnChange = [this](TObject *) { ApplyEdit(); };
+}
 
 void *TCustomInspector::RowItem(Integer Index) { return FRows.Items(Index); }
 
-void TCustomInspector::ApplyEdit() {}
+void TCustomInspector::ApplyEdit() {
+    TPropertyEditor *e = CurrentEditor();
+    if (!e || !FEdit)
+        return;
+    const bool live = HasEditorFlag(e->EditorFlags(), efLiveApply);
+    try {
+        e->TextToValue(FEdit->Text());
+        // A setter may free what the row shows: its rows wait for the rebuild.
+        if (!live && CurrentEditor() == e)
+            FEdit->SetText(e->CommonValueText());
+    } catch (...) {
+        UpdateEditor();
+        throw;
+    }
+    InvalidateValues();
+    InvalidateRow(FCurrentRow);
+}
 
 QString TCustomInspector::CurrentValue() {
     if (!RowUsable(FCurrentRow))
@@ -559,6 +654,15 @@ QString TCustomInspector::CurrentValue() {
 
 bool TCustomInspector::CurrentReadOnly() {
     return !RowUsable(FCurrentRow) || FRows.Items(FCurrentRow)->Editor->IsReadOnly();
+}
+
+Inspect::TInplaceButtonKind TCustomInspector::CurrentButtonKind() {
+    const TEditorFlags f = FlagsOf(FCurrentRow);
+    if (HasEditorFlag(f, efPickList))
+        return Inspect::ibkDropDown;
+    if (HasEditorFlag(f, efEllipsis))
+        return Inspect::ibkEllipsis;
+    return Inspect::ibkNone;
 }
 
 bool TCustomInspector::CurrentNumeric() {
@@ -579,6 +683,27 @@ void TCustomInspector::FillDropDown(TStrings *List) {
 }
 
 void TCustomInspector::RefreshProperty(const QString &Name) {
-    (void)Name;
-    Invalidate();
+    const Integer last = std::min(FRows.Count(), FTopRow + VisibleRowCount());
+    for (Integer i = FTopRow; i < last; ++i) {
+        if (!RowUsable(i))
+            continue;
+        TPropertyEditor *e = FRows.Items(i)->Editor;
+        PPropInfo p = e->FirstPropInfo();
+        if (!p || p->Name.compare(Name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (i == FCurrentRow && FEdit) {
+            QString text;
+            try {
+                text = e->ValueToText();
+            } catch (...) {
+                e->SafeValueText(text);
+            }
+            FEdit->SetText(text);
+        } else if (HandleAllocated()) {
+            TRect r = RowRect(i);
+            r.Left = FSplitter;
+            InvalidateRect(Handle(), &r, false);
+        }
+        return;
+    }
 }

@@ -5,7 +5,7 @@
 // routed to the editors. Event values are the host's business: nine events answer for them. TPropInfoList (the
 // published properties of one object, filtered and intersected) serves the inspector and the IDE.
 #include "designer/InspectEditors.h"
-#include "platform/vcl/Controls.h"
+#include "designer/InspectGrid.h"
 
 #include <QString>
 #include <QStringList>
@@ -72,8 +72,8 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------------------------------
-class TCustomInspector : public TCustomControl, public TInspectorBase, public IDesignerInspector {
-    QV_OBJECT(TCustomInspector, TCustomControl)
+class TCustomInspector : public Inspect::TInspectorGrid, public TInspectorBase, public IDesignerInspector {
+    QV_OBJECT(TCustomInspector, Inspect::TInspectorGrid)
 public:
     explicit TCustomInspector(TComponent *AOwner);
     ~TCustomInspector() override;
@@ -118,30 +118,31 @@ public:
     bool RowUsable(Integer Index) const;
 
     // The grid's row operations.
-    virtual void ValueDblClick();
-    virtual bool CurrentLiveApply();
-    virtual Integer RowLevel(Integer Index);
-    virtual QString RowName(Integer Index);
-    virtual QString RowValue(Integer Index);
-    virtual bool RowExpandable(Integer Index);
-    virtual bool RowExpanded(Integer Index);
-    virtual TColor RowNameColor(Integer Index);
-    virtual void ToggleRow(Integer Index);
-    virtual Integer RowCount();
-    virtual void PaintRowValue(Integer Index, const TRect &Rect);
-    virtual bool RowPaintsValue(Integer Index);
-    virtual void SetCurrentRow(Integer Index);
-    virtual void UpdateEditor();
-    virtual void *RowItem(Integer Index);
-    virtual void ApplyEdit();
-    virtual QString CurrentValue();
-    virtual bool CurrentReadOnly();
-    virtual bool CurrentNumeric();
-    virtual void FillDropDown(TStrings *List);
+    void ValueDblClick() override;
+    bool CurrentLiveApply() override;
+    Integer RowLevel(Integer Index) override;
+    QString RowName(Integer Index) override;
+    QString RowValue(Integer Index) override;
+    bool RowExpandable(Integer Index) override;
+    bool RowExpanded(Integer Index) override;
+    TColor RowNameColor(Integer Index) override;
+    void ToggleRow(Integer Index) override;
+    Integer RowCount() override;
+    void PaintRowValue(Integer Index, const TRect &Rect) override;
+    bool RowPaintsValue(Integer Index) override;
+    void SetCurrentRow(Integer Index) override;
+    void UpdateEditor() override;
+    void *RowItem(Integer Index) override;
+    void ApplyEdit() override;
+    QString CurrentValue() override;
+    bool CurrentReadOnly() override;
+    Inspect::TInplaceButtonKind CurrentButtonKind() override;
+    bool CurrentNumeric() override;
+    void FillDropDown(TStrings *List) override;
 
-    Integer CurrentRow() const { return FCurrentRow; }
-    Integer TopRow() const { return FTopRow; }
-    virtual Integer VisibleRowCount() { return RowCount() - FTopRow; }
+    // What the editors paint on.
+    TCanvas *PaintCanvas() override { return Canvas(); }
+    Integer RowHeight() override { return TInspectorGrid::RowHeight(); }
 
     TGetEditorClass OnGetEditorClass;
     TOnChangeObjects OnChangeObjects;
@@ -151,6 +152,10 @@ protected:
 
 private:
     TEditorFlags FlagsOf(Integer Index);
+    TPropertyEditor *CurrentEditor() { return RowUsable(FCurrentRow) ? FRows.Items(FCurrentRow)->Editor : nullptr; }
+    // The value column (x from the splitter), whole height; rows from Index down to Bottom.
+    void InvalidateValues();
+    void InvalidateRowsFrom(Integer Index, Integer Bottom);
     void Watch(TPersistent *Object);
     void UnwatchAll();
     void ObjectGone(TPersistent *Object);
@@ -159,8 +164,6 @@ private:
     TSelectionList FSelection;
     TInspectorItemList FRows;
     std::unique_ptr<TStringList> FRowMemory;
-    Integer FCurrentRow = 0;
-    Integer FTopRow = 0;
     // Every object a row shows is watched; one that goes is noted until the rebuild that follows.
     std::unordered_set<TPersistent *> FWatched;
     std::unordered_set<const TPersistent *> FGone;

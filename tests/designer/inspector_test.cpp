@@ -489,3 +489,137 @@ TEST_F(TInspectorFixture, ObjectsThatGoLeaveNoStaleRow) {
     Pump();
 }
 } // namespace
+
+// The inspector with its value edit, on a shown window.
+struct TInspectorEditFixture : TInspectorFixture {
+    void SetUp() override {
+        TInspectorFixture::SetUp();
+        Inspector->SetParent(Form);
+        Inspector->SetBounds(200, 0, 240, 300);
+        Form->SetBounds(0, 0, 460, 320);
+        Form->Show();
+        Pump();
+    }
+    void TearDown() override {
+        Inspector->SetParent(nullptr); // the base frees it on its own
+        TInspectorFixture::TearDown();
+    }
+    Inspect::TInspectorEdit *Edit() { return Inspector->Edit(); }
+    void Current(const QString &Name) {
+        const Integer r = Row(Name);
+        ASSERT_GE(r, 0) << Name.toStdString();
+        Inspector->SetCurrentRow(r);
+        ASSERT_EQ(Inspector->CurrentRow(), r);
+    }
+};
+
+TEST_F(TInspectorEditFixture, EnterAppliesToEveryObjectAndABadValueRestoresTheEdit) {
+    auto *button2 = Make<TButton>("Button2");
+    Inspector->SetSelection(Sel({Button1, button2}));
+    Current(QStringLiteral("Width"));
+    const Integer before = Inspector->ModifiedCount;
+    Edit()->SetText(QStringLiteral("123"));
+    Inspector->ApplyEdit();
+    EXPECT_EQ(Button1->Width(), 123);
+    EXPECT_EQ(button2->Width(), 123);
+    EXPECT_EQ(Edit()->Text(), QStringLiteral("123"));
+    EXPECT_GT(Inspector->ModifiedCount, before);
+
+    Edit()->SetText(QStringLiteral("12x"));
+    EXPECT_THROW(Inspector->ApplyEdit(), Exception);
+    EXPECT_EQ(Edit()->Text(), QStringLiteral("123")); // the stored value is back
+    EXPECT_EQ(Button1->Width(), 123);
+
+    // The edit's own Enter goes the same way.
+    Edit()->SetText(QStringLiteral("90"));
+    Word key = VK_RETURN;
+    Edit()->KeyDown(key, TShiftState{});
+    EXPECT_EQ(button2->Width(), 90);
+    Inspector->SetSelection(nullptr);
+}
+
+TEST_F(TInspectorEditFixture, CaptionsApplyWhileTypingAndListsCycleOnDoubleClick) {
+    auto *button2 = Make<TButton>("Button2");
+    Inspector->SetSelection(Sel({Button1, button2}));
+    Current(QStringLiteral("Caption"));
+    EXPECT_EQ(Edit()->Text(), QString()); // two captions that differ show nothing
+    for (const char *typed : {"O", "Ok"}) {
+        Edit()->SetText(QLatin1String(typed));
+        EXPECT_EQ(Button1->Caption(), QLatin1String(typed));
+        EXPECT_EQ(button2->Caption(), QLatin1String(typed));
+    }
+    // A row that is not live applies nothing while typing.
+    Current(QStringLiteral("Height"));
+    Edit()->SetText(QStringLiteral("40"));
+    EXPECT_NE(Button1->Height(), 40);
+
+    // A pick-list row: its values in the edit, a double click steps to the next, from the last to the first.
+    Current(QStringLiteral("Cursor"));
+    EXPECT_EQ(Edit()->ButtonKind(), Inspect::ibkDropDown);
+    ASSERT_GE(Edit()->Items()->Count(), 2);
+    const Integer last = Edit()->Items()->Count() - 1;
+    Edit()->SetText(Edit()->Items()->Strings(last));
+    Inspector->ValueDblClick();
+    EXPECT_EQ(Edit()->Text(), Edit()->Items()->Strings(0));
+    Inspector->ValueDblClick();
+    EXPECT_EQ(Edit()->Text(), Edit()->Items()->Strings(1));
+    EXPECT_EQ(button2->Cursor(), Button1->Cursor());
+    // Its list is painted by the editor; a plain row clears the hooks.
+    EXPECT_TRUE(bool(Edit()->PaintListItemHook));
+    Current(QStringLiteral("Enabled"));
+    EXPECT_FALSE(bool(Edit()->PaintListItemHook));
+    EXPECT_EQ(Edit()->Items()->Strings(0), QStringLiteral("False"));
+    EXPECT_EQ(Inspector->CurrentButtonKind(), Inspect::ibkDropDown);
+    Current(QStringLiteral("Font"));
+    EXPECT_EQ(Inspector->CurrentButtonKind(), Inspect::ibkEllipsis);
+    Current(QStringLiteral("Left"));
+    EXPECT_EQ(Inspector->CurrentButtonKind(), Inspect::ibkNone);
+    EXPECT_TRUE(Inspector->CurrentNumeric());
+    Inspector->SetSelection(nullptr);
+}
+
+TEST_F(TInspectorEditFixture, RefreshedRowsShowTheNewValue) {
+    Inspector->SetSelection(Sel({Button1}));
+    Current(QStringLiteral("Left"));
+    Button1->SetLeft(37);
+    Inspector->RefreshProperty(QStringLiteral("left"));
+    EXPECT_EQ(Edit()->Text(), QStringLiteral("37"));
+    Button1->SetTop(21);
+    Inspector->RefreshProperty(QStringLiteral("Top"));
+    EXPECT_EQ(Inspector->RowValue(Row(QStringLiteral("Top"))), QStringLiteral("21"));
+    EXPECT_EQ(Edit()->Text(), QStringLiteral("37"));
+    Inspector->SetSelection(nullptr);
+}
+
+TEST_F(TInspectorEditFixture, ARememberedRowFarDownIsBroughtIntoView) {
+    Inspector->SetSelection(Sel({Button1}));
+    const Integer visible = Inspector->VisibleRowCount();
+    ASSERT_GT(Inspector->RowCount(), visible + 2);
+    Current(QStringLiteral("Width")); // near the end of a button's rows
+    ASSERT_GE(Inspector->CurrentRow(), visible);
+    Inspector->SetSelection(Sel({Label1}));
+    Inspector->SetSelection(Sel({Button1}));
+    EXPECT_EQ(Inspector->RowName(Inspector->CurrentRow()), QStringLiteral("Width"));
+    EXPECT_GT(Inspector->TopRow(), 0);
+    EXPECT_LE(Inspector->TopRow(), Inspector->CurrentRow());
+    EXPECT_LT(Inspector->CurrentRow(), Inspector->TopRow() + Inspector->VisibleRowCount());
+    // Nothing is shown: the edit is empty and has no size.
+    Inspector->SetSelection(nullptr);
+    EXPECT_EQ(Inspector->TopRow(), 0);
+    EXPECT_EQ(Edit()->Width(), 0);
+}
+
+TEST_F(TInspectorEditFixture, AnObjectFreedByItsOwnValueIsNotTouchedAgain) {
+    // Applying to a freed object's row does nothing; the edit keeps what was typed until the rebuild.
+    auto *doomed = Make<TButton>("Doomed");
+    Inspector->SetSelection(Sel({doomed}));
+    Current(QStringLiteral("Width"));
+    doomed->Free();
+    Edit()->SetText(QStringLiteral("50"));
+    Inspector->ApplyEdit();
+    Inspector->ValueDblClick();
+    Inspector->RefreshProperty(QStringLiteral("Width"));
+    Inspector->Repaint();
+    Pump();
+    EXPECT_EQ(Inspector->RowCount(), 0);
+}
