@@ -143,6 +143,8 @@ int main(int argc, char **argv) {
 
     auto *designer = new TFormDesigner(nullptr);
     designer->OnGetImage = [](TComponent *S, TBitmap *&B) { PaletteImage(S, B); };
+    // Linked before any form is made: each form's hook takes the inspector when it is created.
+    TInspectorWindow inspector = MakeInspectorWindow(designer);
     TDesForm *form = nullptr;
     TDataModule *module = nullptr;
     try {
@@ -228,7 +230,6 @@ int main(int argc, char **argv) {
     };
     tick->SetEnabled(true);
 
-    TInspectorWindow inspector = MakeInspectorWindow(designer);
     tools->Show();
     inspector.Window->Show();
     designer->ShowDesForm(host);
