@@ -137,11 +137,14 @@ void TfrHTML2Export::WriteDocument(const TfrPreparedReport &Doc, const QString &
                     .arg(page.HeightPx());
         for (const TfrPreparedItem &it : page.Items) {
             const TRect &r = it.Bounds;
+            // A framed box grows by the frame so that its borders sit on its edges, as the renderer draws them.
+            const bool framed = it.Kind == TfrItemKind::Text && !it.Frame.Empty() && it.FrameWidth > 0;
+            const int grow = framed ? it.FrameWidth : 0, off = grow / 2;
             QString style = QStringLiteral("left:%1px;top:%2px;width:%3px;height:%4px")
-                                .arg(r.Left)
-                                .arg(r.Top)
-                                .arg(std::max(1, r.Right - r.Left))
-                                .arg(std::max(1, r.Bottom - r.Top));
+                                .arg(r.Left - off)
+                                .arg(r.Top - off)
+                                .arg(std::max(1, r.Right - r.Left + grow))
+                                .arg(std::max(1, r.Bottom - r.Top + grow));
             if (it.FillColor != clNone && it.Kind != TfrItemKind::Line)
                 style += QStringLiteral(";background:%1").arg(CssColor(it.FillColor));
             const QString border = QStringLiteral("%1px solid %2").arg(it.FrameWidth).arg(CssColor(it.FrameColor));

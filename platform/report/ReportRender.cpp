@@ -38,18 +38,20 @@ void DrawFrame(TCanvas *C, const TfrPreparedItem &It) {
     QPainter *p = C->Painter();
     if (!p)
         return;
-    // Each side is a band of the frame's width inside the bounds, so neighbouring cells share their edges cleanly.
+    // Each side is a band of the frame's width centred on the item's edge: the right edge of one cell is the left
+    // edge of the next, so the frames of neighbouring cells fall on the same pixels instead of doubling.
     const QColor col = ColorToQColor(It.FrameColor);
     const TRect &r = It.Bounds;
-    const int w = It.FrameWidth;
+    const int w = It.FrameWidth, off = w / 2;
+    const int x0 = r.Left - off, y0 = r.Top - off, width = r.Right - r.Left + w, height = r.Bottom - r.Top + w;
     if (It.Frame.Contains(frLeft))
-        p->fillRect(QRect(r.Left, r.Top, w, r.Bottom - r.Top), col);
+        p->fillRect(QRect(x0, y0, w, height), col);
     if (It.Frame.Contains(frRight))
-        p->fillRect(QRect(r.Right - w, r.Top, w, r.Bottom - r.Top), col);
+        p->fillRect(QRect(r.Right - off, y0, w, height), col);
     if (It.Frame.Contains(frTop))
-        p->fillRect(QRect(r.Left, r.Top, r.Right - r.Left, w), col);
+        p->fillRect(QRect(x0, y0, width, w), col);
     if (It.Frame.Contains(frBottom))
-        p->fillRect(QRect(r.Left, r.Bottom - w, r.Right - r.Left, w), col);
+        p->fillRect(QRect(x0, r.Bottom - off, width, w), col);
 }
 
 void DrawText(const TfrPreparedReport &Doc, const TfrPreparedItem &It, TCanvas *C) {

@@ -51,17 +51,30 @@ TEST(ReportRender, PaintsTextFramesFillsAndShapesWhereTheyArePlaced) {
     ASSERT_EQ(img.size(), QSize(378, 189));
     EXPECT_GT(DarkPixels(img, QRect(12, 11, 180, 26)), 30) << "the text is drawn";
     EXPECT_EQ(DarkPixels(img, QRect(220, 10, 150, 30)), 0) << "nothing right of the text";
-    // The frame: both left columns dark, the inside white.
-    EXPECT_EQ(DarkPixels(img, QRect(10, 60, 2, 40)), 80);
-    EXPECT_EQ(DarkPixels(img, QRect(20, 70, 80, 20)), 0);
+    // The frame: two pixels centred on each edge (columns 9 and 10 on the left, 109 and 110 on the right), the
+    // inside white.
+    EXPECT_EQ(DarkPixels(img, QRect(9, 60, 2, 40)), 80);
+    EXPECT_EQ(DarkPixels(img, QRect(109, 60, 2, 40)), 80);
+    EXPECT_EQ(DarkPixels(img, QRect(11, 61, 98, 38)), 0);
     EXPECT_EQ(QColor(img.pixel(230, 80)), QColor(255, 0, 0));
     EXPECT_GT(DarkPixels(img, QRect(10, 149, 290, 3)), 250) << "the line";
+
+    // Neighbouring framed cells share their edge: one line between them, not two.
+    TfrPreparedReport grid;
+    TfrPreparedPage &g = grid.AddPage(100, 50, poPortrait);
+    for (int i = 0; i < 2; ++i) {
+        TfrPreparedItem cell = TextItem(QString(), TRect{10 + 50 * i, 10, 60 + 50 * i, 30});
+        cell.Frame = TfrFrameSides{frLeft, frTop, frRight, frBottom};
+        g.Items.push_back(cell);
+    }
+    const QImage cells = frPageImage(grid, 0);
+    EXPECT_EQ(DarkPixels(cells, QRect(55, 15, 10, 10)), 10) << "one column at x = 60";
 
     // Twice the scale puts the same things twice as far.
     const QImage big = frPageImage(doc, 0, 2.0);
     ASSERT_EQ(big.size(), QSize(756, 378));
     EXPECT_EQ(QColor(big.pixel(460, 160)), QColor(255, 0, 0));
-    EXPECT_EQ(DarkPixels(big, QRect(20, 120, 4, 80)), 320);
+    EXPECT_EQ(DarkPixels(big, QRect(18, 120, 4, 80)), 320);
 }
 
 TEST(ReportRender, AlignmentAndMeasuredHeightFollowTheText) {
