@@ -159,6 +159,13 @@ void TInspectorGrid::CreateParams(TCreateParams &Params) {
     Params.WindowClassStyle |= CS_DBLCLKS;
 }
 
+void TInspectorGrid::CreateWnd() {
+    TCustomControl::CreateWnd();
+    // Rows given before the window existed get their scroll bar now.
+    UpdateScrollBar();
+    PlaceEditor();
+}
+
 // Colours ------------------------------------------------------------------------------------------------------
 
 void TInspectorGrid::SetSelectedColor(TColor Value) {

@@ -97,6 +97,7 @@ public:
     // Hides the hint of a name that does not fit (also when the rows are rebuilt).
     void HideNameHint();
     void CreateParams(TCreateParams &Params) override;
+    void CreateWnd() override;
     void SetFocus() override;
     void Dispatch(TMessage &M) override;
     void KeyDown(Word &Key, TShiftState Shift) override;

@@ -111,8 +111,11 @@ void THintWindow::CreateParams(TCreateParams &Params) {
 }
 
 QWidget *THintWindow::CreateWidget(const TCreateParams &) {
+    // The mouse goes through a hint to what lies under it, so a hint shown under the mouse does not take the
+    // mouse away from the control that showed it.
     auto *w = new QtBridge::TWindow<QWidget>(this, nullptr,
-                                              Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+                                              Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                                  Qt::WindowTransparentForInput);
     w->setAttribute(Qt::WA_ShowWithoutActivating);
     w->setFocusPolicy(Qt::NoFocus);
     return w;

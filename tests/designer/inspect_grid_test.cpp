@@ -184,6 +184,24 @@ TEST_F(GridOnForm, FreshGridAndItsValueEdit) {
     delete plain;
 }
 
+TEST_F(GridOnForm, RowsGivenBeforeTheWindowExistsGetTheirScrollBar) {
+    auto *late = new TTestGrid(Form);
+    for (int i = 0; i < 50; ++i) {
+        TRow r;
+        r.Name = QStringLiteral("Row%1").arg(i);
+        late->Rows.push_back(r);
+    }
+    late->UpdateScrollBar();
+    late->PlaceEditor();
+    late->SetBounds(270, 10, 120, 100);
+    late->SetParent(Form);
+    QApplication::processEvents();
+    ASSERT_TRUE(late->HandleAllocated());
+    EXPECT_TRUE(late->ScrollBarVisible(SB_VERT));
+    EXPECT_EQ(late->Edit()->Top(), -1) << "the edit over row 0";
+    EXPECT_EQ(late->Edit()->Width(), late->ClientWidth() - late->Splitter() - 1);
+}
+
 TEST_F(GridOnForm, NoRowsPaintOnlyTheBackgroundAndIgnoreKeys) {
     Fill(0);
     EXPECT_EQ(Grid->Edit()->Width(), 0);

@@ -92,6 +92,16 @@ TEST_F(PopupOnForm, FloatsInScreenCoordinatesAndLeavesTheFocus) {
     delete box;
 }
 
+TEST_F(PopupOnForm, HintWindowLetsTheMouseThrough) {
+    auto *hint = new THintWindow(Form);
+    hint->ActivateHint(TRect(100, 100, 200, 120), QStringLiteral("hint"));
+    ASSERT_TRUE(hint->HandleAllocated());
+    EXPECT_TRUE(hint->Handle()->windowFlags() & Qt::WindowTransparentForInput)
+        << "a hint under the mouse leaves the mouse to the control that showed it";
+    hint->ReleaseHandle();
+    delete hint;
+}
+
 // Paints the whole window: a red ring over the border, green inside.
 class TRingEdit : public TEdit {
 public:
