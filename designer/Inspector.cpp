@@ -636,8 +636,11 @@ void TCustomInspector::ApplyEdit() {
     try {
         e->TextToValue(FEdit->Text());
         // A setter may free what the row shows: its rows wait for the rebuild.
-        if (!live && CurrentEditor() == e)
-            FEdit->SetText(e->CommonValueText());
+        if (!live && CurrentEditor() == e) {
+            QString text;
+            e->SafeValueText(text);
+            FEdit->SetText(text);
+        }
     } catch (...) {
         UpdateEditor();
         throw;
@@ -649,7 +652,10 @@ void TCustomInspector::ApplyEdit() {
 QString TCustomInspector::CurrentValue() {
     if (!RowUsable(FCurrentRow))
         return QString();
-    return FRows.Items(FCurrentRow)->Editor->CommonValueText();
+    // The edit is loaded while rows are clicked and painted: a value that cannot be read shows as its error.
+    QString text;
+    FRows.Items(FCurrentRow)->Editor->SafeValueText(text);
+    return text;
 }
 
 bool TCustomInspector::CurrentReadOnly() {

@@ -41,6 +41,16 @@ QV_PUBLISHED(TShapeB) {
     P.Str("Size", &TShapeB::Size, &TShapeB::Size);
 }
 
+// A property whose getter fails.
+class TFaulty : public TComponent {
+    QV_OBJECT(TFaulty, TComponent)
+public:
+    using TComponent::TComponent;
+    Integer Broken() const { throw Exception(QStringLiteral("sensor offline")); }
+    void SetBroken(Integer) {}
+};
+QV_PUBLISHED(TFaulty) { P.Int("Broken", &TFaulty::Broken, &TFaulty::SetBroken); }
+
 // Editor classes of the host's own: a descendant of the reference editor, and a number shown with a unit.
 class THostComponentProperty : public TComponentProperty {
 public:
@@ -607,6 +617,18 @@ TEST_F(TInspectorEditFixture, ARememberedRowFarDownIsBroughtIntoView) {
     Inspector->SetSelection(nullptr);
     EXPECT_EQ(Inspector->TopRow(), 0);
     EXPECT_EQ(Edit()->Width(), 0);
+}
+
+TEST_F(TInspectorEditFixture, AValueThatCannotBeReadShowsItsErrorInRowAndEdit) {
+    auto *faulty = Construct<TFaulty>(Form);
+    faulty->SetName(QStringLiteral("Faulty"));
+    Inspector->SetSelection(Sel({faulty}));
+    const Integer broken = Row(QStringLiteral("Broken"));
+    EXPECT_EQ(Inspector->RowValue(broken), QStringLiteral("(sensor offline)"));
+    EXPECT_NO_THROW(Inspector->SetCurrentRow(broken));
+    EXPECT_EQ(Edit()->Text(), QStringLiteral("(sensor offline)"));
+    EXPECT_NO_THROW(Inspector->Repaint());
+    Inspector->SetSelection(nullptr);
 }
 
 TEST_F(TInspectorEditFixture, AnObjectFreedByItsOwnValueIsNotTouchedAgain) {
