@@ -1,5 +1,6 @@
 // Preparation over real data: an embedded Firebird database made here, report datasets over FIBPlus datasets,
 // bands, groups and their sums, page numbers, stretching, pictures from blobs, composites, dialogs and errors.
+#include "platform/db/DataLinks.h"
 #include "platform/fib/FIBDataSet.h"
 #include "platform/fib/FIBDatabase.h"
 #include "platform/report/ReportChart.h"
@@ -400,4 +401,53 @@ TEST_F(ReportPrepareTest, ChartDrawsTheRowsOfItsDatasetAndKeepsItsSettingsInTheF
     TBytesStream again;
     back.SaveToStream(&again);
     EXPECT_EQ(again.Bytes(), saved.Bytes());
+}
+
+TEST_F(ReportPrepareTest, DetailRowsFollowTheirMasterAndAReportQueryIsADataset) {
+    db->Execute(QStringLiteral("CREATE TABLE LINES (ID INTEGER NOT NULL PRIMARY KEY, ORDER_ID INTEGER, ITEM VARCHAR(20), "
+                               "QTY INTEGER)"));
+    AddRows(3);
+    const int lines[][3] = {{1, 1, 2}, {2, 1, 5}, {3, 3, 7}};
+    for (const auto &l : lines)
+        db->Execute(QStringLiteral("INSERT INTO LINES VALUES (%1, %2, 'товар %1', %3)").arg(l[0]).arg(l[1]).arg(l[2]));
+    if (tr->InTransaction())
+        tr->CommitRetaining();
+    TDataSource src(&owner);
+    src.SetDataSet(ds);
+    auto *detail = new TpFIBDataSet(&owner);
+    detail->SetName(QStringLiteral("Lines"));
+    detail->SetDatabase(db);
+    detail->SelectSQL()->SetText(QStringLiteral("SELECT ITEM, QTY FROM LINES WHERE ORDER_ID = :ID ORDER BY ID"));
+    detail->SetDataSource(&src);
+    detail->SetDetailConditions({dcForceOpen});
+    auto *frLines = new TfrDBDataSet(&owner);
+    frLines->SetName(QStringLiteral("frLines"));
+    frLines->SetDataSet(detail);
+
+    TfrPage *page = SmallPage();
+    page->SetPaperSize(210, 297);
+    Memo(Band(page, btMasterData, 20, "MasterData1", "frOrders"), "Order", "Заказ [Orders.\"ID\"]");
+    Memo(Band(page, btDetailHeader, 20, "DetailHeader1"), "DH", "Строки заказа [Orders.\"ID\"]");
+    Memo(Band(page, btDetailData, 20, "DetailData1", "frLines"), "Line", "[LINE#]. [Lines.\"ITEM\"] x [QTY]");
+    Memo(Band(page, btDetailFooter, 20, "DetailFooter1"), "DF", "Штук: [SUM([Lines.\"QTY\"])]");
+    ASSERT_TRUE(report->PrepareReport());
+    // Order 2 has no lines: neither header nor footer.
+    EXPECT_EQ(PageTexts(0), (QStringList{"Заказ 1", "Строки заказа 1", "1. товар 1 x 2", "2. товар 2 x 5", "Штук: 7",
+                                         "Заказ 2", "Заказ 3", "Строки заказа 3", "1. товар 3 x 7", "Штук: 7"}));
+
+    // The FIBPlus add-in: a query the report holds, found by its own name.
+    auto *query = new TfrFIBQuery(report);
+    query->SetName(QStringLiteral("qTotals"));
+    query->SetDatabase(db);
+    query->SQL()->SetText(QStringLiteral("SELECT CUSTOMER, SUM(AMOUNT) AS TOTAL FROM ORDERS GROUP BY CUSTOMER"));
+    report->Clear();
+    TfrPage *p2 = SmallPage();
+    TfrMemoView *total = Memo(Band(p2, btMasterData, 20, "MasterData1", "qTotals"), "Total",
+                              "[qTotals.\"CUSTOMER\"]: [TOTAL]");
+    total->SetDisplayFormat(QStringLiteral("0.00"));
+    ASSERT_TRUE(report->PrepareReport());
+    EXPECT_EQ(Texts("Total"), QStringList{"Иванов: 60,00"});
+    EXPECT_FALSE(query->Query()->Active()) << "the report's own query is closed after the report";
+    delete query;
+    EXPECT_THROW(report->PrepareReport(), EfrError) << "a freed query is no dataset any more";
 }
