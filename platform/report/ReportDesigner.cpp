@@ -1,5 +1,6 @@
 #include "platform/report/ReportDesigner.h"
 
+#include "platform/classes/Colors.h"
 #include "platform/db/DataSet.h"
 #include "platform/report/ReportData.h"
 #include "platform/report/ReportPrepared.h"
@@ -11,6 +12,7 @@
 #include "platform/vcl/WinApi.h"
 
 #include <QFileInfo>
+#include <QTimer>
 #include <algorithm>
 
 QV_UNIT(FR_Desgn)
@@ -74,6 +76,11 @@ public:
     void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
     void DblClick() override;
+    bool DoMouseWheel(TShiftState, Integer WheelDelta, TPoint) override {
+        TControlScrollBar *bar = FForm->FScroll->VertScrollBar();
+        bar->SetPosition(bar->Position() - WheelDelta / 120 * 6 * bar->Increment());
+        return true;
+    }
 
 protected:
     void Paint() override;
@@ -261,8 +268,8 @@ void TfrDesignPane::Paint() {
 
 void TfrDesignPane::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
     TCustomControl::MouseDown(Button, Shift, X, Y);
-    if (CanFocus())
-        SetFocus();
+    // The pane takes no focus: a focused child of the scroll box would be scrolled into view, and the form's key
+    // preview serves the keys anyway.
     if (Button != mbLeft)
         return;
     FStart = TPoint(X, Y);
@@ -438,6 +445,7 @@ void TfrDesignerForm::BuildControls() {
     FRight->SetParent(this);
     auto *label = new TLabel(this);
     label->SetBounds(6, 4, 240, 16);
+    label->SetAlign(alTop);
     label->SetCaption(QStringLiteral("Свойства"));
     label->SetParent(FRight);
     FPropValue = new TEdit(this);
@@ -493,7 +501,14 @@ void TfrDesignerForm::UpdateAll() {
     UpdateTabs();
     Integer w = 0, h = 0;
     FPane->Measure(w, h);
+    TControlScrollBar *hb = FScroll->HorzScrollBar(), *vb = FScroll->VertScrollBar();
+    const Integer hx = hb->Position(), vy = vb->Position();
+    hb->SetPosition(0);
+    vb->SetPosition(0);
     FPane->SetBounds(0, 0, w, h);
+    FScroll->UpdateScrollBars();
+    hb->SetPosition(hx);
+    vb->SetPosition(vy);
     FPane->Invalidate();
     UpdateProperties();
     UpdateStatus();
@@ -684,7 +699,15 @@ QStringList TfrDesignerForm::PropertyLines() const {
     for (PPropInfo pi : GetPropList(obj)) {
         if (!pi->PropType || pi->PropType->Kind == tkMethod || pi->PropType->Kind == tkClass)
             continue;
-        lines << pi->Name + u'=' + GetPropValue(obj, pi, true).AsString();
+        // A report page has no window: its dialog settings are not shown.
+        if (auto *page = dynamic_cast<TfrPage *>(obj);
+            page && page->PageType() == ptReport &&
+            (pi->Name.startsWith(QLatin1String("Dialog")) || pi->Name == QLatin1String("Caption")))
+            continue;
+        if (pi->PropType == TypeInfo_TColor())
+            lines << pi->Name + u'=' + ColorToString(TColor(GetOrdProp(obj, pi)));
+        else
+            lines << pi->Name + u'=' + GetPropValue(obj, pi, true).AsString();
     }
     return lines;
 }
@@ -696,7 +719,16 @@ bool TfrDesignerForm::SetProperty(const QString &Name, const QString &Value) {
         return false;
     try {
         const TTypeKind k = pi->PropType ? pi->PropType->Kind : tkUnknown;
-        if (k == tkInteger || k == tkInt64) {
+        if (pi->PropType == TypeInfo_TColor()) {
+            Integer c = 0;
+            if (!IdentToColor(Value.trimmed(), c)) {
+                bool ok = false;
+                c = Integer(Value.trimmed().toLongLong(&ok));
+                if (!ok)
+                    throw EConvertError(QStringLiteral("\"%1\" не является цветом").arg(Value));
+            }
+            SetOrdProp(obj, pi, c);
+        } else if (k == tkInteger || k == tkInt64) {
             bool ok = false;
             const qlonglong n = Value.trimmed().toLongLong(&ok);
             if (!ok)
@@ -805,8 +837,18 @@ bool TfrDesignerForm::EditMemo(TfrMemoView *Memo) {
         if (i >= 0)
             memo->SetSelText(u'[' + From->Items()->Strings(i) + u']');
     };
-    fields->OnDblClick = [insert, fields](TObject *) { insert(fields); };
-    vars->OnDblClick = [insert, vars](TObject *) { insert(vars); };
+    // The list box reports one double click both as a mouse double click and as its item's: one insert per turn
+    // of the event loop.
+    auto once = std::make_shared<bool>(false);
+    auto insertOnce = [insert, once](TListBox *From) {
+        if (*once)
+            return;
+        *once = true;
+        QTimer::singleShot(0, [once] { *once = false; });
+        insert(From);
+    };
+    fields->OnDblClick = [insertOnce, fields](TObject *) { insertOnce(fields); };
+    vars->OnDblClick = [insertOnce, vars](TObject *) { insertOnce(vars); };
     auto *ins = new TButton(&dlg);
     ins->SetName(QStringLiteral("InsertButton"));
     ins->SetBounds(396, 336, 120, 25);
@@ -1050,6 +1092,11 @@ void TfrDesignerForm::KeyDown(Word &Key, TShiftState Shift) {
             return TForm::KeyDown(Key, Shift);
     }
     Key = 0;
+}
+
+void TfrDesignerForm::DoShow() {
+    TForm::DoShow();
+    UpdateAll();
 }
 
 TCustomControl *TfrDesignerForm::DesignPane() const {

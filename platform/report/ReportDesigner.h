@@ -90,6 +90,8 @@ public:
     TRect ObjectRect(TfrObject *Obj) const;
 
 protected:
+    // The scroll bars exist once the window does: the view is laid out again then.
+    void DoShow() override;
     bool CloseQueryInner();
 
 private:

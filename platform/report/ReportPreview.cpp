@@ -40,6 +40,14 @@ protected:
             FForm->FScroll->SetFocus();
     }
 
+    bool DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) override {
+        (void)Shift;
+        (void)MousePos;
+        TControlScrollBar *bar = FForm->FScroll->VertScrollBar();
+        bar->SetPosition(bar->Position() - WheelDelta / 120 * 3 * bar->Increment() * 2);
+        return true;
+    }
+
 private:
     Integer ShownPages() const { return FForm->FZoomMode == pzTwoPages && FForm->FPageNo < FForm->PageCount() ? 2 : 1; }
     TfrPreviewForm *FForm;
@@ -217,7 +225,8 @@ void TfrPreviewForm::ApplyZoom() {
     const Integer availH = std::max<Integer>(FScroll->ClientHeight() - 2 * PageGap - 4, 50);
     switch (FZoomMode) {
     case pzPageWidth:
-        FScale = double(availW) / p.WidthPx();
+        // A page taller than the window brings a vertical scroll bar: its width is left for it.
+        FScale = double(availW - 20) / p.WidthPx();
         break;
     case pzOnePage:
         FScale = std::min(double(availW) / p.WidthPx(), double(availH) / p.HeightPx());
@@ -238,7 +247,18 @@ void TfrPreviewForm::UpdateView() {
     if (FPane) {
         Integer w = 0, h = 0;
         FPane->Measure(w, h);
+        // Laid out unscrolled, the box takes its range from the pane; the old position comes back as far as the
+        // new range allows.
+        TControlScrollBar *hb = FScroll->HorzScrollBar(), *vb = FScroll->VertScrollBar();
+        const Integer hx = hb->Position(), vy = vb->Position();
+        hb->SetPosition(0);
+        vb->SetPosition(0);
         FPane->SetBounds(0, 0, std::max(w, FScroll->ClientWidth()), std::max(h, FScroll->ClientHeight()));
+        FScroll->UpdateScrollBars();
+        // Scroll bars that came or went changed the room left for the pane.
+        FPane->SetBounds(0, 0, std::max(w, FScroll->ClientWidth()), std::max(h, FScroll->ClientHeight()));
+        hb->SetPosition(hx);
+        vb->SetPosition(vy);
         FPane->Invalidate();
     }
     if (FPageEdit)
@@ -421,6 +441,11 @@ void TfrPreviewForm::Resize() {
     TForm::Resize();
     if (FZoomMode != pzDefault)
         UpdateView();
+}
+
+void TfrPreviewForm::DoShow() {
+    TForm::DoShow();
+    UpdateView();
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -59,6 +59,8 @@ public:
     void Resize() override;
 
 protected:
+    // The scroll bars exist once the window does: the view is laid out again then.
+    void DoShow() override;
     void Notification(TComponent *AComponent, TOperation Operation) override;
 
 private:

@@ -5,6 +5,8 @@
 #include "platform/db/DBCtrls.h"
 #include "platform/db/Fields.h"
 #include "platform/fib/FIBDatabase.h"
+#include "platform/report/ReportPrepared.h"
+#include "platform/report/ReportPreview.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/DdeMan.h"
 #include "platform/vcl/Dialogs.h"
@@ -22,6 +24,8 @@
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QRegularExpression>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -531,6 +535,46 @@ TEST_F(EngineTest, ExampleRefusesAnOrderWithoutAQuantity) {
     qty->SetText(QStringLiteral("5"));
     button->OnClick(button);
     EXPECT_EQ(orders->RecordCount(), 4);
+}
+
+// The menu item of the example shows its orders report: grouped by goods with their sums, the page numbers.
+TEST_F(EngineTest, ExampleShowsTheOrdersReport) {
+    const QString project = FDir.filePath(QStringLiteral("demo.xmd"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QORVEX_TEST_DATA "/../../examples/demo.xmd"), project));
+    CreateExampleDatabase(FDir.filePath(QStringLiteral("demo.fdb")));
+    TScriptApp &app = Run(project);
+    ASSERT_FALSE(app.CompileFailed());
+    TCustomForm *main = Application->MainForm();
+    ASSERT_NE(main, nullptr);
+    auto *item = dynamic_cast<TMenuItem *>(main->FindComponent(QStringLiteral("ReportItem")));
+    ASSERT_NE(item, nullptr);
+    QStringList texts;
+    Integer pages = 0;
+    std::function<void()> look = [&] {
+        for (Integer i = 0; i < Screen->FormCount(); ++i)
+            if (auto *f = dynamic_cast<TfrPreviewForm *>(Screen->Forms(i)); f && f->Modal()) {
+                pages = f->PageCount();
+                for (const TfrPreparedItem &it : f->Document()->Page(0).Items)
+                    texts << it.Text;
+                f->Close();
+                return;
+            }
+        QTimer::singleShot(5, look);
+    };
+    QTimer::singleShot(5, look);
+    item->OnClick(item);
+    EXPECT_TRUE(FBoxes.empty()) << (FBoxes.empty() ? std::string() : FBoxes[0].toStdString());
+    EXPECT_EQ(pages, 1);
+    EXPECT_TRUE(texts.contains(QStringLiteral("Товар: Бумага"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Итого: 40"))) << "the group of Ручки: " << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("1 из 1")));
+    // Groups in the order of the goods' names; the total of every row.
+    EXPECT_LT(texts.indexOf(QStringLiteral("Товар: Бумага")), texts.indexOf(QStringLiteral("Товар: Папки")));
+    // The thousands separator is the locale's (a space of some kind here).
+    const QString total = texts.filter(QStringLiteral("Всего по всем товарам:")).value(0);
+    EXPECT_EQ(QString(total).remove(QRegularExpression(QStringLiteral("[\\s\\x{00A0}\\x{202F},.]"))),
+              QStringLiteral("Всегоповсемтоварам:572000"))
+        << total.toStdString();
 }
 
 TEST_F(EngineTest, StubsCallNoScriptAndKeyAndMouseEventsReachTheirProcedures) {
