@@ -132,7 +132,6 @@ void TPopupMenu::Popup(Integer X, Integer Y) {
         FOpen = nullptr;
     }
     auto *menu = new QMenu();
-    menu->setAttribute(Qt::WA_DeleteOnClose);
     FItems->FillQtMenu(menu);
     FOpen = menu;
     QPointer<QMenu> guard(menu);
@@ -145,8 +144,14 @@ void TPopupMenu::Popup(Integer X, Integer Y) {
         at.rx() -= menu->sizeHint().width();
     else if (FAlignment == paCenter)
         at.rx() -= menu->sizeHint().width() / 2;
-    if (QtApplicationIsHeadless())
+    if (QtApplicationIsHeadless()) {
+        menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(at); // nobody can choose: the menu stays open without blocking
-    else
-        menu->exec(at);
+        return;
+    }
+    // The chosen item's command runs inside the menu's own event handling; one that runs a modal loop (a dialog)
+    // must not see the menu freed under it, so the menu goes only once exec is back.
+    menu->exec(at);
+    if (guard)
+        guard->deleteLater();
 }
