@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <cmath>
 
 QV_UNIT(Printers)
 
@@ -112,14 +113,15 @@ void TPrinter::ApplyLayout() {
 
 Integer TPrinter::Resolution() const { return const_cast<TPrinter *>(this)->QtPrinter().resolution(); }
 
+// From the settings, so that they answer before a document starts as well as during one.
 Integer TPrinter::PageWidth() const {
-    auto &q = const_cast<TPrinter *>(this)->QtPrinter();
-    return q.pageLayout().fullRectPixels(q.resolution()).width();
+    const double mm = FOrientation == poLandscape ? FPaperH : FPaperW;
+    return Integer(std::lround(mm / 25.4 * Resolution()));
 }
 
 Integer TPrinter::PageHeight() const {
-    auto &q = const_cast<TPrinter *>(this)->QtPrinter();
-    return q.pageLayout().fullRectPixels(q.resolution()).height();
+    const double mm = FOrientation == poLandscape ? FPaperW : FPaperH;
+    return Integer(std::lround(mm / 25.4 * Resolution()));
 }
 
 void TPrinter::BeginDoc() {

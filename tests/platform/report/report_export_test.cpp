@@ -3,10 +3,12 @@
 #include "platform/report/ReportData.h"
 #include "platform/report/ReportExport.h"
 #include "platform/report/ReportPrepared.h"
+#include "platform/rtl/DateUtils.h"
 #include "platform/vcl/Printers.h"
 #include "platform/vcl/RtfText.h"
 
 #include <QDir>
+#include <QPrinter>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -42,7 +44,9 @@ protected:
         TfrBand *data = band(btMasterData, "Data", "Rows");
         memo(data, "Name", "Строка [LINE#]", 0, 150);
         memo(data, "Amount", "[LINE# * 1.5]", 150, 100)->SetAlignment(taRightJustify);
-        memo(band(btReportSummary, "Sum"), "Total", "[SUM([LINE#] * 1.5)]", 0, 250);
+        TfrBand *summary = band(btReportSummary, "Sum");
+        memo(summary, "Total", "[SUM([LINE#] * 1.5)]", 0, 250);
+        memo(summary, "Today", "[DATE]", 250, 50);
         memo(band(btPageFooter, "Foot"), "Foot", "[PAGE#] из [TOTALPAGES]", 0, 300);
         ASSERT_TRUE(report->PrepareReport());
         ASSERT_GT(report->PreparedPages()->PageCount(), 3);
@@ -174,6 +178,10 @@ TEST_F(ReportExportTest, XlsxTypesNumbersKeepsTextsAndMergesSpans) {
         EXPECT_TRUE(sheet.contains(QLatin1String(v))) << v;
     static const QRegularExpression numberCell(QStringLiteral("<c r=\"[A-Z]+\\d+\"( s=\"\\d+\")?><v>"));
     EXPECT_GE(sheet.count(numberCell), 61);
+    // A date alone in its memo is a number with a date format.
+    const QString styles = QString::fromUtf8(ZipEntry(path("r.xlsx"), "xl/styles.xml"));
+    EXPECT_TRUE(styles.contains(QStringLiteral("formatCode=\"dd.mm.yyyy\"")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<v>%1</v>").arg(qint64(Date()))));
     // The header spans the columns the rows' two cells make; the total spans two of them too.
     EXPECT_TRUE(sheet.contains(QStringLiteral("<mergeCells"))) << sheet.left(400).toStdString();
     // Column A is the left margin; B and C the rows' two cells, D the rest of the header's width.
@@ -259,4 +267,31 @@ TEST_F(ReportExportTest, FailedOutputsKeepThePreviousFile) {
     // A missing folder: the export fails and says so.
     TfrRtfAdvExport rtf(&owner);
     EXPECT_THROW(report->ExportTo(&rtf, path("no/such/dir/r.rtf")), EfrError);
+}
+
+TEST(Printer, TakesThePrintDialogsChoiceFromItsQtPrinter) {
+    TPrinter printer;
+    ASSERT_GE(printer.Printers()->Count(), 1);
+    EXPECT_EQ(printer.Printers()->Strings(printer.Printers()->Count() - 1), TPrinter::PdfPrinterName());
+    EXPECT_THROW(printer.SetPrinterIndex(printer.Printers()->Count()), EPrinter);
+    QPrinter &q = printer.QtPrinter();
+    q.setOutputFileName(QStringLiteral("/tmp/выбранный.pdf"));
+    q.setCopyCount(3);
+    q.setPageOrientation(QPageLayout::Landscape);
+    q.setPageSize(QPageSize(QPageSize::A5));
+    printer.ReadFromQtPrinter();
+    EXPECT_TRUE(printer.PdfTarget());
+    EXPECT_EQ(printer.FileName(), QStringLiteral("/tmp/выбранный.pdf"));
+    EXPECT_EQ(printer.Copies(), 3);
+    EXPECT_EQ(printer.Orientation(), poLandscape);
+    EXPECT_NEAR(printer.PaperWidthMM(), 148, 1);
+    EXPECT_NEAR(printer.PaperHeightMM(), 210, 1);
+    // The page in device pixels follows paper and orientation.
+    printer.SetPaperSize(100, 200);
+    printer.SetOrientation(poPortrait);
+    const double dpi = printer.Resolution();
+    EXPECT_NEAR(printer.PageWidth(), 100 / 25.4 * dpi, 2);
+    printer.SetOrientation(poLandscape);
+    EXPECT_NEAR(printer.PageWidth(), 200 / 25.4 * dpi, 2);
+    EXPECT_THROW(printer.SetPaperSize(0, 10), EPrinter);
 }

@@ -451,3 +451,28 @@ TEST_F(ReportPrepareTest, DetailRowsFollowTheirMasterAndAReportQueryIsADataset) 
     delete query;
     EXPECT_THROW(report->PrepareReport(), EfrError) << "a freed query is no dataset any more";
 }
+
+TEST_F(ReportPrepareTest, DocumentPageAndBandEventsComeInOrder) {
+    AddRows(25);
+    TfrPage *page = SmallPage();
+    Memo(Band(page, btPageHeader, 40, "PageHeader1"), "Head", "Заказы");
+    Memo(Band(page, btMasterData, 20, "MasterData1", "frOrders"), "Row", "[Orders.\"ID\"]");
+    QStringList log;
+    report->OnBeginDoc = [&](TObject *) { log << "doc"; };
+    report->OnEndDoc = [&](TObject *) { log << "/doc"; };
+    report->OnBeginPage = [&](Integer No) { log << QStringLiteral("page%1").arg(No); };
+    report->OnEndPage = [&](Integer No) { log << QStringLiteral("/page%1").arg(No); };
+    int rowsBegun = 0, rowsEnded = 0;
+    report->OnBeginBand = [&](TfrBand *B) {
+        if (B->BandType() == btMasterData)
+            ++rowsBegun;
+        else
+            log << B->Name();
+    };
+    report->OnEndBand = [&](TfrBand *B) { rowsEnded += B->BandType() == btMasterData; };
+    ASSERT_TRUE(report->PrepareReport());
+    // 302 px a page, 40 of header: 13 rows on a page, so 25 rows make two pages.
+    EXPECT_EQ(log, (QStringList{"doc", "page0", "PageHeader1", "/page0", "page1", "PageHeader1", "/page1", "/doc"}));
+    EXPECT_EQ(rowsBegun, 25) << "a row moved to the next page is begun once";
+    EXPECT_EQ(rowsEnded, 25);
+}
