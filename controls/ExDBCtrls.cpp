@@ -8,9 +8,6 @@
 #include "platform/vcl/WinApi.h"
 #include "platform/vcl/WinDraw.h"
 
-#include <QCursor>
-#include <QWidget>
-
 #include <algorithm>
 
 namespace ExDBCtrls {

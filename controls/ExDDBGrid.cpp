@@ -10,9 +10,9 @@
 #include "platform/vcl/WinApi.h"
 #include "platform/vcl/WinDraw.h"
 
-#include <QImage>
-
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 using namespace ExGrids;
 
@@ -1000,18 +1000,19 @@ void TExDBGridColumns::Update(TCollectionItem *Item) {
 // The indicator pictures, drawn here as named bitmap resources (white is transparent).
 
 namespace {
-QImage IndicatorPicture(int Kind) {
-    TBitmap b;
-    b.SetWidth(12);
-    b.SetHeight(12);
-    TCanvas *c = b.Canvas();
-    c->Brush()->SetColor(clWhite);
-    c->FillRect(TRect(0, 0, 12, 12));
-    c->Brush()->SetColor(clBlack);
-    c->Pen()->SetColor(clBlack);
-    auto arrow = [&] {
-        for (int i = 0; i < 5; ++i)
-            c->FillRect(TRect(4 + i, 1 + i, 5 + i, 11 - i));
+TBitmap::TBitmapPainter IndicatorPainter(int Kind) {
+    return [Kind] {
+        TBitmap b;
+        b.SetWidth(12);
+        b.SetHeight(12);
+        TCanvas *c = b.Canvas();
+        c->Brush()->SetColor(clWhite);
+        c->FillRect(TRect(0, 0, 12, 12));
+        c->Brush()->SetColor(clBlack);
+        c->Pen()->SetColor(clBlack);
+        auto arrow = [&] {
+            for (int i = 0; i < 5; ++i)
+                c->FillRect(TRect(4 + i, 1 + i, 5 + i, 11 - i));
     };
     auto dot = [&](int x, int y) { c->FillRect(TRect(x, y, x + 4, y + 4)); };
     switch (Kind) {
@@ -1037,6 +1038,7 @@ QImage IndicatorPicture(int Kind) {
         break;
     }
     return b.Image();
+    };
 }
 
 const char *const KIndicatorNames[5] = {"XDBGARROW", "XDBEDIT", "XDBINSERT", "XDBMULTIDOT", "XDBMULTIARROW"};
@@ -1047,15 +1049,15 @@ void RegisterIndicatorResources() {
         return;
     done = true;
     for (int i = 0; i < 5; ++i)
-        TBitmap::RegisterResource(QString::fromLatin1(KIndicatorNames[i]), [i] { return IndicatorPicture(i); });
+        TBitmap::RegisterResource(QString::fromLatin1(KIndicatorNames[i]), IndicatorPainter(i));
 }
 
 // The system's primary language is taken from the desktop locale: Korean asks for the editor always shown.
 bool PrimaryLanguageKorean() {
-    const QByteArray lang = qgetenv("LC_ALL").isEmpty()
-                                ? (qgetenv("LC_MESSAGES").isEmpty() ? qgetenv("LANG") : qgetenv("LC_MESSAGES"))
-                                : qgetenv("LC_ALL");
-    return lang.startsWith("ko");
+    for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (const char *lang = std::getenv(name); lang && *lang)
+            return std::strncmp(lang, "ko", 2) == 0;
+    return false;
 }
 } // namespace
 

@@ -9,9 +9,7 @@
 #include "platform/vcl/WinApi.h"
 #include "platform/vcl/WinDraw.h"
 
-#include <QLineEdit>
 #include <QPainter>
-#include <QWidget>
 
 #include <algorithm>
 
@@ -215,11 +213,9 @@ void TInplaceEdit::BoundsChanged() {
     ApplyFormatRect();
 }
 
-// The formatting rectangle becomes the line edit's text margins.
 void TInplaceEdit::ApplyFormatRect() {
-    if (QLineEdit *e = LineEdit())
-        e->setTextMargins(FFormatRect.Left, FFormatRect.Top, std::max(0, Width() - FFormatRect.Right),
-                          std::max(0, Height() - FFormatRect.Bottom));
+    if (HandleAllocated())
+        Perform(EM_SETRECTNP, 0, LPARAM(&FFormatRect));
 }
 
 void TInplaceEdit::InvalidateEdit() {

@@ -10,9 +10,6 @@
 #include "platform/vcl/WinApi.h"
 #include "platform/vcl/WinDraw.h"
 
-#include <QCursor>
-#include <QWidget>
-
 #include <algorithm>
 
 namespace ExStdCtrls {

@@ -394,7 +394,17 @@ void TCustomEdit::DefaultHandler(TMessage &M) {
         return;
     case EM_GETMARGINS: M.Result = MAKELONG(Word(FLeftMargin), Word(FRightMargin)); return;
     case EM_SETRECTNP:
-    case EM_SETRECT: return; // no effect on a single-line edit
+    case EM_SETRECT: {
+        // Only a multi-line edit has a formatting rectangle (the grid's in-place editor is one, over a line edit):
+        // the rectangle becomes the text margins.
+        TCreateParams params;
+        CreateParams(params);
+        if (e && M.LParam && (params.Style & ES_MULTILINE)) {
+            const TRect r = *reinterpret_cast<const TRect *>(M.LParam);
+            e->setTextMargins(r.Left, r.Top, std::max(0, ClientWidth() - r.Right), std::max(0, ClientHeight() - r.Bottom));
+        }
+        return;
+    }
     default: break;
     }
     TWinControl::DefaultHandler(M);

@@ -5,6 +5,7 @@
 #include "platform/vcl/WinApi.h"
 
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 
 namespace {
@@ -27,6 +28,9 @@ TEST_F(GridEditor, SitsOnePixelInsideTheCellWithItsTextMargins) {
     const TRect c = Grid->CellRect(1, 2);
     EXPECT_EQ(e->BoundsRect(), TRect(c.Left + 1, c.Top, c.Right - 1, c.Bottom));
     EXPECT_EQ(e->FormatRect(), TRect(2, 1, e->Width() - 2, e->Height()));
+    auto *line = qobject_cast<QLineEdit *>(e->Handle());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->textMargins(), QMargins(2, 1, 2, 0)) << "the formatting rectangle is the text's place";
     EXPECT_EQ(e->Text(), QStringLiteral("beta"));
     EXPECT_TRUE(e->Handle()->isVisible()) << "the editor's window is shown";
     EXPECT_EQ(e->SelLength(), 0) << "EditorMode := True puts the caret at the end";
@@ -35,6 +39,7 @@ TEST_F(GridEditor, SitsOnePixelInsideTheCellWithItsTextMargins) {
     Grid->Style = gesEllipsis;
     Grid->InvalidateEditor();
     EXPECT_EQ(e->FormatRect().Right, e->Width() - 2 - e->ButtonWidth);
+    EXPECT_EQ(line->textMargins().right(), 2 + e->ButtonWidth);
     EXPECT_EQ(e->ButtonRect(), TRect(e->Width() - e->ButtonWidth, 0, e->Width(), e->Height()));
 }
 
