@@ -1,5 +1,6 @@
 #include "designer/InspectGrid.h"
 
+#include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
@@ -417,6 +418,19 @@ void TInspectorGrid::SetFocus() {
 
 // Painting ------------------------------------------------------------------------------------------------------
 
+namespace {
+// What a row operation that raised shows in its place: painting never raises.
+template <class Fn> QString SafeText(Fn &&Text) {
+    try {
+        return Text();
+    } catch (const Exception &e) {
+        return QStringLiteral("(%1)").arg(e.Message());
+    } catch (const std::exception &e) {
+        return QStringLiteral("(%1)").arg(QString::fromLocal8Bit(e.what()));
+    }
+}
+} // namespace
+
 void TInspectorGrid::Paint() {
     TCanvas *c = Canvas();
     const Integer cw = ClientWidth(), ch = ClientHeight();
@@ -444,7 +458,7 @@ void TInspectorGrid::Paint() {
         const bool current = i == FCurrentRow;
         c->Brush()->SetColor(current ? FSelectedColor : Color());
         c->Font()->SetColor(RowNameColor(i));
-        c->TextRect(nameBox, indent + 2, bandTop + 2, RowName(i));
+        c->TextRect(nameBox, indent + 2, bandTop + 2, SafeText([&] { return RowName(i); }));
         if (current) {
             c->Brush()->SetColor(FSelectedColor);
             c->FillRect(TRect(FSplitter + 1, bandTop, cw, bandBottom + 1));
@@ -463,12 +477,19 @@ void TInspectorGrid::Paint() {
             c->FillRect(TRect(0, bandTop + 1, indent, bandBottom + 1));
             const TRect valueBox(FSplitter + 1, nameBox.Top, cw, nameBox.Bottom);
             c->Font()->SetColor(ValueColor);
-            if (RowPaintsValue(i)) {
+            c->Brush()->SetColor(Color());
+            QString failed;
+            if (RowPaintsValue(i))
+                failed = SafeText([&] {
+                    PaintRowValue(i, valueBox);
+                    return QString();
+                });
+            else
+                c->TextRect(valueBox, FSplitter + 3, bandTop + 2, SafeText([&] { return RowValue(i); }));
+            if (!failed.isEmpty()) {
                 c->Brush()->SetColor(Color());
-                PaintRowValue(i, valueBox);
-            } else {
-                c->Brush()->SetColor(Color());
-                c->TextRect(valueBox, FSplitter + 3, bandTop + 2, RowValue(i));
+                c->Font()->SetColor(ValueColor);
+                c->TextRect(valueBox, FSplitter + 3, bandTop + 2, failed);
             }
             if (i + 1 == FCurrentRow && k + 1 < visible) {
                 c->Pen()->SetColor(FSelectedFrameColor);

@@ -524,6 +524,23 @@ TEST_F(ValueEdit, ButtonAndFrameLook) {
     EXPECT_EQ(Edit->Perform(EM_GETMARGINS) >> 16, 2);
 }
 
+TEST_F(ValueEdit, ButtonWithTheThreeDLook) {
+    Edit->SetCtl3D(true);
+    Edit->SetButtonKind(ibkEllipsis);
+    QApplication::processEvents();
+    const Integer v = GetSystemMetrics(SM_CXVSCROLL);
+    const Integer w = Edit->Width(), h = Edit->Height();
+    const TRect b = Edit->ButtonRect();
+    EXPECT_EQ(b, TRect(w - v - 5, 0, w - 4, h - 4)) << "inside the sunken edge";
+    QImage img = Edit->Handle()->grab().toImage();
+    const int o = 2; // the sunken edge
+    EXPECT_EQ(Px(img, o + b.Left + 3, o + 3), Rgb(clBtnFace)) << "the middle filled";
+    EXPECT_EQ(Px(img, o + b.Right - 1, o + b.Bottom - 1), Rgb(cl3DDkShadow)) << "a raised edge";
+    EXPECT_NE(Px(img, o + b.Left, o + 5), Rgb(cl3DDkShadow));
+    EXPECT_TRUE(Edit->PointOnButton(TPoint{b.Left + 2, 3}));
+    EXPECT_FALSE(Edit->PointOnButton(TPoint{b.Left - 2, 3}));
+}
+
 TEST_F(ValueEdit, HeightFollowsTheFontAndItemsStep) {
     const TTextMetric tm = FontTextMetrics(Edit->Font());
     Edit->AdjustHeight();

@@ -41,6 +41,7 @@ class TTestGrid : public TInspectorGrid {
 public:
     using TInspectorGrid::TInspectorGrid;
     std::vector<TRow> Rows;
+    Integer Throwing = -1; // the row whose value cannot be read
     int DblClicks = 0, Applies = 0, Toggles = 0;
     QStringList Applied;
     bool FailApply = false;
@@ -48,7 +49,11 @@ public:
     Integer RowCount() override { return Integer(Rows.size()); }
     Integer RowLevel(Integer I) override { return Rows[size_t(I)].Level; }
     QString RowName(Integer I) override { return Rows[size_t(I)].Name; }
-    QString RowValue(Integer I) override { return Rows[size_t(I)].Value; }
+    QString RowValue(Integer I) override {
+        if (I == Throwing)
+            throw Exception(QStringLiteral("Access violation"));
+        return Rows[size_t(I)].Value;
+    }
     bool RowExpandable(Integer I) override { return Rows[size_t(I)].Expandable; }
     bool RowExpanded(Integer I) override { return Rows[size_t(I)].Expanded; }
     void ToggleRow(Integer I) override {
@@ -637,6 +642,24 @@ TEST_F(GridOnForm, NameHintForNamesThatDoNotFit) {
     Mouse(Grid, QEvent::MouseMove, RowPoint(1, 30));
     Mouse(Grid->Edit(), QEvent::MouseMove, TPoint{5, 5});
     EXPECT_FALSE(shown()) << "moving over the value edit";
+}
+
+TEST_F(GridOnForm, AValueThatCannotBeReadPaintsAsTextAndTheRestStillPaints) {
+    Fill(5);
+    Grid->Throwing = 1;
+    bool raised = false;
+    Application->OnException = [&](TObject *, Exception *) { raised = true; };
+    QImage img = Grid->Handle()->grab().toImage();
+    Application->OnException = TExceptionEvent();
+    EXPECT_FALSE(raised) << "painting raised";
+    const Integer h = Grid->RowHeight(), s = Grid->Splitter();
+    // Row 1's value cell holds text; the rows below it are painted (their indent lines).
+    bool text = false;
+    for (Integer x = s + 3; x < s + 40; ++x)
+        for (Integer y = h + 2; y < 2 * h - 2; ++y)
+            text = text || (qBlue(Px(img, 1 + x, 1 + y)) >= 100 && qRed(Px(img, 1 + x, 1 + y)) < 60);
+    EXPECT_TRUE(text);
+    EXPECT_EQ(Px(img, 1 + (h - 3), 1 + 4 * h + h / 2), Rgb(TColor(0x808080)));
 }
 
 TEST_F(GridOnForm, PaintedGeometryAndColours) {
