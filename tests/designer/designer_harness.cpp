@@ -87,6 +87,8 @@ TInspectorWindow MakeInspectorWindow(TFormDesigner *Designer) {
         if (!Name.isEmpty() && names->IndexOf(Name) < 0)
             names->Add(Name);
     };
+    // No editors of the host's own: the inspector chooses.
+    i->OnGetEditorClass = [](PPropInfo, TPersistent *) -> TPropertyEditorClass { return nullptr; };
     // The host of the event rows: a handler is its name, listed once.
     i->OnGetMethodValue = [](const TMethod &M) { return DesignMethodName(M); };
     i->OnMethodEqual = [](const TMethod &A, const TMethod &B) { return DesignMethodName(A) == DesignMethodName(B); };

@@ -56,6 +56,15 @@ class THostComponentProperty : public TComponentProperty {
 public:
     using TComponentProperty::TComponentProperty;
 };
+class TBrokenSubRowsProperty : public TIntegerProperty {
+public:
+    using TIntegerProperty::TIntegerProperty;
+    TEditorFlags EditorFlags() override { return EditorFlagBit(efExpandable); }
+    void AddSubEditors(std::vector<TPropertyEditor *> &List) override {
+        List.push_back(new TIntegerProperty(Inspector, EntryCount));
+        throw Exception(QStringLiteral("no parts"));
+    }
+};
 class TPixelsProperty : public TIntegerProperty {
 public:
     using TIntegerProperty::TIntegerProperty;
@@ -236,6 +245,27 @@ TEST_F(TInspectorFixture, RowMemoryReopensTheLastRowTheComponentHas) {
     EXPECT_EQ(Inspector->RowName(Inspector->CurrentRow()), QStringLiteral("Size"));
     auto *timer = Construct<TTimer>(Form);
     Inspector->SetSelection(Sel({timer}));
+    EXPECT_EQ(Inspector->RowName(Inspector->CurrentRow()), QStringLiteral("Name"));
+    Inspector->SetSelection(nullptr);
+}
+
+TEST_F(TInspectorFixture, SubRowsThatCannotBeMadeLeaveTheRowExpandedAndEmpty) {
+    auto &a = *Construct<TShapeA>(Form);
+    Inspector->OnGetEditorClass = [](PPropInfo P, TPersistent *) -> TPropertyEditorClass {
+        return P->Name == QLatin1String("Depth") ? EditorClassOf<TBrokenSubRowsProperty>() : nullptr;
+    };
+    Inspector->SetSelection(Sel({&a}));
+    const Integer rows = Inspector->RowCount();
+    ASSERT_TRUE(Inspector->RowExpandable(0));
+    EXPECT_THROW(Inspector->ToggleRow(0), Exception);
+    EXPECT_TRUE(Inspector->RowExpanded(0));
+    EXPECT_EQ(Inspector->RowCount(), rows); // the sub-row made before the error is not kept
+    // The remembered path through it does not stop the rebuild.
+    Inspector->RowMemory()->Insert(0, QStringLiteral("Depth.Size"));
+    Inspector->SetSelection(nullptr);
+    EXPECT_NO_THROW(Inspector->SetSelection(Sel({&a})));
+    EXPECT_TRUE(Inspector->RowExpanded(0));
+    // Size is looked for under Depth only, so the next remembered row wins.
     EXPECT_EQ(Inspector->RowName(Inspector->CurrentRow()), QStringLiteral("Name"));
     Inspector->SetSelection(nullptr);
 }
