@@ -6,6 +6,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Messages.h"
 #include "platform/vcl/StdCtrls.h"
 
 QV_UNIT(ListItemsEditors)
@@ -196,6 +197,17 @@ end
 
 TListItems_EditForm::TListItems_EditForm(TComponent *AOwner) : TForm(AOwner) { PrepareListItemsEditForm(); }
 
+void TListItems_EditForm::Dispatch(TMessage &Message) {
+    if (Message.Msg == CM_DIALOGKEY && Message.WParamLo() == VK_RETURN) {
+        TWinControl *a = ActiveControl();
+        if (a && (a == Edit2 || a == Edit3)) {
+            Message.Result = 0;
+            return;
+        }
+    }
+    TForm::Dispatch(Message);
+}
+
 void TListItems_EditForm::FormShow(TObject *) {
     TTreeNodes *nodes = TreeView1->Items();
     nodes->BeginUpdate();
@@ -267,6 +279,7 @@ void TListItems_EditForm::Edit2KeyPress(TObject *, QChar &Key) {
 void TListItems_EditForm::Edit2KeyDown(TObject *Sender, Word &Key, TShiftState) {
     if (Key != VK_RETURN)
         return;
+    Key = 0;
     auto *edit = dynamic_cast<TEdit *>(Sender);
     TTreeNode *n = TreeView1->Selected();
     if (edit && n) {

@@ -46,6 +46,8 @@ public:
     void FormShow(TObject *Sender);
     void FormClose(TObject *Sender, TCloseAction &Action);
 
+    // Enter in the edits that act on it (apply, then the next edit) is theirs, not the OK button's.
+    void Dispatch(TMessage &Message) override;
     static const QString &FormText();
 };
 

@@ -4,6 +4,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Messages.h"
 #include "platform/vcl/StdCtrls.h"
 
 #include <memory>
@@ -222,6 +223,17 @@ end
 
 TNode_EditForm::TNode_EditForm(TComponent *AOwner) : TForm(AOwner) { PrepareNodeEditForm(); }
 
+void TNode_EditForm::Dispatch(TMessage &Message) {
+    if (Message.Msg == CM_DIALOGKEY && Message.WParamLo() == VK_RETURN) {
+        TWinControl *a = ActiveControl();
+        if (a && (a == Edit1 || a == Edit2 || a == Edit3 || a == Edit4)) {
+            Message.Result = 0;
+            return;
+        }
+    }
+    TForm::Dispatch(Message);
+}
+
 void TNode_EditForm::Button1Click(TObject *) {
     TTreeNode *n = TreeView1->Items()->Add(TreeView1->Selected(), QString());
     TreeView1->SetSelected(n);
@@ -271,7 +283,10 @@ void TNode_EditForm::Edit1KeyPress(TObject *, QChar &Key) {
 }
 
 void TNode_EditForm::Edit1KeyDown(TObject *, Word &Key, TShiftState) {
-    if (Key == VK_RETURN && Edit2->CanFocus())
+    if (Key != VK_RETURN)
+        return;
+    Key = 0;
+    if (Edit2->CanFocus())
         Edit2->SetFocus();
 }
 
@@ -283,6 +298,7 @@ void TNode_EditForm::Edit2KeyPress(TObject *, QChar &Key) {
 void TNode_EditForm::Edit2KeyDown(TObject *Sender, Word &Key, TShiftState) {
     if (Key != VK_RETURN)
         return;
+    Key = 0;
     auto *edit = dynamic_cast<TEdit *>(Sender);
     TTreeNode *n = TreeView1->Selected();
     if (edit && n) {

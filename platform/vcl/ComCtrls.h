@@ -708,6 +708,7 @@ public:
     TLVSubItemImageEvent OnGetSubItemImage;
 
     void Dispatch(TMessage &M) override;
+    void WndProc(TMessage &Message) override;
     void Notification(TComponent *AComponent, TOperation Operation) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
     void DblClick() override;

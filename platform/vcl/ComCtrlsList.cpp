@@ -711,6 +711,21 @@ void TCustomListView::Scroll(Integer, Integer DY) {
     Invalidate();
 }
 
+void TCustomListView::WndProc(TMessage &Message) {
+    // A list that drags by itself still selects on the press; the drag begins, over an item, once the mouse has
+    // moved past the threshold.
+    if ((Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) && DragMode() == dmAutomatic &&
+        !IsDesigning() && !Dragging()) {
+        const Integer x = SmallInt(Message.LParam & 0xFFFF), y = SmallInt((Message.LParam >> 16) & 0xFFFF);
+        FControlState.Include(csLButtonDown);
+        Dispatch(Message);
+        if (GetItemAt(x, y))
+            BeginDrag(false);
+        return;
+    }
+    TCustomControl::WndProc(Message);
+}
+
 void TCustomListView::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
     FinishEdit(false);
     if (FViewStyle == vsReport && FShowColumnHeaders && Y < HeaderHeight() && Button == mbLeft) {

@@ -7,6 +7,7 @@
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/ImgList.h"
+#include "platform/vcl/Messages.h"
 #include "platform/vcl/StdCtrls.h"
 
 #include <gtest/gtest.h>
@@ -215,12 +216,23 @@ TEST_F(NodeItemDialogs, TreeNodeIndexEditsTakeDigitsAndApplyOnEnter) {
                 d->Edit2KeyDown(x.Edit, enter, TShiftState{});
                 EXPECT_EQ(now(), QString::fromLatin1(x.Expected)) << x.Text;
             }
-            d->Button4->Click(); // OK
+            // Enter reaching the edit the way a key does (the form's dialog keys first) applies the value and
+            // leaves the dialog open: the OK button does not take it.
+            d->SetActiveControl(d->Edit3);
+            d->Edit3->SetText(QStringLiteral("6"));
+            d->Edit3->Perform(CN_KEYDOWN, VK_RETURN, 0);
+            d->Edit3->Perform(WM_KEYDOWN, VK_RETURN, 0);
+            EXPECT_EQ(d->ModalResult(), mrNone);
+            EXPECT_EQ(a->SelectedIndex(), 6);
+            // Elsewhere Enter is the OK button's.
+            d->SetActiveControl(d->TreeView1);
+            d->TreeView1->Perform(CN_KEYDOWN, VK_RETURN, 0);
+            EXPECT_EQ(d->ModalResult(), mrOk);
         },
         [&] { e->PerformEdit(); });
     Application->OnException = nullptr;
     EXPECT_EQ(errors.size(), 1); // the number too large for an integer
-    EXPECT_EQ(Shape(Tree->Items()->GetFirstNode(), true), QStringLiteral("a:-1/5/2(b:0/0/-1),c:0/0/-1"));
+    EXPECT_EQ(Shape(Tree->Items()->GetFirstNode(), true), QStringLiteral("a:-1/6/2(b:0/0/-1),c:0/0/-1"));
     EXPECT_GT(Inspector->ModifiedCount, modified);
 }
 

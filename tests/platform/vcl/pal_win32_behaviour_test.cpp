@@ -236,6 +236,41 @@ TEST(PalWin32ListView, HeaderCaptionsFollowTheColumnsAlignment) {
     EXPECT_GT(middle(3), 70);
 }
 
+// A list that drags by itself (the collection editor's) still selects on a press, with Ctrl adding to it; the drag
+// starts only once the mouse has moved, and never from empty space.
+TEST(PalWin32ListView, AnAutomaticDragListStillSelectsOnAPress) {
+    std::unique_ptr<TForm> form(new TForm(nullptr, 0));
+    auto *lv = new TListView(form.get());
+    lv->SetParent(form.get());
+    lv->SetBounds(0, 0, 300, 200);
+    lv->SetViewStyle(vsReport);
+    lv->SetShowColumnHeaders(false);
+    lv->SetRowSelect(true);
+    lv->SetMultiSelect(true);
+    lv->SetDragMode(dmAutomatic);
+    lv->Columns()->Add()->SetWidth(280);
+    for (const char *s : {"one", "two", "three"})
+        lv->Items()->Add()->SetCaption(QString::fromLatin1(s));
+    form->Show();
+    auto press = [&](Integer Row, WPARAM Keys) {
+        const TRect r = lv->Items()->Item(Row)->DisplayRect(0);
+        const LPARAM at = MAKELONG(Word(20), Word(r.Top + 1));
+        lv->Perform(WM_LBUTTONDOWN, MK_LBUTTON | Keys, at);
+        lv->Perform(WM_LBUTTONUP, Keys, at);
+    };
+    press(1, 0);
+    EXPECT_EQ(lv->Selected(), lv->Items()->Item(1));
+    EXPECT_EQ(lv->SelCount(), 1);
+    press(2, MK_CONTROL);
+    EXPECT_EQ(lv->SelCount(), 2);
+    EXPECT_FALSE(lv->Dragging());
+    // Below the rows: the selection is cleared, no drag.
+    lv->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELONG(Word(20), Word(190)));
+    lv->Perform(WM_LBUTTONUP, 0, MAKELONG(Word(20), Word(190)));
+    EXPECT_EQ(lv->SelCount(), 0);
+    EXPECT_FALSE(lv->Dragging());
+}
+
 TEST(PalWin32ListView, ReportColumnsSelectionAndHitTest) {
     std::unique_ptr<TForm> form(new TForm(nullptr, 0));
     auto *lv = new TListView(form.get());
