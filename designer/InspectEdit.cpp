@@ -283,12 +283,11 @@ void TInplaceEdit::DropDown() {
 void TInplaceEdit::CloseUp(bool Accept) {
     if (!FDropDownList)
         return;
-    if (Accept) {
-        SetItemIndex(FDropDownList->ItemIndex());
-        SetModified(true);
-    }
+    // The list is closed before the value is taken: taking it may re-place the edit (a rebuild of the owner's
+    // rows), which closes an open list again.
     TInplaceListbox *list = FDropDownList;
     FDropDownList = nullptr;
+    const Integer picked = list->ItemIndex();
     list->SetVisible(false);
     // The list may be closing from inside one of its own handlers: the hidden list is freed by the next
     // drop-down or with the edit.
@@ -296,6 +295,10 @@ void TInplaceEdit::CloseUp(bool Accept) {
     FClosedList = list;
     if (GetCaptureControl() == this)
         SetCaptureControl(nullptr);
+    if (Accept) {
+        SetItemIndex(picked);
+        SetModified(true);
+    }
     Invalidate();
 }
 

@@ -45,6 +45,7 @@ public:
     int DblClicks = 0, Applies = 0, Toggles = 0;
     QStringList Applied;
     bool FailApply = false;
+    bool RebuildOnApply = false; // applying rebuilds the rows, as a changed value may
 
     Integer RowCount() override { return Integer(Rows.size()); }
     Integer RowLevel(Integer I) override { return Rows[size_t(I)].Level; }
@@ -68,6 +69,11 @@ public:
         ++Applies;
         Applied << Edit()->Text();
         Rows[size_t(CurrentRow())].Value = Edit()->Text();
+        if (RebuildOnApply) {
+            UpdateScrollBar();
+            PlaceEditor();
+            UpdateEditor();
+        }
     }
     QString CurrentValue() override { return Rows[size_t(CurrentRow())].Value; }
     bool CurrentReadOnly() override { return Rows[size_t(CurrentRow())].ReadOnly; }
@@ -503,6 +509,32 @@ TEST_F(GridOnForm, AListPickThatCannotBeAppliedRestoresSilently) {
     ASSERT_TRUE(e->IsDroppedDown());
     Grid->SetCurrentRow(1);
     EXPECT_FALSE(e->IsDroppedDown());
+}
+
+TEST_F(GridOnForm, APickWhoseApplyReplacesTheEditClosesTheListOnce) {
+    Fill(3);
+    Grid->Rows[0].Kind = ibkDropDown;
+    Grid->Rows[0].Values = QStringList{"one", "two", "three"};
+    Grid->Rows[0].Value = QStringLiteral("one");
+    Grid->UpdateEditor();
+    Grid->RebuildOnApply = true;
+    TInspectorEdit *e = Grid->Edit();
+    Form->SetActiveControl(e);
+    Key(e, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(e->IsDroppedDown());
+    Key(e, Qt::Key_Down);
+    Key(e, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_FALSE(e->IsDroppedDown());
+    EXPECT_EQ(Grid->Rows[0].Value, QStringLiteral("two"));
+    EXPECT_EQ(e->Text(), QStringLiteral("two"));
+    EXPECT_EQ(GetCaptureControl(), nullptr);
+    // By the mouse as well.
+    e->DropDown();
+    TInplaceListbox *list = e->DropDownList();
+    list->SetItemIndex(2);
+    list->MouseUp(mbLeft, TShiftState{}, 3, 3);
+    EXPECT_FALSE(e->IsDroppedDown());
+    EXPECT_EQ(Grid->Rows[0].Value, QStringLiteral("three"));
 }
 
 TEST_F(GridOnForm, ScrollBarWheelAndShrinking) {
