@@ -1,7 +1,7 @@
 #include "ide/DesignProject.h"
 
 #include "controls/ExStdCtrls.h"
-#include "designer/InspectEditors.h"
+#include "designer/Inspector.h"
 #include "ide/MDialog.h"
 #include "ide/ScriptEditor.h"
 #include "ide/ScriptMemoStyler.h"
@@ -292,6 +292,14 @@ void TDesProjectForm::BuildWindow() {
     TabControl1->SetAlign(alClient);
     TabControl1->Tabs()->Add(QStringLiteral("Свойства"));
     TabControl1->Tabs()->Add(QStringLiteral("События"));
+
+    Inspector = new TInspector(this);
+    Inspector->SetName(QStringLiteral("Inspector"));
+    Inspector->SetParent(TabControl1);
+    Inspector->SetAlign(alClient);
+    Inspector->SetSelectedColor(clInactiveCaptionText);
+    Inspector->SetSelectedFrameColor(clBackground);
+    FormsDesigner->SetInspector(Inspector);
 
     OnShow = [this](TObject *s) { FormShow(s); };
 }

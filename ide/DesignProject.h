@@ -21,7 +21,7 @@
 #include <memory>
 
 class TBitmap;
-class TInspectorBase;
+class TInspector;
 class TScriptIDEEditor;
 class TScriptModule;
 class TScriptMemoStyler;
@@ -80,8 +80,8 @@ public:
     TTabControl *TabControl1 = nullptr;
     TStatusBar *StatusBar1 = nullptr;
     TFormDesigner *FormsDesigner = nullptr;
-    // The object inspector below the tree; nil until the inspector component is built in.
-    TInspectorBase *Inspector = nullptr;
+    // The object inspector below the tree, in TabControl1.
+    TInspector *Inspector = nullptr;
     TImageList *ImageList1 = nullptr;
     TPopupMenu *DesForm__Popup = nullptr;
     TPopupMenu *ObjPopupMenu = nullptr;

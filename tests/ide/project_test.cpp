@@ -1,6 +1,7 @@
 // The project manager: new, open, save and close of projects, the tree's rules and the module dialog.
 #include "project_fixture.h"
 
+#include "designer/Inspector.h"
 #include "platform/vcl/WinApi.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,10 @@ TEST_F(ProjectManager, StartWithoutArgumentMakesTheNewProject) {
     EXPECT_TRUE(Project->FProjectOpen);
     EXPECT_FALSE(Project->FModified);
     EXPECT_EQ(Project->FProjectDir, QDir::homePath());
+    // The inspector sits below the tree and hears the designer.
+    ASSERT_NE(Project->Inspector, nullptr);
+    EXPECT_EQ(Project->Inspector->Parent(), Project->TabControl1);
+    EXPECT_EQ(Project->FormsDesigner->Inspector(), static_cast<IDesignerInspector *>(Project->Inspector));
     ASSERT_NE(ScriptIDEEditor, nullptr);
     ASSERT_EQ(ScriptIDEEditor->PageCount(), 1);
     TScriptModule *page = ScriptIDEEditor->Page(0);
