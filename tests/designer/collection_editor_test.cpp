@@ -64,6 +64,31 @@ TPartItem::TPartItem(TCollection *Collection)
     : TCollectionItem(Collection), FSubs(std::make_unique<TOwnedCollection>(this, TPartItem::ClassInfo())) {}
 TPartItem::~TPartItem() = default;
 
+// A collection that declares display attributes: the editor shows one column per attribute.
+class TAttrCollection : public TOwnedCollection {
+    QV_OBJECT(TAttrCollection, TOwnedCollection)
+public:
+    TAttrCollection(TPersistent *AOwner) : TOwnedCollection(AOwner, TPartItem::ClassInfo()) {}
+    Integer GetAttrCount() const override { return 2; }
+    QString GetAttr(Integer Index) const override { return Index == 0 ? QStringLiteral("Title") : QStringLiteral("No"); }
+    QString GetItemAttr(Integer Index, Integer ItemIndex) const override {
+        return Index == 0 ? static_cast<TPartItem *>(Items(ItemIndex))->Title : QString::number(ItemIndex + 1);
+    }
+};
+
+class TAttrHolder : public TComponent {
+    QV_OBJECT(TAttrHolder, TComponent)
+public:
+    explicit TAttrHolder(TComponent *AOwner) : TComponent(AOwner), FRows(std::make_unique<TAttrCollection>(this)) {}
+    TCollection *Rows() const { return FRows.get(); }
+    void SetRows(TCollection *V) { FRows->Assign(V); }
+
+private:
+    std::unique_ptr<TAttrCollection> FRows;
+};
+QV_PUBLISHED(TAttrCollection) {}
+QV_PUBLISHED(TAttrHolder) { P.Object("Rows", &TAttrHolder::Rows, &TAttrHolder::SetRows); }
+
 // An inspector that counts what it is given, and can be told to refuse it.
 class TCountingInspector : public TInspector {
 public:
@@ -419,6 +444,64 @@ TEST_F(CollectionEditorTest, AFailedPushIsShownOnceAndClosesTheWindow) {
     EXPECT_TRUE(w->Closing());
     Pump();
     EXPECT_TRUE(OpenCollectionEditorList().empty());
+}
+
+TEST_F(CollectionEditorTest, DisplayAttributesGiveColumnsAndSubItems) {
+    auto *h = new TAttrHolder(Form);
+    h->SetName(QStringLiteral("Attr1"));
+    for (const char *t : {"x", "y"})
+        static_cast<TPartItem *>(h->Rows()->Add())->Title = QString::fromLatin1(t);
+    TCollectionEditor *w = Open(h, "Rows");
+    ASSERT_NE(w, nullptr);
+    TListColumns *cols = w->ListView1->Columns();
+    ASSERT_EQ(cols->Count(), 2);
+    EXPECT_EQ(cols->Items(0)->Caption(), QStringLiteral("Title"));
+    EXPECT_EQ(cols->Items(1)->Caption(), QStringLiteral("No"));
+    EXPECT_TRUE(w->ListView1->ShowColumnHeaders());
+    EXPECT_EQ(Rows(w), (QStringList{QStringLiteral("x"), QStringLiteral("y")}));
+    EXPECT_EQ(w->ListView1->Items()->Item(1)->SubItems()->Strings(0), QStringLiteral("2"));
+    // A changed caption alone renews that row only; unchanged rows keep their selection.
+    Select(w, "0");
+    static_cast<TPartItem *>(h->Rows()->Items(1))->Title = QStringLiteral("z");
+    w->RefreshItemList();
+    EXPECT_EQ(Rows(w), (QStringList{QStringLiteral("x"), QStringLiteral("z")}));
+    RefreshCollectionItem(h->Rows(), h->Rows()->Items(1));
+    EXPECT_EQ(w->ListView1->Items()->Item(1)->SubItems()->Strings(0), QStringLiteral("2"));
+}
+
+TEST_F(CollectionEditorTest, DraggingRowsWithinTheList) {
+    struct Case {
+        const char *Selected;
+        Integer Target;
+        bool Accepted;
+        const char *Order;
+    };
+    const Case cases[] = {
+        {"01", 3, true, "CDABE"},  // from above: each lands at the target's place
+        {"4", 1, true, "AEBCD"},   // from below: in front of the target
+        {"34", 0, true, "DEABC"},  // a block from below keeps its order
+        {"1", 1, false, "ABCDE"},  // over a selected row: refused
+    };
+    for (const Case &k : cases) {
+        Holder->Items()->Clear();
+        for (const char *t : {"A", "B", "C", "D", "E"})
+            Part(Holder, t);
+        TCollectionEditor *w = Open(Holder, "Items");
+        w->RefreshItemList();
+        Select(w, k.Selected);
+        const TRect r = w->ListView1->Items()->Item(k.Target)->DisplayRect(0);
+        bool accept = false;
+        w->ListView1DragOver(w->ListView1, w->ListView1, r.Left + 5, r.Top + 1, dsDragMove, accept);
+        EXPECT_EQ(accept, k.Accepted) << k.Selected;
+        bool fromElsewhere = true;
+        w->ListView1DragOver(w->ListView1, Button, r.Left + 5, r.Top + 1, dsDragMove, fromElsewhere);
+        EXPECT_FALSE(fromElsewhere);
+        if (accept)
+            w->ListView1DragDrop(w->ListView1, w->ListView1, r.Left + 5, r.Top + 1);
+        EXPECT_EQ(Order(Holder), QString::fromLatin1(k.Order)) << k.Selected;
+        for (Integer i = 0; i < 5; ++i)
+            EXPECT_EQ(Rows(w)[i], QStringLiteral("%1 - %2").arg(i).arg(Holder->Part(i)->Title));
+    }
 }
 
 } // namespace

@@ -165,6 +165,30 @@ TEST_F(PictureDialogs, DialogLayoutAndRenderedPreview) {
     }
 }
 
+TEST_F(PictureDialogs, AnEmptyPreviewSaysNoneInItsMiddle) {
+    auto e = Editor(Image, QStringLiteral("Picture"));
+    WithModal<TPictureEditorDlg>(
+        [&](TPictureEditorDlg *d) {
+            EXPECT_FALSE(d->Save->Enabled());
+            EXPECT_FALSE(d->Clear->Enabled());
+            const QImage shot = d->Handle()->grab().toImage();
+            const TPoint origin = d->ImagePaintBox->ClientToScreen(TPoint{0, 0});
+            const TPoint formOrigin = d->ClientToScreen(TPoint{0, 0});
+            const Integer ox = origin.X - formOrigin.X, oy = origin.Y - formOrigin.Y;
+            QRect ink;
+            for (int y = 0; y < 221; ++y)
+                for (int x = 0; x < 221; ++x)
+                    if (qGray(shot.pixel(ox + x, oy + y)) < 128)
+                        ink |= QRect(x, y, 1, 1);
+            ASSERT_FALSE(ink.isEmpty());
+            EXPECT_NEAR(ink.center().x(), 110, 3);
+            EXPECT_NEAR(ink.center().y(), 110, 3);
+            EXPECT_LT(ink.width(), 80); // a short text, not a frame
+            d->CancelButton->Click();
+        },
+        [&] { e->PerformEdit(); });
+}
+
 TEST_F(PictureDialogs, PictureValueTextsClearingAndOkVersusCancel) {
     auto e = Editor(Image, QStringLiteral("Picture"));
     EXPECT_EQ(e->EditorFlags(), 4);
