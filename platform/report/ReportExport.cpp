@@ -56,6 +56,16 @@ QString HtmlEscape(const QString &S) {
     return out;
 }
 
+// A font name from a template inside a style attribute: nothing that could end the name, the property or the
+// attribute.
+QString CssFontName(const QString &Name) {
+    QString out;
+    for (const QChar c : Name)
+        if (!QStringLiteral("'\"\\;<>&{}").contains(c) && c.unicode() >= 0x20)
+            out += c;
+    return out;
+}
+
 QByteArray PngBytes(const QImage &Img) {
     QByteArray bytes;
     QBuffer buf(&bytes);
@@ -162,7 +172,7 @@ void TfrHTML2Export::WriteDocument(const TfrPreparedReport &Doc, const QString &
                 style += QStringLiteral(";padding:%1px %2px;font-family:'%3';font-size:%4px;color:%5")
                              .arg(frTextInsetY)
                              .arg(frTextInsetX)
-                             .arg(QString(f->Name()).remove(u'\'').remove(u'"'))
+                             .arg(CssFontName(f->Name()))
                              .arg(std::abs(f->QtFont().pixelSize() > 0 ? f->QtFont().pixelSize() : 13))
                              .arg(CssColor(f->Color()));
                 if (f->Style().Contains(fsBold))
@@ -377,7 +387,7 @@ QByteArray TfrRtfAdvExport::RtfText(const TfrPreparedReport &Doc) {
     }
     QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1251\\deff0\\deflang1049\n{\\fonttbl";
     for (qsizetype i = 0; i < fonts.size(); ++i)
-        rtf += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset204 " + RtfEscape(fonts[i]) + ";}";
+        rtf += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset204 " + RtfEscape(QString(fonts[i]).remove(u';')) + ";}";
     rtf += "}\n{\\colortbl;";
     for (TColor c : colors) {
         const QColor q = ColorToQColor(c);

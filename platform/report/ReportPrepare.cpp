@@ -62,7 +62,6 @@ public:
         QString dsName, field;
         if (SplitField(name, dsName, field)) {
             if (TfrDataset *ds = TfrDataset::Find(dsName, R->Owner())) {
-                FUsedDatasets.push_back(ds);
                 return [this, ds, field, name] {
                     TField *f = ds->FindField(field);
                     if (!f)
@@ -806,7 +805,7 @@ private:
     TfrBand *FPendingTitle = nullptr;
     std::vector<Group> FGroups;
     TfrDataset *FMasterDS = nullptr, *FDetailDS = nullptr;
-    std::vector<TfrDataset *> FActive, FUsedDatasets;
+    std::vector<TfrDataset *> FActive;
     Integer FPageWidthMM = 210, FPageHeightMM = 297, FLeft = 0, FTop = 0, FBottom = 0, FCurY = 0;
     bool FPageOpen = false, FPageEmpty = true;
     Integer FPageNo = 0, FTotalPages = 0, FLine = 0;

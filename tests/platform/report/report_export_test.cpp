@@ -295,3 +295,17 @@ TEST(Printer, TakesThePrintDialogsChoiceFromItsQtPrinter) {
     EXPECT_NEAR(printer.PageWidth(), 200 / 25.4 * dpi, 2);
     EXPECT_THROW(printer.SetPaperSize(0, 10), EPrinter);
 }
+
+TEST_F(ReportExportTest, FontNamesFromTheTemplateCannotBreakOutOfTheirPlace) {
+    auto *head = static_cast<TfrMemoView *>(report->Page(0)->FindBand(QStringLiteral("Head"))->View(0));
+    head->Font()->SetName(QStringLiteral("Evil'\"><script>x;}{\\"));
+    ASSERT_TRUE(report->PrepareReport());
+    TfrHTML2Export html(&owner);
+    report->ExportTo(&html, path("f.html"));
+    const QString text = QString::fromUtf8(read("f.html"));
+    EXPECT_FALSE(text.contains(QStringLiteral("<script>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("font-family:'Evilscriptx'")));
+    TfrRtfAdvExport rtf(&owner);
+    report->ExportTo(&rtf, path("f.rtf"));
+    EXPECT_TRUE(read("f.rtf").contains("\\fcharset204 Evil'\"><script>x\\}\\{\\\\;}"));
+}
