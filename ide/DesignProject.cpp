@@ -2,6 +2,7 @@
 
 #include "controls/ExStdCtrls.h"
 #include "designer/Inspector.h"
+#include "ide/DesignerSettings.h"
 #include "ide/MDialog.h"
 #include "ide/ScriptEditor.h"
 #include "ide/ScriptMemoStyler.h"
@@ -210,6 +211,8 @@ void TDesProjectForm::BuildWindow() {
 
     Styler = new TScriptMemoStyler(this);
     Styler->SetName(QStringLiteral("Styler"));
+    // The styles and word lists the pages use until the program folder's lists replace them.
+    Styler->ApplyScriptDefaults();
 
     ObjPopupMenu = new TPopupMenu(this);
     ObjPopupMenu->SetName(QStringLiteral("ObjPopupMenu"));
@@ -310,15 +313,7 @@ void TDesProjectForm::FormCreate(TObject *) {
     FModified = false;
     // The user's home folder stands for the drive root the save dialog starts in.
     FProjectDir = QDir::homePath();
-    const QString folder = ProgramFolder();
-    auto load = [&folder](const QString &File, TStrings *List) {
-        const QString path = folder + QLatin1Char('/') + File;
-        if (List && FileExists(path))
-            List->LoadFromFile(path);
-    };
-    load(QStringLiteral("Pascal.txt"), Styler->KeyWordList());
-    load(QStringLiteral("Const.txt"), Styler->ConstantList());
-    load(QStringLiteral("HelpList.txt"), Styler->HelpStringList());
+    LoadEditorWordLists(ProgramFolder(), Styler);
     for (int c = 0; c < ModuleCategoryCount; ++c)
         FCategoryNodes[size_t(c)] = TreeObj->Items()->Root(c);
 }

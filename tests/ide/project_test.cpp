@@ -2,6 +2,7 @@
 #include "project_fixture.h"
 
 #include "designer/Inspector.h"
+#include "ide/ScriptMemoStyler.h"
 #include "platform/vcl/WinApi.h"
 
 #include <gtest/gtest.h>
@@ -536,6 +537,24 @@ TEST_F(ProjectTree, ModuleDialogListAndReturnedName) {
     EXPECT_EQ(d.ShownCategoryIndex(), mcAuxiliary);
     WhenModuleDialog(Cancel());
     EXPECT_FALSE(d.Execute());
+}
+
+} // namespace
+
+namespace {
+
+TEST(ProjectWindow, WordListsOfTheProgramFolderReplaceTheDefaults) {
+    {
+        TProjectFixture f;
+        WriteFile(f.Path(QStringLiteral("Pascal.txt")), "begin\r\nend\r\n");
+        f.Start();
+        EXPECT_EQ(f.Project->Styler->KeyWordList()->Count(), 2);
+        EXPECT_EQ(f.Project->Styler->HelpStringList()->Count(), 10);
+    }
+    TProjectFixture g;
+    g.Start();
+    EXPECT_EQ(g.Project->Styler->KeyWordList()->Count(), 18);
+    EXPECT_EQ(g.Project->Styler->CommentBlockOpen(), QStringLiteral("{"));
 }
 
 } // namespace
