@@ -37,6 +37,15 @@ TInplaceEdit::~TInplaceEdit() {
     FItems->Clear();
 }
 
+void TInplaceEdit::BeforeDestruction() {
+    // Free takes the children (the open and the closed list) with the base class's handling.
+    FDropDownList = nullptr;
+    FClosedList = nullptr;
+    if (GetCaptureControl() == this)
+        SetCaptureControl(nullptr);
+    TCustomEdit::BeforeDestruction();
+}
+
 void TInplaceEdit::ButtonClick() { OnButtonClick(this); }
 
 void TInplaceEdit::SetMaxLength(Integer Value) { TCustomEdit::SetMaxLength(Value); }

@@ -27,6 +27,7 @@ class TInplaceEdit : public TCustomEdit {
 public:
     explicit TInplaceEdit(TComponent *AOwner);
     ~TInplaceEdit() override;
+    void BeforeDestruction() override;
 
     // Fires OnButtonClick.
     virtual void ButtonClick();

@@ -153,6 +153,13 @@ TInspectorGrid::~TInspectorGrid() {
     delete hint;
 }
 
+void TInspectorGrid::BeforeDestruction() {
+    // Free takes the value edit with the other children; the hint window, which has no parent, stays for the
+    // destructor.
+    FEdit = nullptr;
+    TCustomControl::BeforeDestruction();
+}
+
 void TInspectorGrid::CreateParams(TCreateParams &Params) {
     TCustomControl::CreateParams(Params);
     Params.Style = (Params.Style & ~WS_BORDER) | WS_VSCROLL | WS_TABSTOP;

@@ -39,6 +39,7 @@ class TInspectorGrid : public TCustomControl {
 public:
     explicit TInspectorGrid(TComponent *AOwner);
     ~TInspectorGrid() override;
+    void BeforeDestruction() override;
 
     // Background of the current row and of the value edit; their frame.
     TColor SelectedColor() const { return FSelectedColor; }

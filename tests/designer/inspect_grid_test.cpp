@@ -537,6 +537,37 @@ TEST_F(GridOnForm, APickWhoseApplyReplacesTheEditClosesTheListOnce) {
     EXPECT_EQ(Grid->Rows[0].Value, QStringLiteral("three"));
 }
 
+TEST(InspectorGridLife, FreedWithItsFormWhileTheListIsOpen) {
+    // Free takes the children first (BeforeDestruction): the grid's edit and the edit's lists go that way, and
+    // nothing is freed twice.
+    for (int closedFirst = 0; closedFirst < 2; ++closedFirst) {
+        auto *form = new TForm(nullptr, 0);
+        form->SetBounds(30, 30, 300, 300);
+        auto *grid = new TTestGrid(form);
+        grid->SetParent(form);
+        grid->SetBounds(5, 5, 200, 200);
+        TRow r;
+        r.Name = QStringLiteral("Align");
+        r.Kind = ibkDropDown;
+        r.Values = QStringList{"alNone", "alTop"};
+        grid->Rows.push_back(r);
+        form->Show();
+        grid->UpdateEditor();
+        grid->PlaceEditor();
+        QApplication::processEvents();
+        if (closedFirst) {
+            grid->Edit()->DropDown();
+            grid->Edit()->CloseUp(false);
+        }
+        grid->Edit()->DropDown();
+        ASSERT_TRUE(grid->Edit()->IsDroppedDown());
+        form->Free();
+        QApplication::processEvents();
+    }
+    auto *alone = new TInspectorGrid(nullptr);
+    alone->Free();
+}
+
 TEST_F(GridOnForm, ScrollBarWheelAndShrinking) {
     Fill(40);
     const Integer fit = Fit();
