@@ -67,6 +67,15 @@ public:
     TRect PaperRect() const;
     TRect BandRect(const TfrBand *Band) const;
     TRect ViewRect(const TfrBand *Band, const TfrView *View) const;
+    // A dialog page: its window, the window's client area and a control on it.
+    bool DialogPage() const { return FForm->CurPage() && FForm->CurPage()->PageType() == ptDialog; }
+    TRect DialogRect() const;
+    TPoint DialogOrigin() const;
+    TRect ControlRect(const TfrView *Control) const;
+    TfrDialogControl *ControlAt(Integer X, Integer Y) const;
+    // Where a view or control of the current page lies; empty when it is not there.
+    TRect RectOf(const TfrView *View) const;
+    void PaintDialog(TCanvas *C, const TfrPage *Page);
     // The band under a pane point (nil: none), and the point inside it.
     TfrBand *BandAt(Integer X, Integer Y) const;
     TfrView *ViewAt(Integer X, Integer Y, TfrBand **Band = nullptr) const;
@@ -118,9 +127,134 @@ TRect TfrDesignPane::ViewRect(const TfrBand *Band, const TfrView *View) const {
                  b.Top + View->Top() + View->Height());
 }
 
+constexpr Integer DialogTitle = 22;
+
+TRect TfrDesignPane::DialogRect() const {
+    const TfrPage *p = FForm->CurPage();
+    return TRect(PaperX, PaperY, PaperX + p->DialogWidth() + 6, PaperY + DialogTitle + p->DialogHeight() + 6);
+}
+
+TPoint TfrDesignPane::DialogOrigin() const {
+    return TPoint(PaperX + 3, PaperY + DialogTitle + 3);
+}
+
+TRect TfrDesignPane::ControlRect(const TfrView *Control) const {
+    const TPoint o = DialogOrigin();
+    return TRect(o.X + Control->Left(), o.Y + Control->Top(), o.X + Control->Left() + Control->Width(),
+                 o.Y + Control->Top() + Control->Height());
+}
+
+TfrDialogControl *TfrDesignPane::ControlAt(Integer X, Integer Y) const {
+    const TfrPage *p = FForm->CurPage();
+    for (Integer i = p->ControlCount() - 1; i >= 0; --i) {
+        const TRect r = ControlRect(p->Control(i));
+        if (X >= r.Left && X < r.Right && Y >= r.Top && Y < r.Bottom)
+            return p->Control(i);
+    }
+    return nullptr;
+}
+
+TRect TfrDesignPane::RectOf(const TfrView *View) const {
+    if (DialogPage()) {
+        const TfrPage *p = FForm->CurPage();
+        for (Integer i = 0; i < p->ControlCount(); ++i)
+            if (p->Control(i) == View)
+                return ControlRect(View);
+        return TRect(0, 0, 0, 0);
+    }
+    if (TfrBand *b = FForm->BandOf(View))
+        return ViewRect(b, View);
+    return TRect(0, 0, 0, 0);
+}
+
+void TfrDesignPane::PaintDialog(TCanvas *C, const TfrPage *Page) {
+    const TRect w = DialogRect();
+    C->Brush()->SetStyle(bsSolid);
+    C->Brush()->SetColor(clBtnFace);
+    C->Pen()->SetColor(clGray);
+    C->Rectangle(w);
+    C->Brush()->SetColor(clNavy);
+    C->FillRect(TRect(w.Left + 3, w.Top + 3, w.Right - 3, w.Top + DialogTitle));
+    C->Brush()->SetStyle(bsClear);
+    C->Font()->SetName(QStringLiteral("Arial"));
+    C->Font()->SetSize(8);
+    C->Font()->SetColor(clWhite);
+    C->Font()->SetStyle(TFontStyles{fsBold});
+    C->TextOut(w.Left + 8, w.Top + 6, Page->Caption().isEmpty() ? QStringLiteral("Параметры отчета") : Page->Caption());
+    C->Font()->SetStyle(TFontStyles());
+    const TPoint o = DialogOrigin();
+    for (Integer y = o.Y; y < w.Bottom - 3; y += TfrDesignerForm::GridSize)
+        for (Integer x = o.X; x < w.Right - 3; x += TfrDesignerForm::GridSize)
+            C->SetPixels(x, y, TColor(0x909090));
+    for (Integer i = 0; i < Page->ControlCount(); ++i) {
+        const TfrDialogControl *c = Page->Control(i);
+        const TRect r = ControlRect(c);
+        C->Font()->SetColor(clBlack);
+        C->Brush()->SetStyle(bsSolid);
+        switch (c->ControlKind()) {
+        case dcLabel:
+            C->Brush()->SetStyle(bsClear);
+            C->TextRect(r, r.Left, r.Top + 2, c->Caption());
+            break;
+        case dcEdit:
+        case dcComboBox:
+            C->Brush()->SetColor(clWindow);
+            C->Pen()->SetColor(clGray);
+            C->Rectangle(r);
+            C->Brush()->SetStyle(bsClear);
+            C->TextRect(TRect(r.Left + 2, r.Top, r.Right - 18, r.Bottom), r.Left + 3, r.Top + 3, c->Text());
+            if (c->ControlKind() == dcComboBox) {
+                C->Brush()->SetStyle(bsSolid);
+                C->Brush()->SetColor(clBtnFace);
+                C->Rectangle(TRect(r.Right - 17, r.Top + 1, r.Right - 1, r.Bottom - 1));
+                const Integer cx = r.Right - 9, cy = (r.Top + r.Bottom) / 2;
+                C->Brush()->SetColor(clBlack);
+                C->Polygon({TPoint(cx - 4, cy - 2), TPoint(cx + 4, cy - 2), TPoint(cx, cy + 2)});
+            }
+            break;
+        case dcCheckBox: {
+            const Integer cy = (r.Top + r.Bottom) / 2;
+            C->Brush()->SetColor(clWindow);
+            C->Pen()->SetColor(clGray);
+            C->Rectangle(TRect(r.Left, cy - 6, r.Left + 13, cy + 7));
+            if (c->Checked()) {
+                C->Pen()->SetColor(clBlack);
+                C->MoveTo(r.Left + 3, cy);
+                C->LineTo(r.Left + 6, cy + 3);
+                C->LineTo(r.Left + 10, cy - 3);
+            }
+            C->Brush()->SetStyle(bsClear);
+            C->TextRect(TRect(r.Left + 16, r.Top, r.Right, r.Bottom), r.Left + 17, cy - 7, c->Caption());
+            break;
+        }
+        case dcButton:
+            C->Brush()->SetColor(clBtnFace);
+            C->Pen()->SetColor(clBlack);
+            C->Rectangle(r);
+            C->Pen()->SetColor(clWhite);
+            C->MoveTo(r.Left + 1, r.Bottom - 2);
+            C->LineTo(r.Left + 1, r.Top + 1);
+            C->LineTo(r.Right - 2, r.Top + 1);
+            C->Brush()->SetStyle(bsClear);
+            C->TextRect(r, r.Left + (r.Right - r.Left - C->TextWidth(c->Caption())) / 2,
+                        r.Top + (r.Bottom - r.Top - 14) / 2, c->Caption());
+            break;
+        }
+        if (FForm->Selected() == c) {
+            C->Brush()->SetStyle(bsSolid);
+            C->Brush()->SetColor(clNavy);
+            for (const TPoint &pt :
+                 {TPoint(r.Left, r.Top), TPoint(r.Right, r.Top), TPoint(r.Left, r.Bottom), TPoint(r.Right, r.Bottom)})
+                C->FillRect(
+                    TRect(pt.X - HandleSize / 2, pt.Y - HandleSize / 2, pt.X + HandleSize / 2, pt.Y + HandleSize / 2));
+        }
+    }
+    C->Brush()->SetStyle(bsSolid);
+}
+
 TfrBand *TfrDesignPane::BandAt(Integer X, Integer Y) const {
     const TfrPage *p = FForm->CurPage();
-    if (!p)
+    if (!p || DialogPage())
         return nullptr;
     for (Integer i = p->BandCount() - 1; i >= 0; --i) {
         TfrBand *b = p->Band(i);
@@ -135,6 +269,8 @@ TfrView *TfrDesignPane::ViewAt(Integer X, Integer Y, TfrBand **Band) const {
     const TfrPage *p = FForm->CurPage();
     if (!p)
         return nullptr;
+    if (DialogPage())
+        return ControlAt(X, Y);
     for (Integer i = p->BandCount() - 1; i >= 0; --i) {
         TfrBand *b = p->Band(i);
         for (Integer j = b->ViewCount() - 1; j >= 0; --j) {
@@ -159,6 +295,12 @@ TfrView *TfrDesignPane::ViewAt(Integer X, Integer Y, TfrBand **Band) const {
 }
 
 void TfrDesignPane::Measure(Integer &W, Integer &H) const {
+    if (DialogPage()) {
+        const TRect d = DialogRect();
+        W = d.Right + PaperX;
+        H = d.Bottom + PaperY;
+        return;
+    }
     const TRect paper = PaperRect();
     W = paper.Right + PaperX;
     H = paper.Bottom + PaperY;
@@ -174,6 +316,8 @@ void TfrDesignPane::Paint() {
     const TfrPage *p = FForm->CurPage();
     if (!p)
         return;
+    if (p->PageType() == ptDialog)
+        return PaintDialog(c, p);
     const TRect paper = PaperRect();
     c->Brush()->SetColor(clWhite);
     c->FillRect(paper);
@@ -277,7 +421,12 @@ void TfrDesignPane::MouseDown(TMouseButton Button, TShiftState Shift, Integer X,
     FDrag = Drag::None;
     TfrBand *band = nullptr;
     if (FForm->Tool() != dtSelect) {
-        if (TfrBand *b = BandAt(X, Y)) {
+        if (DialogPage()) {
+            const TPoint o = DialogOrigin();
+            const TRect d = DialogRect();
+            if (X >= o.X && X < d.Right && Y >= o.Y && Y < d.Bottom)
+                FForm->PlaceControl(FForm->Tool(), X - o.X, Y - o.Y);
+        } else if (TfrBand *b = BandAt(X, Y)) {
             const TRect r = BandRect(b);
             FForm->PlaceView(FForm->Tool(), b, X - r.Left, Y - r.Top);
         }
@@ -286,13 +435,12 @@ void TfrDesignPane::MouseDown(TMouseButton Button, TShiftState Shift, Integer X,
     }
     // The selected view's bottom-right handle sizes it.
     if (auto *sel = dynamic_cast<TfrView *>(FForm->Selected())) {
-        if (TfrBand *b = FForm->BandOf(sel)) {
-            const TRect r = ViewRect(b, sel);
-            if (std::abs(X - r.Right) <= HandleSize && std::abs(Y - r.Bottom) <= HandleSize) {
-                FDrag = Drag::SizeView;
-                FOrig = TRect(sel->Left(), sel->Top(), sel->Left() + sel->Width(), sel->Top() + sel->Height());
-                return;
-            }
+        const TRect r = RectOf(sel);
+        if ((r.Right > r.Left || r.Bottom > r.Top) && std::abs(X - r.Right) <= HandleSize &&
+            std::abs(Y - r.Bottom) <= HandleSize) {
+            FDrag = Drag::SizeView;
+            FOrig = TRect(sel->Left(), sel->Top(), sel->Left() + sel->Width(), sel->Top() + sel->Height());
+            return;
         }
     }
     if (TfrView *v = ViewAt(X, Y, &band)) {
@@ -404,6 +552,7 @@ void TfrDesignerForm::BuildControls() {
     AddButton(FToolBar, QStringLiteral("Просмотр"), 80, [this](TObject *) { Preview(); });
     AddButton(FToolBar, QStringLiteral("Словарь..."), 80, [this](TObject *) { EditDictionary(); });
     AddButton(FToolBar, QStringLiteral("Новая страница"), 110, [this](TObject *) { AddPage(); });
+    AddButton(FToolBar, QStringLiteral("Новый диалог"), 100, [this](TObject *) { AddDialogPage(); });
     AddButton(FToolBar, QStringLiteral("Удалить страницу"), 120, [this](TObject *) { DeleteCurPage(); });
     AddButton(FToolBar, QStringLiteral("Закрыть"), 80, [this](TObject *) { Close(); });
 
@@ -425,12 +574,13 @@ void TfrDesignerForm::BuildControls() {
     const struct {
         const char16_t *Caption;
         TfrDesignTool Tool;
-    } tools[] = {
-        {u"Выбор", dtSelect}, {u"Текст", dtMemo}, {u"Рисунок", dtPicture}, {u"Линия", dtLine}, {u"Фигура", dtShape}};
+    } tools[] = {{u"Выбор", dtSelect},    {u"Текст", dtMemo},    {u"Рисунок", dtPicture}, {u"Линия", dtLine},
+                 {u"Фигура", dtShape},    {u"Надпись", dtLabel}, {u"Поле", dtEdit},       {u"Флажок", dtCheckBox},
+                 {u"Список", dtComboBox}, {u"Кнопка", dtButton}};
     for (const auto &t : tools) {
         const TfrDesignTool tool = t.Tool;
         FToolButtons.push_back(
-            AddButton(FToolBar2, QString::fromUtf16(t.Caption), 70, [this, tool](TObject *) { SetTool(tool); }));
+            AddButton(FToolBar2, QString::fromUtf16(t.Caption), 62, [this, tool](TObject *) { SetTool(tool); }));
     }
     AddButton(FToolBar2, QStringLiteral("Удалить"), 70, [this](TObject *) { DeleteSelected(); });
 
@@ -486,7 +636,9 @@ void TfrDesignerForm::BuildControls() {
 void TfrDesignerForm::UpdateTabs() {
     QStringList names;
     for (Integer i = 0; i < FReport->PageCount(); ++i)
-        names << QStringLiteral("Страница %1").arg(i + 1);
+        names << (FReport->Page(i)->PageType() == ptDialog ? QStringLiteral("Диалог %1")
+                                                           : QStringLiteral("Страница %1"))
+                     .arg(i + 1);
     if (FTabs->Tabs()->Count() != names.size() || FTabs->Tabs()->Text() != names.join(QStringLiteral("\n")) + u'\n') {
         FTabs->Tabs()->Clear();
         for (const QString &n : names)
@@ -505,7 +657,7 @@ void TfrDesignerForm::UpdateAll() {
     const Integer hx = hb->Position(), vy = vb->Position();
     hb->SetPosition(0);
     vb->SetPosition(0);
-    FPane->SetBounds(0, 0, w, h);
+    FPane->SetBounds(0, 0, std::max(w, FScroll->ClientWidth()), std::max(h, FScroll->ClientHeight()));
     FScroll->UpdateScrollBars();
     hb->SetPosition(hx);
     vb->SetPosition(vy);
@@ -551,6 +703,53 @@ TfrPage *TfrDesignerForm::AddPage() {
     return p;
 }
 
+TfrPage *TfrDesignerForm::AddDialogPage() {
+    TfrPage *p = FReport->AddPage();
+    p->SetName(QStringLiteral("Dialog%1").arg(FReport->PageCount()));
+    p->SetPageType(ptDialog);
+    p->SetCaption(QStringLiteral("Параметры отчета"));
+    FPageIndex = FReport->PageCount() - 1;
+    FSelected = nullptr;
+    MarkModified();
+    UpdateAll();
+    return p;
+}
+
+TfrDialogControl *TfrDesignerForm::PlaceControl(TfrDesignTool Tool, Integer X, Integer Y) {
+    TfrPage *p = CurPage();
+    if (!p || p->PageType() != ptDialog || Tool < dtLabel)
+        return nullptr;
+    static const struct {
+        TfrDialogControlKind Kind;
+        const char *Prefix;
+        const char16_t *Caption;
+        Integer W, H;
+    } kinds[] = {{dcLabel, "Label", u"Надпись", 96, 16},
+                 {dcEdit, "Edit", u"", 144, 24},
+                 {dcCheckBox, "CheckBox", u"Флажок", 120, 24},
+                 {dcComboBox, "ComboBox", u"", 144, 24},
+                 {dcButton, "Button", u"Кнопка", 80, 24}};
+    const auto &k = kinds[Tool - dtLabel];
+    auto *c = new TfrDialogControl(k.Kind);
+    // Names unique among the page's controls: they name the values in frVariables.
+    for (Integer n = 1;; ++n)
+        if (!p->FindControl(QString::fromLatin1(k.Prefix) + QString::number(n))) {
+            c->SetName(QString::fromLatin1(k.Prefix) + QString::number(n));
+            break;
+        }
+    c->SetCaption(QString::fromUtf16(k.Caption));
+    c->SetBounds(std::max<Integer>(0, Snap(X)), std::max<Integer>(0, Snap(Y)), k.W, k.H);
+    p->AddControl(c);
+    if (c->Left() + c->Width() > p->DialogWidth())
+        p->SetDialogWidth(c->Left() + c->Width() + GridSize);
+    if (c->Top() + c->Height() > p->DialogHeight())
+        p->SetDialogHeight(c->Top() + c->Height() + GridSize);
+    MarkModified();
+    FSelected = c;
+    UpdateAll();
+    return c;
+}
+
 void TfrDesignerForm::DeleteCurPage() {
     if (FReport->PageCount() <= 1)
         return;
@@ -587,7 +786,7 @@ void TfrDesignerForm::SetTool(TfrDesignTool Tool) {
 
 TfrBand *TfrDesignerForm::InsertBand(TfrBandType Type) {
     TfrPage *p = CurPage();
-    if (!p)
+    if (!p || p->PageType() == ptDialog)
         return nullptr;
     Integer top = 0;
     for (Integer i = 0; i < p->BandCount(); ++i)
@@ -604,7 +803,7 @@ TfrBand *TfrDesignerForm::InsertBand(TfrBandType Type) {
 }
 
 TfrView *TfrDesignerForm::PlaceView(TfrDesignTool Tool, TfrBand *Band, Integer X, Integer Y) {
-    if (!Band || Tool == dtSelect)
+    if (!Band || Tool == dtSelect || Tool >= dtLabel)
         return nullptr;
     TfrView *v = nullptr;
     QString prefix;
@@ -671,6 +870,14 @@ void TfrDesignerForm::DeleteSelected() {
     TfrPage *p = CurPage();
     if (!p || !FSelected)
         return;
+    for (Integer i = 0; i < p->ControlCount(); ++i)
+        if (p->Control(i) == FSelected) {
+            FSelected = nullptr;
+            p->DeleteControl(i);
+            MarkModified();
+            UpdateAll();
+            return;
+        }
     for (Integer i = 0; i < p->BandCount(); ++i) {
         TfrBand *b = p->Band(i);
         if (b == FSelected) {
@@ -797,6 +1004,13 @@ QStringList TfrDesignerForm::VariableNames() const {
     for (Integer i = 0; i < global->Count(); ++i)
         if (!names.contains(global->Name(i), Qt::CaseInsensitive))
             names << global->Name(i);
+    // What the dialog pages will have entered.
+    for (Integer p = 0; p < FReport->PageCount(); ++p)
+        for (Integer i = 0; i < FReport->Page(p)->ControlCount(); ++i) {
+            const TfrDialogControl *c = FReport->Page(p)->Control(i);
+            if (c->ControlKind() == dcEdit || c->ControlKind() == dcCheckBox || c->ControlKind() == dcComboBox)
+                names << c->Name();
+        }
     for (const char *s : {"PAGE#", "TOTALPAGES", "LINE#", "DATE", "TIME"})
         names << QString::fromLatin1(s);
     return names;
@@ -1107,8 +1321,7 @@ TRect TfrDesignerForm::ObjectRect(TfrObject *Obj) const {
     if (auto *b = dynamic_cast<TfrBand *>(Obj))
         return FPane->BandRect(b);
     if (auto *v = dynamic_cast<TfrView *>(Obj))
-        if (TfrBand *b = BandOf(v))
-            return FPane->ViewRect(b, v);
+        return FPane->RectOf(v);
     return TRect(0, 0, 0, 0);
 }
 

@@ -15,7 +15,8 @@ class TStatusBar;
 class TTabControl;
 class TfrDesignPane;
 
-QV_ENUM(TfrDesignTool, dtSelect, dtMemo, dtPicture, dtLine, dtShape)
+// The view tools of report pages, then the control tools of dialog pages.
+QV_ENUM(TfrDesignTool, dtSelect, dtMemo, dtPicture, dtLine, dtShape, dtLabel, dtEdit, dtCheckBox, dtComboBox, dtButton)
 
 // The Russian name of a band type, as the designer labels its bands.
 QString frBandTypeCaption(TfrBandType Type);
@@ -38,6 +39,8 @@ public:
     void SetPageIndex(Integer Index);
     TfrPage *CurPage() const;
     TfrPage *AddPage();
+    // A dialog page ("Диалог"), shown before the bands when the report is prepared.
+    TfrPage *AddDialogPage();
     void DeleteCurPage();
 
     // The selected band or view (nil: none).
@@ -54,6 +57,8 @@ public:
     TfrBand *InsertBand(TfrBandType Type);
     // A new view of the tool's kind at (X, Y) of the band (snapped to the grid), selected; nil for dtSelect.
     TfrView *PlaceView(TfrDesignTool Tool, TfrBand *Band, Integer X, Integer Y);
+    // A new control of a control tool at (X, Y) of the current dialog page's window, selected; nil otherwise.
+    TfrDialogControl *PlaceControl(TfrDesignTool Tool, Integer X, Integer Y);
     // Moves the selected view or band by whole grid steps, or sets its size (snapped, at least one step).
     void MoveSelected(Integer DX, Integer DY);
     void ResizeSelected(Integer Width, Integer Height);

@@ -431,3 +431,68 @@ TEST_F(Report, PreviewSavesThroughTheFiltersPresentAndPrints) {
 }
 
 } // namespace
+
+namespace {
+
+// A dialog page designed: controls placed on its window by tool and mouse, named for the values they leave, kept
+// in the file, and asked for when the report is prepared.
+TEST_F(Report, DesignerMakesDialogPages) {
+    TfrReport r(&owner);
+    TfrDesignerForm d(nullptr, &r);
+    TfrPage *dialog = d.AddDialogPage();
+    EXPECT_EQ(dialog->PageType(), ptDialog);
+    EXPECT_EQ(d.PageIndex(), 1);
+    EXPECT_EQ(d.InsertBand(btMasterData), nullptr) << "no bands on a dialog page";
+    TfrDialogControl *edit = d.PlaceControl(dtEdit, 13, 5);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->ControlKind(), dcEdit);
+    EXPECT_EQ(edit->Name(), QStringLiteral("Edit1"));
+    EXPECT_EQ(edit->Left(), 16);
+    EXPECT_EQ(edit->Top(), 8);
+    EXPECT_EQ(d.PlaceControl(dtMemo, 0, 0), nullptr);
+    // The button tool, then a click on the window.
+    d.SetTool(dtButton);
+    TCustomControl *pane = d.DesignPane();
+    const TRect er = d.ObjectRect(edit);
+    pane->MouseDown(mbLeft, TShiftState(), er.Left + 4, er.Top + 60);
+    pane->MouseUp(mbLeft, TShiftState(), er.Left + 4, er.Top + 60);
+    auto *button = dynamic_cast<TfrDialogControl *>(d.Selected());
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->ControlKind(), dcButton);
+    ASSERT_TRUE(d.SetProperty(QStringLiteral("ModalResult"), QStringLiteral("1")));
+    ASSERT_TRUE(d.SetProperty(QStringLiteral("Caption"), QStringLiteral("Готово")));
+    // Dragged like a view.
+    const TRect br = d.ObjectRect(button);
+    const Integer left = button->Left();
+    pane->MouseDown(mbLeft, TShiftState(), br.Left + 3, br.Top + 3);
+    pane->MouseMove(TShiftState{ssLeft}, br.Left + 3 + 16, br.Top + 3);
+    pane->MouseUp(mbLeft, TShiftState(), br.Left + 3 + 16, br.Top + 3);
+    EXPECT_EQ(button->Left(), left + 16);
+    EXPECT_TRUE(d.VariableNames().contains(QStringLiteral("Edit1")));
+    EXPECT_FALSE(d.VariableNames().contains(QStringLiteral("Button1")));
+    d.Select(d.PlaceControl(dtLabel, 0, 100));
+    d.DeleteSelected();
+    EXPECT_EQ(dialog->ControlCount(), 2);
+
+    // The report page prints what was entered.
+    d.SetPageIndex(0);
+    TfrBand *title = d.InsertBand(btReportTitle);
+    auto *memo = dynamic_cast<TfrMemoView *>(d.PlaceView(dtMemo, title, 0, 0));
+    memo->SetText(QStringLiteral("Введено: [Edit1]"));
+    const QString path = dir.filePath(QStringLiteral("dialog.qrp"));
+    ASSERT_TRUE(d.SaveFileAs(path));
+    TfrReport loaded(&owner);
+    ASSERT_TRUE(loaded.LoadFromFile(path));
+    ASSERT_EQ(loaded.PageCount(), 2);
+    EXPECT_EQ(loaded.Page(1)->ControlCount(), 2);
+    WhenModal<TForm>([](TForm *f) {
+        dynamic_cast<TEdit *>(f->FindComponent(QStringLiteral("Edit1")))->SetText(QStringLiteral("сорок два"));
+        dynamic_cast<TButton *>(f->FindComponent(QStringLiteral("Button1")))->Click();
+    });
+    ASSERT_TRUE(loaded.PrepareReport());
+    ASSERT_EQ(loaded.PreparedPages()->PageCount(), 1);
+    EXPECT_EQ(loaded.PreparedPages()->Page(0).Items[0].Text, QStringLiteral("Введено: сорок два"));
+    frVariables()->Delete(frVariables()->IndexOf(QStringLiteral("Edit1")));
+}
+
+} // namespace
