@@ -70,8 +70,11 @@ class TAttrCollection : public TOwnedCollection {
 public:
     TAttrCollection(TPersistent *AOwner) : TOwnedCollection(AOwner, TPartItem::ClassInfo()) {}
     Integer GetAttrCount() const override { return 2; }
+    bool Broken = false;
     QString GetAttr(Integer Index) const override { return Index == 0 ? QStringLiteral("Title") : QStringLiteral("No"); }
     QString GetItemAttr(Integer Index, Integer ItemIndex) const override {
+        if (Broken)
+            throw EInvalidOperation(QStringLiteral("attribute unreadable"));
         return Index == 0 ? static_cast<TPartItem *>(Items(ItemIndex))->Title : QString::number(ItemIndex + 1);
     }
 };
@@ -82,6 +85,7 @@ public:
     explicit TAttrHolder(TComponent *AOwner) : TComponent(AOwner), FRows(std::make_unique<TAttrCollection>(this)) {}
     TCollection *Rows() const { return FRows.get(); }
     void SetRows(TCollection *V) { FRows->Assign(V); }
+    TAttrCollection *AttrRows() const { return FRows.get(); }
 
 private:
     std::unique_ptr<TAttrCollection> FRows;
@@ -132,7 +136,8 @@ struct CollectionEditorTest : ::testing::Test {
             e->Free();
         Pump();
         Form->Free();
-        Inspector->Free();
+        if (Inspector)
+            Inspector->Free();
         Pump();
     }
     static TPartItem *Part(TPartHolder *H, const char *Title) {
@@ -502,6 +507,33 @@ TEST_F(CollectionEditorTest, DraggingRowsWithinTheList) {
         for (Integer i = 0; i < 5; ++i)
             EXPECT_EQ(Rows(w)[i], QStringLiteral("%1 - %2").arg(i).arg(Holder->Part(i)->Title));
     }
+}
+
+TEST_F(CollectionEditorTest, AWindowThatFailsToOpenIsFreedAndAFreedInspectorIsForgotten) {
+    auto *h = new TAttrHolder(Form);
+    h->SetName(QStringLiteral("Attr1"));
+    h->Rows()->Add();
+    h->AttrRows()->Broken = true;
+    QString error;
+    try {
+        Open(h, "Rows");
+    } catch (const Exception &X) {
+        error = X.Message();
+    }
+    EXPECT_EQ(error, QStringLiteral("attribute unreadable"));
+    EXPECT_TRUE(OpenCollectionEditorList().empty());
+    h->AttrRows()->Broken = false;
+
+    TCollectionEditor *w = Open(Holder, "Items");
+    Inspector->Free();
+    Inspector = nullptr;
+    EXPECT_EQ(w->Inspector(), nullptr);
+    w->AddCmd->Execute(); // nothing to tell, nothing breaks
+    Select(w, "0");
+    EXPECT_EQ(Holder->Items()->Count(), 6);
+    w->Close();
+    Pump();
+    EXPECT_TRUE(OpenCollectionEditorList().empty());
 }
 
 } // namespace
