@@ -675,3 +675,28 @@ TEST_F(TInspectorEditFixture, AnObjectFreedByItsOwnValueIsNotTouchedAgain) {
     Pump();
     EXPECT_EQ(Inspector->RowCount(), 0);
 }
+
+TEST_F(TInspectorEditFixture, AValueWrittenMarksTheActiveDesignedFormModified) {
+    TFormDesigner designer(nullptr);
+    designer.SetInspector(Inspector);
+    TDesForm *designed = designer.NewForm(Application);
+    auto *b = Construct<TButton>(designed);
+    b->SetName(QStringLiteral("Button9"));
+    b->SetParent(designed);
+    designer.SetActiveRoot(designed);
+    designer.SetModified(designed, false);
+    designer.FocusComponent(b); // the form's hook pushes the selection to the linked inspector
+    Pump();
+    ASSERT_EQ(Inspector->SelectedObject(0), b);
+    Current(QStringLiteral("Width"));
+    Edit()->SetText(QStringLiteral("66"));
+    Inspector->ApplyEdit();
+    EXPECT_EQ(b->Width(), 66);
+    EXPECT_TRUE(designer.IsModified(designed));
+    // Freeing the shown control through the designer clears the inspector.
+    designer.DeleteSelection();
+    Pump();
+    EXPECT_EQ(Inspector->RowCount(), 0);
+    designed->Free();
+    designer.SetInspector(nullptr);
+}
