@@ -254,3 +254,28 @@ TEST_F(ReportBinding, DictionariesAssignedFromScriptsAreNotOwnedAndForgottenWhen
 }
 
 } // namespace
+
+namespace {
+
+// A dialog page cancelled: PrepareReport gives the script false.
+TEST_F(ReportBinding, PrepareReportIsFalseWhenTheDialogIsCancelled) {
+    {
+        TfrReport t(nullptr);
+        TfrPage *d = t.AddPage();
+        d->SetPageType(ptDialog);
+        d->AddControl(new TfrDialogControl(dcEdit))->SetName(QStringLiteral("Who"));
+        t.AddPage()->AddBand(new TfrBand(btReportTitle));
+        t.SaveToFile(FDir.filePath(QStringLiteral("d.qrp")));
+    }
+    WhenModal<TForm>([](TForm *f) { f->Close(); });
+    const QStringList said = Run(QStringLiteral("var R: TfrReport;\r\n"
+                                                "begin\r\n"
+                                                "  R := TfrReport.Create(nil);\r\n"
+                                                "  R.LoadFromFile('%DIR%/d.qrp');\r\n"
+                                                "  if not R.PrepareReport then ShowMessage('отменен');\r\n"
+                                                "  R.Free;\r\n"
+                                                "end."));
+    EXPECT_EQ(said, QStringList{QStringLiteral("отменен")});
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 // The preview window (turning pages, zooming, finding, painting, closing with its report) and the report designer
 // window (bands and views placed, moved and sized on the grid with the mouse and the keys, properties, the memo and
 // dictionary editors, save, load, prepare).
+#include "platform/db/MemDataSet.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportData.h"
 #include "platform/report/ReportDesigner.h"
@@ -493,6 +494,29 @@ TEST_F(Report, DesignerMakesDialogPages) {
     ASSERT_EQ(loaded.PreparedPages()->PageCount(), 1);
     EXPECT_EQ(loaded.PreparedPages()->Page(0).Items[0].Text, QStringLiteral("Введено: сорок два"));
     frVariables()->Delete(frVariables()->IndexOf(QStringLiteral("Edit1")));
+}
+
+} // namespace
+
+namespace {
+
+// The memo editor's fields: those of the data under each report dataset beside the report, open or closed.
+TEST_F(Report, DesignerOffersTheFieldsOfTheReportDatasets) {
+    auto *data = new TInMemoryDataSet(&owner);
+    data->SetName(QStringLiteral("Goods"));
+    data->FieldDefs().Add(QStringLiteral("NAME"), ftString, 30);
+    data->FieldDefs().Add(QStringLiteral("PRICE"), ftFloat);
+    auto *frds = new TfrDBDataSet(&owner);
+    frds->SetName(QStringLiteral("frGoods"));
+    frds->SetDataSet(data);
+    TfrReport r(&owner);
+    TfrDesignerForm d(nullptr, &r);
+    const QStringList closed = d.FieldNames();
+    data->Open();
+    const QStringList open = d.FieldNames();
+    for (const QStringList &names : {closed, open})
+        EXPECT_EQ(names, (QStringList{QStringLiteral("frGoods.\"NAME\""), QStringLiteral("frGoods.\"PRICE\"")}));
+    EXPECT_EQ(d.FieldNames().size(), 2) << "the user dataset of the fixture has no data under it";
 }
 
 } // namespace
