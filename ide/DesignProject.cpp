@@ -304,6 +304,7 @@ void TDesProjectForm::BuildWindow() {
     Inspector->SetSelectedFrameColor(clBackground);
     FormsDesigner->SetInspector(Inspector);
 
+    BuildHandlers();
     OnShow = [this](TObject *s) { FormShow(s); };
 }
 

@@ -5,6 +5,8 @@
 // the designer's and the inspector's handlers in DesignProjectHandlers.cpp.
 #include "controls/ExStdCtrls.h"
 #include "designer/FormDesignr.h"
+#include "designer/Inspector.h"
+#include "ide/DesignerSettings.h"
 #include "ide/ScriptEditorHost.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -153,6 +155,54 @@ public:
     void CloseActivePage();
     // Whether a module's form text declares an object of that name (letter case ignored).
     bool FormsDesignerIsObjNameExist(QString Name);
+
+    // The designer's and the inspector's handlers (DesignProjectHandlers.cpp).
+    void BuildHandlers();
+    void FormsDesignerRButtonUp(TObject *Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+    void FormsDesignerCloseDesForm(TObject *Sender, TCloseAction &Action);
+    void FormsDesignerActiveatDesForm(TObject *Sender);
+    void FormsDesignerGetImage(TComponent *Source, TBitmap *&Bmp);
+    void FormsDesignerAfterAddComponent(TObject *Sender);
+    void FormsDesignerDestroyDesignObject(TObject *Sender);
+    void FormsDesignerValidateRename(TComponent *AComponent, const QString &CurName, const QString &NewName);
+    void FormsDesignerAfterSetComponentName(TComponent *AComponent, const QString &CurName, const QString &NewName);
+    void FormsDesignerLButtonDblClk(TComponent *Owner, TComponent *Sender);
+    void FormsDesignerDesFormKeyDown(TObject *Sender, Word &Key, TShiftState Shift);
+    void FormsDesignerDesignDragOver(TObject *Sender, TObject *Source, Integer X, Integer Y, TDragState State,
+                                     bool &Accept);
+    void FormsDesignerDesignDragDrop(TObject *Sender, TObject *Source, Integer X, Integer Y);
+    TPropertyEditorClass InspectorGetEditorClass(PPropInfo PropInfo, TPersistent *Obj);
+    void InspectorChangeObjects(TObject *Sender, TSelectionList Selection);
+    void InspectorGetMethodValues(TComponent *ComponentOwner, TMethodKind MethodKind, const QStringList &ParamTypes,
+                                  const QString &ResultType, TStrings *Values);
+    void InspectorSetMethodValue(const QString &Value, TMethod &Method);
+    QString InspectorGetMethodValue(const TMethod &Method);
+    QString InspectorCreateMethodValue(TComponent *Component, const QString &MethodName);
+    void InspectorShowMethod(TComponent *Component, const QString &MethodName, const QString &MethodValue,
+                             TMethodKind MethodKind, const QStringList &Params, const QString &ResultType);
+    void InspectorFreeMethod(TMethod &Method);
+    bool InspectorMethodEqual(const TMethod &MethodFirst, const TMethod &Method);
+    void TabControl1Change(TObject *Sender);
+    void ComboBox1CloseUp(TObject *Sender);
+    void DesForm__PopupPopup(TObject *Sender);
+    void N__PageAddClick(TObject *Sender);
+    void N__ToolBtnAddClick(TObject *Sender);
+    void NDelClick(TObject *Sender);
+    // Reads "options.xml" of the program folder into the designer, the inspector and the styler.
+    void LoadOptions();
+    void EditComponent(TComponent *Component);
+    // The database-fields palette, made once; none is built in yet, so it shows nothing.
+    void ShowDatabaseFields();
+    void ReleaseEventNames(TComponent *Component);
+    void ReleaseModuleEventNames(TComponent *Module);
+    // A drop from the database-fields palette: what its selected node and control kind say, created on Control.
+    void DropDatabaseField(TPoint ScreenPoint, TControl *Control);
+    TMenuItem *N__PageAdd = nullptr, *N__ToolBtnAdd = nullptr, *NDel = nullptr;
+    // The database-fields palette's tree and control kind while the palette exists (nil otherwise).
+    TTreeView *DBFieldsTree = nullptr;
+    TRadioGroup *DBFieldsKind = nullptr;
+    // The environment settings over the designer; the inspector colours are held here.
+    std::unique_ptr<TDesignerSettings> FSettings;
 
     // What the code editor window reaches of the project (the host given to it).
     IScriptEditorHost *EditorHost() { return FEditorHost.get(); }

@@ -494,8 +494,14 @@ void TMainIDEDesForm::FormShow(TObject *) {
     if (FShown)
         return;
     FShown = true;
-    if (FProjectLink.get())
-        FProjectLink->LoadOptions();
+    // A faulty options file is reported and the start goes on with what was read.
+    if (FProjectLink) {
+        try {
+            FProjectLink->LoadOptions();
+        } catch (Exception &e) {
+            Application->ShowException(&e);
+        }
+    }
     SetBounds(0, 0, Screen->Width(), Height());
     if (FProjectLink && FProjectLink->Window()) {
         TCustomForm *p = FProjectLink->Window();

@@ -10,7 +10,7 @@ namespace {
 class TDesProjectLink : public IDesProjectLink {
 public:
     explicit TDesProjectLink(TDesProjectForm *Project)
-        : F(Project), FSettings(Project ? Project->FormsDesigner : nullptr) {}
+        : F(Project) {}
     TCustomForm *Window() override { return F; }
     TFormDesigner *Designer() override { return F->FormsDesigner; }
     bool ProjectOpen() override { return F->FProjectOpen; }
@@ -31,9 +31,9 @@ public:
     void CloseActivePage() override { F->CloseActivePage(); }
     void CloseProject() override { F->CloseProject(); }
     void ToggleFormUnit() override { F->ToggleFormUnit(); }
-    void ShowDatabaseFields() override {}
-    void LoadOptions() override {}
-    IEnvironmentSettings *EnvironmentSettings() override { return &FSettings; }
+    void ShowDatabaseFields() override { F->ShowDatabaseFields(); }
+    void LoadOptions() override { F->LoadOptions(); }
+    IEnvironmentSettings *EnvironmentSettings() override { return F->FSettings.get(); }
     TScriptMemoStyler *Styler() override { return F->Styler; }
     TProjOptions *Options() override { return F->FOptions; }
     void MarkProjectModified() override { F->FModified = true; }
@@ -49,7 +49,6 @@ public:
 
 private:
     TDesProjectForm *F;
-    TDesignerSettings FSettings;
 };
 } // namespace
 

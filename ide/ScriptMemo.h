@@ -137,6 +137,8 @@ public:
     void PasteFromClipboard();
     void IndentLines();
     bool FindText(const QString &S);
+    TFindOptions FindOptions() const { return FFindOptions; }
+    void SetFindOptions(TFindOptions V) { FFindOptions = V; }
     void ReplaceSelection(const QString &S);
     void Deselect() { ClearSelection(); }
     void Undo();

@@ -611,6 +611,15 @@ void TControl::SetText_(const QString &v) { FText = v; }
 
 QString TControl::GetText() const { return FText; }
 
+void TControl::SetName(const QString &NewName) {
+    const bool follow = FControlStyle.Contains(csSetCaption) && !ComponentState().Contains(csLoading) &&
+                        Name() == GetText() &&
+                        (!dynamic_cast<TControl *>(Owner()) || !Owner()->ComponentState().Contains(csLoading));
+    TComponent::SetName(NewName);
+    if (follow)
+        SetText(NewName);
+}
+
 void TControl::SetText(const QString &v) {
     if (GetText() == v)
         return;

@@ -341,6 +341,8 @@ public:
     void SetCaption(const QString &v) { SetText(v); }
     QString Text() const { return GetText(); }
     void SetText(const QString &v);
+    // A control whose caption still is its name follows a new name (a component just placed shows its name).
+    void SetName(const QString &NewName) override;
     virtual QString GetText() const;
     Integer GetTextLen() const { return Integer(GetText().size()); }
 
