@@ -253,7 +253,10 @@ TPropertyEditorClass TDesProjectForm::InspectorGetEditorClass(PPropInfo PropInfo
         return nullptr;
     }
     const QString &typeName = type->Name;
-    if (typeName == QLatin1String("TDBParams") && IsKindOf(Obj, "TFIBDatabase"))
+    // The connection parameters are a TDBParams; the data-access pack publishes them as their base list class.
+    const bool dbParams = typeName == QLatin1String("TDBParams") ||
+                          (type->Kind == tkClass && PropInfo->Name == QLatin1String("DBParams"));
+    if (dbParams && IsKindOf(Obj, "TFIBDatabase"))
         return EditorClassOf<TStringsProperty>();
     // TMenuItem (menu editor), TConditions, TImageIndex, TAutoUpdateOptions and the SQL texts have editors of their
     // own that are not built in yet: the inspector's choice stands.
