@@ -193,4 +193,6 @@ void RegisterNonPaletteClasses() {
     RegisterClasses({TForm::ClassInfo(), TDataModule::ClassInfo(), TMenuItem::ClassInfo()});
     // Chart series are written inside their chart in form texts but have no palette button of their own.
     RegisterChartClasses();
+    // So is the report pack's FIBPlus query, a report dataset of its own.
+    RegisterClass(TfrFIBQuery::ClassInfo());
 }

@@ -21,5 +21,6 @@ TClass GetDialogsClass(int Index);
 // The list of a page name (compared ignoring letter case); nil for any other name.
 TPaletteClassFunc FindPaletteClassList(const QString &PageName);
 
-// Classes read from form texts that no list names: forms, data modules and menu items.
+// Classes read from form texts that no list names: forms, data modules, menu items, chart series and the report
+// pack's FIBPlus query.
 void RegisterNonPaletteClasses();

@@ -18,6 +18,8 @@ const QString Form1Text = QStringLiteral("object Form1: TForm\r\n"
                                          "    OnGetValue = frReport1GetValue\r\n"
                                          "    OnUserFunction = frReport1UserFunction\r\n"
                                          "  end\r\n"
+                                         "  object frFIBQuery1: TfrFIBQuery\r\n"
+                                         "  end\r\n"
                                          "end\r\n");
 const QString Form1Script = QStringLiteral(
     "var Form1: TForm; Asked: string;\r\n"

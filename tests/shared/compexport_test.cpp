@@ -47,6 +47,8 @@ TEST(CompExport, CompletePagesHoldExactlyTheirClasses) {
         {&GetFIBPlusClass, "TpFIBDatabase TpFIBDataSet TpFIBTransaction TpFIBQuery TpFIBStoredProc "
                            "TpFIBUpdateObject TDataSetsContainer TpFibErrorHandler TpFIBScripter TFIBSQLLogger "
                            "TSIBfibEventAlerter"},
+        {&GetFastReportClass, "TfrReport TfrCompositeReport TfrDBDataSet TfrUserDataset TfrOLEExcelExport "
+                              "TfrRtfAdvExport TfrHTML2Export"},
     };
     // These pages are complete: each holds exactly the page's classes in its order.
     for (const auto &p : pages) {
