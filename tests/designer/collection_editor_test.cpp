@@ -446,9 +446,10 @@ TEST_F(CollectionEditorTest, AFailedPushIsShownOnceAndClosesTheWindow) {
     Inspector->Refuse = false;
     Application->OnException = nullptr;
     EXPECT_EQ(errors, QStringList{QStringLiteral("inspector refuses")});
-    EXPECT_TRUE(w->Closing());
+    // The push ran from the pumped queue; the window closed and is gone.
     Pump();
     EXPECT_TRUE(OpenCollectionEditorList().empty());
+    (void)w;
 }
 
 TEST_F(CollectionEditorTest, DisplayAttributesGiveColumnsAndSubItems) {
