@@ -596,7 +596,6 @@ void TDesProjectForm::OpenProjectFile(const QString &Path) {
     SetProjectName(ChangeFileExt(ExtractFileName(Path), QString()));
     FProjectDir = ExtractFileDir(Path);
     try {
-        FReading = true;
         const QStringList lines = ProjectFile::LoadLines(Path);
         const ProjectFile::TDesignerProject project =
             ProjectFile::ReadDesignerProject(lines, [this](const QString &Text) {
@@ -616,14 +615,12 @@ void TDesProjectForm::OpenProjectFile(const QString &Path) {
             category->Expand(false);
         }
         LoadDataModules();
-        FReading = false;
         if (FindModuleNode(QStringLiteral("Главная_форма")))
             OpenModule(QStringLiteral("Главная_форма"));
         else if (FindModuleNode(QStringLiteral("MainForm")))
             OpenModule(QStringLiteral("MainForm"));
         FModified = false;
     } catch (...) {
-        FReading = false;
         // Nothing half-read stays and no project stays bound to the path, so no later save can write less over
         // the file than it holds.
         FreeCodeEditor();

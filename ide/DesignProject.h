@@ -222,14 +222,12 @@ private:
     void RenamePage(TScriptModule *Page, const QString &Caption);
     // The page as module files: the script at Path, the form text beside it.
     void WritePageFiles(TScriptModule *Page, const QString &Path);
-    TTreeNode *ModuleNodeAt(TTreeNode *Node) const;
     // Stores the page's texts into the module, marks the page and its form unchanged, marks the project modified.
     void PutPageIntoModule(TScriptModule *Page, TTreeNode *Node);
     // Refuses a text holding a line the readers would take for a marker.
     bool CheckModuleTexts(const QString &Name, const TNodeObject &Record);
     IDesMainWindow *FMainWindow = nullptr;
     std::unique_ptr<IScriptEditorHost> FEditorHost;
-    bool FReading = false;
 };
 
 // The one project window while it lives.
