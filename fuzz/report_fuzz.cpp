@@ -2,6 +2,7 @@
 // fault); what was loaded saves, and that loads again to the same bytes; then it prepares (memo texts and their
 // expressions, conditions, charts) or is refused with the pack's error.
 #include "platform/report/Report.h"
+#include "platform/report/ReportPrepare.h"
 
 #include <QGuiApplication>
 
@@ -19,6 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *Data, size_t Size) {
         return QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
     }();
     (void)app;
+    // Dialog pages would wait for a person: they are taken as confirmed.
+    static const bool noDialogs = [] {
+        frSetDialogPagesHook([](TfrReport *) { return true; });
+        return true;
+    }();
+    (void)noDialogs;
     TfrReport report(nullptr);
     TBytesStream in(QByteArray(reinterpret_cast<const char *>(Data), static_cast<qsizetype>(Size)));
     try {
