@@ -558,3 +558,29 @@ TEST(ProjectWindow, WordListsOfTheProgramFolderReplaceTheDefaults) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ProjectTree, PressesAndKeysReachTheTree) {
+    // Through the tree's own message path, as a user's double-click and Del key come.
+    TTreeView *t = Project->TreeObj;
+    t->FullExpand();
+    PumpEvents();
+    TTreeNode *zeta = Project->FindModuleNode(QStringLiteral("Zeta"));
+    const TRect r = zeta->DisplayRect(true);
+    const LPARAM at = MAKELONG(Word(r.Left + 3), Word((r.Top + r.Bottom) / 2));
+    t->Perform(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    t->Perform(WM_LBUTTONUP, 0, at);
+    EXPECT_EQ(t->Selected(), zeta);
+    t->Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    t->Perform(WM_LBUTTONUP, 0, at);
+    ASSERT_NE(ScriptIDEEditor, nullptr);
+    EXPECT_EQ(ScriptIDEEditor->ActiveModule()->Caption(), QStringLiteral("Zeta"));
+    EXPECT_TRUE(ScriptIDEEditor->ActiveModule()->Memo->Text().startsWith(QStringLiteral("begin end.")));
+    // Del on a module whose page is open: refused.
+    t->Perform(WM_KEYDOWN, VK_DELETE, 0);
+    ASSERT_FALSE(Boxes.empty());
+    EXPECT_EQ(Boxes.back().Text, QStringLiteral("Объект используется приложением"));
+}
+
+} // namespace
