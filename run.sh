@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the programs and runs the example project with the engine.
+# Installs what is missing, builds the programs and opens the example project in the designer.
 # QORVEX_BUILD picks another build folder (default: build).
 # The example runs from the user's data folder, where its Firebird database is made on the first run.
 set -euo pipefail
@@ -7,7 +7,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")"
 build="${QORVEX_BUILD:-build}"
 tools/install-deps.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" --target runvale
+cmake --build "$build" --target runvale Mardelle
 
 data="${XDG_DATA_HOME:-$HOME/.local/share}/qorvex/examples"
 mkdir -p "$data"
@@ -29,4 +29,4 @@ if [ ! -f "$data/demo.fdb" ]; then
     { printf "SET NAMES UTF8;\nCREATE DATABASE '%s' USER 'SYSDBA' DEFAULT CHARACTER SET WIN1251;\n" "${db//\'/\'\'}"
       cat examples/demo.sql; } | isql-fb -q -bail || { rm -f "$db"; exit 1; }
 fi
-exec "$build/bin/runvale" "$data/demo.xmd"
+exec "$build/bin/Mardelle" "$data/demo.xmd"

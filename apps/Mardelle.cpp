@@ -2,9 +2,11 @@
 // argument is the project file opened at the start.
 #include "ide/Main.h"
 
+#include "platform/rtl/FileUtils.h"
 #include "platform/vcl/Forms.h"
 
-int main(int, char **) {
+int main(int argc, char **argv) {
+    InitParams(argc, argv);
     EnsureQtApplication();
     Application->Initialize();
     Application->SetTitle(QStringLiteral("Qorvex"));

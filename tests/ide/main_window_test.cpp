@@ -4,6 +4,7 @@
 #include "mardelle_fixture.h"
 #include "platform/classes/StringList.h"
 #include "shared/CompExport.h"
+#include "platform/rtl/FileUtils.h"
 #include "shared/ProjectFile.h"
 
 #include <QDesktopServices>
@@ -394,4 +395,34 @@ TEST(MainWindow, MenuBarOpensByF10AndByAltWithTheMenuLetter) {
     EXPECT_EQ(bar->EntryAt(bar->EntryRect(2).Left + 2), 2);
 }
 
+} // namespace
+
+namespace {
+// The program's first argument is the project opened at the start, in place of a new one.
+TEST(MainWindow, TheFirstArgumentIsOpenedAtTheStart) {
+    QString saved;
+    {
+        TMardelleFixture f;
+        f.Start();
+        saved = f.Path(QStringLiteral("orders.xmd"));
+        f.Files.push_back(saved);
+        f.Project->SaveProject();
+        ASSERT_TRUE(QFileInfo::exists(saved));
+        const QByteArray bytes = ReadBytes(saved);
+        f.Stop();
+        TMardelleFixture g;
+        WriteBytes(g.Path(QStringLiteral("orders.xmd")), bytes);
+        const QString path = g.Path(QStringLiteral("orders.xmd"));
+        const QByteArray exe = ParamStr(0).toLocal8Bit(), arg = path.toLocal8Bit();
+        char *argv[] = {const_cast<char *>(exe.constData()), const_cast<char *>(arg.constData())};
+        InitParams(2, argv);
+        g.Start();
+        InitParams(1, argv);
+        EXPECT_EQ(g.Project->FProjectName, QStringLiteral("orders"));
+        EXPECT_EQ(g.Main->FProjectFile, path);
+        EXPECT_EQ(g.Main->Caption(), QStringLiteral("Qorvex - orders"));
+        // Only the one project: no new project was made and closed before it.
+        EXPECT_EQ(g.Main->HistActList->ActionCount(), 0);
+    }
+}
 } // namespace
