@@ -268,7 +268,7 @@ void TInplaceEdit::DropDown() {
     else
         for (Integer i = 0; i < count; ++i)
             w = std::max(w, list->Canvas()->TextWidth(FItems->Strings(i)) + 5);
-    if (count > FDropDownCount)
+    if (FDropDownCount > 0 && count > FDropDownCount)
         w += GetSystemMetrics(SM_CXVSCROLL);
     w += 3;
     w = std::min(w, FDropDownWidth);
@@ -560,8 +560,11 @@ void TInplaceListbox::CreateWnd() {
 
 Integer TInplaceListbox::ItemCount() const { return FEdit ? FEdit->Items()->Count() : 0; }
 
+// A drop-down count that is not positive shows every value, as the list's height does.
 Integer TInplaceListbox::VisibleItemCount() const {
-    return FEdit ? std::min(ItemCount(), FEdit->DropDownCount()) : 0;
+    if (!FEdit)
+        return 0;
+    return FEdit->DropDownCount() > 0 ? std::min(ItemCount(), FEdit->DropDownCount()) : ItemCount();
 }
 
 Integer TInplaceListbox::ItemHeight() {

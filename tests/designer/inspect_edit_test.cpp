@@ -199,9 +199,11 @@ TEST_F(ValueEdit, ListSizeFollowsTheValues) {
     struct Case {
         Integer Count, Rows;
         bool Bar;
-    } cases[] = {{20, 8, true}, {3, 3, false}, {8, 8, false}, {9, 8, true}};
+        Integer DropDownCount = 8;
+    } cases[] = {{20, 8, true}, {3, 3, false}, {8, 8, false}, {9, 8, true}, {20, 20, false, 0}};
     for (const Case &c : cases) {
         Values(c.Count);
+        Edit->SetDropDownCount(c.DropDownCount);
         Edit->DropDown();
         TInplaceListbox *list = Edit->DropDownList();
         ASSERT_NE(list, nullptr);
@@ -209,8 +211,10 @@ TEST_F(ValueEdit, ListSizeFollowsTheValues) {
         EXPECT_EQ(list->VisibleItemCount(), c.Rows);
         EXPECT_EQ(list->ScrollBarVisible(SB_VERT), c.Bar) << c.Count;
         EXPECT_EQ(list->ClientHeight(), list->ItemHeight() * c.Rows) << "the border takes the 2 pixels";
+        EXPECT_EQ(list->ItemAt(TPoint{3, list->ItemHeight() * (c.Rows - 1) + 1}), c.Rows - 1) << "the last row shown";
         Edit->CloseUp(false);
     }
+    Edit->SetDropDownCount(8);
     // No values: a list still opens, 16 pixels high.
     Edit->Items()->Clear();
     Edit->DropDown();
