@@ -309,3 +309,32 @@ TEST_F(ReportExportTest, FontNamesFromTheTemplateCannotBreakOutOfTheirPlace) {
     report->ExportTo(&rtf, path("f.rtf"));
     EXPECT_TRUE(read("f.rtf").contains("\\fcharset204 Evil'\"><script>x\\}\\{\\\\;}"));
 }
+
+TEST_F(ReportExportTest, PdfPagesKeepTheirOwnSizeAndOrientation) {
+    // A landscape A5 page after the square ones.
+    TfrPage *wide = report->AddPage();
+    wide->SetPaperSize(148, 210);
+    wide->SetOrientation(poLandscape);
+    auto *b = wide->AddBand(new TfrBand(btReportTitle));
+    auto *m = new TfrMemoView;
+    m->SetText(QStringLiteral("Альбомная"));
+    b->AddView(m);
+    ASSERT_TRUE(report->PrepareReport());
+    const Integer pages = report->PreparedPages()->PageCount();
+    TPrinter printer;
+    TPrinter *previous = SetPrinter(&printer);
+    printer.SetPrinterIndex(printer.Printers()->Count() - 1);
+    printer.SetFileName(path("mixed.pdf"));
+    report->PrintPreparedReport();
+    SetPrinter(previous);
+    std::unique_ptr<poppler::document> pdf(poppler::document::load_from_file(path("mixed.pdf").toStdString()));
+    ASSERT_TRUE(pdf);
+    ASSERT_EQ(pdf->pages(), pages);
+    std::unique_ptr<poppler::page> first(pdf->create_page(0)), last(pdf->create_page(pages - 1));
+    EXPECT_NEAR(first->page_rect().width(), 283.46, 1.0);
+    EXPECT_NEAR(first->page_rect().height(), 283.46, 1.0);
+    EXPECT_NEAR(last->page_rect().width(), 595.3, 1.5) << "210 mm across";
+    EXPECT_NEAR(last->page_rect().height(), 419.5, 1.5) << "148 mm high";
+    const auto text = last->text().to_utf8();
+    EXPECT_TRUE(QString::fromUtf8(text.data(), qsizetype(text.size())).contains(QStringLiteral("Альбомная")));
+}
