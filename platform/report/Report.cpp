@@ -450,6 +450,9 @@ void TfrReport::ClearPages() {
 
 void TfrReport::Clear() {
     ClearPages();
+    // The queries the report holds belong to its template.
+    for (TfrFIBQuery *q : frReportQueries(this))
+        delete q;
     FDictionary->Clear();
     FForeignTemplate.clear();
 }

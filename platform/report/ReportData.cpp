@@ -87,9 +87,10 @@ TfrDataset *TfrDataset::Find(const QString &Name, TComponent *Owner) {
         TDataSet *ds = d->DataSetObject();
         return ds && ds->Name().compare(name, Qt::CaseInsensitive) == 0;
     };
-    if (Owner)
-        for (Integer i = 0; i < Owner->ComponentCount(); ++i)
-            if (auto *d = dynamic_cast<TfrDataset *>(Owner->Components(i)); d && matches(d))
+    // The nearest first: the report's own queries, then its form's datasets, and so up the owners.
+    for (TComponent *o = Owner; o; o = o->Owner())
+        for (Integer i = 0; i < o->ComponentCount(); ++i)
+            if (auto *d = dynamic_cast<TfrDataset *>(o->Components(i)); d && matches(d))
                 return d;
     for (TfrDataset *d : AllDatasets())
         if (matches(d))
@@ -198,6 +199,7 @@ TfrUserDataset::TfrUserDataset(TComponent *AOwner) : TfrDataset(AOwner) { SetRan
 QV_PUBLISHED(TfrFIBQuery) {
     P.Object("Database", &TfrFIBQuery::Database, &TfrFIBQuery::SetDatabase);
     P.Object("SQL", &TfrFIBQuery::SQL, &TfrFIBQuery::SetSQL);
+    P.Str("DatabaseName", &TfrFIBQuery::DatabaseName, &TfrFIBQuery::SetDatabaseName);
 }
 
 TfrFIBQuery::TfrFIBQuery(TComponent *AOwner) : TfrDBDataSet(AOwner), FQuery(new TpFIBDataSet(this)) {
@@ -210,6 +212,35 @@ TfrFIBQuery::~TfrFIBQuery() = default;
 TFIBDatabase *TfrFIBQuery::Database() const { return FQuery->Database(); }
 void TfrFIBQuery::SetDatabase(TFIBDatabase *v) { FQuery->SetDatabase(v); }
 TStrings *TfrFIBQuery::SQL() const { return FQuery->SelectSQL(); }
+
+QString TfrFIBQuery::DatabaseName() const {
+    if (FDatabaseName.isEmpty() && Database())
+        return Database()->Name();
+    return FDatabaseName;
+}
+
+void TfrFIBQuery::Init() {
+    if (!Database() && !FDatabaseName.isEmpty()) {
+        for (TComponent *o = Owner(); o && !Database(); o = o->Owner())
+            for (Integer i = 0; i < o->ComponentCount(); ++i)
+                if (auto *db = dynamic_cast<TFIBDatabase *>(o->Components(i));
+                    db && db->Name().compare(FDatabaseName, Qt::CaseInsensitive) == 0) {
+                    SetDatabase(db);
+                    break;
+                }
+        if (!Database())
+            throw EfrError(QStringLiteral("База данных \"%1\" запроса %2 не найдена").arg(FDatabaseName, Name()));
+    }
+    TfrDBDataSet::Init();
+}
+
+std::vector<TfrFIBQuery *> frReportQueries(const TfrReport *Report) {
+    std::vector<TfrFIBQuery *> out;
+    for (Integer i = 0; i < Report->ComponentCount(); ++i)
+        if (auto *q = dynamic_cast<TfrFIBQuery *>(Report->Components(i)))
+            out.push_back(q);
+    return out;
+}
 void TfrFIBQuery::SetSQL(TStrings *v) { FQuery->SetSelectSQL(v); }
 
 void RegisterReportDataClasses() {

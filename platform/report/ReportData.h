@@ -52,8 +52,8 @@ public:
     TNotifyEvent OnFirst, OnNext, OnPrior;
     TCheckEOFEvent OnCheckEOF;
 
-    // A report dataset by name: one of Owner's components first, then any listed one; a name of a plain dataset
-    // (TDataSet) finds the report dataset over it.
+    // A report dataset by name: one of Owner's components first (a report passes itself), then of its owners, then
+    // any listed one; a name of a plain dataset (TDataSet) finds the report dataset over it.
     static TfrDataset *Find(const QString &Name, TComponent *Owner);
 
 protected:
@@ -124,13 +124,22 @@ public:
     ~TfrFIBQuery() override;
     TFIBDatabase *Database() const;
     void SetDatabase(TFIBDatabase *v);
+    // The database by name, as the template keeps it: found among the components of the report's owner (and their
+    // owners) when the query opens without a database set.
+    QString DatabaseName() const;
+    void SetDatabaseName(const QString &v) { FDatabaseName = v; }
+    void Init() override;
     TStrings *SQL() const;
     void SetSQL(TStrings *v);
     TpFIBDataSet *Query() const { return FQuery; }
 
 private:
     TpFIBDataSet *FQuery;
+    QString FDatabaseName;
 };
+
+// The queries a report holds (its components of that class), in creation order.
+std::vector<TfrFIBQuery *> frReportQueries(const TfrReport *Report);
 
 // Registers the dataset classes for streaming.
 void RegisterReportDataClasses();

@@ -4,6 +4,8 @@
 // so the reader caps the size of the document and the number of pages, bands and views.
 #include "platform/report/Report.h"
 #include "platform/report/ReportChart.h"
+#include "platform/report/ReportData.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <QSaveFile>
 #include <QXmlStreamReader>
@@ -106,6 +108,11 @@ public:
     explicit TemplateReader(const QByteArray &Bytes) : r(Bytes) {}
 
     // The whole document; ReadError on anything that is not a template of ours.
+    struct Query {
+        QString Name, Database, SQL;
+    };
+    std::vector<Query> Queries;
+
     void Read(QString &Title, std::vector<std::unique_ptr<TfrPage>> &Pages, TfrVariables &Dictionary) {
         if (!NextElement())
             Fail(QStringLiteral("нет данных отчета"));
@@ -121,6 +128,8 @@ public:
         while (r.readNextStartElement()) {
             if (r.name() == QLatin1String("Dictionary"))
                 ReadDictionary(Dictionary);
+            else if (r.name() == QLatin1String("Query"))
+                ReadQuery();
             else if (r.name() == QLatin1String("Page")) {
                 if (int(Pages.size()) >= kMaxPages)
                     Fail(QStringLiteral("слишком много страниц"));
@@ -200,6 +209,22 @@ private:
         if (i < 0)
             Fail(QStringLiteral("неверное значение \"%1\" атрибута %2").arg(v.toString(), QLatin1String(Name)));
         return i;
+    }
+
+    // A query the report holds: its name (an identifier, once), its database's name and its SQL text.
+    void ReadQuery() {
+        if (Queries.size() >= 1000)
+            Fail(QStringLiteral("слишком много запросов"));
+        Query q;
+        q.Name = Str("name");
+        q.Database = Str("database");
+        if (!IsValidIdent(q.Name))
+            Fail(QStringLiteral("неверное имя запроса \"%1\"").arg(q.Name));
+        for (const Query &o : Queries)
+            if (o.Name.compare(q.Name, Qt::CaseInsensitive) == 0)
+                Fail(QStringLiteral("запрос \"%1\" повторяется").arg(q.Name));
+        q.SQL = Text();
+        Queries.push_back(q);
     }
 
     void ReadDictionary(TfrVariables &Dictionary) {
@@ -400,6 +425,13 @@ void TfrReport::WriteTemplate(TStream *Stream) {
         }
         w.writeEndElement();
     }
+    for (const TfrFIBQuery *q : frReportQueries(this)) {
+        w.writeStartElement("Query");
+        w.writeAttribute("name", q->Name());
+        w.writeAttribute("database", q->DatabaseName());
+        w.writeCharacters(q->SQL()->Text());
+        w.writeEndElement();
+    }
     for (const TfrPage *page : FPages) {
         w.writeStartElement("Page");
         w.writeAttribute("name", page->Name());
@@ -454,8 +486,9 @@ void TfrReport::ReadTemplate(TStream *Stream) {
     QString title;
     std::vector<std::unique_ptr<TfrPage>> pages;
     TfrVariables dictionary;
+    TemplateReader reader(bytes);
     try {
-        TemplateReader(bytes).Read(title, pages, dictionary);
+        reader.Read(title, pages, dictionary);
     } catch (const ReadError &e) {
         throw EfrError(QStringLiteral("Не удалось прочитать отчет: %1").arg(e.Text));
     }
@@ -469,6 +502,15 @@ void TfrReport::ReadTemplate(TStream *Stream) {
         vars->SetVariable(dictionary.Name(i), dictionary.Value(i));
     FTitle = title;
     FForeignTemplate.clear();
+    // The report's queries are the template's.
+    for (TfrFIBQuery *q : frReportQueries(this))
+        delete q;
+    for (const auto &q : reader.Queries) {
+        auto *query = new TfrFIBQuery(this);
+        query->SetName(q.Name);
+        query->SetDatabaseName(q.Database);
+        query->SQL()->SetText(q.SQL);
+    }
 }
 
 void TfrReport::SaveToFile(const QString &FName) {

@@ -61,7 +61,7 @@ public:
         // DataSet."FIELD" (or DataSet.FIELD): that dataset's field.
         QString dsName, field;
         if (SplitField(name, dsName, field)) {
-            if (TfrDataset *ds = TfrDataset::Find(dsName, R->Owner())) {
+            if (TfrDataset *ds = TfrDataset::Find(dsName, R)) {
                 return [this, ds, field, name] {
                     TField *f = ds->FindField(field);
                     if (!f)
@@ -429,7 +429,7 @@ private:
     TfrDataset *DatasetOf(TfrBand *B) {
         if (!B || B->DataSet().trimmed().isEmpty())
             return nullptr;
-        TfrDataset *ds = TfrDataset::Find(B->DataSet().trimmed(), R->Owner());
+        TfrDataset *ds = TfrDataset::Find(B->DataSet().trimmed(), R);
         if (!ds)
             throw EfrError(QStringLiteral("Набор данных \"%1\" полосы %2 не найден").arg(B->DataSet(), B->Name()));
         return ds;
@@ -702,7 +702,7 @@ private:
             QString dsName, fieldName;
             TField *f = nullptr;
             if (SplitField(src, dsName, fieldName)) {
-                if (TfrDataset *ds = TfrDataset::Find(dsName, R->Owner()))
+                if (TfrDataset *ds = TfrDataset::Find(dsName, R))
                     f = ds->FindField(fieldName);
             } else {
                 for (auto it = FActive.rbegin(); it != FActive.rend() && !f; ++it)
@@ -872,7 +872,7 @@ QImage Preparer::OtherView(TfrView *V) {
         points.emplace_back(frFormatValue(l, QString()), d);
     };
     if (!chart->DataSet().trimmed().isEmpty()) {
-        TfrDataset *ds = TfrDataset::Find(chart->DataSet().trimmed(), R->Owner());
+        TfrDataset *ds = TfrDataset::Find(chart->DataSet().trimmed(), R);
         if (!ds)
             throw EfrError(QStringLiteral("Набор данных \"%1\" объекта %2 не найден").arg(chart->DataSet(), chart->Name()));
         // The rows are walked from the first; a dataset the bands are on comes back to its row afterwards.

@@ -436,11 +436,11 @@ TEST_F(ReportPrepareTest, DetailRowsFollowTheirMasterAndAReportQueryIsADataset) 
                                          "Заказ 2", "Заказ 3", "Строки заказа 3", "1. товар 3 x 7", "Штук: 7"}));
 
     // The FIBPlus add-in: a query the report holds, found by its own name.
+    report->Clear();
     auto *query = new TfrFIBQuery(report);
     query->SetName(QStringLiteral("qTotals"));
     query->SetDatabase(db);
     query->SQL()->SetText(QStringLiteral("SELECT CUSTOMER, SUM(AMOUNT) AS TOTAL FROM ORDERS GROUP BY CUSTOMER"));
-    report->Clear();
     TfrPage *p2 = SmallPage();
     TfrMemoView *total = Memo(Band(p2, btMasterData, 20, "MasterData1", "qTotals"), "Total",
                               "[qTotals.\"CUSTOMER\"]: [TOTAL]");
@@ -448,7 +448,29 @@ TEST_F(ReportPrepareTest, DetailRowsFollowTheirMasterAndAReportQueryIsADataset) 
     ASSERT_TRUE(report->PrepareReport());
     EXPECT_EQ(Texts("Total"), QStringList{"Иванов: 60,00"});
     EXPECT_FALSE(query->Query()->Active()) << "the report's own query is closed after the report";
+
+    // The template keeps the query with its database's name; loaded into another report on the same form, it finds
+    // the database there.
+    db->SetName(QStringLiteral("OrdersDB"));
+    TBytesStream saved;
+    report->SaveToStream(&saved);
+    EXPECT_TRUE(saved.Bytes().contains("<Query name=\"qTotals\" database=\"OrdersDB\">SELECT CUSTOMER"));
+    auto *copy = new TfrReport(&owner);
+    saved.SetPosition(0);
+    copy->LoadFromStream(&saved);
+    ASSERT_EQ(frReportQueries(copy).size(), 1u);
+    EXPECT_EQ(frReportQueries(copy)[0]->Database(), nullptr);
     delete query;
+    ASSERT_TRUE(copy->PrepareReport());
+    EXPECT_EQ(frReportQueries(copy)[0]->Database(), db);
+    TBytesStream again;
+    copy->SaveToStream(&again);
+    EXPECT_EQ(again.Bytes(), saved.Bytes());
+    frReportQueries(copy)[0]->SetDatabaseName(QStringLiteral("Нет"));
+    frReportQueries(copy)[0]->SetDatabase(nullptr);
+    EXPECT_THROW(copy->PrepareReport(), EfrError);
+    copy->Clear();
+    EXPECT_TRUE(frReportQueries(copy).empty());
     EXPECT_THROW(report->PrepareReport(), EfrError) << "a freed query is no dataset any more";
 }
 
