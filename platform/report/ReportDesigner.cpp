@@ -4,6 +4,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/report/ReportData.h"
 #include "platform/report/ReportPrepared.h"
+#include "platform/vcl/Buttons.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/DialogsCommon.h"
@@ -39,6 +40,12 @@ Integer PagePx(Integer MM) {
     return frMMToPixels(MM);
 }
 
+// A view moved or sized below its band's bottom grows the band.
+void FitBand(TfrBand *Band, const TfrView *View) {
+    if (Band && View->Top() + View->Height() > Band->Height())
+        Band->SetHeight(TfrDesignerForm::Snap(View->Top() + View->Height() + TfrDesignerForm::GridSize / 2));
+}
+
 // A name of the form Prefix + the smallest free number on the report's pages.
 QString UniqueName(TfrReport *R, const QString &Prefix) {
     for (Integer n = 1;; ++n) {
@@ -57,6 +64,22 @@ QString UniqueName(TfrReport *R, const QString &Prefix) {
 }
 
 } // namespace
+
+// The scroll box around the page wants the arrow keys: they move and size the selection (through the form's key
+// preview) instead of moving the focus.
+class TfrDesignScroll : public TScrollBox {
+    QV_OBJECT(TfrDesignScroll, TScrollBox)
+public:
+    using TScrollBox::TScrollBox;
+    void Dispatch(TMessage &M) override {
+        if (M.Msg == WM_GETDLGCODE) {
+            M.Result = DLGC_WANTARROWS;
+            return;
+        }
+        TScrollBox::Dispatch(M);
+    }
+};
+QV_CLASS_IMPL(TfrDesignScroll)
 
 // The page being designed at its real size: paper, margins, bands with their captions, views, the grid and the
 // selection's handles. The mouse selects, places, moves and sizes.
@@ -413,7 +436,9 @@ void TfrDesignPane::Paint() {
 void TfrDesignPane::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
     TCustomControl::MouseDown(Button, Shift, X, Y);
     // The pane takes no focus: a focused child of the scroll box would be scrolled into view, and the form's key
-    // preview serves the keys anyway.
+    // preview serves the keys anyway. The panel's controls give the keys back to the page.
+    if (!FForm->FScroll->Focused() && FForm->FScroll->CanFocus())
+        FForm->FScroll->SetFocus();
     if (Button != mbLeft)
         return;
     FStart = TPoint(X, Y);
@@ -490,6 +515,8 @@ void TfrDesignPane::MouseMove(TShiftState Shift, Integer X, Integer Y) {
 void TfrDesignPane::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
     TCustomControl::MouseUp(Button, Shift, X, Y);
     if (FDrag != Drag::None && FMoved) {
+        if (auto *v = dynamic_cast<TfrView *>(FForm->Selected()))
+            FitBand(FForm->BandOf(v), v);
         FForm->MarkModified();
         FForm->UpdateProperties();
     }
@@ -522,12 +549,14 @@ TfrDesignerForm::TfrDesignerForm(TComponent *AOwner, TfrReport *Report) : TForm(
     BuildControls();
     UpdateAll();
     OnCloseQuery = [this](TObject *, bool &CanClose) { CanClose = CloseQueryInner(); };
+    SetActiveControl(FScroll);
 }
 
 TfrDesignerForm::~TfrDesignerForm() = default;
 
-TButton *TfrDesignerForm::AddButton(TPanel *Bar, const QString &Caption, Integer Width, TNotifyEvent Click) {
-    auto *b = new TButton(this);
+TSpeedButton *TfrDesignerForm::AddButton(TPanel *Bar, const QString &Caption, Integer Width, TNotifyEvent Click) {
+    // Tool bar buttons take no focus, so Enter and the arrows stay with the page.
+    auto *b = new TSpeedButton(this);
     Integer left = 4;
     for (Integer i = 0; i < Bar->ControlCount(); ++i) {
         TControl *c = Bar->Controls(i);
@@ -579,8 +608,11 @@ void TfrDesignerForm::BuildControls() {
                  {u"Список", dtComboBox}, {u"Кнопка", dtButton}};
     for (const auto &t : tools) {
         const TfrDesignTool tool = t.Tool;
-        FToolButtons.push_back(
-            AddButton(FToolBar2, QString::fromUtf16(t.Caption), 62, [this, tool](TObject *) { SetTool(tool); }));
+        TSpeedButton *b =
+            AddButton(FToolBar2, QString::fromUtf16(t.Caption), 62, [this, tool](TObject *) { SetTool(tool); });
+        b->SetGroupIndex(1);
+        b->SetDown(tool == dtSelect);
+        FToolButtons.push_back(b);
     }
     AddButton(FToolBar2, QStringLiteral("Удалить"), 70, [this](TObject *) { DeleteSelected(); });
 
@@ -624,7 +656,7 @@ void TfrDesignerForm::BuildControls() {
     FTabs->SetAlign(alClient);
     FTabs->SetParent(this);
     FTabs->OnChange = [this](TObject *) { SetPageIndex(FTabs->TabIndex()); };
-    FScroll = new TScrollBox(this);
+    FScroll = new TfrDesignScroll(this);
     FScroll->SetAlign(alClient);
     FScroll->SetAutoScroll(true);
     FScroll->SetParent(FTabs);
@@ -777,10 +809,9 @@ TfrBand *TfrDesignerForm::BandOf(const TfrView *View) const {
 
 void TfrDesignerForm::SetTool(TfrDesignTool Tool) {
     FTool = Tool;
-    for (size_t i = 0; i < FToolButtons.size(); ++i)
-        FToolButtons[i]->SetCaption(FToolButtons[i]->Caption().remove(QStringLiteral("▶ ")));
+    // The armed tool's button stays down (the tool buttons are one group).
     if (size_t(Tool) < FToolButtons.size())
-        FToolButtons[size_t(Tool)]->SetCaption(QStringLiteral("▶ ") + FToolButtons[size_t(Tool)]->Caption());
+        FToolButtons[size_t(Tool)]->SetDown(true);
     FPane->SetCursor(Tool == dtSelect ? crDefault : crCross);
 }
 
@@ -843,6 +874,7 @@ void TfrDesignerForm::MoveSelected(Integer DX, Integer DY) {
     if (auto *v = dynamic_cast<TfrView *>(FSelected)) {
         v->SetLeft(std::max<Integer>(0, Snap(v->Left() + DX * GridSize)));
         v->SetTop(std::max<Integer>(0, Snap(v->Top() + DY * GridSize)));
+        FitBand(BandOf(v), v);
     } else if (auto *b = dynamic_cast<TfrBand *>(FSelected)) {
         b->SetTop(std::max<Integer>(0, Snap(b->Top() + DY * GridSize)));
     } else {
@@ -857,6 +889,7 @@ void TfrDesignerForm::ResizeSelected(Integer Width, Integer Height) {
         v->SetWidth(std::max<Integer>(GridSize, Snap(Width)));
         v->SetHeight(dynamic_cast<TfrLineView *>(v) ? std::max<Integer>(0, Snap(Height))
                                                     : std::max<Integer>(GridSize, Snap(Height)));
+        FitBand(BandOf(v), v);
     } else if (auto *b = dynamic_cast<TfrBand *>(FSelected)) {
         b->SetHeight(std::max<Integer>(GridSize, Snap(Height)));
     } else {
@@ -1260,7 +1293,7 @@ bool TfrDesignerForm::CloseQueryInner() {
 
 void TfrDesignerForm::KeyDown(Word &Key, TShiftState Shift) {
     // Keys typed into the property panel's edits stay there.
-    if (ActiveControl() == FPropValue || ActiveControl() == FProps || ActiveControl() == FBandKind)
+    if (FPropValue->Focused() || FProps->Focused() || FBandKind->Focused())
         return TForm::KeyDown(Key, Shift);
     const bool size = Shift.Contains(ssShift);
     auto *v = dynamic_cast<TfrView *>(FSelected);

@@ -5,7 +5,7 @@
 #include "platform/report/Report.h"
 #include "platform/vcl/Forms.h"
 
-class TButton;
+class TSpeedButton;
 class TComboBox;
 class TEdit;
 class TListBox;
@@ -106,7 +106,7 @@ private:
     void UpdateAll();
     void UpdateProperties();
     void UpdateStatus();
-    TButton *AddButton(TPanel *Bar, const QString &Caption, Integer Width, TNotifyEvent Click);
+    TSpeedButton *AddButton(TPanel *Bar, const QString &Caption, Integer Width, TNotifyEvent Click);
 
     TfrReport *FReport;
     Integer FPageIndex = 0;
@@ -121,5 +121,5 @@ private:
     TListBox *FProps = nullptr;
     TEdit *FPropValue = nullptr;
     TStatusBar *FStatus = nullptr;
-    std::vector<TButton *> FToolButtons;
+    std::vector<TSpeedButton *> FToolButtons;
 };

@@ -3,6 +3,7 @@
 #include "platform/report/ReportExport.h"
 #include "platform/report/ReportPrepared.h"
 #include "platform/report/ReportRender.h"
+#include "platform/vcl/Buttons.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/DialogsCommon.h"
@@ -150,8 +151,9 @@ Integer TfrPreviewForm::PageCount() const {
     return doc ? doc->PageCount() : 0;
 }
 
-TButton *TfrPreviewForm::AddButton(const QString &Caption, Integer Width, TNotifyEvent Click) {
-    auto *b = new TButton(this);
+TSpeedButton *TfrPreviewForm::AddButton(const QString &Caption, Integer Width, TNotifyEvent Click) {
+    // Tool bar buttons take no focus, so Enter and the arrows stay with the page.
+    auto *b = new TSpeedButton(this);
     Integer left = 4;
     for (Integer i = 0; i < FToolBar->ControlCount(); ++i) {
         TControl *c = FToolBar->Controls(i);

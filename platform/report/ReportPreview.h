@@ -5,7 +5,7 @@
 #include "platform/vcl/Forms.h"
 
 class TfrPreparedReport;
-class TButton;
+class TSpeedButton;
 class TEdit;
 class TScrollBox;
 class TStatusBar;
@@ -68,7 +68,7 @@ private:
     void BuildControls();
     void UpdateView();
     void ApplyZoom();
-    TButton *AddButton(const QString &Caption, Integer Width, TNotifyEvent Click);
+    TSpeedButton *AddButton(const QString &Caption, Integer Width, TNotifyEvent Click);
 
     TfrReport *FReport;
     TPanel *FToolBar = nullptr;

@@ -245,6 +245,12 @@ TEST_F(Report, DesignerPlacesMovesAndSizesOnTheGrid) {
     key = VK_DOWN;
     d.KeyDown(key, TShiftState{ssShift});
     EXPECT_EQ(shape->Height(), 72);
+    EXPECT_GE(data->Height(), shape->Top() + shape->Height()) << "the band grows with what is sized in it";
+    for (int i = 0; i < 5; ++i) {
+        key = VK_DOWN;
+        d.KeyDown(key, TShiftState());
+    }
+    EXPECT_GE(data->Height(), shape->Top() + shape->Height()) << "and with what is moved down in it";
     key = VK_DELETE;
     d.KeyDown(key, TShiftState());
     EXPECT_EQ(data->ViewCount(), 1);
