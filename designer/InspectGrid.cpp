@@ -160,6 +160,16 @@ void TInspectorGrid::BeforeDestruction() {
     TCustomControl::BeforeDestruction();
 }
 
+void TInspectorGrid::Notification(TComponent *AComponent, TOperation Operation) {
+    TCustomControl::Notification(AComponent, Operation);
+    if (Operation != opRemove)
+        return;
+    if (AComponent == FEdit)
+        FEdit = nullptr;
+    if (AComponent == FHintWindow)
+        FHintWindow = nullptr;
+}
+
 void TInspectorGrid::CreateParams(TCreateParams &Params) {
     TCustomControl::CreateParams(Params);
     Params.Style = (Params.Style & ~WS_BORDER) | WS_VSCROLL | WS_TABSTOP;

@@ -107,6 +107,8 @@ public:
     void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
     bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
     bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
+    // The edit is a child window: freeing the grid frees it first, and the grid must not free it again.
+    void Notification(TComponent *AComponent, TOperation Operation) override;
 
 protected:
     // The indent step of a row and the x of its indent line.

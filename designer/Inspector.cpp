@@ -122,11 +122,6 @@ void TCustomInspector::Notification(TComponent *AComponent, TOperation Operation
         return;
     if (AComponent == FDesigner)
         FDesigner = nullptr;
-    // Child windows go before the control itself when it is freed.
-    if (AComponent == FEdit)
-        FEdit = nullptr;
-    if (AComponent == static_cast<TComponent *>(FHintWindow))
-        FHintWindow = nullptr;
 }
 
 // --- watching ---------------------------------------------------------------------------------------------------

@@ -124,6 +124,19 @@ struct TInspectorFixture : ::testing::Test {
     }
 };
 
+TEST(InspectorGridLife, FreedLikeAChildControlItFreesItsEditOnce) {
+    // Free runs the window layer's freeing of child windows (the value edit) before the destructor.
+    auto *grid = new Inspect::TInspectorGrid(nullptr);
+    grid->Free();
+    auto *inspector = new TInspector(nullptr);
+    inspector->SetSelection(SelectionOf(inspector));
+    inspector->Free();
+    auto *form = new TForm(nullptr);
+    auto *child = Construct<TInspector>(form);
+    child->SetParent(form);
+    form->Free();
+}
+
 TEST(PropInfoListTest, IntersectionKeepsSameNameAndIdenticalType) {
     TShapeA a(nullptr);
     TShapeB b(nullptr);
