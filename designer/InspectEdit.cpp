@@ -443,7 +443,9 @@ void TInplaceEdit::Dispatch(TMessage &M) {
     case WM_SETCURSOR:
         if (HandleAllocated() && LOWORD(std::uintptr_t(M.LParam)) == HTCLIENT) {
             const TPoint p = ScreenToClient(Mouse()->CursorPos());
-            Handle()->setCursor(CursorOf(PointOnButton(p) ? SmallInt(crArrow) : Cursor()));
+            // The edit's own cursor is the I-beam unless one is set.
+            const TCursor own = Cursor() != crDefault ? Cursor() : crIBeam;
+            Handle()->setCursor(CursorOf(PointOnButton(p) ? SmallInt(crArrow) : own));
             M.Result = 1;
             return;
         }

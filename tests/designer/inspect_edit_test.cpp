@@ -10,6 +10,7 @@
 #include "platform/vcl/WinDraw.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -377,6 +378,21 @@ TEST_F(ValueEdit, DialogButtonFiresOnlyWhenReleasedOverIt) {
     EXPECT_EQ(clicks, 2) << "Ctrl+Enter clicks the dialog button";
     Edit->SetButtonKind(ibkNone);
     EXPECT_FALSE(Edit->PointOnButton(on));
+}
+
+TEST_F(ValueEdit, ArrowOverTheButtonIBeamOverTheText) {
+    Edit->SetButtonKind(ibkDropDown);
+    struct Case {
+        TPoint At;
+        Qt::CursorShape Shape;
+    } cases[] = {{ButtonCentre(), Qt::ArrowCursor}, {TPoint{10, 5}, Qt::IBeamCursor}};
+    for (const Case &c : cases) {
+        QCursor::setPos(Edit->Handle()->mapToGlobal(QPoint(c.At.X + 1, c.At.Y + 1)));
+        if (::Mouse()->CursorPos() != Edit->ClientToScreen(c.At))
+            GTEST_SKIP() << "the platform does not move the pointer";
+        Edit->Perform(WM_SETCURSOR, WPARAM(Edit->Handle()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        EXPECT_EQ(Edit->Handle()->cursor().shape(), c.Shape) << c.At.X;
+    }
 }
 
 TEST_F(ValueEdit, EnterLeavesNoCharacter) {
