@@ -50,8 +50,9 @@ TAbout__Box::TAbout__Box(TComponent *AOwner, const QString &ProgramFolder) : TFo
     ProductName = label(16, QStringLiteral("Qorvex"), true);
     Version = label(36, QStringLiteral("Версия 4.7 от 30.10.2008"));
     Comments = label(60, QStringLiteral("Среда разработки прикладных программ баз данных"));
+    Comments->SetAutoSize(false);
     Comments->SetWordWrap(true);
-    Comments->SetHeight(32);
+    Comments->SetBounds(80, 60, 240, 32);
     Copyright = label(100, QStringLiteral("Разработчики Qorvex"));
     Link = label(124, QStringLiteral("Папка программы"));
     Link->Font()->SetColor(clBlue);

@@ -426,3 +426,14 @@ TEST(MainWindow, TheFirstArgumentIsOpenedAtTheStart) {
     }
 }
 } // namespace
+
+namespace {
+// The main window's shortcuts answer keys of the other windows too: F1 in the project window's tree.
+TEST(MainWindow, ItsShortcutsWorkFromTheProjectWindow) {
+    TMardelleFixture f;
+    f.Start();
+    f.Project->TreeObj->Perform(CN_KEYDOWN, VK_F1, 0);
+    ASSERT_EQ(f.Boxes.size(), 1u);
+    EXPECT_EQ(f.Boxes[0].Text, QStringLiteral("Файл справки Qorvex.chm не найден"));
+}
+} // namespace

@@ -255,3 +255,16 @@ TEST(FormText, StandardPageLoadsShowsRendersAndSavesBack) {
 }
 
 } // namespace
+
+// A caption left out of a form text stays empty: names read from the text are no new names to follow.
+TEST(FormText, AControlWithoutItsCaptionInTheTextKeepsItEmpty) {
+    auto *form = new TForm(nullptr, 0);
+    ReadComponentResFromText(QStringLiteral("object Form7: TForm\n  Caption = ''\n  object Button1: TButton\n"
+                                            "    Left = 8\n    Top = 8\n  end\nend\n"),
+                             form);
+    auto *button = dynamic_cast<TButton *>(form->FindComponent(QStringLiteral("Button1")));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->Caption(), QString());
+    EXPECT_EQ(form->Caption(), QString());
+    delete form;
+}

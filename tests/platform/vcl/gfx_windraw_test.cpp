@@ -150,6 +150,14 @@ TEST_F(WinDrawTest, DrawTextCalcRectMeasuresWithoutDrawing) {
     DrawText(c, QStringLiteral("alpha beta alpha beta"), -1, r3, DT_CALCRECT | DT_WORDBREAK);
     EXPECT_EQ(r3.Right, wordW);
     EXPECT_EQ(r3.Bottom, 2 * lineH);
+    // A text narrower than the width narrows the rectangle to it (a hint sized for the screen's width fits its
+    // text); a word longer than the width widens it.
+    TRect r5{10, 0, 10 + 1000, 0};
+    DrawText(c, QStringLiteral("Button"), -1, r5, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    EXPECT_EQ(r5.Right, 10 + c->TextWidth(QStringLiteral("Button")));
+    TRect r6{0, 0, 5, 0};
+    DrawText(c, QStringLiteral("alpha"), -1, r6, DT_CALCRECT | DT_WORDBREAK);
+    EXPECT_EQ(r6.Right, c->TextWidth(QStringLiteral("alpha")));
     // Empty text has no height.
     TRect r4{0, 0, 50, 50};
     EXPECT_EQ(DrawText(c, QString(), -1, r4, DT_CALCRECT), 0);

@@ -419,3 +419,27 @@ TEST(GridOnAForm, TheEditorsTextSitsWhereTheCellsTextIs) {
     EXPECT_NEAR(edited.x(), drawn.x(), 1);
     EXPECT_NEAR(edited.y(), drawn.y(), 1);
 }
+
+namespace {
+// A control whose caption still is its name takes a new name as its caption too (an edit its text); one captioned
+// otherwise keeps it.
+TEST_F(StdFixture, ACaptionThatIsTheNameFollowsARename) {
+    auto *button = new TButton(Form);
+    button->SetParent(Form);
+    button->SetName(QStringLiteral("Button1"));
+    EXPECT_EQ(button->Caption(), QStringLiteral("Button1"));
+    button->SetName(QStringLiteral("OkButton"));
+    EXPECT_EQ(button->Caption(), QStringLiteral("OkButton"));
+    button->SetCaption(QStringLiteral("OK"));
+    button->SetName(QStringLiteral("Button2"));
+    EXPECT_EQ(button->Caption(), QStringLiteral("OK"));
+    auto *panel = new TPanel(Form);
+    panel->SetParent(Form);
+    panel->SetName(QStringLiteral("Panel1"));
+    EXPECT_EQ(panel->Caption(), QStringLiteral("Panel1"));
+    auto *edit = new TEdit(Form);
+    edit->SetParent(Form);
+    edit->SetName(QStringLiteral("Edit1"));
+    EXPECT_EQ(edit->Text(), QStringLiteral("Edit1"));
+}
+} // namespace
