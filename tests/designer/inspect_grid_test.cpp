@@ -637,6 +637,8 @@ TEST_F(GridOnForm, SplitterDragStopsNearTheEdgesAndIsHalvedWhenTooWide) {
     const Integer s = Grid->Splitter();
     Mouse(Grid, QEvent::MouseMove, RowPoint(1, s));
     EXPECT_TRUE(Grid->OverSplitter());
+    Grid->Perform(WM_SETCURSOR, WPARAM(Grid->Handle()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(Grid->Handle()->cursor().shape(), Qt::SplitHCursor);
     Mouse(Grid, QEvent::MouseMove, RowPoint(1, s + 2));
     EXPECT_FALSE(Grid->OverSplitter()) << "strictly within two pixels";
     Mouse(Grid, QEvent::MouseMove, RowPoint(1, s + 1));
