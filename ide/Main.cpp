@@ -295,14 +295,16 @@ void TMainIDEDesForm::BuildActions() {
         },
         editor);
 
-    // The run commands' bodies belong to the debugging link; here they are enabled as documented.
-    Act__Run = MakeAction(QStringLiteral("Act__Run"), QStringLiteral("Вполнить"), Key(VK_F9), ciRun, {}, open);
+    // The run commands' bodies belong to the debugging link (MainRun.cpp).
+    Act__Run = MakeAction(QStringLiteral("Act__Run"), QStringLiteral("Вполнить"), Key(VK_F9), ciRun,
+                          [this] { Act__RunExecute(); }, open);
     Act__Run->SetHint(QStringLiteral("Выполнить"));
     Act__RunCursor =
-        MakeAction(QStringLiteral("Act__RunCursor"), QStringLiteral("До курсора"), Key(VK_F8), ciRunCursor, {}, open);
+        MakeAction(QStringLiteral("Act__RunCursor"), QStringLiteral("До курсора"), Key(VK_F8), ciRunCursor,
+                   [this] { Act__RunCursorExecute(); }, open);
     Act__RunCursor->SetHint(QStringLiteral("Выполнять до курсора"));
     Act__ProgRes = MakeAction(QStringLiteral("Act__ProgRes"), QStringLiteral("Сбросить"), Key(VK_F2, true), ciReset,
-                              {}, [this] { return FEngineConnected; });
+                              [this] { Act__ProgResExecute(); }, [this] { return FEngineConnected; });
     Act__ProgRes->SetHint(QStringLiteral("Завершить выполнение программы"));
 
     TogleFormUnit = MakeAction(QStringLiteral("TogleFormUnit"), QStringLiteral("Сменить Форму/Модуль"), Key(VK_F12),
@@ -326,7 +328,8 @@ void TMainIDEDesForm::BuildActions() {
     Act__About = MakeAction(QStringLiteral("Act__About"), QStringLiteral("О программе"), 0, -1,
                             [this] { ShowAbout(); });
     NSetDelBreakPoints = MakeAction(QStringLiteral("NSetDelBreakPoints"),
-                                    QStringLiteral("Поставить/удалить точку останова"), Key(VK_F5), -1, {});
+                                    QStringLiteral("Поставить/удалить точку останова"), Key(VK_F5), -1,
+                                    [this] { NSetDelBreakPointsExecute(); });
     Action1 = MakeAction(QStringLiteral("Action1"), QStringLiteral("Модули"), Key(VK_F12, true), -1, showProject);
     // The commands without a hint of their own.
     for (TAction *a : {Add_FormFromFile_Act, Act__Exp__In__File, UsesUnits__Act, Act_Options, Act__Sprav, Act__About,
@@ -474,6 +477,7 @@ void TMainIDEDesForm::FormCreate(TObject *) {
     FPalettePanels.clear();
     FMessageFields = std::make_unique<TStringList>();
     FMessageFields->SetDelimiter(QLatin1Char('|'));
+    BuildEngineLink();
     BuildPalette();
     TMenuItem *root = ActionMainMenuBar1->Items();
     if (TMenuItem *options = TopMenu(QStringLiteral("Опции"))) {

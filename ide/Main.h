@@ -26,6 +26,8 @@ class TDesAlgnPaletForm;
 class TMainMenuStrip;
 class IEnvironmentSettings;
 class TScriptMemoStyler;
+class TDdeServerConv;
+class TDdeClientConv;
 
 // What the main window asks of the project window. The project window's adapter implements it; tests may use a
 // stand-in.
@@ -65,6 +67,9 @@ public:
     // A form made by the form wizard: the code editor is made sure of, a page with the form script template added,
     // its "Окно" entry made, the editor and the form shown.
     virtual void AddWizardForm(TDesForm *Form) = 0;
+    // The project written through the save dialog (false when cancelled or failed); the code editor made sure of.
+    virtual bool WriteProjectFile() { return false; }
+    virtual void EnsureCodeEditor() {}
 };
 
 // A palette button: the class a click arms (nil for the selection arrow).
@@ -122,6 +127,26 @@ public:
     std::unique_ptr<TStringList> FMessageFields;
     // The align palette while it exists (created once, freed on close).
     TDesAlgnPaletForm *FAlignPalette = nullptr;
+
+    // Debugging link (MainRun.cpp): the message link served as "<service>.ENGINE", the command link to the engine.
+    TDdeServerConv *Engine = nullptr;
+    TDdeClientConv *DdeClient = nullptr;
+    // Engines linked now (opened minus closed): FEngineConnected follows it.
+    Integer FEngineLinks = 0;
+    void Act__RunExecute();
+    void Act__RunCursorExecute();
+    void Act__ProgResExecute();
+    void NSetDelBreakPointsExecute();
+    void SaveBreakPoints();
+    void EngineOpen(TObject *Sender);
+    void EngineClose(TObject *Sender);
+    void EngineExecuteMacro(TObject *Sender, TStrings *Msg);
+    // Sends a command over the command link, opening it first when it is closed; says so when it cannot.
+    void SendEngineCommand(const QString &Command);
+    // The engine's program file in the program folder, and the arguments it is started with for a project.
+    static QString EngineProgramName();
+    static QString EngineParameters(const QString &ProjectPath);
+    static QString EngineStartErrorText(Integer Result);
 
     // Palette.
     void BuildPalette();
@@ -183,6 +208,7 @@ public:
 
 private:
     void BuildWindow();
+    void BuildEngineLink();
     void BuildActions();
     void BuildMenus();
     void BuildToolBars();

@@ -38,6 +38,8 @@ public:
     TProjOptions *Options() override { return F->FOptions; }
     void MarkProjectModified() override { F->FModified = true; }
     bool ProjectModified() override { return F->FModified; }
+    bool WriteProjectFile() override { return F->WriteProjectFile(); }
+    void EnsureCodeEditor() override { F->EnsureCodeEditor(); }
     void AddWizardForm(TDesForm *Form) override {
         F->EnsureCodeEditor();
         ScriptIDEEditor->OpenModulePage(Form, Form, Form->Name(), FormScriptTemplate(Form->Name()));
