@@ -806,6 +806,19 @@ TCollectionEditor *ShowCollectionEditor(TInspectorBase *Inspector, TClass Editor
     return e;
 }
 
+void ResyncCollectionEditors() {
+    if (!OpenCollectionEditors())
+        return;
+    for (TCollectionEditor *e : *OpenCollectionEditors()) {
+        if (e->Closing() || !e->HandleAllocated())
+            continue;
+        TMsg queued;
+        if (!PeekMessage(queued, e->Handle(), CM_COLLECTIONUPDATE, CM_COLLECTIONUPDATE, PM_NOREMOVE) ||
+            queued.wParam == 0)
+            PostMessage(e->Handle(), CM_COLLECTIONUPDATE, 1, 0);
+    }
+}
+
 void RefreshCollectionItem(TCollection *Collection, TCollectionItem *Item) {
     if (!OpenCollectionEditors() || !Collection || !Item)
         return;

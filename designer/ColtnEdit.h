@@ -125,6 +125,9 @@ TCollectionEditor *ShowCollectionEditor(TInspectorBase *Inspector, TClass Editor
                                         Byte Options, const QString &PropertyName, TCollection *Collection);
 // Every open editor of Collection shows Item's row again.
 void RefreshCollectionItem(TCollection *Collection, TCollectionItem *Item);
+// Every open editor re-reads its rows and takes the selection back from the inspector once the current call returns
+// (a value written through the inspector may change an item's caption).
+void ResyncCollectionEditors();
 // The open collection editors, in the order they were made.
 const std::vector<TCollectionEditor *> &OpenCollectionEditorList();
 

@@ -359,6 +359,8 @@ void TPropertyEditor::WriteVariant(const Variant &Value) {
 void TPropertyEditor::Changed() {
     if (Inspector)
         Inspector->MarkModified();
+    // An item's caption may follow the value (its display name): the open collection editors read their rows again.
+    ResyncCollectionEditors();
 }
 
 QString TPropertyEditor::CommonValueText() { return SameForAll() ? ValueToText() : QString(); }

@@ -537,4 +537,16 @@ TEST_F(CollectionEditorTest, AWindowThatFailsToOpenIsFreedAndAFreedInspectorIsFo
     EXPECT_TRUE(OpenCollectionEditorList().empty());
 }
 
+TEST_F(CollectionEditorTest, AValueWrittenThroughAnEditorRenewsTheRows) {
+    TCollectionEditor *w = Open(Holder, "Items");
+    Select(w, "2");
+    TPartItem *c = Holder->Part(2);
+    auto e = Editor(c, "Title");
+    e->TextToValue(QStringLiteral("Renamed"));
+    EXPECT_EQ(Rows(w)[2], QStringLiteral("2 - C")); // after the current call
+    Pump();
+    EXPECT_EQ(Rows(w)[2], QStringLiteral("2 - Renamed"));
+    EXPECT_EQ(SelectedRows(w), QStringLiteral("2")); // the selection is taken back from the inspector
+}
+
 } // namespace

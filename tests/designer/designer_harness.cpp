@@ -9,6 +9,7 @@
 #include "platform/vcl/ComCtrls.h"
 #include "platform/db/DataLinks.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/ExtCtrlsShapes.h"
 #include "platform/vcl/StdCtrls.h"
 
 #include <QApplication>
@@ -168,7 +169,7 @@ int main(int argc, char **argv) {
     // The tool window: class buttons, alignment, save and reload, the status line.
     auto *tools = new TForm(nullptr, 0);
     tools->SetCaption(QStringLiteral("Palette"));
-    tools->SetBounds(20, 40, 220, 460);
+    tools->SetBounds(20, 40, 220, 560);
     Integer y = 8;
     auto button = [&](const QString &Caption, std::function<void()> Do) {
         auto *b = Construct<TButton>(tools);
@@ -181,7 +182,8 @@ int main(int argc, char **argv) {
     };
     button(QStringLiteral("Arrow (select)"), [=] { designer->InsertClass = nullptr; });
     for (TClass cls : {TButton::ClassInfo(), TLabel::ClassInfo(), TEdit::ClassInfo(), TPanel::ClassInfo(),
-                       TTimer::ClassInfo(), TDataSource::ClassInfo()})
+                       TTimer::ClassInfo(), TDataSource::ClassInfo(), TImage::ClassInfo(), TListView::ClassInfo(),
+                       TStatusBar::ClassInfo()})
         button(cls->ClassName(), [=] { designer->InsertClass = cls; });
     button(QStringLiteral("Align lefts"), [=] { designer->AlignSelection(daLefts); });
     button(QStringLiteral("Align tops"), [=] { designer->AlignSelection(daTops); });
