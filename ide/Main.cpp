@@ -14,6 +14,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ShellApi.h"
 #include "platform/vcl/WinApi.h"
+#include "platform/vcl/XPMan.h"
 #include "shared/CompExport.h"
 
 #include <QCoreApplication>
@@ -88,6 +89,9 @@ void TMainIDEDesForm::BuildWindow() {
     HistActList = new TActionList(this);
     HistActList->SetName(QStringLiteral("HistActList"));
     BuildActions();
+    // The visual-styles manifest among the window's parts; the platform has one look, so it changes nothing.
+    XPManifest1 = new TXPManifest(this);
+    XPManifest1->SetName(QStringLiteral("XPManifest1"));
 
     ActionMainMenuBar1 = new TMainMenuStrip(this);
     ActionMainMenuBar1->SetName(QStringLiteral("ActionMainMenuBar1"));

@@ -24,6 +24,7 @@ class TProjOptions;
 class TStringList;
 class TDesAlgnPaletForm;
 class TMainMenuStrip;
+class TXPManifest;
 class IEnvironmentSettings;
 class TScriptMemoStyler;
 class TDdeServerConv;
@@ -101,6 +102,7 @@ public:
     TActionList *ActionManager1 = nullptr;
     TActionList *MenuActionList = nullptr;
     TActionList *HistActList = nullptr;
+    TXPManifest *XPManifest1 = nullptr;
 
     // Commands.
     TAction *NewProject = nullptr, *NewForm = nullptr, *NewModule = nullptr, *NewUnit = nullptr, *NOpen = nullptr,
