@@ -712,6 +712,8 @@ void TCollectionEditor::MoveUpClick(TObject *) {
     if (!FEditedCollection || selected == 0 || selected == rows)
         return;
     const std::vector<TCollectionItem *> items = SelectedItems();
+    if (items.empty())
+        return;
     Integer pos = std::max(items.front()->Index() - 1, 0);
     FEditedCollection->BeginUpdate();
     for (TCollectionItem *item : items)
@@ -730,6 +732,8 @@ void TCollectionEditor::MoveDownClick(TObject *) {
     if (!FEditedCollection || selected == 0 || selected == rows)
         return;
     const std::vector<TCollectionItem *> items = SelectedItems();
+    if (items.empty())
+        return;
     const Integer last = items.back()->Index();
     Integer pos = last == FEditedCollection->Count() - 1 ? last : last + 1;
     FEditedCollection->BeginUpdate();

@@ -549,4 +549,16 @@ TEST_F(CollectionEditorTest, AValueWrittenThroughAnEditorRenewsTheRows) {
     EXPECT_EQ(SelectedRows(w), QStringLiteral("2")); // the selection is taken back from the inspector
 }
 
+TEST_F(CollectionEditorTest, CommandsOnRowsWhoseItemsWentBehindTheWindowDoNothing) {
+    TCollectionEditor *w = Open(Holder, "Items");
+    Select(w, "4");
+    Holder->Items()->Items(4)->Free(); // gone without the window knowing yet
+    for (TAction *a : {w->MoveUpCmd, w->MoveDownCmd})
+        a->Execute();
+    EXPECT_EQ(Order(Holder), QStringLiteral("ABCD"));
+    w->DeleteCmd->Execute(); // nothing of it left to delete; the rows are read again
+    EXPECT_EQ(Order(Holder), QStringLiteral("ABCD"));
+    EXPECT_EQ(Rows(w).size(), 4);
+}
+
 } // namespace
