@@ -592,12 +592,7 @@ void TStatusPanel::Assign(TPersistent *Source) {
 }
 
 QV_CLASS_IMPL(TStatusPanels)
-TStatusPanels::TStatusPanels(TStatusBar *AOwner) : TCollection(TStatusPanel::ClassInfo()), FOwner(AOwner) {}
-TPersistent *TStatusPanels::GetOwner() const { return FOwner; }
-void TStatusPanels::Update(TCollectionItem *) {
-    if (FOwner)
-        FOwner->Invalidate();
-}
+TStatusPanels::TStatusPanels(TStatusBar *AOwner) : TControlCollection(AOwner, TStatusPanel::ClassInfo()) {}
 
 QV_PUBLISHED(TStatusBar) {
     PublishCommon(P, "Anchors BiDiMode Color Constraints DragCursor DragKind DragMode Enabled Font ParentBiDiMode "

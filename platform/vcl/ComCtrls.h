@@ -2,6 +2,7 @@
 // The common controls: page and tab controls, tree and list views, status bar, tool bar, progress bar.
 // They paint themselves on the control's canvas, so what they show and where the mouse hits is our own geometry.
 #include "platform/rtl/Exceptions.h"
+#include "platform/vcl/ControlCollection.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
 
@@ -523,20 +524,13 @@ private:
     TWidth FMaxWidth = 0, FMinWidth = 0, FWidth = 50;
 };
 
-class TListColumns : public TCollection {
+class TListColumns : public TControlCollection {
     QV_OBJECT(TListColumns, TCollection)
 public:
     explicit TListColumns(TCustomListView *AOwner);
     TListColumn *Add() { return static_cast<TListColumn *>(TCollection::Add()); }
     TListColumn *Items(Integer Index) const { return static_cast<TListColumn *>(TCollection::Items(Index)); }
-    TCustomListView *Owner() const { return FOwner; }
-    TPersistent *GetOwner() const override;
-
-protected:
-    void Update(TCollectionItem *Item) override;
-
-private:
-    TCustomListView *FOwner;
+    TCustomListView *Owner() const;
 };
 
 // An item: caption, sub-items of the report columns, images, the user's Data.
@@ -793,19 +787,12 @@ private:
     TStatusPanelStyle FStyle = psText;
 };
 
-class TStatusPanels : public TCollection {
+class TStatusPanels : public TControlCollection {
     QV_OBJECT(TStatusPanels, TCollection)
 public:
     explicit TStatusPanels(TStatusBar *AOwner);
     TStatusPanel *Add() { return static_cast<TStatusPanel *>(TCollection::Add()); }
     TStatusPanel *Items(Integer Index) const { return static_cast<TStatusPanel *>(TCollection::Items(Index)); }
-    TPersistent *GetOwner() const override;
-
-protected:
-    void Update(TCollectionItem *Item) override;
-
-private:
-    TStatusBar *FOwner;
 };
 
 class TStatusBar : public TCustomControl {

@@ -99,14 +99,8 @@ void THeaderSection::Assign(TPersistent *Source) {
 }
 
 QV_CLASS_IMPL(THeaderSections)
-THeaderSections::THeaderSections(THeaderControl *AOwner) : TCollection(THeaderSection::ClassInfo()), FOwner(AOwner) {}
-TPersistent *THeaderSections::GetOwner() const {
-    return FOwner;
-}
-void THeaderSections::Update(TCollectionItem *) {
-    if (FOwner)
-        FOwner->Invalidate();
-}
+THeaderSections::THeaderSections(THeaderControl *AOwner) : TControlCollection(AOwner, THeaderSection::ClassInfo()) {}
+THeaderControl *THeaderSections::HeaderControl() const { return static_cast<THeaderControl *>(FControl); }
 
 QV_PUBLISHED(THeaderControl) {
     PublishCommon(

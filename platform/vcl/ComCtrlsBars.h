@@ -61,20 +61,13 @@ private:
     THeaderSectionStyle FStyle = hsText;
 };
 
-class THeaderSections : public TCollection {
+class THeaderSections : public TControlCollection {
     QV_OBJECT(THeaderSections, TCollection)
 public:
     explicit THeaderSections(THeaderControl *AOwner);
     THeaderSection *Add() { return static_cast<THeaderSection *>(TCollection::Add()); }
     THeaderSection *Items(Integer Index) const { return static_cast<THeaderSection *>(TCollection::Items(Index)); }
-    TPersistent *GetOwner() const override;
-    THeaderControl *HeaderControl() const { return FOwner; }
-
-protected:
-    void Update(TCollectionItem *Item) override;
-
-private:
-    THeaderControl *FOwner;
+    THeaderControl *HeaderControl() const;
 };
 
 class THeaderControl : public TCustomControl {

@@ -72,12 +72,8 @@ void TListColumn::Assign(TPersistent *Source) {
 }
 
 QV_CLASS_IMPL(TListColumns)
-TListColumns::TListColumns(TCustomListView *AOwner) : TCollection(TListColumn::ClassInfo()), FOwner(AOwner) {}
-TPersistent *TListColumns::GetOwner() const { return FOwner; }
-void TListColumns::Update(TCollectionItem *) {
-    if (FOwner)
-        FOwner->Invalidate();
-}
+TListColumns::TListColumns(TCustomListView *AOwner) : TControlCollection(AOwner, TListColumn::ClassInfo()) {}
+TCustomListView *TListColumns::Owner() const { return static_cast<TCustomListView *>(FControl); }
 
 // ---------------------------------------------------------------------------------------------------------------
 // TListItem / TListItems.

@@ -1,6 +1,7 @@
 // Behaviour of the common controls the system's own code relies on.
 #include "platform/classes/Streams.h"
 #include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/ComCtrlsBars.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/WinApi.h"
@@ -561,6 +562,56 @@ TEST(PalWin32HotKey, InvalidCombinationsTakeTheModifiers) {
     key = VK_BACK;
     hk.KeyDown(key, TShiftState{});
     EXPECT_EQ(hk.HotKey(), 0);
+}
+
+// The collections a control shows: their class is a plain collection's to scripts and form texts, their owner is
+// the control, and a change of an item repaints the control.
+TEST(PalWin32ControlCollections, AnItemChangeRepaintsTheOwningControl) {
+    TForm form(nullptr, 0);
+    form.SetBounds(0, 0, 400, 300);
+    auto *list = new TListView(&form);
+    auto *bar = new TStatusBar(&form);
+    auto *header = new THeaderControl(&form);
+    struct Case {
+        TWinControl *Control;
+        TCollection *Items;
+        std::function<void()> Change;
+    };
+    list->SetViewStyle(vsReport);
+    TListColumn *column = list->Columns()->Add();
+    TStatusPanel *panel = bar->Panels()->Add();
+    THeaderSection *section = header->Sections()->Add();
+    const Case cases[] = {
+        {list, list->Columns(), [&] { column->SetCaption(QStringLiteral("Имя")); }},
+        {bar, bar->Panels(), [&] { panel->SetText(QStringLiteral("Готово")); }},
+        {header, header->Sections(), [&] { section->SetText(QStringLiteral("Сумма")); }},
+    };
+    Integer top = 0;
+    for (const Case &c : cases) {
+        c.Control->SetParent(&form);
+        c.Control->SetBounds(0, top, 300, 60);
+        top += 70;
+    }
+    form.Show();
+    QApplication::processEvents();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Control->ClassName().toStdString());
+        EXPECT_EQ(c.Items->ClassParent()->ClassName(), QStringLiteral("TCollection"));
+        EXPECT_EQ(c.Items->GetOwner(), c.Control);
+        int paints = 0;
+        auto inner = c.Control->WindowProc;
+        c.Control->WindowProc = [&paints, inner](TMessage &M) {
+            if (M.Msg == WM_PAINT)
+                ++paints;
+            inner(M);
+        };
+        QApplication::processEvents();
+        paints = 0;
+        c.Change();
+        QApplication::processEvents();
+        EXPECT_GT(paints, 0) << "the control repaints";
+        c.Control->WindowProc = inner;
+    }
 }
 
 } // namespace
