@@ -10,6 +10,7 @@
 #include "ide/SParser.h"
 #include "ide/ScriptEditor.h"
 #include "platform/db/DBCtrls.h"
+#include "platform/report/Report.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/StdCtrls.h"
@@ -455,11 +456,22 @@ void TDesProjectForm::LoadOptions() {
 void TDesProjectForm::EditComponent(TComponent *Component) {
     if (!Component)
         return;
-    // The fields editor, the data-access connection and transaction editors, the report designer, the image list
-    // and action list editors come with their own windows; until they are built in, a double click on these
-    // components does nothing.
+    // A report opens the report pack's designer on its template; a changed template changes the module.
+    if (auto *report = dynamic_cast<TfrReport *>(Component)) {
+        TBytesStream before;
+        report->SaveToStream(&before);
+        report->DesignReport();
+        TBytesStream after;
+        report->SaveToStream(&after);
+        if (after.Bytes() != before.Bytes() && FormsDesigner)
+            FormsDesigner->MarkModified();
+        return;
+    }
+    // The fields editor, the data-access connection and transaction editors, the image list and action list
+    // editors come with their own windows; until they are built in, a double click on these components does
+    // nothing.
     if (IsKindOf(Component, "TDataSet") || IsKindOf(Component, "TpFIBTransaction") ||
-        IsKindOf(Component, "TFIBDatabase") || IsKindOf(Component, "TfrReport") ||
+        IsKindOf(Component, "TFIBDatabase") ||
         IsKindOf(Component, "TCustomImageList") || IsKindOf(Component, "TCustomActionList"))
         return;
     const bool menu = IsKindOf(Component, "TMainMenu") || IsKindOf(Component, "TPopupMenu");

@@ -1278,7 +1278,9 @@ void TfrDesignerForm::Preview() {
 }
 
 bool TfrDesignerForm::CloseQueryInner() {
-    if (!FModified)
+    // Only a template that came from a file or went to one is asked about: any other lives in its report (a form's
+    // report is kept with its form).
+    if (!FModified || FReport->FileName().isEmpty())
         return true;
     switch (MessageBox(nullptr, QStringLiteral("Отчет изменен. Сохранить изменения?"),
                        QStringLiteral("Дизайнер отчета"), MB_YESNOCANCEL | MB_ICONQUESTION)) {

@@ -1,14 +1,17 @@
 // The project window's handlers of the designer and the inspector: handler names and their insertion into the
 // script, method values, renames, the component combo, the popup menu, the editor choice and field drops.
+#include "controls/ExDDBGrid.h"
 #include "mardelle_fixture.h"
 #include "platform/db/DBCtrls.h"
 #include "platform/db/DataLinks.h"
 #include "platform/fib/FIBDatabase.h"
+#include "platform/report/ReportDesigner.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
-#include "controls/ExDDBGrid.h"
 
+#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -52,8 +55,8 @@ TEST(ProjectHandlers, ADoubleClickOnAButtonInsertsItsClickHandlerBeforeTheMarker
     const qsizetype header = lines.indexOf(QStringLiteral("procedure MainForm_Button1_Click(Sender: TObject);"));
     ASSERT_GE(header, 0) << lines.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(lines.mid(header, 6), (QStringList{QStringLiteral("procedure MainForm_Button1_Click(Sender: TObject);"),
-                                                 QStringLiteral("begin"), QString(), QStringLiteral("end;"),
-                                                 QString(), QStringLiteral("{@$-$@}")}));
+                                                 QStringLiteral("begin"), QString(), QStringLiteral("end;"), QString(),
+                                                 QStringLiteral("{@$-$@}")}));
     EXPECT_EQ(f.Memo()->GetCaretPos().Y, Integer(header + 2));
     EXPECT_EQ(f.Memo()->GetCaretPos().X, 2);
     EXPECT_EQ(DesignMethodName(GetMethodProp(button, QStringLiteral("OnClick"))),
@@ -77,10 +80,10 @@ TEST(ProjectHandlers, WithoutTheMarkerTheHandlerIsAppendedAfterOneEmptyLine) {
     f.Memo()->SetText(QStringLiteral("var MainForm: TForm;\r\nbegin\r\nend."));
     f.Project->InspectorShowMethod(f.Form, QStringLiteral("OnCreate"), QStringLiteral("MainForm_Create"), mkProcedure,
                                    {QStringLiteral("Sender: TObject")}, QString());
-    EXPECT_EQ(f.Lines(), (QStringList{QStringLiteral("var MainForm: TForm;"), QStringLiteral("begin"),
-                                      QStringLiteral("end."), QString(),
-                                      QStringLiteral("procedure MainForm_Create(Sender: TObject);"),
-                                      QStringLiteral("begin"), QString(), QStringLiteral("end;"), QString()}));
+    EXPECT_EQ(f.Lines(),
+              (QStringList{QStringLiteral("var MainForm: TForm;"), QStringLiteral("begin"), QStringLiteral("end."),
+                           QString(), QStringLiteral("procedure MainForm_Create(Sender: TObject);"),
+                           QStringLiteral("begin"), QString(), QStringLiteral("end;"), QString()}));
     EXPECT_EQ(f.Memo()->GetCaretPos().Y, 6);
     // A function's header carries its result type.
     f.Project->InspectorShowMethod(f.Form, QStringLiteral("OnHelp"), QStringLiteral("MainForm_Help"), mkFunction,
@@ -92,7 +95,8 @@ TEST(ProjectHandlers, WithoutTheMarkerTheHandlerIsAppendedAfterOneEmptyLine) {
 TEST(ProjectHandlers, HandlerNamesAndMethodValues) {
     THandlerFixture f;
     TControl *button = f.Place(6, 40, 40);
-    EXPECT_EQ(f.Project->InspectorCreateMethodValue(f.Form, QStringLiteral("Create")), QStringLiteral("MainForm_Create"));
+    EXPECT_EQ(f.Project->InspectorCreateMethodValue(f.Form, QStringLiteral("Create")),
+              QStringLiteral("MainForm_Create"));
     EXPECT_EQ(f.Project->InspectorCreateMethodValue(button, QStringLiteral("Click")),
               QStringLiteral("MainForm_Button1_Click"));
     TMethod m{};
@@ -122,9 +126,9 @@ TEST(ProjectHandlers, AFormsNewNameReplacesItsOldNameAsAWholeWordOnly) {
     ASSERT_TRUE(name);
     name->TextToValue(QStringLiteral("Orders"));
     EXPECT_EQ(f.Form->Name(), QStringLiteral("Orders"));
-    EXPECT_EQ(f.Lines(), (QStringList{QStringLiteral("var Orders: TForm;"),
-                                      QStringLiteral("  MainFormX := Orders.Caption;"),
-                                      QStringLiteral("Orders.Show;")}));
+    EXPECT_EQ(f.Lines(),
+              (QStringList{QStringLiteral("var Orders: TForm;"), QStringLiteral("  MainFormX := Orders.Caption;"),
+                           QStringLiteral("Orders.Show;")}));
     EXPECT_EQ(f.Memo()->GetCaretPos(), (TPoint{3, 1}));
     QStringList windows;
     for (Integer i = 0; i < f.Main->FWindowsMenuItem->Count(); ++i)
@@ -204,12 +208,11 @@ TEST(ProjectHandlers, PopupOffersAPageForAPageControlAndAButtonForAToolBar) {
     QStringList captions;
     for (Integer i = 0; i < f.Project->DesForm__Popup->Items()->Count(); ++i)
         captions << f.Project->DesForm__Popup->Items()->Items(i)->Caption();
-    EXPECT_EQ(captions, (QStringList{QStringLiteral("Добавить страницу"), QStringLiteral("Добавить кнопку"),
-                                     QStringLiteral("-"), QStringLiteral("Переместить вперед"),
-                                     QStringLiteral("Переместить назад"), QStringLiteral("-"),
-                                     QStringLiteral("Вырезать"), QStringLiteral("Копировать"),
-                                     QStringLiteral("Вставить"), QStringLiteral("-"),
-                                     QStringLiteral("Удалить объект")}));
+    EXPECT_EQ(captions,
+              (QStringList{QStringLiteral("Добавить страницу"), QStringLiteral("Добавить кнопку"), QStringLiteral("-"),
+                           QStringLiteral("Переместить вперед"), QStringLiteral("Переместить назад"),
+                           QStringLiteral("-"), QStringLiteral("Вырезать"), QStringLiteral("Копировать"),
+                           QStringLiteral("Вставить"), QStringLiteral("-"), QStringLiteral("Удалить объект")}));
 }
 
 TEST(ProjectHandlers, EditorChoiceAndTabs) {
@@ -271,6 +274,43 @@ TEST(ProjectHandlers, DroppedFieldsAndDataSourcesMakeTheirControls) {
     EXPECT_EQ(static_cast<ExDDBGrid::TColumn *>(grid->Columns()->Items(1))->FieldName(), QStringLiteral("PRICE"));
     f.Project->DBFieldsTree = nullptr;
     f.Project->DBFieldsKind = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// A double click on a report opens the report designer on its template; what is changed there marks the module.
+TEST(ProjectHandlers, ADoubleClickOnAReportOpensItsDesigner) {
+    THandlerFixture f;
+    ASSERT_TRUE(f.Form);
+    auto *report = new TfrReport(f.Form);
+    report->SetName(QStringLiteral("frReport1"));
+    report->AddPage();
+    f.Project->FormsDesigner->SetModified(f.Form, false);
+    int opened = 0;
+    std::function<void()> design = [&] {
+        for (Integer i = 0; i < Screen->FormCount(); ++i)
+            if (auto *d = dynamic_cast<TfrDesignerForm *>(Screen->Forms(i)); d && d->Modal()) {
+                ++opened;
+                EXPECT_EQ(d->Report(), report);
+                if (opened == 2)
+                    d->InsertBand(btReportTitle);
+                d->SetModalResult(mrOk);
+                return;
+            }
+        QTimer::singleShot(5, design);
+    };
+    QTimer::singleShot(5, design);
+    f.Project->EditComponent(report);
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(f.Project->FormsDesigner->IsModified(f.Form)) << "nothing changed";
+    QTimer::singleShot(5, design);
+    f.Project->EditComponent(report);
+    EXPECT_EQ(opened, 2);
+    ASSERT_EQ(report->PageCount(), 1);
+    EXPECT_EQ(report->Page(0)->BandCount(), 1);
+    EXPECT_TRUE(f.Project->FormsDesigner->IsModified(f.Form));
 }
 
 } // namespace

@@ -376,13 +376,25 @@ TEST_F(Report, DesignerAsksBeforeClosingWithChanges) {
     TfrReport r(&owner);
     TfrDesignerForm d(nullptr, &r);
     d.InsertBand(btReportTitle);
-    FBoxes.clear();
-    // The default answer of the box is Yes: it asks for a file, and the file dialog cancelled keeps it open.
-    auto previous = SetCommonDialogAnswerHook([](TCommonDialog *) { return false; });
+    EXPECT_TRUE(d.CloseQuery()) << "a template of no file stays in its report without a question";
+    ASSERT_TRUE(d.SaveFileAs(dir.filePath(QStringLiteral("asked.qrp"))));
+    d.InsertBand(btReportSummary);
+    // Cancel keeps the window, Yes saves to the report's file and closes.
+    QStringList asked;
+    Integer answer = IDCANCEL;
+    auto previous = SetDialogAnswerHook([&](TDialogRequest &R) {
+        asked << R.Caption + u'|' + R.Text;
+        return answer;
+    });
     EXPECT_FALSE(d.CloseQuery());
-    SetCommonDialogAnswerHook(previous);
-    ASSERT_EQ(FBoxes.size(), 1);
-    EXPECT_EQ(FBoxes[0], QStringLiteral("Дизайнер отчета|Отчет изменен. Сохранить изменения?"));
+    answer = IDYES;
+    EXPECT_TRUE(d.CloseQuery());
+    SetDialogAnswerHook(previous);
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[0], QStringLiteral("Дизайнер отчета|Отчет изменен. Сохранить изменения?"));
+    TfrReport saved(&owner);
+    ASSERT_TRUE(saved.LoadFromFile(dir.filePath(QStringLiteral("asked.qrp"))));
+    EXPECT_EQ(saved.Page(0)->BandCount(), 2);
 }
 
 } // namespace
