@@ -143,9 +143,11 @@ int main(int argc, char **argv) {
     std::printf("  %-34s %s s\n", "plain loop (read + format)", bench::Cell(plain, 3));
     std::printf("  %-34s %s s  (%.2fx the loop by median)\n", "PrepareReport", bench::Cell(prepare, 3),
                 prepare.Median / plain.Median);
-    std::printf("  %-34s %s s  %lld KB\n", "HTML", bench::Cell(htmlT, 3), QFileInfo(dir.filePath("r.html")).size() / 1024);
+    std::printf("  %-34s %s s  %lld KB\n", "HTML", bench::Cell(htmlT, 3),
+                QFileInfo(dir.filePath("r.html")).size() / 1024);
     std::printf("  %-34s %s s  %lld KB\n", "RTF", bench::Cell(rtfT, 3), QFileInfo(dir.filePath("r.rtf")).size() / 1024);
-    std::printf("  %-34s %s s  %lld KB\n", "XLSX", bench::Cell(xlsxT, 3), QFileInfo(dir.filePath("r.xlsx")).size() / 1024);
+    std::printf("  %-34s %s s  %lld KB\n", "XLSX", bench::Cell(xlsxT, 3),
+                QFileInfo(dir.filePath("r.xlsx")).size() / 1024);
     std::printf("  %-34s %s s  %lld KB\n", "PDF", bench::Cell(pdfT, 3), QFileInfo(dir.filePath("r.pdf")).size() / 1024);
     if (tr->InTransaction())
         tr->Rollback();

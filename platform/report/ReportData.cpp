@@ -28,7 +28,9 @@ QV_PUBLISHED(TfrDataset) {
     P.Event("OnNext", &TfrDataset::OnNext);
 }
 
-TfrDataset::TfrDataset(TComponent *AOwner) : TComponent(AOwner) { AllDatasets().push_back(this); }
+TfrDataset::TfrDataset(TComponent *AOwner) : TComponent(AOwner) {
+    AllDatasets().push_back(this);
+}
 
 TfrDataset::~TfrDataset() {
     auto &all = AllDatasets();
@@ -193,7 +195,9 @@ QV_PUBLISHED(TfrUserDataset) {
     P.Event("OnPrior", &TfrUserDataset::OnPrior);
 }
 
-TfrUserDataset::TfrUserDataset(TComponent *AOwner) : TfrDataset(AOwner) { SetRangeEnd(reCount); }
+TfrUserDataset::TfrUserDataset(TComponent *AOwner) : TfrDataset(AOwner) {
+    SetRangeEnd(reCount);
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 QV_PUBLISHED(TfrFIBQuery) {
@@ -209,9 +213,15 @@ TfrFIBQuery::TfrFIBQuery(TComponent *AOwner) : TfrDBDataSet(AOwner), FQuery(new 
 
 TfrFIBQuery::~TfrFIBQuery() = default;
 
-TFIBDatabase *TfrFIBQuery::Database() const { return FQuery->Database(); }
-void TfrFIBQuery::SetDatabase(TFIBDatabase *v) { FQuery->SetDatabase(v); }
-TStrings *TfrFIBQuery::SQL() const { return FQuery->SelectSQL(); }
+TFIBDatabase *TfrFIBQuery::Database() const {
+    return FQuery->Database();
+}
+void TfrFIBQuery::SetDatabase(TFIBDatabase *v) {
+    FQuery->SetDatabase(v);
+}
+TStrings *TfrFIBQuery::SQL() const {
+    return FQuery->SelectSQL();
+}
 
 QString TfrFIBQuery::DatabaseName() const {
     if (FDatabaseName.isEmpty() && Database())
@@ -241,7 +251,9 @@ std::vector<TfrFIBQuery *> frReportQueries(const TfrReport *Report) {
             out.push_back(q);
     return out;
 }
-void TfrFIBQuery::SetSQL(TStrings *v) { FQuery->SetSelectSQL(v); }
+void TfrFIBQuery::SetSQL(TStrings *v) {
+    FQuery->SetSelectSQL(v);
+}
 
 void RegisterReportDataClasses() {
     RegisterClasses({TfrDBDataSet::ClassInfo(), TfrUserDataset::ClassInfo(), TfrFIBQuery::ClassInfo()});

@@ -81,14 +81,18 @@ QV_PUBLISHED(TfrExportFilter) {
     P.Bool("ShowDialog", &TfrExportFilter::ShowDialog, &TfrExportFilter::SetShowDialog, true);
 }
 
-TfrExportFilter::TfrExportFilter(TComponent *AOwner) : TComponent(AOwner) { FilterList().push_back(this); }
+TfrExportFilter::TfrExportFilter(TComponent *AOwner) : TComponent(AOwner) {
+    FilterList().push_back(this);
+}
 
 TfrExportFilter::~TfrExportFilter() {
     auto &l = FilterList();
     l.erase(std::remove(l.begin(), l.end(), this), l.end());
 }
 
-const std::vector<TfrExportFilter *> &TfrExportFilter::Filters() { return FilterList(); }
+const std::vector<TfrExportFilter *> &TfrExportFilter::Filters() {
+    return FilterList();
+}
 
 void TfrReport::ExportTo(TfrExportFilter *Filter, const QString &FileName) {
     if (!Filter)
@@ -387,7 +391,8 @@ QByteArray TfrRtfAdvExport::RtfText(const TfrPreparedReport &Doc) {
     }
     QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1251\\deff0\\deflang1049\n{\\fonttbl";
     for (qsizetype i = 0; i < fonts.size(); ++i)
-        rtf += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset204 " + RtfEscape(QString(fonts[i]).remove(u';')) + ";}";
+        rtf +=
+            "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset204 " + RtfEscape(QString(fonts[i]).remove(u';')) + ";}";
     rtf += "}\n{\\colortbl;";
     for (TColor c : colors) {
         const QColor q = ColorToQColor(c);

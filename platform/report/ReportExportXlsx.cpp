@@ -192,5 +192,6 @@ void TfrOLEExcelExport::WriteDocument(const TfrPreparedReport &Doc, const QStrin
     wb = nullptr;
     const lxw_error err = workbook_close(w);
     if (err != LXW_NO_ERROR)
-        throw EfrError(QStringLiteral("Не удалось записать файл %1: %2").arg(Path, QString::fromUtf8(lxw_strerror(err))));
+        throw EfrError(
+            QStringLiteral("Не удалось записать файл %1: %2").arg(Path, QString::fromUtf8(lxw_strerror(err))));
 }

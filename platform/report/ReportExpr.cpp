@@ -78,7 +78,9 @@ double Num(const Variant &v) {
     return AsNumber(v, d) ? d : 0;
 }
 
-QString Str(const Variant &v) { return v.IsNull() || v.IsEmpty() ? QString() : VarToStr(v); }
+QString Str(const Variant &v) {
+    return v.IsNull() || v.IsEmpty() ? QString() : VarToStr(v);
+}
 
 bool Truth(const Variant &v) {
     if (v.IsNull() || v.IsEmpty())
@@ -116,10 +118,10 @@ QString frFormatValue(const Variant &Value, const QString &DisplayFormat) {
 }
 
 const QStringList &frStandardFunctionNames() {
-    static const QStringList names{"IIF",       "STR",         "COPY",          "POS",        "LENGTH",
-                                   "UPPERCASE", "LOWERCASE",   "NAMECASE",      "TRIMSTR",    "FORMATFLOAT",
-                                   "FORMATDATETIME", "DATETOSTR", "TIMETOSTR",  "INT",        "FRAC",
-                                   "ROUND",     "ABS",         "MAXNUM",        "MINNUM",     "STRTOFLOAT"};
+    static const QStringList names{
+        "IIF",     "STR",         "COPY",           "POS",       "LENGTH",    "UPPERCASE", "LOWERCASE", "NAMECASE",
+        "TRIMSTR", "FORMATFLOAT", "FORMATDATETIME", "DATETOSTR", "TIMETOSTR", "INT",       "FRAC",      "ROUND",
+        "ABS",     "MAXNUM",      "MINNUM",         "STRTOFLOAT"};
     return names;
 }
 
@@ -195,7 +197,10 @@ TExprBinder::TGetter frStandardFunction(const QString &Name, std::vector<TExprBi
     if (n == QLatin1String("INT") || n == QLatin1String("FRAC") || n == QLatin1String("ABS") ||
         n == QLatin1String("STRTOFLOAT")) {
         need(1, 1);
-        const int kind = n == QLatin1String("INT") ? 0 : n == QLatin1String("FRAC") ? 1 : n == QLatin1String("ABS") ? 2 : 3;
+        const int kind = n == QLatin1String("INT")    ? 0
+                         : n == QLatin1String("FRAC") ? 1
+                         : n == QLatin1String("ABS")  ? 2
+                                                      : 3;
         return [v = a(0), kind] {
             const double d = Num(v());
             return Variant(kind == 0 ? std::trunc(d) : kind == 1 ? d - std::trunc(d) : kind == 2 ? std::fabs(d) : d);

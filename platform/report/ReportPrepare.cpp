@@ -23,7 +23,9 @@ namespace {
 
 TfrDialogPagesHook gDialogHook = frShowDialogPages;
 
-QString Upper(const QString &s) { return s.toUpper(); }
+QString Upper(const QString &s) {
+    return s.toUpper();
+}
 
 // A failure inside an expression that the memo then names.
 QV_DECLARE_EXCEPTION(EfrUnknown, EfrError)
@@ -332,8 +334,8 @@ private:
             try {
                 FConditions[B] = std::make_unique<TCompiledExpr>(cond, *this);
             } catch (Exception &e) {
-                throw EfrError(QStringLiteral("Ошибка в условии группы %1: %2; выражение %3")
-                                   .arg(B->Name(), e.Message(), cond));
+                throw EfrError(
+                    QStringLiteral("Ошибка в условии группы %1: %2; выражение %3").arg(B->Name(), e.Message(), cond));
             }
         }
         FCompilingBand = nullptr;
@@ -874,7 +876,8 @@ QImage Preparer::OtherView(TfrView *V) {
     if (!chart->DataSet().trimmed().isEmpty()) {
         TfrDataset *ds = TfrDataset::Find(chart->DataSet().trimmed(), R);
         if (!ds)
-            throw EfrError(QStringLiteral("Набор данных \"%1\" объекта %2 не найден").arg(chart->DataSet(), chart->Name()));
+            throw EfrError(
+                QStringLiteral("Набор данных \"%1\" объекта %2 не найден").arg(chart->DataSet(), chart->Name()));
         // The rows are walked from the first; a dataset the bands are on comes back to its row afterwards.
         TDataSet *data = ds->DataSetObject();
         const bool restore = data && data->Active() && !data->IsEmpty() && !data->Eof();
@@ -898,7 +901,9 @@ QImage Preparer::OtherView(TfrView *V) {
 
 } // namespace
 
-void frSetDialogPagesHook(TfrDialogPagesHook Hook) { gDialogHook = Hook ? Hook : frShowDialogPages; }
+void frSetDialogPagesHook(TfrDialogPagesHook Hook) {
+    gDialogHook = Hook ? Hook : frShowDialogPages;
+}
 
 bool TfrReport::PrepareReport() {
     if (gDialogHook && !gDialogHook(this))

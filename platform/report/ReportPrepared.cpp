@@ -3,11 +3,19 @@
 
 #include <cmath>
 
-Integer frMMToPixels(double MM) { return Integer(std::lround(MM * 96.0 / 25.4)); }
-double frPixelsToMM(Integer Pixels) { return Pixels * 25.4 / 96.0; }
+Integer frMMToPixels(double MM) {
+    return Integer(std::lround(MM * 96.0 / 25.4));
+}
+double frPixelsToMM(Integer Pixels) {
+    return Pixels * 25.4 / 96.0;
+}
 
-Integer TfrPreparedPage::WidthPx() const { return frMMToPixels(WidthMM); }
-Integer TfrPreparedPage::HeightPx() const { return frMMToPixels(HeightMM); }
+Integer TfrPreparedPage::WidthPx() const {
+    return frMMToPixels(WidthMM);
+}
+Integer TfrPreparedPage::HeightPx() const {
+    return frMMToPixels(HeightMM);
+}
 
 TfrPreparedReport::TfrPreparedReport() = default;
 TfrPreparedReport::~TfrPreparedReport() = default;

@@ -133,8 +133,8 @@ void DrawShape(const TfrPreparedItem &It, TCanvas *C) {
         C->Ellipse(r);
         break;
     case skTriangle:
-        C->Polygon({TPoint{(r.Left + r.Right) / 2, r.Top}, TPoint{r.Right - 1, r.Bottom - 1},
-                    TPoint{r.Left, r.Bottom - 1}});
+        C->Polygon(
+            {TPoint{(r.Left + r.Right) / 2, r.Top}, TPoint{r.Right - 1, r.Bottom - 1}, TPoint{r.Left, r.Bottom - 1}});
         break;
     }
 }
@@ -195,8 +195,8 @@ Integer frTextHeight(const TFont *Font, const QString &Text, Integer Width, bool
     TCanvas &c = MeasureCanvas();
     c.SetFont(const_cast<TFont *>(Font));
     TRect r{0, 0, std::max(1, Width - 2 * frTextInsetX), 0};
-    const Integer h = ::DrawText(&c, Text, -1, r, DT_NOPREFIX | DT_EXPANDTABS | DT_CALCRECT |
-                                                       (WordWrap ? DT_WORDBREAK : 0));
+    const Integer h =
+        ::DrawText(&c, Text, -1, r, DT_NOPREFIX | DT_EXPANDTABS | DT_CALCRECT | (WordWrap ? DT_WORDBREAK : 0));
     return h + 2 * frTextInsetY;
 }
 

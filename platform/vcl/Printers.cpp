@@ -32,7 +32,9 @@ TPrinter::~TPrinter() {
     }
 }
 
-QString TPrinter::PdfPrinterName() { return QStringLiteral("Файл PDF"); }
+QString TPrinter::PdfPrinterName() {
+    return QStringLiteral("Файл PDF");
+}
 
 TStrings *TPrinter::Printers() {
     if (!FPrinters) {
@@ -111,7 +113,9 @@ void TPrinter::ApplyLayout() {
                                 QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
 }
 
-Integer TPrinter::Resolution() const { return const_cast<TPrinter *>(this)->QtPrinter().resolution(); }
+Integer TPrinter::Resolution() const {
+    return const_cast<TPrinter *>(this)->QtPrinter().resolution();
+}
 
 // From the settings, so that they answer before a document starts as well as during one.
 Integer TPrinter::PageWidth() const {
@@ -151,9 +155,10 @@ void TPrinter::BeginDoc() {
         FPainter.reset();
         if (!FTempName.isEmpty())
             QFile::remove(FTempName);
-        throw EPrinter(PdfTarget() ? QStringLiteral("Не удалось создать файл %1").arg(FFileName)
-                                   : QStringLiteral("Не удалось начать печать на принтере %1")
-                                         .arg(Printers()->Strings(PrinterIndex())));
+        throw EPrinter(
+            PdfTarget()
+                ? QStringLiteral("Не удалось создать файл %1").arg(FFileName)
+                : QStringLiteral("Не удалось начать печать на принтере %1").arg(Printers()->Strings(PrinterIndex())));
     }
     FCanvas = std::make_unique<TCanvas>();
     FCanvas->BeginPaint(FPainter.get());

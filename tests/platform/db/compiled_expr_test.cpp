@@ -2,8 +2,8 @@
 #include "platform/db/DBErrors.h"
 #include "platform/db/DBFilter.h"
 
-#include <map>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -29,7 +29,9 @@ public:
     }
 };
 
-QString Eval(MapBinder &B, const QString &Text) { return VarToStr(TCompiledExpr(Text, B).Evaluate()); }
+QString Eval(MapBinder &B, const QString &Text) {
+    return VarToStr(TCompiledExpr(Text, B).Evaluate());
+}
 
 } // namespace
 

@@ -8,17 +8,17 @@
 #include "platform/vcl/RtfText.h"
 
 #include <QDir>
-#include <QPrinter>
 #include <QFile>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <gtest/gtest.h>
 #include <memory>
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-page.h>
 #include <zip.h>
-#include <gtest/gtest.h>
 
 namespace {
 

@@ -404,8 +404,9 @@ TEST_F(ReportPrepareTest, ChartDrawsTheRowsOfItsDatasetAndKeepsItsSettingsInTheF
 }
 
 TEST_F(ReportPrepareTest, DetailRowsFollowTheirMasterAndAReportQueryIsADataset) {
-    db->Execute(QStringLiteral("CREATE TABLE LINES (ID INTEGER NOT NULL PRIMARY KEY, ORDER_ID INTEGER, ITEM VARCHAR(20), "
-                               "QTY INTEGER)"));
+    db->Execute(
+        QStringLiteral("CREATE TABLE LINES (ID INTEGER NOT NULL PRIMARY KEY, ORDER_ID INTEGER, ITEM VARCHAR(20), "
+                       "QTY INTEGER)"));
     AddRows(3);
     const int lines[][3] = {{1, 1, 2}, {2, 1, 5}, {3, 3, 7}};
     for (const auto &l : lines)
@@ -442,8 +443,8 @@ TEST_F(ReportPrepareTest, DetailRowsFollowTheirMasterAndAReportQueryIsADataset) 
     query->SetDatabase(db);
     query->SQL()->SetText(QStringLiteral("SELECT CUSTOMER, SUM(AMOUNT) AS TOTAL FROM ORDERS GROUP BY CUSTOMER"));
     TfrPage *p2 = SmallPage();
-    TfrMemoView *total = Memo(Band(p2, btMasterData, 20, "MasterData1", "qTotals"), "Total",
-                              "[qTotals.\"CUSTOMER\"]: [TOTAL]");
+    TfrMemoView *total =
+        Memo(Band(p2, btMasterData, 20, "MasterData1", "qTotals"), "Total", "[qTotals.\"CUSTOMER\"]: [TOTAL]");
     total->SetDisplayFormat(QStringLiteral("0.00"));
     ASSERT_TRUE(report->PrepareReport());
     EXPECT_EQ(Texts("Total"), QStringList{"Иванов: 60,00"});
