@@ -5,6 +5,7 @@
 #include "controls/ExDDBGrid.h"
 #include "designer/FormDesignr.h"
 #include "ide/DesignProject.h"
+#include "ide/EnginMenuEditors.h"
 #include "ide/Main.h"
 #include "ide/OptionsXml.h"
 #include "ide/SParser.h"
@@ -192,8 +193,13 @@ void TDesProjectForm::FormsDesignerAfterSetComponentName(TComponent *AComponent,
                                                          const QString &NewName) {
     if (!AComponent)
         return;
-    // The menu editor and the action list editor refresh their lists here once they are built in.
-    if (IsKindOf(AComponent, "TMenuItem") || IsKindOf(AComponent, "TAction"))
+    if (IsKindOf(AComponent, "TMenuItem")) {
+        if (MenuEditors)
+            MenuEditors->RefreshSelectedName();
+        return;
+    }
+    // The action list editor refreshes its list here once it is built in.
+    if (IsKindOf(AComponent, "TAction"))
         return;
     if (auto *form = dynamic_cast<TCustomForm *>(AComponent)) {
         TScriptModule *page = ScriptIDEEditor ? ScriptIDEEditor->FindPageByObject(form) : nullptr;
@@ -259,8 +265,10 @@ TPropertyEditorClass TDesProjectForm::InspectorGetEditorClass(PPropInfo PropInfo
                           (type->Kind == tkClass && PropInfo->Name == QLatin1String("DBParams"));
     if (dbParams && IsKindOf(Obj, "TFIBDatabase"))
         return EditorClassOf<TStringsProperty>();
-    // TMenuItem (menu editor), TConditions, TImageIndex, TAutoUpdateOptions and the SQL texts have editors of their
-    // own that are not built in yet: the inspector's choice stands.
+    if (typeName == QLatin1String("TMenuItem") && (IsKindOf(Obj, "TMainMenu") || IsKindOf(Obj, "TPopupMenu")))
+        return EditorClassOf<TMenuEditor>();
+    // TConditions, TImageIndex, TAutoUpdateOptions and the SQL texts have editors of their own that are not built in
+    // yet: the inspector's choice stands.
     return nullptr;
 }
 

@@ -364,6 +364,8 @@ QV_PUBLISHED(TMainMenu) {
     P.Object("Images", &TMenu::Images, &TMenu::SetImages);
     P.Bool("OwnerDraw", &TMenu::OwnerDraw, &TMenu::SetOwnerDraw, false);
     P.Bool("ParentBiDiMode", &TMenu::ParentBiDiMode, &TMenu::SetParentBiDiMode, true);
+    // The root item: its items are written as the menu's children, the row opens the designer's menu editor.
+    P.Object("Items", &TMenu::Items, nullptr).Stored(false);
 }
 
 TMainMenu::TMainMenu(TComponent *AOwner) : TMenu(AOwner) {}
@@ -377,6 +379,7 @@ QV_PUBLISHED(TPopupMenu) {
     P.Bool("AutoPopup", &TPopupMenu::AutoPopup, &TPopupMenu::SetAutoPopup, true);
     P.Int("HelpContext", &TPopupMenu::HelpContext, &TPopupMenu::SetHelpContext, 0);
     P.Object("Images", &TMenu::Images, &TMenu::SetImages);
+    P.Object("Items", &TMenu::Items, nullptr).Stored(false);
     P.Bool("OwnerDraw", &TMenu::OwnerDraw, &TMenu::SetOwnerDraw, false);
     P.Enum("TrackButton", &TPopupMenu::TrackButton, &TPopupMenu::SetTrackButton, tbRightButton);
     P.Event("OnPopup", &TPopupMenu::OnPopup);
