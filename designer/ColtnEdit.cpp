@@ -410,8 +410,7 @@ QString TCollectionEditor::ItemCaption(Integer Index, Integer ItemIndex) {
 TCollectionItem *TCollectionEditor::RowItem(Integer Row) const {
     if (!FEditedCollection || Row < 0 || Row >= ListView1->Items()->Count())
         return nullptr;
-    const auto index = Integer(reinterpret_cast<intptr_t>(ListView1->Items()->Item(Row)->Data()));
-    return index >= 0 && index < FEditedCollection->Count() ? FEditedCollection->Items(index) : nullptr;
+    return FEditedCollection->FindItemID(Integer(reinterpret_cast<intptr_t>(ListView1->Items()->Item(Row)->Data())));
 }
 
 std::vector<TCollectionItem *> TCollectionEditor::SelectedItems() const {
@@ -448,7 +447,7 @@ void TCollectionEditor::RefreshItemList() {
         return;
     BeginQuiet();
     struct Entry {
-        Integer Index;
+        Integer ID;
         QString Caption;
         QStringList Subs;
     };
@@ -457,7 +456,7 @@ void TCollectionEditor::RefreshItemList() {
     for (Integer i = 0; i < FEditedCollection->Count(); ++i) {
         if (!IncludeItem(i))
             continue;
-        Entry e{i, ItemCaption(0, i), {}};
+        Entry e{FEditedCollection->Items(i)->ID(), ItemCaption(0, i), {}};
         for (Integer a = 1; a < attrs; ++a)
             e.Subs << ItemCaption(a, i);
         rows.push_back(std::move(e));
@@ -467,7 +466,7 @@ void TCollectionEditor::RefreshItemList() {
     for (Integer r = 0; same && r < items->Count(); ++r) {
         TListItem *li = items->Item(r);
         same = li->Caption() == rows[size_t(r)].Caption &&
-               Integer(reinterpret_cast<intptr_t>(li->Data())) == rows[size_t(r)].Index &&
+               Integer(reinterpret_cast<intptr_t>(li->Data())) == rows[size_t(r)].ID &&
                li->SubItems()->Count() == rows[size_t(r)].Subs.size();
         for (Integer s = 0; same && s < li->SubItems()->Count(); ++s)
             same = li->SubItems()->Strings(s) == rows[size_t(r)].Subs[s];
@@ -479,7 +478,7 @@ void TCollectionEditor::RefreshItemList() {
         for (const Entry &e : rows) {
             TListItem *li = items->Add();
             li->SetCaption(e.Caption);
-            li->SetData(reinterpret_cast<void *>(intptr_t(e.Index)));
+            li->SetData(reinterpret_cast<void *>(intptr_t(e.ID)));
             for (const QString &s : e.Subs)
                 li->SubItems()->Add(s);
         }
@@ -489,12 +488,11 @@ void TCollectionEditor::RefreshItemList() {
 }
 
 void TCollectionEditor::RenewRow(Integer Row) {
-    if (!FEditedCollection || Row < 0 || Row >= ListView1->Items()->Count())
+    TCollectionItem *item = RowItem(Row);
+    if (!item)
         return;
     TListItem *li = ListView1->Items()->Item(Row);
-    const auto index = Integer(reinterpret_cast<intptr_t>(li->Data()));
-    if (index < 0 || index >= FEditedCollection->Count())
-        return;
+    const Integer index = item->Index();
     BeginQuiet();
     li->SetCaption(ItemCaption(0, index));
     const Integer attrs = FEditedCollection->GetAttrCount();
@@ -505,6 +503,25 @@ void TCollectionEditor::RenewRow(Integer Row) {
             li->SubItems()->Add(ItemCaption(a, index));
     }
     EndQuiet();
+}
+
+void TCollectionEditor::RenewRows() {
+    if (!FEditedCollection)
+        return;
+    // Row r shows the r-th item the window includes (the items moved; the rows stay where they are).
+    std::vector<Integer> included;
+    for (Integer i = 0; i < FEditedCollection->Count(); ++i)
+        if (IncludeItem(i))
+            included.push_back(i);
+    TListItems *items = ListView1->Items();
+    if (Integer(included.size()) != items->Count()) {
+        RefreshItemList();
+        return;
+    }
+    for (Integer r = 0; r < items->Count(); ++r) {
+        items->Item(r)->SetData(reinterpret_cast<void *>(intptr_t(FEditedCollection->Items(included[size_t(r)])->ID())));
+        RenewRow(r);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -720,8 +737,7 @@ void TCollectionEditor::MoveUpClick(TObject *) {
         item->SetIndex(pos++);
     FEditedCollection->EndUpdate();
     // Every row between shows its new item (moving a block past unselected rows shifts them too).
-    for (Integer r = 0; r < rows; ++r)
-        RenewRow(r);
+    RenewRows();
     PullSelection();
     MarkModified();
 }
@@ -740,8 +756,7 @@ void TCollectionEditor::MoveDownClick(TObject *) {
     for (auto it = items.rbegin(); it != items.rend(); ++it)
         (*it)->SetIndex(pos--);
     FEditedCollection->EndUpdate();
-    for (Integer r = 0; r < rows; ++r)
-        RenewRow(r);
+    RenewRows();
     PullSelection();
     MarkModified();
 }
@@ -769,8 +784,7 @@ void TCollectionEditor::ListView1DragDrop(TObject *, TObject *Source, Integer X,
             ++pos;
     }
     FEditedCollection->EndUpdate();
-    for (Integer r = 0; r < ListView1->Items()->Count(); ++r)
-        RenewRow(r);
+    RenewRows();
     PullSelection();
     MarkModified();
 }
@@ -829,7 +843,7 @@ void RefreshCollectionItem(TCollection *Collection, TCollectionItem *Item) {
     for (TCollectionEditor *e : *OpenCollectionEditors())
         if (e->EditedCollection() == Collection)
             for (Integer r = 0; r < e->ListView1->Items()->Count(); ++r)
-                if (Integer(reinterpret_cast<intptr_t>(e->ListView1->Items()->Item(r)->Data())) == Item->Index())
+                if (Integer(reinterpret_cast<intptr_t>(e->ListView1->Items()->Item(r)->Data())) == Item->ID())
                     e->RenewRow(r);
 }
 

@@ -78,8 +78,10 @@ public:
     void DetachAndClose();
     void BeginQuiet() { ++FQuietCount; }
     void EndQuiet() { --FQuietCount; }
-    // The row's caption and sub-item texts read again from its item.
+    // The row's caption and sub-item texts read again from its item (rows keep their item's ID).
     void RenewRow(Integer Row);
+    // Every row given the item now at its place, after items moved.
+    void RenewRows();
 
     TCollection *EditedCollection() const { return FEditedCollection; }
     TComponent *EditedComponent() const { return FEditedComponent; }

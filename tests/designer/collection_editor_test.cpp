@@ -549,7 +549,7 @@ TEST_F(CollectionEditorTest, AValueWrittenThroughAnEditorRenewsTheRows) {
     EXPECT_EQ(SelectedRows(w), QStringLiteral("2")); // the selection is taken back from the inspector
 }
 
-TEST_F(CollectionEditorTest, CommandsOnRowsWhoseItemsWentBehindTheWindowDoNothing) {
+TEST_F(CollectionEditorTest, CommandsOnRowsWhoseItemsChangedBehindTheWindowActOnTheirOwnItems) {
     TCollectionEditor *w = Open(Holder, "Items");
     Select(w, "4");
     Holder->Items()->Items(4)->Free(); // gone without the window knowing yet
@@ -559,6 +559,14 @@ TEST_F(CollectionEditorTest, CommandsOnRowsWhoseItemsWentBehindTheWindowDoNothin
     w->DeleteCmd->Execute(); // nothing of it left to delete; the rows are read again
     EXPECT_EQ(Order(Holder), QStringLiteral("ABCD"));
     EXPECT_EQ(Rows(w).size(), 4);
+
+    // A row stands for its item, not for a place: with the first item gone behind the window, the selected row
+    // "1 - B" still deletes B.
+    Select(w, "1");
+    Holder->Items()->Items(0)->Free();
+    w->DeleteCmd->Execute();
+    EXPECT_EQ(Order(Holder), QStringLiteral("CD"));
+    EXPECT_EQ(Rows(w), (QStringList{QStringLiteral("0 - C"), QStringLiteral("1 - D")}));
 }
 
 } // namespace
