@@ -185,9 +185,17 @@ TEST_F(DebugLinkTest, BreakPointsFileHoldsThePagesLinesOneBased) {
     // A page without breakpoints writes no line; "Main" is open too.
     ASSERT_TRUE(CaretOn(QStringLiteral("Main"), 1));
     CaretOn(QStringLiteral("Unit1"), 9);
+    // The project is written because it is modified, without the page's edit not yet stored into it.
+    unit->Memo->SetCaretPos(0, 12);
+    unit->Memo->InsertText(QStringLiteral("Unstored;"));
+    F.Project->FModified = true;
+    F.Files.push_back(path);
     F.Main->Act__Run->Execute();
+    EXPECT_FALSE(F.Project->FModified);
     EXPECT_EQ(StartArguments().value(0), path);
+    EXPECT_FALSE(ReadBytes(path).contains("Unstored")) << "stored page text went into the run";
     EXPECT_EQ(BreakPointsFile(), QByteArray("Unit1:1,10\r\n"));
+    unit->Memo->SetCaretPos(0, 9);
     // F5 is the editor's only while it is the active window, and not linked it writes nothing.
     F.Project->FActiveWindow = nullptr;
     F.Main->NSetDelBreakPoints->Execute();
