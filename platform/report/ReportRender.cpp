@@ -236,6 +236,14 @@ void TfrReport::PrintPreparedReport(const QString &PageNumbers, Integer Copies) 
         return;
     TPrinter *printer = Printer();
     printer->SetTitle(FPrepared->Title);
+    // The copies are made here, page by page; the device is asked for one, or they would multiply.
+    const Integer deviceCopies = printer->Copies();
+    printer->SetCopies(1);
+    struct Restore {
+        TPrinter *P;
+        Integer N;
+        ~Restore() { P->SetCopies(N); }
+    } restore{printer, deviceCopies};
     const auto layout = [&](Integer i) {
         const TfrPreparedPage &p = FPrepared->Page(i);
         const bool land = p.Orientation == poLandscape;

@@ -212,12 +212,15 @@ TEST_F(ReportExportTest, PdfHasThePagesAndTheirTexts) {
     EXPECT_EQ(RowsIn(all), OneToSixty());
     EXPECT_TRUE(all.contains(QStringLiteral("Заголовок")));
 
-    // Pages picked by number, twice.
+    // Pages picked by number, twice; the printer's own copies are left to it and come back afterwards.
     printer->SetFileName(path("two.pdf"));
+    printer->SetCopies(3);
     report->PrintPreparedReport(QStringLiteral("2,4-4"), 2);
     std::unique_ptr<poppler::document> two(poppler::document::load_from_file(path("two.pdf").toStdString()));
     ASSERT_TRUE(two);
     EXPECT_EQ(two->pages(), 4);
+    EXPECT_EQ(printer->Copies(), 3);
+    printer->SetCopies(1);
     EXPECT_THROW(report->PrintPreparedReport(QStringLiteral("3-1")), EfrError);
     EXPECT_TRUE(leftovers().isEmpty());
 }
