@@ -387,7 +387,12 @@ void TfrPreviewForm::SaveDialog() {
     const Integer index = std::clamp<Integer>(dlg.FilterIndex(), 1, Integer(filters.size())) - 1;
     TfrExportFilter *f = filters[size_t(index)];
     QString path = dlg.FileName();
-    if (QFileInfo(path).suffix().isEmpty())
+    // A typed extension of another filter chooses that filter; none gets the chosen filter's.
+    const QString suffix = QFileInfo(path).suffix();
+    for (TfrExportFilter *other : filters)
+        if (suffix.compare(other->Extension(), Qt::CaseInsensitive) == 0)
+            f = other;
+    if (suffix.isEmpty())
         path += u'.' + f->Extension();
     try {
         FReport->ExportTo(f, path);

@@ -426,6 +426,18 @@ TEST_F(Report, PreviewSavesThroughTheFiltersPresentAndPrints) {
     ASSERT_TRUE(rtfFile.open(QIODevice::ReadOnly)) << "the second filter, its extension added";
     EXPECT_TRUE(rtfFile.readAll().startsWith("{\\rtf"));
     EXPECT_FALSE(QFile::exists(target + QStringLiteral(".html")));
+    // An extension typed for another filter chooses it.
+    SetCommonDialogAnswerHook([&](TCommonDialog *D) {
+        if (auto *s = dynamic_cast<TSaveDialog *>(D)) {
+            s->SetFileName(target + QStringLiteral(".HTML"));
+            s->SetFilterIndex(2);
+        }
+        return true;
+    });
+    form.SaveDialog();
+    QFile htmlFile(target + QStringLiteral(".HTML"));
+    ASSERT_TRUE(htmlFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(htmlFile.readAll().contains("Строка 120"));
     delete rtf;
     EXPECT_EQ(form.SaveFilter(), QStringLiteral("Документ HTML (*.html)|*.html")) << "a freed filter is gone";
 
