@@ -123,9 +123,9 @@ void TMainIDEDesForm::SendEngineCommand(const QString &Command) {
 void TMainIDEDesForm::EngineOpen(TObject *) {
     ++FEngineLinks;
     FEngineConnected = true;
-    // The engine serves its commands before it links back, so the command link opens now if it did not at the start.
-    if (!DdeClient->Connected())
-        DdeClient->SetLink(kEngineService, kEngineTopic);
+    // The engine serves its commands before it links back, so the link is opened anew now: the one made right after
+    // the start may have reached another engine that served the name then (one run without the designer, say).
+    DdeClient->SetLink(kEngineService, kEngineTopic);
     UpdateCaption();
 }
 

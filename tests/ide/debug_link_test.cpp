@@ -334,6 +334,23 @@ TEST_F(DebugLinkTest, FailedStartsAndALostCommandLinkAreShown) {
     EXPECT_EQ(F.Boxes.size(), 1u);
 }
 
+TEST_F(DebugLinkTest, CommandsGoToTheEngineThatLinkedBack) {
+    FakeEngineProgram();
+    OpenProject();
+    // Another engine serves the commands' name when F9 starts ours (a run without the designer).
+    FakeEngine other;
+    ASSERT_TRUE(other.Serve());
+    F.Main->Act__Run->Execute();
+    ASSERT_EQ(StartArguments().size(), 3);
+    // Ours serves the name, then links back.
+    LinkEngine();
+    F.Main->Act__RunCursor->Execute();
+    ASSERT_TRUE(WaitFor([this] { return !Engine.Got.isEmpty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Engine.Got, QStringList{QStringLiteral("NEXT")});
+    EXPECT_TRUE(other.Got.isEmpty());
+}
+
 #ifdef RUNVALE_PATH
 // The real engine, started by F9 from the program folder, paused, stepped, continued and reset by the designer.
 TEST_F(DebugLinkTest, RunsStepsContinuesAndResetsTheEngine) {
