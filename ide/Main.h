@@ -259,6 +259,8 @@ protected:
     void Paint() override;
 
 private:
+    // Drops one entry; Next receives the entry Left or Right asked for (stays -1 otherwise).
+    void DropEntry(Integer Index, Integer *Next);
     TPopupMenu *FMenu = nullptr;
     std::unique_ptr<TPopupMenu> FDrop;
     Integer FOpened = -1;

@@ -3,6 +3,12 @@
 
 #include "platform/vcl/WinDraw.h"
 
+#include <QAction>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
+
 namespace {
 constexpr Integer kEntryPadding = 8;
 
@@ -14,6 +20,30 @@ QChar LatinKeyOf(QChar C) {
     const qsizetype i = cyr.indexOf(C.toUpper());
     return i < 0 ? C.toUpper() : lat.at(i);
 }
+// Left and Right in a dropped menu go to the neighbouring entry, as in a menu bar: the menu closes and tells which.
+class TMenuWalker : public QObject {
+public:
+    TMenuWalker(QMenu *Menu, Integer *Next, Integer Index, Integer Count)
+        : QObject(Menu), FNext(Next), FIndex(Index), FCount(Count) {}
+    bool eventFilter(QObject *Watched, QEvent *E) override {
+        if (E->type() != QEvent::KeyPress || FCount < 2)
+            return false;
+        auto *menu = qobject_cast<QMenu *>(Watched);
+        const int key = static_cast<QKeyEvent *>(E)->key();
+        if (!menu || (key != Qt::Key_Left && key != Qt::Key_Right))
+            return false;
+        // Right on an item with a sub-menu opens the sub-menu.
+        if (key == Qt::Key_Right && menu->activeAction() && menu->activeAction()->menu())
+            return false;
+        *FNext = (FIndex + (key == Qt::Key_Right ? 1 : FCount - 1)) % FCount;
+        menu->close();
+        return true;
+    }
+
+private:
+    Integer *FNext;
+    Integer FIndex, FCount;
+};
 } // namespace
 
 QV_PUBLISHED(TMainMenuStrip) {}
@@ -74,6 +104,15 @@ Integer TMainMenuStrip::EntryOfHotkey(QChar Key) const {
 }
 
 void TMainMenuStrip::OpenEntry(Integer Index) {
+    // One entry after another while Left and Right walk along the bar.
+    for (Integer next = Index; next >= 0;) {
+        const Integer current = next;
+        next = -1;
+        DropEntry(current, &next);
+    }
+}
+
+void TMainMenuStrip::DropEntry(Integer Index, Integer *Next) {
     TMenuItem *entry = Entry(Index);
     if (!entry)
         return;
@@ -92,7 +131,10 @@ void TMainMenuStrip::OpenEntry(Integer Index) {
     Invalidate();
     const TRect r = EntryRect(Index);
     const TPoint at = ClientToScreen(Point(r.Left, Height()));
-    auto restore = [this, entry, items] {
+    // The drop lives until restore: the timer below must not reach it after that (a headless popup returns at once).
+    auto dropAlive = std::make_shared<bool>(true);
+    auto restore = [this, entry, items, dropAlive] {
+        *dropAlive = false;
         for (TMenuItem *item : items) {
             if (FDrop)
                 FDrop->Items()->Remove(item);
@@ -102,6 +144,18 @@ void TMainMenuStrip::OpenEntry(Integer Index) {
         FOpened = -1;
         Invalidate();
     };
+    // Once the menu is up (inside its own loop), the walker watches its keys.
+    const Integer count = EntryCount();
+    TPopupMenu *drop = FDrop.get();
+    QPointer<QObject> alive(Handle());
+    QTimer::singleShot(0, Handle(), [drop, alive, dropAlive, Next, Index, count] {
+        if (!alive || !*dropAlive)
+            return;
+        QMenu *menu = drop->OpenMenu();
+        if (!menu)
+            return;
+        menu->installEventFilter(new TMenuWalker(menu, Next, Index, count));
+    });
     try {
         FDrop->Popup(at.X, at.Y);
     } catch (...) {
