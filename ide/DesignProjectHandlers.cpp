@@ -4,6 +4,7 @@
 #include "controls/ExDBCtrls.h"
 #include "controls/ExDDBGrid.h"
 #include "designer/FormDesignr.h"
+#include "ide/Act__Editor.h"
 #include "ide/DesignProject.h"
 #include "ide/EnginMenuEditors.h"
 #include "ide/Main.h"
@@ -13,6 +14,7 @@
 #include "platform/db/DBCtrls.h"
 #include "platform/report/Report.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/vcl/ActnList.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/StdCtrls.h"
 
@@ -198,9 +200,11 @@ void TDesProjectForm::FormsDesignerAfterSetComponentName(TComponent *AComponent,
             MenuEditors->RefreshSelectedName();
         return;
     }
-    // The action list editor refreshes its list here once it is built in.
-    if (IsKindOf(AComponent, "TAction"))
+    if (IsKindOf(AComponent, "TAction")) {
+        if (Act__Form__Editor)
+            Act__Form__Editor->RefreshSelectedName();
         return;
+    }
     if (auto *form = dynamic_cast<TCustomForm *>(AComponent)) {
         TScriptModule *page = ScriptIDEEditor ? ScriptIDEEditor->FindPageByObject(form) : nullptr;
         if (!page || !page->Memo || CurName.isEmpty())
@@ -475,12 +479,14 @@ void TDesProjectForm::EditComponent(TComponent *Component) {
             FormsDesigner->MarkModified();
         return;
     }
-    // The fields editor, the data-access connection and transaction editors, the image list and action list
-    // editors come with their own windows; until they are built in, a double click on these components does
-    // nothing.
+    if (auto *list = dynamic_cast<TCustomActionList *>(Component)) {
+        OpenActionListEditor(this, Inspector, list);
+        return;
+    }
+    // The fields editor, the data-access connection and transaction editors and the image list editor come with
+    // their own windows; until they are built in, a double click on these components does nothing.
     if (IsKindOf(Component, "TDataSet") || IsKindOf(Component, "TpFIBTransaction") ||
-        IsKindOf(Component, "TFIBDatabase") ||
-        IsKindOf(Component, "TCustomImageList") || IsKindOf(Component, "TCustomActionList"))
+        IsKindOf(Component, "TFIBDatabase") || IsKindOf(Component, "TCustomImageList"))
         return;
     const bool menu = IsKindOf(Component, "TMainMenu") || IsKindOf(Component, "TPopupMenu");
     TabControl1->SetTabIndex(menu ? 0 : 1);

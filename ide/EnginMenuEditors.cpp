@@ -165,7 +165,7 @@ void TMenuEditors::Notification(TComponent *AComponent, TOperation Operation) {
         if (!FClosing) {
             FClosing = true;
             if (Inspector)
-                Inspector->SetSelection(NewSelectionList());
+                Inspector->SetSelection(TSelectionList());
             Release();
         }
     }
@@ -226,7 +226,7 @@ void TMenuEditors::ShowSelection() {
     if (TMenuItem *item = SelectedItem())
         Inspector->SetSelection(SelectionOf(item));
     else
-        Inspector->SetSelection(NewSelectionList());
+        Inspector->SetSelection(TSelectionList());
 }
 
 void TMenuEditors::MarkModified() {
@@ -267,7 +267,7 @@ void TMenuEditors::DeleteItem() {
     auto *item = static_cast<TMenuItem *>(node->Data());
     // The inspector lets go first: it never shows the freed item or one of its sub-items.
     if (Inspector)
-        Inspector->SetSelection(NewSelectionList());
+        Inspector->SetSelection(TSelectionList());
     node->SetData(nullptr);
     const bool was = Loading;
     Loading = true;
@@ -316,7 +316,7 @@ void TMenuEditors::FormClose(TObject *, TCloseAction &Action) {
         if (Component)
             Inspector->SetSelection(SelectionOf(Component));
         else
-            Inspector->SetSelection(NewSelectionList());
+            Inspector->SetSelection(TSelectionList());
     }
 }
 
