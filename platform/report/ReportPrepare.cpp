@@ -12,6 +12,7 @@
 #include "platform/report/ReportPrepared.h"
 #include "platform/report/ReportRender.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/vcl/Jpeg.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -30,9 +31,21 @@ QString Upper(const QString &s) {
 // A failure inside an expression that the memo then names.
 QV_DECLARE_EXCEPTION(EfrUnknown, EfrError)
 
+// A picture's bytes as they came from a template or a blob: JPEG through the platform's own JPEG class, anything
+// else (PNG, BMP, GIF) through Qt; bytes that are no picture give none.
 QImage DecodePicture(const QByteArray &Bytes) {
     if (Bytes.isEmpty())
         return QImage();
+    if (Bytes.startsWith("\xFF\xD8")) {
+        try {
+            TJPEGImage jpeg;
+            TBytesStream in(Bytes);
+            jpeg.LoadFromStream(&in);
+            return jpeg.ToImage();
+        } catch (Exception &) {
+            return QImage();
+        }
+    }
     QImage img;
     img.loadFromData(Bytes);
     return img;

@@ -201,11 +201,22 @@ TEST_F(ReportPrepareTest, BlobPictureComesFromEachRow) {
     QBuffer buf(&png);
     buf.open(QIODevice::WriteOnly);
     img.save(&buf, "PNG");
-    AddRows(2);
+    QImage green(30, 30, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    QByteArray jpeg;
+    QBuffer jbuf(&jpeg);
+    jbuf.open(QIODevice::WriteOnly);
+    green.save(&jbuf, "JPEG");
+    AddRows(3);
     ds->Open();
     ds->First();
     ds->Edit();
     static_cast<TBlobField *>(ds->FieldByName(QStringLiteral("PHOTO")))->SetAsBytes(png);
+    ds->Post();
+    ds->Next();
+    ds->Next();
+    ds->Edit();
+    static_cast<TBlobField *>(ds->FieldByName(QStringLiteral("PHOTO")))->SetAsBytes(jpeg);
     ds->Post();
     tr->CommitRetaining();
     ds->Close();
@@ -218,11 +229,14 @@ TEST_F(ReportPrepareTest, BlobPictureComesFromEachRow) {
     data->AddView(pic);
     ASSERT_TRUE(report->PrepareReport());
     const auto pics = Items("Photo");
-    ASSERT_EQ(pics.size(), 2u);
+    ASSERT_EQ(pics.size(), 3u);
     ASSERT_FALSE(pics[0]->Picture.isNull());
     EXPECT_EQ(pics[0]->Picture.size(), QSize(40, 20));
     EXPECT_EQ(QColor(pics[0]->Picture.pixel(5, 5)), QColor(Qt::red));
     EXPECT_TRUE(pics[1]->Picture.isNull()) << "a NULL blob shows nothing";
+    ASSERT_EQ(pics[2]->Picture.size(), QSize(30, 30)) << "a JPEG blob";
+    const QColor c(pics[2]->Picture.pixel(15, 15));
+    EXPECT_TRUE(c.green() > 200 && c.red() < 60 && c.blue() < 60);
 }
 
 TEST_F(ReportPrepareTest, NamesResolveInOrderAndTheProgramIsAskedLast) {
