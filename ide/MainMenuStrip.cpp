@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
+
 namespace {
 constexpr Integer kEntryPadding = 8;
 
@@ -23,9 +25,12 @@ QChar LatinKeyOf(QChar C) {
 // Left and Right in a dropped menu go to the neighbouring entry, as in a menu bar: the menu closes and tells which.
 class TMenuWalker : public QObject {
 public:
-    TMenuWalker(QMenu *Menu, Integer *Next, Integer Index, Integer Count)
-        : QObject(Menu), FNext(Next), FIndex(Index), FCount(Count) {}
+    TMenuWalker(QMenu *Menu, Integer *Next, Integer Index, Integer Count, std::function<void()> Hidden)
+        : QObject(Menu), FNext(Next), FIndex(Index), FCount(Count), FHidden(std::move(Hidden)) {}
     bool eventFilter(QObject *Watched, QEvent *E) override {
+        // The entry looks up again as soon as its menu goes, before the chosen command runs.
+        if (E->type() == QEvent::Hide && Watched == parent() && FHidden)
+            FHidden();
         if (E->type() != QEvent::KeyPress || FCount < 2)
             return false;
         auto *menu = qobject_cast<QMenu *>(Watched);
@@ -43,6 +48,7 @@ public:
 private:
     Integer *FNext;
     Integer FIndex, FCount;
+    std::function<void()> FHidden;
 };
 } // namespace
 
@@ -148,13 +154,17 @@ void TMainMenuStrip::DropEntry(Integer Index, Integer *Next) {
     const Integer count = EntryCount();
     TPopupMenu *drop = FDrop.get();
     QPointer<QObject> alive(Handle());
-    QTimer::singleShot(0, Handle(), [drop, alive, dropAlive, Next, Index, count] {
+    TMainMenuStrip *strip = this;
+    QTimer::singleShot(0, Handle(), [strip, drop, alive, dropAlive, Next, Index, count] {
         if (!alive || !*dropAlive)
             return;
         QMenu *menu = drop->OpenMenu();
         if (!menu)
             return;
-        menu->installEventFilter(new TMenuWalker(menu, Next, Index, count));
+        menu->installEventFilter(new TMenuWalker(menu, Next, Index, count, [strip] {
+            strip->FOpened = -1;
+            strip->Repaint();
+        }));
     });
     try {
         FDrop->Popup(at.X, at.Y);
