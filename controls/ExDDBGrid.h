@@ -247,12 +247,35 @@ private:
     bool FGridLinkActive = false;
 };
 
+// A lookup field's drop-down: the result texts of the lookup dataset's records, each entry keeping its record's key
+// (one value, or a list for several key fields "A;B"), so equal texts still pick their own record.
+class TPopupDataList : public ExGrids::TPopupListbox {
+    QV_OBJECT(TPopupDataList, ExGrids::TPopupListbox)
+public:
+    explicit TPopupDataList(TComponent *AOwner);
+    // Reads the entries from the dataset (its current record is kept); an inactive dataset gives none.
+    void Bind(TDataSet *DataSet, const QString &KeyFields, const QString &ListField);
+    void Unbind();
+    // The selected entry's key; null without a selection.
+    QVariant KeyValue() const;
+    // Selects the entry of that key (none when no entry has it).
+    void SetKeyValue(const QVariant &Value);
+    const QVariantList &Keys() const { return FKeys; }
+
+private:
+    QVariantList FKeys;
+};
+
 // The grid's cell editor: in a double-row grid it covers only the current half.
 class TDBGridInplaceEdit : public ExGrids::TInplaceEditList {
     QV_OBJECT(TDBGridInplaceEdit, ExGrids::TInplaceEditList)
 public:
     explicit TDBGridInplaceEdit(TComponent *AOwner);
+    ~TDBGridInplaceEdit() override;
     bool FLookupEditing = false;
+    // Created on first use; owned by the editor.
+    TPopupDataList *FLookupPopup = nullptr;
+    std::unique_ptr<TDataSource> FLookupDataSource;
     void InternalMove(const TRect &Loc, bool Redraw) override;
     void UpdateContents() override;
     void DoEditButtonClick() override;
@@ -393,6 +416,7 @@ public:
     virtual void ColExit();
     virtual void EditButtonClick();
     virtual void ShowPopupEditor(ExDDBGrid::TColumn *Column, Integer X, Integer Y);
+    void FreeNestedWindows();
     // The delete question; replaceable so that tests can answer it.
     std::function<bool(const QString &)> ConfirmDeleteHook;
 

@@ -718,8 +718,110 @@ void TExCustomDDBGrid::EditButtonClick() {
                         std::numeric_limits<Integer>::min());
 }
 
-// Nested datasets have no windows of their own here: the window layer does no docking.
-void TExCustomDDBGrid::ShowPopupEditor(TColumn *, Integer, Integer) {}
+// A nested dataset field opens a grid of its own over the nested records, in a floating tool window owned by this
+// grid (the window layer does no docking: the window floats and is not docked back).
+void TExCustomDDBGrid::ShowPopupEditor(TColumn *Column, Integer X, Integer Y) {
+    if (!Column)
+        return;
+    auto *df = dynamic_cast<TDataSetField *>(Column->Field());
+    if (!df || df->DataType() != ftDataSet || !df->NestedDataSet())
+        return;
+    TDataSet *nested = df->NestedDataSet();
+    for (Integer i = 0; i < ComponentCount(); ++i)
+        if (auto *g = dynamic_cast<TExCustomDDBGrid *>(Components(i)))
+            if (g->Parent() && g->DataSource() && g->DataSource()->DataSet() == nested) {
+                g->Parent()->Show();
+                if (g->CanFocus()) {
+                    g->SetFocus();
+                    return;
+                }
+            }
+    if (nested->State() == dsEdit || nested->State() == dsInsert) {
+        if (nested->Modified())
+            nested->Post();
+        else
+            nested->Cancel();
+    }
+    auto *grid = dynamic_cast<TExCustomDDBGrid *>(TComponent::NewComponent(ClassType(), this));
+    if (!grid)
+        return;
+    auto *window = new TForm(this, 0);
+    try {
+        auto *src = new TDataSource(grid);
+        src->SetDataSet(nested);
+        grid->SetVisible(false);
+        grid->SetDataSource(src);
+        grid->Columns()->SetState(Columns()->State());
+        if (grid->Columns()->Count() > 0)
+            grid->Columns()->Items(0)->SetExpanded(true);
+        window->SetBorderStyle(bsSizeToolWin);
+        window->SetCaption(Column->Title()->Caption());
+        TPoint at{X, Y};
+        if (X == std::numeric_limits<Integer>::min() || Y == std::numeric_limits<Integer>::min()) {
+            const TRect r = CellRect(Col(), Row());
+            at = ClientToScreen(TPoint{r.Right, r.Bottom});
+        }
+        window->SetBounds(at.X, at.Y, Width(), Height());
+        grid->SetParent(window);
+        grid->SetAlign(alClient);
+        grid->SetDragKind(dkDock);
+        grid->SetColor(Color());
+        grid->SetCtl3D(Ctl3D());
+        grid->SetCursor(Cursor());
+        grid->SetEnabled(Enabled());
+        grid->SetFixedColor(FixedColor());
+        grid->SetFont(Font());
+        grid->SetHelpContext(HelpContext());
+        grid->SetImeMode(ImeMode());
+        grid->SetImeName(ImeName());
+        grid->SetOptions(Options());
+        for (TControl *c = this; c; c = c->Parent())
+            if (c->PopupMenu()) {
+                grid->SetPopupMenu(c->PopupMenu());
+                break;
+            }
+        grid->SetTitleFont(TitleFont());
+        const Integer sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+        Integer w = sw / 4;
+        // The last column's right edge as laid out, not cut by the grid's present size.
+        Integer right = 0;
+        for (Integer i = 0; i < grid->ColCount(); ++i)
+            if (grid->ColWidths(i) > 0)
+                right += grid->ColWidths(i) + grid->GridLineWidth();
+        if (right > 0 && right < sw / 2)
+            w = right;
+        // The data grid always shows its vertical bar: the window leaves room for it and the frame, so the last
+        // column is not cut.
+        if (w != sw / 4) {
+            Integer extra = std::max(grid->Width() - grid->ClientWidth(), 0);
+            if (extra < GetSystemMetrics(SM_CXVSCROLL))
+                extra += GetSystemMetrics(SM_CXVSCROLL);
+            w += extra;
+        }
+        window->SetClientWidth(w);
+        window->SetClientHeight(sh / 4);
+        grid->SetVisible(true);
+        window->Show();
+    } catch (...) {
+        delete window;
+        throw;
+    }
+}
+
+// The nested-dataset windows this grid opened (freed when its link changes state).
+void TExCustomDDBGrid::FreeNestedWindows() {
+    std::vector<TWinControl *> windows;
+    for (Integer i = 0; i < ComponentCount(); ++i)
+        if (auto *g = dynamic_cast<TExCustomDDBGrid *>(Components(i)))
+            if (g->DragKind() == dkDock) {
+                if (g->Parent())
+                    windows.push_back(g->Parent());
+                else
+                    windows.push_back(g);
+            }
+    for (TWinControl *w : windows)
+        delete w;
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 // TDBGridInplaceEdit.
@@ -728,7 +830,10 @@ namespace ExDDBGrid {
 
 QV_CLASS_IMPL(TDBGridInplaceEdit)
 
-TDBGridInplaceEdit::TDBGridInplaceEdit(TComponent *AOwner) : TInplaceEditList(AOwner) {}
+TDBGridInplaceEdit::TDBGridInplaceEdit(TComponent *AOwner)
+    : TInplaceEditList(AOwner), FLookupDataSource(std::make_unique<TDataSource>(nullptr)) {}
+
+TDBGridInplaceEdit::~TDBGridInplaceEdit() = default;
 
 TExCustomDDBGrid *TDBGridInplaceEdit::DBGrid() const { return dynamic_cast<TExCustomDDBGrid *>(Grid); }
 
@@ -750,6 +855,15 @@ void TDBGridInplaceEdit::UpdateContents() {
     TExCustomDDBGrid *g = DBGrid();
     if (!g)
         return;
+    if (FLookupEditing) {
+        if (!FLookupPopup) {
+            FLookupPopup = new TPopupDataList(this);
+            FLookupPopup->SetVisible(false);
+            FLookupPopup->SetIntegralHeight(true);
+            FLookupPopup->SetItemHeight(PickList()->ItemHeight());
+        }
+        ActiveList = FLookupPopup;
+    }
     const Integer i = g->SelectedIndex();
     if (i < 0 || i >= g->Columns()->Count())
         return;
@@ -765,6 +879,21 @@ void TDBGridInplaceEdit::DoEditButtonClick() {
         g->EditButtonClick();
 }
 
+namespace {
+
+// The values of the named fields ("A;B") of the dataset's current record: one value, or a list for several.
+QVariant KeyOf(TDataSet *DS, const QString &Names) {
+    const QStringList names = Names.split(u';', Qt::SkipEmptyParts);
+    if (names.size() == 1)
+        return DS->FieldByName(names[0].trimmed())->Value();
+    QVariantList v;
+    for (const QString &n : names)
+        v.append(DS->FieldByName(n.trimmed())->Value());
+    return v;
+}
+
+} // namespace
+
 void TDBGridInplaceEdit::DropDown() {
     if (ListVisible)
         return;
@@ -772,23 +901,22 @@ void TDBGridInplaceEdit::DropDown() {
     if (g && g->SelectedIndex() >= 0 && g->SelectedIndex() < g->Columns()->Count()) {
         TColumn *c = g->Columns()->Items(g->SelectedIndex());
         TField *f = g->SelectedField();
-        ActiveList = PickList();
-        PickList()->Items()->Clear();
-        if (FLookupEditing && f && f->LookupDataSet()) {
-            // The lookup's choices: the result field of every record of the lookup dataset.
-            TDataSet *lds = f->LookupDataSet();
-            TField *res = lds->FindField(f->LookupResultField());
-            if (res && lds->Active()) {
-                lds->DisableControls();
-                const TBookmark keep = lds->Bookmark();
-                for (lds->First(); !lds->Eof(); lds->Next())
-                    PickList()->Items()->Add(res->DisplayText());
-                if (!keep.isEmpty())
-                    lds->GotoBookmark(keep);
-                lds->EnableControls();
-            }
-        } else
+        if (FLookupEditing && FLookupPopup && f && f->LookupDataSet()) {
+            ActiveList = FLookupPopup;
+            FLookupPopup->SetColor(Color());
+            FLookupPopup->SetFont(Font());
+            FLookupDataSource->SetDataSet(f->LookupDataSet());
+            FLookupPopup->Bind(FLookupDataSource->DataSet(), f->LookupKeyFields(), f->LookupResultField());
+            FLookupPopup->SetKeyValue(KeyOf(f->DataSet(), f->KeyFields()));
+            const Integer count = FLookupPopup->Items()->Count();
+            const Integer rows = Integer(c->DropDownRows());
+            const Integer shown = rows > 0 && count >= rows ? rows : count;
+            FLookupPopup->SetHeight(shown * FLookupPopup->ItemHeight() + 4);
+            FLookupPopup->SetWidth(Width());
+        } else {
+            ActiveList = PickList();
             PickList()->Items()->Assign(c->PickList());
+        }
         DropDownRows = Integer(c->DropDownRows());
     }
     TInplaceEditList::DropDown();
@@ -799,23 +927,33 @@ void TDBGridInplaceEdit::CloseUp(bool Accept) {
         return;
     TExCustomDDBGrid *g = DBGrid();
     TField *f = g ? g->SelectedField() : nullptr;
-    if (FLookupEditing && f && f->LookupDataSet() && Accept && PickList()->ItemIndex() >= 0) {
-        // A lookup choice writes every key field from the chosen lookup record.
-        TDataSet *lds = f->LookupDataSet();
-        TField *res = lds->FindField(f->LookupResultField());
-        const QString chosen = PickList()->Items()->Strings(PickList()->ItemIndex());
+    if (FLookupPopup && ActiveList == FLookupPopup) {
+        if (GetCaptureControl())
+            SetCaptureControl(nullptr);
+        const QVariant key = FLookupPopup->KeyValue();
+        FLookupPopup->SetVisible(false);
+        ListVisible = false;
+        FLookupPopup->Unbind();
+        FLookupDataSource->SetDataSet(nullptr);
+        InvalidateEdit();
+        if (!Accept || !key.isValid() || !f)
+            return;
+        // Every key field of the master record takes the chosen record's key ("A;B" names several).
         const QStringList keys = f->KeyFields().split(u';', Qt::SkipEmptyParts);
-        const QStringList lkeys = f->LookupKeyFields().split(u';', Qt::SkipEmptyParts);
-        TInplaceEditList::CloseUp(false);
-        if (res && g->DataLink()->Edit()) {
-            for (lds->First(); !lds->Eof(); lds->Next())
-                if (res->DisplayText() == chosen) {
-                    for (Integer k = 0; k < keys.size() && k < lkeys.size(); ++k)
-                        f->DataSet()->FieldByName(keys[k].trimmed())->SetValue(
-                            lds->FieldByName(lkeys[k].trimmed())->Value());
-                    break;
-                }
+        TDataSet *ds = f->DataSet();
+        for (const QString &k : keys)
+            if (!ds->FieldByName(k.trimmed())->CanModify())
+                return;
+        if (!g->DataLink()->Edit())
+            return;
+        if (keys.size() == 1)
+            ds->FieldByName(keys[0].trimmed())->SetValue(key);
+        else {
+            const QVariantList v = key.toList();
+            for (Integer k = 0; k < keys.size() && k < v.size(); ++k)
+                ds->FieldByName(keys[k].trimmed())->SetValue(v[k]);
         }
+        g->InvalidateEditor();
         return;
     }
     const QString value =
@@ -826,6 +964,54 @@ void TDBGridInplaceEdit::CloseUp(bool Accept) {
         f->SetText(value);
         g->InvalidateEditor();
     }
+}
+
+QV_CLASS_IMPL(TPopupDataList)
+
+TPopupDataList::TPopupDataList(TComponent *AOwner) : TPopupListbox(AOwner) {}
+
+void TPopupDataList::Bind(TDataSet *DataSet, const QString &KeyFields, const QString &ListField) {
+    Unbind();
+    if (!DataSet || !DataSet->Active())
+        return;
+    TField *res = DataSet->FieldByName(ListField);
+    DataSet->DisableControls();
+    const TBookmark keep = DataSet->Bookmark();
+    try {
+        for (DataSet->First(); !DataSet->Eof(); DataSet->Next()) {
+            Items()->Add(res->DisplayText());
+            FKeys.append(KeyOf(DataSet, KeyFields));
+        }
+    } catch (...) {
+        if (!keep.isEmpty())
+            DataSet->GotoBookmark(keep);
+        DataSet->EnableControls();
+        throw;
+    }
+    if (!keep.isEmpty())
+        DataSet->GotoBookmark(keep);
+    DataSet->EnableControls();
+}
+
+void TPopupDataList::Unbind() {
+    Items()->Clear();
+    FKeys.clear();
+}
+
+QVariant TPopupDataList::KeyValue() const {
+    const Integer i = ItemIndex();
+    return i >= 0 && i < FKeys.size() ? FKeys[i] : QVariant();
+}
+
+void TPopupDataList::SetKeyValue(const QVariant &Value) {
+    Integer found = -1;
+    if (Value.isValid() && !Value.isNull())
+        for (Integer i = 0; i < FKeys.size(); ++i)
+            if (FKeys[i] == Value) {
+                found = i;
+                break;
+            }
+    SetItemIndex(found);
 }
 
 } // namespace ExDDBGrid

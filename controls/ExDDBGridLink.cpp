@@ -32,9 +32,11 @@ void TExCustomDDBGrid::LinkActive(bool Value) {
     try {
         LayoutChanged();
     } catch (...) {
+        FreeNestedWindows();
         UpdateScrollBar();
         throw;
     }
+    FreeNestedWindows();
     UpdateScrollBar();
     if (Value && FDBOptions.Contains(dgAlwaysShowEditor))
         ShowEditor();

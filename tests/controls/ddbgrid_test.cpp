@@ -460,3 +460,177 @@ TEST(DDBGridText, AmpersandsAreShownAsTyped) {
 }
 
 } // namespace
+
+// A lookup column's drop-down and the nested-dataset windows, over datasets made with persistent fields.
+namespace {
+
+struct LookupGrid : ::testing::Test {
+    TComponent Owner{nullptr};
+    TInMemoryDataSet *Master = nullptr, *Lookup = nullptr;
+    TDataSource *Src = nullptr;
+    TForm *Form = nullptr;
+    TExDDBGrid *Grid = nullptr;
+
+    template <class F> F *AddField(TDataSet *DS, const char *Name) {
+        auto *f = new F(&Owner);
+        f->SetFieldName(QString::fromLatin1(Name));
+        f->SetDataSet(DS);
+        return f;
+    }
+    // Master rows carry a two-part key (A, B) into the lookup table; two lookup rows share the title "Same".
+    void SetUp() override {
+        RegisterExDDBGridClasses();
+        Lookup = new TInMemoryDataSet(&Owner);
+        Lookup->FieldDefs().Add(QStringLiteral("A"), ftInteger);
+        Lookup->FieldDefs().Add(QStringLiteral("B"), ftInteger);
+        Lookup->FieldDefs().Add(QStringLiteral("TITLE"), ftString, 20);
+        Lookup->Open();
+        Lookup->AppendRecord({1, 1, QStringLiteral("One")});
+        Lookup->AppendRecord({2, 1, QStringLiteral("Same")});
+        Lookup->AppendRecord({2, 2, QStringLiteral("Same")});
+        Lookup->First();
+        Master = new TInMemoryDataSet(&Owner);
+        Master->FieldDefs().Add(QStringLiteral("ID"), ftInteger);
+        Master->FieldDefs().Add(QStringLiteral("A"), ftInteger);
+        Master->FieldDefs().Add(QStringLiteral("B"), ftInteger);
+        AddField<TIntegerField>(Master, "ID");
+        AddField<TIntegerField>(Master, "A");
+        AddField<TIntegerField>(Master, "B");
+        auto *title = AddField<TStringField>(Master, "TITLE");
+        title->SetFieldKind(fkLookup);
+        title->SetKeyFields(QStringLiteral("A;B"));
+        title->SetLookupDataSet(Lookup);
+        title->SetLookupKeyFields(QStringLiteral("A;B"));
+        title->SetLookupResultField(QStringLiteral("TITLE"));
+        Master->Open();
+        Master->AppendRecord({10, 2, 1});
+        Master->AppendRecord({11, 1, 1});
+        Master->First();
+        Src = new TDataSource(&Owner);
+        Src->SetDataSet(Master);
+        Form = new TForm(nullptr, 0);
+        Form->SetBounds(0, 0, 500, 400);
+        Grid = new TExDDBGrid(Form);
+        Grid->SetParent(Form);
+        Grid->SetBounds(0, 0, 460, 300);
+        Form->Show();
+        Grid->SetDataSource(Src);
+        Form->SetActiveControl(Grid);
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        QApplication::processEvents();
+        delete Form;
+    }
+    TDBGridInplaceEdit *OpenLookupEditor() {
+        Grid->SetSelectedIndex(3);
+        Grid->ShowEditor();
+        auto *ed = dynamic_cast<TDBGridInplaceEdit *>(Grid->InplaceEditor());
+        return ed;
+    }
+};
+
+TEST_F(LookupGrid, TheDropDownListsTheLookupRecordsAndWritesTheChosenRecordsKeys) {
+    TDBGridInplaceEdit *ed = OpenLookupEditor();
+    ASSERT_NE(ed, nullptr);
+    EXPECT_TRUE(ed->FLookupEditing);
+    EXPECT_EQ(ed->EditStyle, ExGrids::gesPickList);
+    ed->DropDown();
+    ASSERT_NE(ed->FLookupPopup, nullptr);
+    EXPECT_EQ(ed->ActiveList, ed->FLookupPopup);
+    EXPECT_TRUE(ed->ListVisible);
+    ASSERT_EQ(ed->FLookupPopup->Items()->Count(), 3);
+    EXPECT_EQ(ed->FLookupPopup->ItemIndex(), 1) << "the current key (2;1) is preselected, not the first 'Same'";
+    EXPECT_EQ(Lookup->FieldByName(QStringLiteral("TITLE"))->AsString(), QStringLiteral("One"))
+        << "reading the list keeps the lookup dataset's record";
+    // The second "Same" has its own key: choosing it writes 2;2, not the first record with that text.
+    ed->FLookupPopup->SetItemIndex(2);
+    ed->CloseUp(true);
+    EXPECT_FALSE(ed->ListVisible);
+    EXPECT_EQ(ed->FLookupPopup->Items()->Count(), 0) << "the list is unbound when it closes";
+    EXPECT_EQ(Master->State(), dsEdit);
+    EXPECT_EQ(Master->FieldByName(QStringLiteral("A"))->AsInteger(), 2);
+    EXPECT_EQ(Master->FieldByName(QStringLiteral("B"))->AsInteger(), 2);
+    Master->Post();
+    EXPECT_EQ(Master->FieldByName(QStringLiteral("TITLE"))->AsString(), QStringLiteral("Same"));
+}
+
+TEST_F(LookupGrid, ACancelledOrReadOnlyDropDownChangesNothing) {
+    TDBGridInplaceEdit *ed = OpenLookupEditor();
+    ASSERT_NE(ed, nullptr);
+    ed->DropDown();
+    ed->FLookupPopup->SetItemIndex(0);
+    ed->CloseUp(false);
+    EXPECT_EQ(Master->State(), dsBrowse);
+    EXPECT_EQ(Master->FieldByName(QStringLiteral("A"))->AsInteger(), 2);
+    // A read-only key field: the lookup is not editable, the cell shows its text only.
+    Master->FieldByName(QStringLiteral("B"))->SetReadOnly(true);
+    Grid->HideEditor();
+    ed = OpenLookupEditor();
+    EXPECT_FALSE(ed->FLookupEditing);
+    EXPECT_EQ(ed->EditStyle, ExGrids::gesSimple);
+}
+
+TEST_F(LookupGrid, NestedDatasetFieldOpensOneFloatingGridFreedWithTheLink) {
+    // A dataset field over a nested table; the ellipsis (or Ctrl+Enter) opens a grid over its records.
+    auto *nested = new TInMemoryDataSet(&Owner);
+    nested->FieldDefs().Add(QStringLiteral("LINE"), ftInteger);
+    nested->FieldDefs().Add(QStringLiteral("WHAT"), ftString, 10);
+    nested->Open();
+    nested->AppendRecord({1, QStringLiteral("first")});
+    nested->AppendRecord({2, QStringLiteral("second")});
+    nested->First();
+    Master->Close();
+    Master->FieldDefs().Add(QStringLiteral("LINES"), ftDataSet);
+    auto *lines = AddField<TDataSetField>(Master, "LINES");
+    lines->SetNestedDataSet(nested);
+    Master->Open();
+    QApplication::processEvents();
+    Grid->Columns()->RebuildColumns();
+    Integer col = -1;
+    for (Integer i = 0; i < Grid->Columns()->Count(); ++i)
+        if (Grid->Columns()->Items(i)->Field() == lines)
+            col = i;
+    ASSERT_GE(col, 0);
+    Grid->SetSelectedIndex(col);
+    EXPECT_EQ(Grid->GetEditStyle(Grid->Col(), Grid->Row()), ExGrids::gesEllipsis);
+    Grid->SetReadOnly(true); // a read-only grid still opens the nested window
+    bool fired = false;
+    Grid->OnEditButtonClick = [&](TObject *) { fired = true; };
+    auto nestedGrids = [&] {
+        std::vector<TExCustomDDBGrid *> v;
+        for (Integer i = 0; i < Grid->ComponentCount(); ++i)
+            if (auto *g = dynamic_cast<TExCustomDDBGrid *>(Grid->Components(i)))
+                v.push_back(g);
+        return v;
+    };
+    Grid->EditButtonClick();
+    EXPECT_FALSE(fired);
+    auto made = nestedGrids();
+    ASSERT_EQ(made.size(), 1u);
+    TExCustomDDBGrid *ng = made[0];
+    EXPECT_EQ(ng->ClassType(), Grid->ClassType());
+    ASSERT_NE(ng->DataSource(), nullptr);
+    EXPECT_EQ(ng->DataSource()->DataSet(), nested);
+    ASSERT_NE(ng->Parent(), nullptr);
+    EXPECT_TRUE(ng->Parent()->Visible());
+    EXPECT_EQ(ng->Align(), alClient);
+    EXPECT_EQ(ng->DragKind(), dkDock);
+    EXPECT_EQ(ng->Columns()->Count(), 2);
+    EXPECT_EQ(ng->Parent()->ClientHeight(), GetSystemMetrics(SM_CYSCREEN) / 4);
+    EXPECT_LT(ng->Parent()->ClientWidth(), GetSystemMetrics(SM_CXSCREEN) / 2);
+    EXPECT_GE(ng->ClientWidth(), ng->ColWidths(0) + ng->ColWidths(1)) << "the window is as wide as its columns";
+    // A second click shows the same window again instead of another one.
+    Grid->EditButtonClick();
+    EXPECT_EQ(nestedGrids().size(), 1u);
+    // Other fields open nothing.
+    Grid->SetSelectedIndex(0);
+    Grid->EditButtonClick();
+    EXPECT_EQ(nestedGrids().size(), 1u);
+    // Closing the master dataset frees the window with its grid.
+    Master->Close();
+    QApplication::processEvents();
+    EXPECT_TRUE(nestedGrids().empty());
+}
+
+} // namespace
