@@ -312,8 +312,9 @@ TEST_F(CollectionEditorTest, MoveUpAndDownShiftTheSelectionAsABlock) {
         for (Integer r = 0; r < 5; ++r)
             EXPECT_EQ(Rows(w)[r], QStringLiteral("%1 - %2").arg(r).arg(Holder->Part(r)->Title)) << k.Selected;
         const bool moved = QString::fromLatin1(k.Order) != QStringLiteral("ABCDE");
-        if (moved)
+        if (moved) {
             EXPECT_GT(Inspector->ModifiedCount, modified);
+        }
     }
 }
 
