@@ -314,6 +314,9 @@ QString Variant::AsString() const {
     case varCurrency:
         return CurrToStr(double(FV.i) / 10000.0);
     case varDate:
+        // A time of day alone (no date part) reads as that time, not as a time on 30.12.1899.
+        if (std::trunc(FV.d) == 0)
+            return TimeToStr(FV.d);
         return DateTimeToStr(FV.d);
     default:
         if (IsIntCode(FType))

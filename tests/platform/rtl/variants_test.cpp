@@ -93,6 +93,22 @@ TEST_F(VariantTest, Conversions) {
     EXPECT_EQ(Variant(Int64(1) << 40).AsString(), QString("1099511627776"));
     EXPECT_EQ(Variant::FromCurrency(12.3456789).AsString(), QString("12,3457"));
     EXPECT_EQ(Variant::FromDateTime(EncodeDate(2024, 2, 29)).AsString(), QString("29.02.2024"));
+    // A time of day with no date part reads as the time alone; dates and date-times keep their date.
+    const struct {
+        TDateTime Value;
+        const char *Text;
+    } dates[] = {
+        {EncodeTime(3, 22, 9, 0), "3:22:09"},
+        {0, "0:00:00"},
+        {EncodeDateTime(1899, 12, 30, 6, 0, 0, 0), "6:00:00"},
+        {EncodeDateTime(2024, 2, 29, 3, 22, 9, 0), "29.02.2024 3:22:09"},
+        {EncodeDate(1899, 12, 31), "31.12.1899"},
+        {EncodeDateTime(1899, 12, 29, 6, 0, 0, 0), "29.12.1899 6:00:00"},
+    };
+    for (const auto &d : dates) {
+        EXPECT_EQ(Variant::FromDateTime(d.Value).AsString(), QString(d.Text)) << d.Value;
+        EXPECT_EQ(VarToStr(Variant::FromDateTime(d.Value)), QString(d.Text)) << d.Value;
+    }
     EXPECT_TRUE(Variant("true").AsBoolean());
     EXPECT_FALSE(Variant("0").AsBoolean());
     EXPECT_TRUE(Variant(0.1).AsBoolean());
