@@ -64,6 +64,13 @@ Reference<css::uno::XComponentContext> LocalContext() {
     static std::mutex lock;
     std::lock_guard<std::mutex> guard(lock);
     if (!context) {
+        // The bridge writes to the office's pipe with plain send(): a write after the office has gone (killed,
+        // crashed, or closing its end while it terminates) would kill this program with SIGPIPE instead of
+        // failing the call. The write fails with EPIPE instead and the bridge reports the office gone. A handler
+        // the program set itself is kept.
+        struct sigaction current = {};
+        if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+            signal(SIGPIPE, SIG_IGN);
         const QString dir = QString::fromUtf8(ProgramDir());
         // The office's own type and service registries, read as its programs read them.
         rtl::Bootstrap::set(rtl::OUString("URE_BOOTSTRAP"),
@@ -186,6 +193,8 @@ void TSession::Spawn() {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent)
             _exit(127);
+        // An ignored signal stays ignored across exec; the office gets the usual SIGPIPE.
+        signal(SIGPIPE, SIG_DFL);
         const int null = open("/dev/null", O_RDWR);
         if (null >= 0) {
             dup2(null, 0);

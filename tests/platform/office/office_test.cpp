@@ -8,7 +8,9 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -199,6 +201,36 @@ TEST_F(OfficeTest, AnOfficeThatDiedIsStartedAgain) {
     const std::vector<pid_t> now = OfficeChildren();
     ASSERT_EQ(now.size(), 1u);
     EXPECT_NE(now[0], children[0]);
+}
+
+// The bridge writes to the office's pipe; a write after the office has gone must fail the call, not end this
+// program with SIGPIPE.
+TEST_F(OfficeTest, AWriteToAnOfficeThatWentFailsInsteadOfKillingTheProgram) {
+    ASSERT_TRUE(office::IsOfficeObject(Manager()));
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    close(ends[1]);
+    const char byte = 'x';
+    errno = 0;
+    EXPECT_EQ(send(ends[0], &byte, 1, 0), -1); // plain send(), as the bridge writes
+    EXPECT_EQ(errno, EPIPE);
+    close(ends[0]);
+
+    const std::vector<pid_t> children = OfficeChildren();
+    ASSERT_EQ(children.size(), 1u);
+
+    // A call into an office killed under it raises and the next manager starts a new one, however the bridge
+    // learns of the loss (its reader seeing the end, or its writer failing).
+    const Variant old = Call(Manager(), "createInstance", {"com.sun.star.frame.Desktop"});
+    kill(children[0], SIGKILL);
+    for (int i = 0; i < 50; ++i) {
+        try {
+            Call(old, "getComponents");
+        } catch (const EOfficeError &) {
+        }
+    }
+    EXPECT_THROW(Call(old, "getComponents"), EOfficeError);
+    EXPECT_TRUE(office::IsOfficeObject(Call(Manager(), "createInstance", {"com.sun.star.frame.Desktop"})));
 }
 
 TEST_F(OfficeTest, ShutdownEndsTheOfficeAndItsObjects) {
