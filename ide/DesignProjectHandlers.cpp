@@ -7,6 +7,7 @@
 #include "ide/Act__Editor.h"
 #include "ide/DesignProject.h"
 #include "ide/EnginMenuEditors.h"
+#include "ide/Image__editor.h"
 #include "ide/Main.h"
 #include "ide/OptionsXml.h"
 #include "ide/SParser.h"
@@ -271,8 +272,10 @@ TPropertyEditorClass TDesProjectForm::InspectorGetEditorClass(PPropInfo PropInfo
         return EditorClassOf<TStringsProperty>();
     if (typeName == QLatin1String("TMenuItem") && (IsKindOf(Obj, "TMainMenu") || IsKindOf(Obj, "TPopupMenu")))
         return EditorClassOf<TMenuEditor>();
-    // TConditions, TImageIndex, TAutoUpdateOptions and the SQL texts have editors of their own that are not built in
-    // yet: the inspector's choice stands.
+    if (typeName == QLatin1String("TImageIndex"))
+        return EditorClassOf<TImageIndexProperty>();
+    // TConditions, TAutoUpdateOptions and the SQL texts have editors of their own that are not built in yet: the
+    // inspector's choice stands.
     return nullptr;
 }
 
@@ -479,14 +482,24 @@ void TDesProjectForm::EditComponent(TComponent *Component) {
             FormsDesigner->MarkModified();
         return;
     }
+    if (auto *images = dynamic_cast<TCustomImageList *>(Component)) {
+        // The pictures are the designed list's data: a changed list changes the module.
+        if (OpenImageListEditor(images) && FormsDesigner) {
+            if (auto *module = dynamic_cast<TCustomForm *>(images->Owner()))
+                FormsDesigner->SetModified(module, true);
+            else
+                FormsDesigner->MarkModified();
+        }
+        return;
+    }
     if (auto *list = dynamic_cast<TCustomActionList *>(Component)) {
         OpenActionListEditor(this, Inspector, list);
         return;
     }
-    // The fields editor, the data-access connection and transaction editors and the image list editor come with
-    // their own windows; until they are built in, a double click on these components does nothing.
+    // The fields editor and the data-access connection and transaction editors come with their own windows; until
+    // they are built in, a double click on these components does nothing.
     if (IsKindOf(Component, "TDataSet") || IsKindOf(Component, "TpFIBTransaction") ||
-        IsKindOf(Component, "TFIBDatabase") || IsKindOf(Component, "TCustomImageList"))
+        IsKindOf(Component, "TFIBDatabase"))
         return;
     const bool menu = IsKindOf(Component, "TMainMenu") || IsKindOf(Component, "TPopupMenu");
     TabControl1->SetTabIndex(menu ? 0 : 1);
