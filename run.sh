@@ -19,14 +19,29 @@ if [ ! -f "$data/demo.xmd" ] ||
     cp examples/demo.xmd "$data/demo.xmd"
     cp examples/demo.xmd "$shipped"
 fi
-if [ ! -f "$data/demo.fdb" ]; then
-    # Embedded Firebird keeps its lock files where the programs keep theirs: a folder only this user can enter.
-    base="${XDG_RUNTIME_DIR:+$XDG_RUNTIME_DIR/qorvex}"
-    base="${base:-/tmp/qorvex-$(id -u)}"
-    mkdir -p -m 700 "$base" "$base/firebird" "$base/firebird/lock" "$base/firebird/tmp"
-    export FIREBIRD_LOCK="${FIREBIRD_LOCK:-$base/firebird/lock}" FIREBIRD_TMP="${FIREBIRD_TMP:-$base/firebird/tmp}"
-    db="$data/demo.fdb"
+# Embedded Firebird keeps its lock files where the programs keep theirs: a folder only this user can enter.
+base="${XDG_RUNTIME_DIR:+$XDG_RUNTIME_DIR/qorvex}"
+base="${base:-/tmp/qorvex-$(id -u)}"
+mkdir -p -m 700 "$base" "$base/firebird" "$base/firebird/lock" "$base/firebird/tmp"
+export FIREBIRD_LOCK="${FIREBIRD_LOCK:-$base/firebird/lock}" FIREBIRD_TMP="${FIREBIRD_TMP:-$base/firebird/tmp}"
+db="$data/demo.fdb"
+if [ ! -f "$db" ]; then
     { printf "SET NAMES UTF8;\nCREATE DATABASE '%s' USER 'SYSDBA' DEFAULT CHARACTER SET WIN1251;\n" "${db//\'/\'\'}"
       cat examples/demo.sql; } | isql-fb -q -bail || { rm -f "$db"; exit 1; }
+else
+    # A database made by an earlier example lacks the orders' status column: it is added, the data kept.
+    { printf "SET NAMES UTF8;\nCONNECT '%s' USER 'SYSDBA';\n" "${db//\'/\'\'}"
+      cat <<'SQL'
+SET TERM ^ ;
+EXECUTE BLOCK AS
+BEGIN
+  IF (NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS
+                  WHERE RDB$RELATION_NAME = 'ORDERS' AND RDB$FIELD_NAME = 'STATUS')) THEN
+    EXECUTE STATEMENT 'ALTER TABLE ORDERS ADD STATUS INTEGER DEFAULT 0';
+END^
+SET TERM ; ^
+COMMIT;
+SQL
+    } | isql-fb -q -bail
 fi
 exec "$build/bin/Mardelle" "$data/demo.xmd"

@@ -1,5 +1,7 @@
 #include "engine/ScriptApp.h"
 
+#include "controls/IntDBRadioGroup.h"
+
 #include "platform/rtl/Cp1251.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DBCtrls.h"
@@ -495,6 +497,22 @@ TEST_F(EngineTest, ExampleProjectRuns) {
     ASSERT_NE(dbName, nullptr);
     orders2->First();
     EXPECT_EQ(dbName->Text(), QStringLiteral("Бумага"));
+    // The status buttons follow the order's STATUS and write the chosen one back; new orders start at the first.
+    auto *status = dynamic_cast<TIntDBRadioGroup *>(orders->FindComponent(QStringLiteral("StatusGroup")));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->ItemIndex(), 2);
+    EXPECT_EQ(status->Items()->Strings(1), QStringLiteral("оплачен"));
+    ASSERT_TRUE(status->CanModify()); // what a click on a button asks first
+    status->SetItemIndex(0);
+    status->Click();
+    orders2->Post();
+    EXPECT_EQ(orders2->FieldByName(QStringLiteral("STATUS"))->AsInteger(), 0);
+    orders2->Last();
+    EXPECT_EQ(orders2->FieldByName(QStringLiteral("STATUS"))->AsInteger(), 0);
+    EXPECT_FALSE(orders2->FieldByName(QStringLiteral("STATUS"))->IsNull());
+    orders2->Prior();
+    EXPECT_EQ(status->ItemIndex(), 0);
+    orders2->First();
     QChar key = u'x';
     dbName = dynamic_cast<TDBEdit *>(orders->FindComponent(QStringLiteral("EditQty")));
     ASSERT_NE(dbName, nullptr);
