@@ -36,6 +36,7 @@ struct Node {
     Val Value;                 // Const
     TField *Field = nullptr;   // Field
     std::function<Val()> Host; // Host: a name or call the binder gave
+    std::function<Variant()> Getter; // Host: the binder's own getter, passed on as it is to calls taking the node
     std::vector<std::unique_ptr<Node>> Args;
     bool Negated = false;      // IS NOT NULL, NOT LIKE, NOT IN
     bool Prefix = false;       // '=' / '<>' against a literal ending in '*': compare the beginning only
@@ -393,6 +394,7 @@ private:
     std::unique_ptr<Node> HostNode(TExprBinder::TGetter getter) {
         auto n = std::make_unique<Node>();
         n->K = Op::Host;
+        n->Getter = getter;
         n->Host = [g = std::move(getter)] { return FromVariant(g()); };
         return n;
     }
@@ -763,7 +765,11 @@ std::unique_ptr<Node> Parser::CallNode(const QString &name) {
     if (!IsSym(")")) {
         for (;;) {
             std::shared_ptr<Node> arg(ParseOr());
-            args.push_back([arg] { return ToVariant(Evaluate(*arg)); });
+            // A lone name goes to the function as the binder made it (the binder may recognise its own getter).
+            if (arg->K == Op::Host && arg->Getter)
+                args.push_back(arg->Getter);
+            else
+                args.push_back([arg] { return ToVariant(Evaluate(*arg)); });
             if (!IsSym(","))
                 break;
             Advance();

@@ -16,6 +16,7 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
@@ -85,9 +86,9 @@ public:
                 };
             }
         }
-        // A band's name stands for itself (the band argument of the sums).
+        // A band's name stands for itself (the band argument of the sums, recognised by its getter's type).
         if (FPage && FPage->FindBand(name) && !R->Dictionary()->IsVariable(name))
-            return [name] { return Variant(name); };
+            return BandRef{name};
         return [this, name] { return Resolve(name, true); };
     }
 
@@ -114,6 +115,11 @@ public:
     }
 
 private:
+    struct BandRef {
+        QString Name;
+        Variant operator()() const { return Variant(Name); }
+    };
+
     // ---------------------------------------------------------------- names
     static bool SplitField(const QString &Name, QString &DataSet, QString &Field) {
         const qsizetype q = Name.indexOf(QLatin1String(".\""));
@@ -173,21 +179,30 @@ private:
     // A dictionary variable holds an expression text, compiled the first time it is used.
     Variant DictionaryValue(const QString &Name, const QString &Text) {
         const QString key = Upper(Name);
-        auto it = FDictExprs.find(key);
-        if (it == FDictExprs.end()) {
-            QString src = Text;
-            if (src.startsWith(u'[') && src.endsWith(u']') && frSplitText(src).size() == 1)
-                src = src.mid(1, src.size() - 2);
-            it = FDictExprs.emplace(key, std::make_unique<TCompiledExpr>(src, *this)).first;
-        }
         // A variable that names itself, directly or through others, would never end.
-        if (FDictDepth > 32)
+        if (FDictDepth > 32 || FDictCompiling.contains(key))
             throw EfrUnknown(QStringLiteral("переменная \"%1\" ссылается на себя").arg(Name));
         ++FDictDepth;
         struct Down {
             int &d;
             ~Down() { --d; }
         } down{FDictDepth};
+        auto it = FDictExprs.find(key);
+        if (it == FDictExprs.end()) {
+            QString src = Text;
+            if (src.startsWith(u'[') && src.endsWith(u']') && frSplitText(src).size() == 1)
+                src = src.mid(1, src.size() - 2);
+            FDictCompiling.insert(key);
+            std::unique_ptr<TCompiledExpr> e;
+            try {
+                e = std::make_unique<TCompiledExpr>(src, *this);
+            } catch (...) {
+                FDictCompiling.remove(key);
+                throw;
+            }
+            FDictCompiling.remove(key);
+            it = FDictExprs.emplace(key, std::move(e)).first;
+        }
         return it->second->Evaluate();
     }
 
@@ -270,17 +285,12 @@ private:
         agg->Source = FCompilingSource;
         TfrBand *watched = nullptr;
         size_t exprArgs = Args.size();
-        // The last argument may name the data band to count over.
-        if (!Args.empty()) {
-            try {
-                const Variant last = Args.back()();
-                if (last.IsString())
-                    watched = BandNamed(last.AsString());
-            } catch (Exception &) {
-            }
-            if (watched)
-                --exprArgs;
-        }
+        // The last argument may name the data band to count over. It is recognised, not evaluated: evaluating
+        // while compiling could compile a dictionary variable inside itself.
+        if (!Args.empty())
+            if (const BandRef *band = Args.back().target<BandRef>())
+                if ((watched = BandNamed(band->Name)) != nullptr)
+                    --exprArgs;
         if (Kind != 4 && exprArgs != 1)
             throw EfrError(QStringLiteral("Неверное число параметров функции %1")
                                .arg(QStringList{"SUM", "AVG", "MIN", "MAX", "COUNT"}[Kind]));
@@ -781,12 +791,18 @@ private:
     }
 
     void BandPrinted(TfrBand *B) {
-        if (auto it = FAggsByWatch.find(B); it != FAggsByWatch.end())
-            for (Agg *a : it->second)
+        // Copies: a sum's argument may use a dictionary variable for the first time, whose compiling adds sums to
+        // these lists.
+        if (auto it = FAggsByWatch.find(B); it != FAggsByWatch.end()) {
+            const std::vector<Agg *> watching = it->second;
+            for (Agg *a : watching)
                 a->Add();
-        if (auto it = FAggsByScope.find(B); it != FAggsByScope.end())
-            for (Agg *a : it->second)
+        }
+        if (auto it = FAggsByScope.find(B); it != FAggsByScope.end()) {
+            const std::vector<Agg *> scoped = it->second;
+            for (Agg *a : scoped)
                 a->Reset();
+        }
     }
 
     // ---------------------------------------------------------------- [TOTALPAGES]
@@ -828,6 +844,7 @@ private:
     std::unordered_map<const TfrMemoView *, Memo> FMemos;
     std::unordered_map<const TfrBand *, std::unique_ptr<TCompiledExpr>> FConditions;
     std::unordered_map<QString, std::unique_ptr<TCompiledExpr>> FDictExprs;
+    QSet<QString> FDictCompiling;
     std::unordered_map<const TfrPictureView *, QImage> FPictures;
     struct ChartExprs {
         std::vector<std::unique_ptr<TCompiledExpr>> Values, Labels;

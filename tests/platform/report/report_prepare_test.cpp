@@ -513,3 +513,34 @@ TEST_F(ReportPrepareTest, DocumentPageAndBandEventsComeInOrder) {
     EXPECT_EQ(rowsBegun, 25) << "a row moved to the next page is begun once";
     EXPECT_EQ(rowsEnded, 25);
 }
+
+TEST_F(ReportPrepareTest, DictionaryVariablesWithSumsNeitherRecurseNorCorruptTheSums) {
+    AddRows(4);
+    TfrPage *page = SmallPage();
+    TfrBand *data = Band(page, btMasterData, 20, "MasterData1", "frOrders");
+    // A sum over a variable that is itself first compiled while the sums are being added up.
+    report->Dictionary()->Variables()->SetVariable(QStringLiteral("Running"),
+                                                   QStringLiteral("SUM([Orders.\"AMOUNT\"]) + [Orders.\"AMOUNT\"]"));
+    Memo(data, "Row", "[Orders.\"AMOUNT\"]");
+    Memo(Band(page, btReportSummary, 20, "Summary1"), "Total", "[SUM([Running])]");
+    ASSERT_TRUE(report->PrepareReport());
+    EXPECT_EQ(Texts("Row"), (QStringList{"10", "20", "30", "40"}));
+    EXPECT_EQ(Texts("Total").size(), 1);
+
+    // A sum over a variable that uses the sum is a running value, compiled once; a variable that names itself
+    // outright is refused instead of followed for ever.
+    report->Dictionary()->Variables()->SetVariable(QStringLiteral("A"), QStringLiteral("SUM([B])"));
+    report->Dictionary()->Variables()->SetVariable(QStringLiteral("B"), QStringLiteral("[A] + 1"));
+    TfrMemoView *loop = Memo(data, "Loop", "[A]");
+    ASSERT_TRUE(report->PrepareReport());
+    EXPECT_EQ(Texts("Loop"), (QStringList{"0", "1", "3", "7"}));
+    report->Dictionary()->Variables()->SetVariable(QStringLiteral("C"), QStringLiteral("[D] * 2"));
+    report->Dictionary()->Variables()->SetVariable(QStringLiteral("D"), QStringLiteral("[C] + 1"));
+    loop->SetText(QStringLiteral("[C]"));
+    try {
+        report->PrepareReport();
+        ADD_FAILURE() << "prepared";
+    } catch (EfrError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("ссылается на себя"))) << e.Message().toStdString();
+    }
+}
