@@ -7,6 +7,7 @@
 #include "ide/Act__Editor.h"
 #include "ide/DesignProject.h"
 #include "ide/EnginMenuEditors.h"
+#include "ide/FIB_Conditions_Editor.h"
 #include "ide/Image__editor.h"
 #include "ide/Main.h"
 #include "ide/OptionsXml.h"
@@ -260,8 +261,14 @@ TPropertyEditorClass TDesProjectForm::InspectorGetEditorClass(PPropInfo PropInfo
         return nullptr;
     const TTypeInfo *type = PropInfo->PropType;
     if (type->Kind == tkLString || type->Kind == tkWString) {
-        // The field-name, stored-procedure and generator editors come with the data-access editors; until then the
-        // inspector chooses.
+        if (IsKindOf(Obj, "TDataSet"))
+            return nullptr;
+        const QString name = PropInfo->Name.toUpper();
+        if (name == QLatin1String("DATAFIELD") || name == QLatin1String("FIELDNAME") ||
+            name == QLatin1String("FIELDNAME2"))
+            return EditorClassOf<TFieldNameProperty>();
+        // The stored-procedure and generator editors come with the data-access editors; until then the inspector
+        // chooses.
         return nullptr;
     }
     const QString &typeName = type->Name;
