@@ -25,13 +25,15 @@ TDesignerHook::TDesignerHook() {
     FGridBitmap = std::make_unique<TBitmap>();
     FHandleBitmap = std::make_unique<TBitmap>();
     FHintTimer = new TTimer(nullptr);
-    FHintTimer->OnTimer = [this](TObject *) { HintTimerFired(); };
+    // Idle until the mouse rests on a control: a handler given to an enabled timer starts it.
+    FHintTimer->SetEnabled(false);
+    FHintTimer->SetOnTimer([this](TObject *) { HintTimerFired(); });
 }
 
 TDesignerHook::~TDesignerHook() {
     HideHint();
     FHintTimer->SetEnabled(false);
-    FHintTimer->OnTimer = TNotifyEvent();
+    FHintTimer->SetOnTimer(TNotifyEvent());
     FHintTimer->Free();
     FAlive.reset();
     FOverlayCanvas.reset();

@@ -188,7 +188,7 @@ void TScriptApp::ShowSplash(TPicture *Picture) {
     form->SetPosition(poDesktopCenter);
     FSplashTimer = new TTimer(this);
     FSplashTimer->SetInterval(3000);
-    FSplashTimer->OnTimer = [this](TObject *) { CloseSplash(); };
+    FSplashTimer->SetOnTimer([this](TObject *) { CloseSplash(); });
     FSplashTimer->SetEnabled(true);
     // The picture and the progress strip, with a transparent strip of 5 pixels between them.
     const QRegion region = QRegion(0, 0, width, height - 20) + QRegion(0, height - 15, width, 15);

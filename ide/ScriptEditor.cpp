@@ -250,7 +250,7 @@ void TScriptIDEEditor::BuildWindow() {
     Timer1 = new TTimer(this);
     Timer1->SetName(QStringLiteral("Timer1"));
     Timer1->SetInterval(3000);
-    Timer1->OnTimer = [this](TObject *s) { Timer1Timer(s); };
+    Timer1->SetOnTimer([this](TObject *s) { Timer1Timer(s); });
     FindDialog1 = new TFindDialog(this);
     FindDialog1->SetName(QStringLiteral("FindDialog1"));
     FindDialog1->OnFind = [this](TObject *s) { FindDialog1Find(s); };

@@ -330,7 +330,7 @@ void TCustomRadioGroup::Dispatch(TMessage &M) {
 QV_PUBLISHED(TTimer) {
     P.Bool("Enabled", &TTimer::Enabled, &TTimer::SetEnabled, true);
     P.Ord("Interval", TypeInfo_Cardinal(), &TTimer::Interval, &TTimer::SetInterval, 1000);
-    P.Event("OnTimer", &TTimer::OnTimer);
+    P.Event("OnTimer", &TTimer::OnTimer, &TTimer::SetOnTimer);
 }
 
 TTimer::TTimer(TComponent *AOwner) : TComponent(AOwner) {
@@ -347,7 +347,7 @@ TTimer::~TTimer() {
 void TTimer::UpdateTimer() {
     FTimer->stop();
     // A timer runs only when enabled, with an interval and a handler, and not in design state or while loading.
-    if (FEnabled && FInterval != 0 && OnTimer.Assigned() && !ComponentState().Contains(csDesigning) &&
+    if (FEnabled && FInterval != 0 && FOnTimer.Assigned() && !ComponentState().Contains(csDesigning) &&
         !ComponentState().Contains(csLoading))
         FTimer->start(int(FInterval));
 }
@@ -360,16 +360,24 @@ void TTimer::SetInterval(Cardinal v) {
     FInterval = v;
     UpdateTimer();
 }
+// Assigning a handler re-arms the timer like Enabled and Interval do: a timer set up first and given its handler
+// last starts then, and clearing the handler stops it.
+void TTimer::SetOnTimer(TNotifyEvent v) {
+    FOnTimer = std::move(v);
+    UpdateTimer();
+}
 void TTimer::Loaded() {
     TComponent::Loaded();
     UpdateTimer();
 }
 void TTimer::Timer() {
-    if (!OnTimer.Assigned()) {
+    if (!FOnTimer.Assigned()) {
         FTimer->stop();
         return;
     }
-    OnTimer(this);
+    // A copy: the handler may reassign or clear OnTimer while it runs.
+    const TNotifyEvent handler = FOnTimer;
+    handler(this);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -89,7 +89,8 @@ public:
     void SetEnabled(bool v);
     Cardinal Interval() const { return FInterval; }
     void SetInterval(Cardinal v);
-    TNotifyEvent OnTimer;
+    const TNotifyEvent &OnTimer() const { return FOnTimer; }
+    void SetOnTimer(TNotifyEvent v);
     void Loaded() override;
 
 protected:
@@ -100,6 +101,7 @@ private:
     bool FEnabled = true;
     Cardinal FInterval = 1000;
     QTimer *FTimer = nullptr;
+    TNotifyEvent FOnTimer;
 };
 
 // Registers the Standard-page classes (and the form classes) for streaming; called by the layer at start.

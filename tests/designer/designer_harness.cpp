@@ -218,7 +218,7 @@ int main(int argc, char **argv) {
     }
     auto *tick = Construct<TTimer>(tools);
     tick->SetInterval(150);
-    tick->OnTimer = [=](TObject *) {
+    tick->SetOnTimer([=](TObject *) {
         TDesignerHook *hook = TFormDesigner::HookOf(designer->ActiveRoot());
         QStringList s{QStringLiteral("(no active form)"), QString(), QString(), QString()};
         if (hook) {
@@ -231,7 +231,7 @@ int main(int argc, char **argv) {
         for (int i = 0; i < 4; ++i)
             if (status[size_t(i)]->Caption() != s[i])
                 status[size_t(i)]->SetCaption(s[i]);
-    };
+    });
     tick->SetEnabled(true);
 
     tools->Show();

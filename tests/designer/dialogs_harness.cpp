@@ -154,8 +154,8 @@ int main(int, char **) {
         freeStatus->SetEnabled(false);
     };
     auto *tick = Construct<TTimer>(tools);
-    tick->OnTimer = [&](TObject *) { refresh(); };
-    tick->SetInterval(300); // after the handler: the timer starts only with one
+    tick->SetInterval(300);
+    tick->SetOnTimer([&](TObject *) { refresh(); });
     refresh();
     tools->Show();
     // The application's own loop: actions are updated when it is idle.

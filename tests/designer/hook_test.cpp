@@ -153,7 +153,7 @@ TEST(DesignerHook, HoverHintShowsThreeLinesAfterHalfASecondAndGoesAway) {
     ASSERT_EQ(f.Hook->FPendingHintControl, button);
     EXPECT_TRUE(f.Hook->FHintTimer->Enabled());
     EXPECT_EQ(f.Hook->FHintTimer->Interval(), 500u);
-    f.Hook->FHintTimer->OnTimer(f.Hook->FHintTimer);
+    f.Hook->FHintTimer->OnTimer()(f.Hook->FHintTimer);
     ASSERT_TRUE(f.Hook->FHoverHint);
     const QString text = f.Hook->FHoverHint->Caption();
     EXPECT_EQ(text, QStringLiteral("Button1: TButton\n\rX=16; Y=16; W=75; H=25\n\rTabStop: True; Order: 0"));
@@ -167,7 +167,7 @@ TEST(DesignerHook, HoverHintShowsThreeLinesAfterHalfASecondAndGoesAway) {
     EXPECT_EQ(r.Bottom - r.Top, f.Hook->FHoverHint->CalcHintRect(200, crlf, nullptr).Bottom -
                                     f.Hook->FHoverHint->CalcHintRect(200, crlf, nullptr).Top);
     EXPECT_EQ(f.Hook->FHintTimer->Interval(), 2800u);
-    f.Hook->FHintTimer->OnTimer(f.Hook->FHintTimer);
+    f.Hook->FHintTimer->OnTimer()(f.Hook->FHintTimer);
     EXPECT_EQ(f.Hook->FHoverHint, nullptr);
 
     // None for the form or a name label; only name and class over a proxy.
@@ -180,7 +180,7 @@ TEST(DesignerHook, HoverHintShowsThreeLinesAfterHalfASecondAndGoesAway) {
     proxy->Label()->Perform(CM_MOUSEENTER);
     EXPECT_EQ(f.Hook->FPendingHintControl, nullptr);
     proxy->Perform(CM_MOUSEENTER);
-    f.Hook->FHintTimer->OnTimer(f.Hook->FHintTimer);
+    f.Hook->FHintTimer->OnTimer()(f.Hook->FHintTimer);
     ASSERT_TRUE(f.Hook->FHoverHint);
     EXPECT_EQ(f.Hook->FHoverHint->Caption(), QStringLiteral("Timer1: TTimer"));
     // Leaving drops it at once.
@@ -234,7 +234,7 @@ TEST(DesignerHook, ForgetsWhatIsFreed) {
     b3->Perform(CM_MOUSEENTER);
     b3->Free();
     EXPECT_EQ(f.Hook->FPendingHintControl, nullptr);
-    f.Hook->FHintTimer->OnTimer(f.Hook->FHintTimer);
+    f.Hook->FHintTimer->OnTimer()(f.Hook->FHintTimer);
     EXPECT_EQ(f.Hook->FHoverHint, nullptr);
     // A selection entry and the current control in the middle of a group move.
     f.Hook->FSelection = NewSelectionList();

@@ -282,3 +282,28 @@ TEST(ScriptClasses, RaisingAnObjectThatIsNoExceptionNamesItsClass) {
               QStringLiteral("!EInvalidCast: Only an exception can be raised, not an object of class TStringList"));
     EXPECT_EQ(run.Script->ErrorPos, QStringLiteral("4:3"));
 }
+
+#include "platform/vcl/ExtCtrls.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+namespace {
+
+// A script that sets the interval first and the handler last gets a running timer.
+TEST(ScriptEvents, TimerStartsWhenTheScriptAssignsOnTimerLast) {
+    TTimer timer(nullptr);
+    ScriptRun run(QStringLiteral(
+        "procedure Tick(Sender: TObject); begin Print('tick'); TTimer(Sender).Enabled := False end;\n"
+        "begin T.Enabled := True; T.Interval := 20; T.OnTimer := 'Tick' end."));
+    run.Script->AddObject(QStringLiteral("T"), static_cast<TObject *>(&timer));
+    EXPECT_EQ(run.Run(), QString());
+    QElapsedTimer t;
+    t.start();
+    while (run.Output.isEmpty() && t.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(run.Output.join(QLatin1Char('|')), QStringLiteral("tick"));
+    EXPECT_FALSE(timer.Enabled());
+}
+
+} // namespace
