@@ -1329,7 +1329,7 @@ void TExCustomDDBGrid::DefineFieldMap() {
         FGridLink->SetSparseMap(false);
         TDataSet *ds = FGridLink->DataSet();
         for (TField *f : ds->FieldList())
-            if (f->Visible() && !f->ParentField())
+            if (f->Visible())
                 FGridLink->AddMapping(f->FullName());
     }
 }
@@ -1408,6 +1408,11 @@ void TExCustomDDBGrid::InternalLayout() {
     SetColCount(FColumns->Count() + FIndicatorColCount);
     SetFixedCols(std::min<Integer>(FFixCol + FIndicatorColCount, ColCount() - 1));
     FHeaderRowCount = FDBOptions.Contains(dgTitles) ? 2 : 1;
+    // Nested object fields: one title row per depth, so every ancestor's caption has a row above its children.
+    if (FDBOptions.Contains(dgTitles))
+        for (Integer i = 0; i < FColumns->Count(); ++i)
+            if (FColumns->Items(i)->Showing())
+                FHeaderRowCount = Byte(std::max<Integer>(FHeaderRowCount, FColumns->Items(i)->Depth() + 2));
     UpdateRowCount();
     MeasureRowHeights();
     SetColumnAttributes();
@@ -1428,6 +1433,8 @@ void TExCustomDDBGrid::MeasureRowHeights() {
         if (RowCount() > 1)
             SetRowHeights(1, DefaultRowHeight() + 2);
     }
+    for (Integer r = 2; r < FHeaderRowCount && r < RowCount(); ++r)
+        SetRowHeights(r, RowHeights(1));
     if (!FDBOptions.Contains(dgTitles) && RowCount() > 1)
         SetRowHeights(1, DefaultRowHeight());
     SetRowHeights(0, FShowTitleCaptions ? h + 3 : -1);

@@ -417,6 +417,11 @@ public:
     virtual void EditButtonClick();
     virtual void ShowPopupEditor(ExDDBGrid::TColumn *Column, Integer X, Integer Y);
     void FreeNestedWindows();
+    // Nested object fields: the column's ancestor shown at a title depth, the title rectangle of a column in a
+    // grid row (widened over the columns sharing that ancestor), and the expand area at a title's right end.
+    ExDDBGrid::TColumn *ColumnAtDepth(ExDDBGrid::TColumn *Col, Integer ADepth) const;
+    TRect CalcTitleRect(ExDDBGrid::TColumn *Col, Integer ARow, ExDDBGrid::TColumn *&Master);
+    bool PtInExpandButton(Integer X, Integer Y, ExDDBGrid::TColumn *&Master);
     // The delete question; replaceable so that tests can answer it.
     std::function<bool(const QString &)> ConfirmDeleteHook;
 

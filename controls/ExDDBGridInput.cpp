@@ -349,6 +349,14 @@ void TExCustomDDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer
         TExCustomGrid::MouseDown(Button, Shift, X, Y);
         return;
     }
+    if (TColumn *m = nullptr; Button == mbLeft && PtInExpandButton(X, Y, m)) {
+        // The right end of an object field's title folds its sub-field columns in or out.
+        m->SetExpanded(!m->Expanded());
+        if (GetCaptureControl() == this)
+            SetCaptureControl(nullptr);
+        UpdateDesigner();
+        return;
+    }
     if ((IsDesigning() || FDBOptions.Contains(dgColumnResize)) && cell.Y < FHeaderRowCount) {
         if (FGridLink->Active())
             FGridLink->UpdateRecord();

@@ -158,6 +158,26 @@ void TExCustomDDBGrid::DrawCell(Integer ACol, Integer ARow, TRect ARect, TGridDr
     c->SetFont(col->Font());
     c->Brush()->SetColor(col->Color());
 
+    if (dataRow < 0 && FHeaderRowCount > 2) {
+        // Nested titles: each cell paints the whole title it belongs to (an ancestor's spans its children, a
+        // column's own reaches down to the last title row), so the cells together show one merged title.
+        TColumn *m = nullptr;
+        const TRect whole = CalcTitleRect(col, ARow, m);
+        if (!m) {
+            c->Brush()->SetColor(FixedColor());
+            c->FillRect(ARect);
+            return;
+        }
+        TRect t(whole.Left + 1, whole.Top, whole.Right - 1, whole.Bottom);
+        if (ctl3d)
+            t = TRect(t.Left + 1, t.Top + 1, t.Right - 1, t.Bottom - 1);
+        c->SetFont(m->Title()->Font());
+        c->Brush()->SetColor(m->Title()->Color());
+        c->FillRect(t);
+        WriteText(c, t, 2, 2, m->Title()->Caption(), m->Title()->Alignment(), m->Title()->MultiText());
+        raised(TRect(whole.Left + 1, whole.Top, whole.Right - 1, whole.Bottom));
+        return;
+    }
     if (dataRow < 0) {
         // A title cell.
         TRect t(ARect.Left + (ctl3d ? 0 : 1), ARect.Top, ARect.Right - (ctl3d ? 0 : 1), ARect.Bottom);
@@ -258,4 +278,61 @@ void TExCustomDDBGrid::DrawCell(Integer ACol, Integer ARow, TRect ARect, TGridDr
         (FDBOptions.Contains(dgAlwaysShowSelection) || focused) && !IsDesigning() &&
         !FDBOptions.Contains(dgRowSelect) && FUpdateNesting == 0 && !EditorMode() && IsActiveControl())
         c->DrawFocusRect(TRect(focus.Left + 1, focus.Top, focus.Right - 1, focus.Bottom));
+}
+
+ExDDBGrid::TColumn *TExCustomDDBGrid::ColumnAtDepth(TColumn *Col, Integer ADepth) const {
+    while (Col && ADepth < Col->Depth())
+        Col = Col->ParentColumn();
+    return Col;
+}
+
+// Title row r (from 1) shows depth r - 1.
+TRect TExCustomDDBGrid::CalcTitleRect(TColumn *Col, Integer ARow, TColumn *&Master) {
+    Master = ColumnAtDepth(Col, ARow - 1);
+    if (!Master || ARow < 1)
+        return TRect();
+    const bool own = Col->Depth() <= ARow - 1;
+    const Integer top = own ? Col->Depth() + 1 : ARow;
+    const Integer bottom = own ? std::max<Integer>(ARow, FHeaderRowCount - 1) : ARow;
+    TRect r;
+    bool any = false;
+    auto take = [&](Integer i) {
+        TColumn *ci = FColumns->Items(i);
+        if (!ci->Showing() || ColumnAtDepth(ci, ARow - 1) != Master)
+            return false;
+        const TRect a = CellRect(i + FIndicatorColCount, top), b = CellRect(i + FIndicatorColCount, bottom);
+        if (a.Right > a.Left) {
+            if (!any)
+                r = TRect(a.Left, a.Top, a.Right, b.Bottom);
+            else {
+                r.Left = std::min(r.Left, a.Left);
+                r.Right = std::max(r.Right, a.Right);
+            }
+            any = true;
+        }
+        return true;
+    };
+    const Integer at = Col->Index();
+    for (Integer i = at; i >= 0 && take(i); --i) {
+    }
+    for (Integer i = at + 1; i < FColumns->Count() && take(i); ++i) {
+    }
+    return any ? r : CellRect(at + FIndicatorColCount, ARow);
+}
+
+bool TExCustomDDBGrid::PtInExpandButton(Integer X, Integer Y, TColumn *&Master) {
+    Master = nullptr;
+    const TGridCoord cell = MouseCoord(X, Y);
+    if (cell.Y < 1 || cell.Y >= FHeaderRowCount || cell.X < FIndicatorColCount ||
+        cell.X - FIndicatorColCount >= FColumns->Count())
+        return false;
+    TColumn *m = nullptr;
+    const TRect r = CalcTitleRect(FColumns->Items(cell.X - FIndicatorColCount), cell.Y, m);
+    if (!m || !m->Expandable())
+        return false;
+    const Integer w = GetSystemMetrics(SM_CXHSCROLL);
+    const bool hit = IsRightToLeft() ? (X >= r.Left && X < r.Left + w) : (X >= r.Right - w && X < r.Right);
+    if (hit)
+        Master = m;
+    return hit;
 }

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 using namespace ExDDBGrid;
@@ -634,3 +635,90 @@ TEST_F(LookupGrid, NestedDatasetFieldOpensOneFloatingGridFreedWithTheLink) {
 }
 
 } // namespace
+
+// Object fields under an object view: the sub-fields get columns under their parent's title, which folds them.
+TEST(DDBGridNested, ObjectFieldTitlesSpanTheirSubFieldsAndFoldAtTheirRightEnd) {
+    RegisterExDDBGridClasses();
+    TInMemoryDataSet ds(nullptr);
+    ds.SetObjectView(true);
+    ds.FieldDefs().Add(QStringLiteral("ID"), ftInteger);
+    TFieldDef &addr = ds.FieldDefs().Add(QStringLiteral("ADDR"), ftADT);
+    addr.ChildDefs().emplace_back(QStringLiteral("CITY"), ftString, 20);
+    addr.ChildDefs().emplace_back(QStringLiteral("ZIP"), ftInteger);
+    ds.Open();
+    ds.Append();
+    ds.FieldByName(QStringLiteral("ID"))->SetAsInteger(1);
+    ds.FieldByName(QStringLiteral("ADDR.CITY"))->SetAsString(QStringLiteral("Тверь"));
+    ds.Post();
+    TDataSource src(nullptr);
+    src.SetDataSet(&ds);
+    std::unique_ptr<TForm> form(new TForm(nullptr, 0));
+    form->SetBounds(0, 0, 500, 300);
+    auto *grid = new TExDDBGrid(form.get());
+    grid->SetParent(form.get());
+    grid->SetBounds(0, 0, 460, 260);
+    form->Show();
+    grid->SetDataSource(&src);
+    QApplication::processEvents();
+    TExDBGridColumns *cols = grid->Columns();
+    ASSERT_EQ(cols->Count(), 4);
+    TColumn *id = cols->Items(0), *parent = cols->Items(1), *city = cols->Items(2), *zip = cols->Items(3);
+    EXPECT_EQ(city->ParentColumn(), parent);
+    EXPECT_EQ(city->Depth(), 1);
+    EXPECT_TRUE(parent->Expanded());
+    EXPECT_FALSE(parent->Showing()) << "an expanded parent gives its place to its sub-fields";
+    EXPECT_EQ(grid->HeaderRowCount(), 3) << "band, the parent's row, the sub-fields' row";
+    EXPECT_EQ(grid->FixedRows(), 3);
+    EXPECT_EQ(grid->RowHeights(2), grid->RowHeights(1));
+    TColumn *m = nullptr;
+    // Row 1: the parent's caption spans both sub-field columns; row 2: each sub-field's own.
+    const TRect span = grid->CalcTitleRect(city, 1, m);
+    EXPECT_EQ(m, parent);
+    EXPECT_EQ(span.Left, grid->CellRect(3, 1).Left);
+    EXPECT_EQ(span.Right, grid->CellRect(4, 1).Right);
+    EXPECT_EQ(grid->CalcTitleRect(zip, 1, m), span);
+    const TRect own = grid->CalcTitleRect(city, 2, m);
+    EXPECT_EQ(m, city);
+    EXPECT_EQ(own, grid->CellRect(3, 2));
+    // A column without a parent: its title reaches from row 1 down to the last title row.
+    const TRect idTitle = grid->CalcTitleRect(id, 1, m);
+    EXPECT_EQ(m, id);
+    EXPECT_EQ(idTitle.Top, grid->CellRect(1, 1).Top);
+    EXPECT_EQ(idTitle.Bottom, grid->CellRect(1, 2).Bottom);
+    // The expand area is the right end of the parent's title: a click there folds, a click left of it does not.
+    auto click = [&](QPoint at) {
+        QWidget *w = grid->Handle();
+        QMouseEvent p(QEvent::MouseButtonPress, at, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+        QApplication::sendEvent(w, &p);
+        QMouseEvent r(QEvent::MouseButtonRelease, at, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, {});
+        QApplication::sendEvent(w, &r);
+        QApplication::processEvents();
+    };
+    const Integer bw = GetSystemMetrics(SM_CXHSCROLL);
+    EXPECT_FALSE(grid->PtInExpandButton(span.Right - bw - 3, span.Top + 3, m));
+    EXPECT_TRUE(grid->PtInExpandButton(span.Right - 3, span.Top + 3, m));
+    EXPECT_EQ(m, parent);
+    EXPECT_FALSE(grid->PtInExpandButton(own.Right - 3, own.Top + 3, m)) << "a string sub-field has nothing to fold";
+    // (the last pixels belong to the column border's sizing zone, which comes first)
+    click(QPoint(span.Right - 8, span.Top + 3) + QPoint(2, 2));
+    EXPECT_FALSE(parent->Expanded());
+    EXPECT_TRUE(parent->Showing());
+    EXPECT_FALSE(city->Showing());
+    EXPECT_EQ(grid->HeaderRowCount(), 2);
+    EXPECT_EQ(grid->ColWidths(3), -1) << "folded sub-fields are hidden";
+    const TRect folded = grid->CellRect(2, 1);
+    click(QPoint(folded.Right - 8, folded.Top + 3) + QPoint(2, 2));
+    EXPECT_TRUE(parent->Expanded());
+    EXPECT_EQ(grid->HeaderRowCount(), 3);
+    // The nested titles paint: the parent's caption is drawn once across both columns on row 1.
+    QImage img(grid->Handle()->size(), QImage::Format_RGB32);
+    grid->Handle()->render(&img);
+    if (const char *out = std::getenv("QORVEX_SHOT"))
+        img.save(QString::fromLocal8Bit(out));
+    // No vertical title border splits the parent's caption row between its two columns.
+    const Integer between = grid->CellRect(3, 1).Right, mid = (span.Top + span.Bottom) / 2;
+    EXPECT_EQ(img.pixelColor(between, mid), img.pixelColor(between - 6, mid)) << "one title across";
+    EXPECT_NE(img.pixelColor(grid->CellRect(3, 2).Right, (own.Top + own.Bottom) / 2),
+              img.pixelColor(grid->CellRect(3, 2).Right - 6, (own.Top + own.Bottom) / 2))
+        << "the sub-fields' own titles are separate cells";
+}
