@@ -267,8 +267,10 @@ TPropertyEditorClass TDesProjectForm::InspectorGetEditorClass(PPropInfo PropInfo
         if (name == QLatin1String("DATAFIELD") || name == QLatin1String("FIELDNAME") ||
             name == QLatin1String("FIELDNAME2"))
             return EditorClassOf<TFieldNameProperty>();
-        // The stored-procedure and generator editors come with the data-access editors; until then the inspector
-        // chooses.
+        if (name == QLatin1String("STOREDPROCNAME"))
+            return IsKindOf(Obj, "TpFIBStoredProc") ? EditorClassOf<TFIBStoredProcNameProperty>() : nullptr;
+        if (PropInfo->Name == QLatin1String("GeneratorName"))
+            return EditorClassOf<TFIBGenNameProperty>();
         return nullptr;
     }
     const QString &typeName = type->Name;

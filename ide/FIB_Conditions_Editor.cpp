@@ -6,6 +6,11 @@
 #include "platform/db/DataLinks.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Fields.h"
+#include "platform/fib/FIBDataSet.h"
+#include "platform/fib/FIBDatabase.h"
+#include "platform/fib/FIBQuery.h"
+
+#include <memory>
 
 TDataSet *TFieldNameProperty::FieldsDataSet() {
     TObject *obj = InstanceAt(0);
@@ -31,4 +36,65 @@ void TFieldNameProperty::TextToValue(const QString &Text) {
     auto *inspector = dynamic_cast<TCustomInspector *>(Inspector);
     if (auto *item = inspector ? dynamic_cast<TCollectionItem *>(inspector->SelectedObject(0)) : nullptr)
         RefreshCollectionItem(item->Collection(), item);
+}
+
+QStringList ReadCatalogNames(TFIBDatabase *Database, const QString &Sql) {
+    QStringList names;
+    if (!Database || !Database->Connected())
+        return names;
+    auto tr = std::make_unique<TpFIBTransaction>(Application);
+    tr->SetDefaultDatabase(Database);
+    auto q = std::make_unique<TpFIBQuery>(Application);
+    q->SetDatabase(Database);
+    q->SetTransaction(tr.get());
+    q->SQL()->SetText(Sql);
+    tr->StartTransaction();
+    try {
+        q->ExecQuery();
+        while (!q->Eof()) {
+            QString name = q->Current()->Vars(0)->AsString();
+            while (!name.isEmpty() && name.back() == QLatin1Char(' '))
+                name.chop(1);
+            names << name;
+            q->Next();
+        }
+        q->Close();
+    } catch (...) {
+        if (tr->InTransaction())
+            tr->Rollback();
+        throw;
+    }
+    if (tr->InTransaction())
+        tr->Commit();
+    return names;
+}
+
+namespace {
+// The row's object as the inspector shows it: a nested row (the generator inside the auto-update options) belongs to
+// the selected dataset.
+TPersistent *FirstSelected(TPropertyEditor *Editor) {
+    if (auto *i = dynamic_cast<TCustomInspector *>(Editor->Inspector))
+        if (TPersistent *p = i->SelectedObject(0))
+            return p;
+    return Editor->InstanceAt(0);
+}
+} // namespace
+
+void TFIBGenNameProperty::FillValueList(QStringList &List) {
+    auto *data = dynamic_cast<TFIBDataSet *>(FirstSelected(this));
+    if (!data)
+        return;
+    List << ReadCatalogNames(data->Database(),
+                             QStringLiteral("SELECT RDB$GENERATOR_NAME from RDB$GENERATORS WHERE (RDB$SYSTEM_FLAG IS "
+                                            "NULL) OR ((RDB$SYSTEM_FLAG = 0))"));
+}
+
+void TFIBStoredProcNameProperty::FillValueList(QStringList &List) {
+    auto *proc = dynamic_cast<TpFIBStoredProc *>(FirstSelected(this));
+    if (!proc)
+        return;
+    // Packaged procedures are left out: their names are not unique outside the package. System ones too.
+    List << ReadCatalogNames(proc->Database(),
+                             QStringLiteral("select rdb$procedure_name from rdb$procedures where rdb$package_name is "
+                                            "null and coalesce(rdb$system_flag, 0) = 0"));
 }
