@@ -234,6 +234,12 @@ TPropertyEditorFactory DefaultEditorClassFor(PPropInfo PropInfo) {
         return EditorClassOf<TSetProperty>();
     case tkClass: {
         TClass c = t->Data.ClassType;
+        // The font and string-list editors go with those very types; a subclass (conditions, a parameter list)
+        // is inspected as a plain object until its own editor is registered.
+        if (c == TFont::ClassInfo())
+            return EditorClassOf<TFontProperty>();
+        if (c == TStrings::ClassInfo())
+            return EditorClassOf<TStringsProperty>();
         if (c == TPicture::ClassInfo())
             return EditorClassOf<TPictureProperty>();
         if (c == TTreeNodes::ClassInfo())
@@ -246,10 +252,6 @@ TPropertyEditorFactory DefaultEditorClassFor(PPropInfo PropInfo) {
             return EditorClassOf<TCollectionProperty>();
         if (c && c->InheritsFrom(TGraphic::ClassInfo()))
             return EditorClassOf<TGraphicProperty>();
-        if (c && c->InheritsFrom(TFont::ClassInfo()))
-            return EditorClassOf<TFontProperty>();
-        if (c && c->InheritsFrom(TStrings::ClassInfo()))
-            return EditorClassOf<TStringsProperty>();
         return EditorClassOf<TClassProperty>();
     }
     case tkMethod:

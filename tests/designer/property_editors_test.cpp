@@ -4,6 +4,7 @@
 #include "designer/StrsEdit.h"
 #include "platform/classes/Colors.h"
 #include "platform/classes/ComponentRef.h"
+#include "platform/classes/StringList.h"
 #include "platform/rtl/FloatUtils.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/DialogsCommon.h"
@@ -415,6 +416,76 @@ TEST_F(TEditorsFixture, ClassRowsShowTheTypeAndExpandIntoTheHeldObject) {
     }
     EXPECT_TRUE(sawSize);
     EXPECT_EQ(Button1->Font()->Size(), 14);
+}
+
+} // namespace
+
+// Properties typed as the font and string-list classes themselves and as classes derived from them.
+class TProbeFont : public TFont {
+    QV_OBJECT(TProbeFont, TFont)
+public:
+    TProbeFont() = default;
+};
+QV_CLASS_IMPL(TProbeFont)
+
+class TTypedListsProbe : public TComponent {
+    QV_OBJECT(TTypedListsProbe, TComponent)
+public:
+    explicit TTypedListsProbe(TComponent *AOwner) : TComponent(AOwner) {}
+    TStrings *Lines() const { return FLines.get(); }
+    void SetLines(TStrings *v) { FLines->Assign(v); }
+    TStringList *Sorted() const { return FSorted.get(); }
+    void SetSorted(TStringList *v) { FSorted->Assign(v); }
+    TFont *PlainFont() const { return FPlainFont.get(); }
+    void SetPlainFont(TFont *v) { FPlainFont->Assign(v); }
+    TProbeFont *OwnFont() const { return FOwnFont.get(); }
+    void SetOwnFont(TProbeFont *v) { FOwnFont->Assign(v); }
+
+private:
+    std::unique_ptr<TStringList> FLines = std::make_unique<TStringList>();
+    std::unique_ptr<TStringList> FSorted = std::make_unique<TStringList>();
+    std::unique_ptr<TFont> FPlainFont = std::make_unique<TFont>();
+    std::unique_ptr<TProbeFont> FOwnFont = std::make_unique<TProbeFont>();
+};
+
+QV_PUBLISHED(TTypedListsProbe) {
+    P.Object("Lines", &TTypedListsProbe::Lines, &TTypedListsProbe::SetLines);
+    P.Object("Sorted", &TTypedListsProbe::Sorted, &TTypedListsProbe::SetSorted);
+    P.Object("PlainFont", &TTypedListsProbe::PlainFont, &TTypedListsProbe::SetPlainFont);
+    P.Object("OwnFont", &TTypedListsProbe::OwnFont, &TTypedListsProbe::SetOwnFont);
+}
+
+namespace {
+
+// The font and string-list editors are chosen for exactly those types; a derived class gets the plain class editor.
+TEST_F(TEditorsFixture, FontAndStringListEditorsGoWithTheExactTypesOnly) {
+    auto *probe = new TTypedListsProbe(Form);
+    const struct {
+        const char *Prop;
+        const char *Editor;
+        TEditorFlags Flags;
+        const char *Text;
+    } rows[] = {
+        {"Lines", "strings", 76, "(TStrings)"},
+        {"Sorted", "class", 74, "(TStringList)"},
+        {"PlainFont", "font", 78, "(TFont)"},
+        {"OwnFont", "class", 74, "(TProbeFont)"},
+    };
+    for (const auto &r : rows) {
+        auto e = Editor(QString::fromLatin1(r.Prop), {probe});
+        const char *kind = dynamic_cast<TStringsProperty *>(e.get())  ? "strings"
+                           : dynamic_cast<TFontProperty *>(e.get())    ? "font"
+                           : dynamic_cast<TClassProperty *>(e.get())   ? "class"
+                                                                         : "other";
+        EXPECT_STREQ(kind, r.Editor) << r.Prop;
+        EXPECT_EQ(e->EditorFlags(), r.Flags) << r.Prop;
+        EXPECT_EQ(e->ValueToText(), QString::fromLatin1(r.Text)) << r.Prop;
+    }
+    // The controls' own lists and fonts are published as the base types and keep their dialogs.
+    auto *memo = Construct<TMemo>(Form);
+    memo->SetParent(Form);
+    EXPECT_NE(dynamic_cast<TStringsProperty *>(Editor(QStringLiteral("Lines"), {memo}).get()), nullptr);
+    EXPECT_NE(dynamic_cast<TFontProperty *>(Editor(QStringLiteral("Font"), {memo}).get()), nullptr);
 }
 // An inspector that paints into a bitmap.
 class TBitmapInspector : public TInspectorBase {
