@@ -98,6 +98,8 @@ void TMainIDEDesForm::BuildWindow() {
     ActionMainMenuBar1->SetParent(this);
     ActionMainMenuBar1->SetAlign(alTop);
     ActionMainMenuBar1->SetHeight(25);
+    // The drop-downs show the commands' pictures.
+    ActionMainMenuBar1->Menu()->SetImages(ImageList2);
     BuildMenus();
 
     Panel1 = new TPanel(this);

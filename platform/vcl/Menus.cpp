@@ -51,6 +51,7 @@ bool IsAccel(Word VK, const QString &Str) {
 QV_PUBLISHED(TMenuItem) {
     P.Object("Action", &TMenuItem::Action, &TMenuItem::SetAction);
     P.Bool("AutoCheck", &TMenuItem::AutoCheck, &TMenuItem::SetAutoCheck, false);
+    P.Object("Bitmap", &TMenuItem::Bitmap, &TMenuItem::SetBitmap).Stored(&TMenuItem::HasBitmap);
     P.Enum("Break", &TMenuItem::Break, &TMenuItem::SetBreak, mbNone);
     P.Str("Caption", &TMenuItem::Caption, &TMenuItem::SetCaption, TypeInfo_TCaption()).Stored(&TMenuItem::IsActionFree);
     P.Bool("Checked", &TMenuItem::Checked, &TMenuItem::SetChecked, false).Stored(&TMenuItem::IsActionFree);
@@ -66,9 +67,12 @@ QV_PUBLISHED(TMenuItem) {
     P.Event("OnClick", &TMenuItem::OnClick);
 }
 
-TMenuItem::TMenuItem(TComponent *AOwner) : TComponent(AOwner) {}
+TMenuItem::TMenuItem(TComponent *AOwner) : TComponent(AOwner), FBitmap(std::make_unique<TBitmap>()) {
+    FBitmap->OnChange = [this](TObject *) { Changed(); };
+}
 
 TMenuItem::~TMenuItem() {
+    FBitmap->OnChange = nullptr;
     if (FAction)
         FAction->UnRegisterChanges(this);
     if (FParent)
@@ -197,6 +201,26 @@ void TMenuItem::SetGroupIndex(Byte v) {
 void TMenuItem::SetImageIndex(Integer v) {
     FImageIndex = v;
     Changed();
+}
+void TMenuItem::SetBitmap(TBitmap *v) {
+    FBitmap->Assign(v); // its change rebuilds the menu
+}
+QImage TMenuItem::ItemImage() const {
+    const TMenu *menu = GetParentMenu();
+    TCustomImageList *images = menu ? menu->Images() : nullptr;
+    if (images && FImageIndex >= 0 && FImageIndex < images->Count())
+        return images->Image(FImageIndex);
+    if (FBitmap->Empty())
+        return QImage();
+    QImage img = FBitmap->Image().convertToFormat(QImage::Format_ARGB32);
+    const QRgb clear = img.pixel(0, img.height() - 1);
+    for (int y = 0; y < img.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if ((row[x] & 0xFFFFFF) == (clear & 0xFFFFFF))
+                row[x] = 0;
+    }
+    return img;
 }
 void TMenuItem::SetVisible(bool v) {
     FVisible = v;

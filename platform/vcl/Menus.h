@@ -61,6 +61,12 @@ public:
     void SetGroupIndex(Byte v);
     Integer ImageIndex() const { return FImageIndex; }
     void SetImageIndex(Integer v);
+    // A picture of the item's own, shown when the menu's image list gives none (its bottom-left colour is clear).
+    TBitmap *Bitmap() const { return FBitmap.get(); }
+    void SetBitmap(TBitmap *v);
+    bool HasBitmap() const { return !FBitmap->Empty(); }
+    // The picture shown beside the caption: the menu's image at ImageIndex, else Bitmap; null when neither.
+    QImage ItemImage() const;
     bool Visible() const { return FVisible; }
     void SetVisible(bool v);
     bool Enabled() const { return FEnabled; }
@@ -107,6 +113,7 @@ private:
     bool FChecked = false, FRadioItem = false, FVisible = true, FEnabled = true, FDefault = false, FAutoCheck = false;
     Byte FGroupIndex = 0;
     Integer FImageIndex = -1;
+    std::unique_ptr<TBitmap> FBitmap;
     TMenuBreak FBreak = mbNone;
     QString FHint;
     Integer FHelpContext = 0;

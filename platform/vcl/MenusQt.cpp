@@ -8,10 +8,20 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+
+namespace {
+// The item's picture on its Qt action; the style greys it for a disabled item and frames it when checked.
+void SetItemIcon(QAction *Action, const TMenuItem *Item) {
+    const QImage img = Item->ItemImage();
+    Action->setIcon(img.isNull() ? QIcon() : QIcon(QPixmap::fromImage(img)));
+    Action->setIconVisibleInMenu(!img.isNull());
+}
+} // namespace
 
 void TMenuItem::FillQtMenu(QMenu *Menu) {
     QActionGroup *group = nullptr;
@@ -35,6 +45,7 @@ void TMenuItem::FillQtMenu(QMenu *Menu) {
             QObject::connect(a, &QAction::triggered, Menu, [target] { QtBridge::Guard([target] { target->Click(); }); });
         }
         a->setEnabled(item->Enabled());
+        SetItemIcon(a, item);
         if (item->Checked() || item->RadioItem() || item->AutoCheck()) {
             a->setCheckable(true);
             a->setChecked(item->Checked());
