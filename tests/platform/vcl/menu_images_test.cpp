@@ -106,6 +106,14 @@ TEST_F(MenuImagesTest, AnActionsImageStateAndCheckMarkReachTheRow) {
     EXPECT_TRUE(go->isCheckable());
     EXPECT_TRUE(go->isChecked());
     EXPECT_TRUE(RowShows(Menu.OpenMenu(), go, 0x00FF00));
+    // The check stays visible with a picture: the checked row is drawn unlike the unchecked one.
+    const QImage checkedRow = Menu.OpenMenu()->grab(Menu.OpenMenu()->actionGeometry(go)).toImage();
+    act.SetChecked(false);
+    Menu.Popup(10, 10);
+    go = Row(Menu.OpenMenu(), QStringLiteral("Go"));
+    ASSERT_NE(go, nullptr);
+    EXPECT_FALSE(go->isChecked());
+    EXPECT_NE(Menu.OpenMenu()->grab(Menu.OpenMenu()->actionGeometry(go)).toImage(), checkedRow);
 
     // Disabled by its action: the picture is drawn greyed, never in its own colour.
     act.SetEnabled(false);
