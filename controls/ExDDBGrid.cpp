@@ -1061,6 +1061,15 @@ bool PrimaryLanguageKorean() {
 }
 } // namespace
 
+// Chinese, Japanese or Korean desktop locale: only there the grid steers input methods.
+bool FarEastLocale() {
+    for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (const char *lang = std::getenv(name); lang && *lang)
+            return std::strncmp(lang, "ko", 2) == 0 || std::strncmp(lang, "ja", 2) == 0 ||
+                   std::strncmp(lang, "zh", 2) == 0;
+    return false;
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // TExCustomDDBGrid: construction, properties, layout.
 
@@ -1485,6 +1494,8 @@ void TExCustomDDBGrid::CreateWnd() {
     UpdateRowCount();
     UpdateActive();
     UpdateScrollBar();
+    FSavedImeName = TWinControl::ImeName();
+    FSavedImeMode = TWinControl::ImeMode();
 }
 
 void TExCustomDDBGrid::DefineProperties(TFiler *Filer) {

@@ -417,6 +417,12 @@ public:
     virtual void EditButtonClick();
     virtual void ShowPopupEditor(ExDDBGrid::TColumn *Column, Integer X, Integer Y);
     void FreeNestedWindows();
+    // Whether a designer may size the columns with the mouse (their widths are kept).
+    bool DesignSizingAllowed() const;
+    // Input methods (far-eastern systems only): the grid's follows the selected column.
+    void SetIme();
+    void UpdateIme();
+    QString SavedImeName() const { return FSavedImeName; }
     // Nested object fields: the column's ancestor shown at a title depth, the title rectangle of a column in a
     // grid row (widened over the columns sharing that ancestor), and the expand area at a title's right end.
     ExDDBGrid::TColumn *ColumnAtDepth(ExDDBGrid::TColumn *Col, Integer ADepth) const;
@@ -476,6 +482,8 @@ protected:
     bool FDatasetLayoutRunning = false;
     ExDDBGrid::TDBGridOptions FDBOptions;
     Byte FHeaderRowCount = 2;
+    QString FSavedImeName;
+    TImeMode FSavedImeMode = imDontCare;
     Byte FIndicatorColCount = 1;
     Byte FUpdateNesting = 0;
     Byte FLayoutNesting = 0;
@@ -507,3 +515,5 @@ public:
 
 // Registers the data grid's classes for form texts (once).
 void RegisterExDDBGridClasses();
+// A Chinese, Japanese or Korean desktop locale (LC_ALL, LC_MESSAGES, LANG).
+bool FarEastLocale();

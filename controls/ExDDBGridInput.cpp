@@ -29,7 +29,41 @@ bool TExCustomDDBGrid::AcquireFocus() {
     return Focused() || (InplaceEditor() && InplaceEditor()->Focused());
 }
 
-void TExCustomDDBGrid::ColEnter() { OnColEnter(this); }
+void TExCustomDDBGrid::ColEnter() {
+    if (FarEastLocale())
+        UpdateIme();
+    OnColEnter(this);
+}
+
+bool TExCustomDDBGrid::DesignSizingAllowed() const {
+    if (FColumns->State() == csCustomized)
+        return true;
+    return FGridLink->Active() && FGridLink->DataSet() && !FGridLink->DataSet()->DefaultFields();
+}
+
+// The grid's input method follows the selected column where the column sets one, else the grid's own as it was
+// when its window was made.
+void TExCustomDDBGrid::SetIme() {
+    if (FColumns->Count() == 0)
+        return;
+    TWinControl::SetImeName(FSavedImeName);
+    TWinControl::SetImeMode(FSavedImeMode);
+    const Integer i = SelectedIndex();
+    if (i >= 0 && i < FColumns->Count()) {
+        TColumn *c = FColumns->Items(i);
+        if (c->AssignedValues().Contains(cvImeName))
+            TWinControl::SetImeName(c->ImeName());
+        if (c->AssignedValues().Contains(cvImeMode))
+            TWinControl::SetImeMode(c->ImeMode());
+    }
+    if (InplaceEditor()) {
+        InplaceEditor()->SetImeName(TWinControl::ImeName());
+        InplaceEditor()->SetImeMode(TWinControl::ImeMode());
+    }
+}
+
+void TExCustomDDBGrid::UpdateIme() { SetIme(); }
+
 void TExCustomDDBGrid::ColExit() { OnColExit(this); }
 void TExCustomDDBGrid::CellClick(TColumn *Column) { OnCellClick(Column); }
 void TExCustomDDBGrid::TitleClick(TColumn *Column) { OnTitleClick(Column); }
@@ -535,6 +569,43 @@ void TExCustomDDBGrid::Dispatch(TMessage &M) {
             }
         }
         break;
+    case CM_DESIGNHITTEST: {
+        // The designer lets the grid size its columns only where the sizes are kept (customized columns or
+        // persistent fields), and fold nested titles of customized columns.
+        TColumn *m = nullptr;
+        const bool customized = FColumns->State() == csCustomized;
+        M.Result = ((DesignSizingAllowed() && Sizing(M.XPos(), M.YPos())) ||
+                    (customized && PtInExpandButton(M.XPos(), M.YPos(), m)))
+                       ? 1
+                       : 0;
+        return;
+    }
+    case WM_SETCURSOR:
+        if (IsDesigning() && !DesignSizingAllowed()) {
+            TCustomControl::Dispatch(M);
+            return;
+        }
+        break;
+    case WM_SETFOCUS:
+        if (FarEastLocale()) {
+            const bool fromEditor = InplaceEditor() && InplaceEditor()->HandleAllocated() &&
+                                    reinterpret_cast<HWND>(M.WParam) == InplaceEditor()->HandleIfAllocated();
+            if (!fromEditor)
+                SetIme();
+        }
+        break;
+    case WM_KILLFOCUS:
+        if (FarEastLocale()) {
+            TWinControl::SetImeName(QString());
+            TWinControl::SetImeMode(imDontCare);
+        }
+        break;
+    case WM_IME_STARTCOMPOSITION:
+        // A composition begun on the grid goes into the cell editor (far-eastern systems type whole words there).
+        TExCustomGrid::Dispatch(M);
+        if (FarEastLocale() && CanEditShow() && !ReadOnly())
+            ShowEditor();
+        return;
     case WM_VSCROLL: {
         if (!AcquireFocus() || !FGridLink->Active())
             return;

@@ -722,3 +722,47 @@ TEST(DDBGridNested, ObjectFieldTitlesSpanTheirSubFieldsAndFoldAtTheirRightEnd) {
               img.pixelColor(grid->CellRect(3, 2).Right - 6, (own.Top + own.Bottom) / 2))
         << "the sub-fields' own titles are separate cells";
 }
+
+// The designer's question "may the grid take this mouse press": column borders only where widths are kept.
+TEST_F(GridFixture, DesignHitTestAllowsSizingOnlyForKeptWidths) {
+    Bind();
+    const TRect t = Grid->CellRect(2, 1);
+    auto ask = [&](Integer X, Integer Y) { return Grid->Perform(CM_DESIGNHITTEST, 0, PointToLParam(X, Y)); };
+    EXPECT_TRUE(ds->DefaultFields());
+    EXPECT_EQ(ask(t.Right, t.Top + 3), 0) << "grid-made columns over default fields keep no widths";
+    Grid->Columns()->Add()->SetFieldName(QStringLiteral("NAME"));
+    Grid->Columns()->Add()->SetFieldName(QStringLiteral("CITY"));
+    QApplication::processEvents();
+    ASSERT_EQ(Grid->Columns()->State(), csCustomized);
+    const TRect c = Grid->CellRect(1, 1);
+    EXPECT_EQ(ask(c.Right, c.Top + 3), 1) << "a customized column's border";
+    EXPECT_EQ(ask((c.Left + c.Right) / 2, c.Top + 3), 0) << "inside a title";
+    EXPECT_EQ(ask((c.Left + c.Right) / 2, Grid->CellRect(1, 2).Top + 3), 0) << "a data cell";
+}
+
+// On a far-eastern desktop the grid's input method follows the selected column where the column sets one.
+TEST_F(GridFixture, FarEastInputMethodFollowsTheSelectedColumn) {
+    const QByteArray old = qgetenv("LC_ALL");
+    qputenv("LC_ALL", "ko_KR.UTF-8");
+    struct Restore {
+        QByteArray V;
+        ~Restore() { V.isEmpty() ? qunsetenv("LC_ALL") : qputenv("LC_ALL", V); }
+    } restore{old};
+    ASSERT_TRUE(FarEastLocale());
+    Grid->SetImeName(QStringLiteral("grid ime"));
+    Grid->RecreateWnd();
+    QApplication::processEvents();
+    Bind();
+    Grid->Columns()->Add()->SetFieldName(QStringLiteral("ID"));
+    TColumn *name = Grid->Columns()->Add();
+    name->SetFieldName(QStringLiteral("NAME"));
+    name->SetImeName(QStringLiteral("Hangul"));
+    name->SetImeMode(imHanguel);
+    QApplication::processEvents();
+    Grid->SetSelectedIndex(1);
+    EXPECT_EQ(Grid->TWinControl::ImeName(), QStringLiteral("Hangul"));
+    EXPECT_EQ(Grid->TWinControl::ImeMode(), imHanguel);
+    Grid->SetSelectedIndex(0);
+    EXPECT_EQ(Grid->TWinControl::ImeName(), Grid->SavedImeName()) << "a column without one gives the grid's back";
+    EXPECT_EQ(Grid->TWinControl::ImeMode(), imDontCare);
+}
