@@ -8,12 +8,14 @@
 #include "ide/DesignProject.h"
 #include "ide/EnginMenuEditors.h"
 #include "ide/FIB_Conditions_Editor.h"
+#include "ide/FieldsEdits_Form.h"
 #include "ide/Image__editor.h"
 #include "ide/Main.h"
 #include "ide/OptionsXml.h"
 #include "ide/SParser.h"
 #include "ide/ScriptEditor.h"
 #include "platform/db/DBCtrls.h"
+#include "platform/db/DataSet.h"
 #include "platform/report/Report.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/ActnList.h"
@@ -505,10 +507,13 @@ void TDesProjectForm::EditComponent(TComponent *Component) {
         OpenActionListEditor(this, Inspector, list);
         return;
     }
-    // The fields editor and the data-access connection and transaction editors come with their own windows; until
-    // they are built in, a double click on these components does nothing.
-    if (IsKindOf(Component, "TDataSet") || IsKindOf(Component, "TpFIBTransaction") ||
-        IsKindOf(Component, "TFIBDatabase"))
+    if (auto *data = dynamic_cast<TDataSet *>(Component)) {
+        OpenFieldsEditor(data, Inspector);
+        return;
+    }
+    // The data-access connection and transaction editors come with their own windows; until they are built in, a
+    // double click on these components does nothing.
+    if (IsKindOf(Component, "TpFIBTransaction") || IsKindOf(Component, "TFIBDatabase"))
         return;
     const bool menu = IsKindOf(Component, "TMainMenu") || IsKindOf(Component, "TPopupMenu");
     TabControl1->SetTabIndex(menu ? 0 : 1);
