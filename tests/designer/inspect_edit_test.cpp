@@ -2,6 +2,7 @@
 // mouse, the list's size, place and window, the dialog button, Enter, the look of button and frame.
 #include "designer/InspectEdit.h"
 
+#include "platform/classes/Colors.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
@@ -490,6 +491,27 @@ TEST_F(ValueEdit, PlainListPaintsTheHighlight) {
     EXPECT_EQ(Px(img, 1 + list->ClientWidth() - 3, 1 + h + h / 2), Rgb(clHighlight));
     EXPECT_EQ(Px(img, 1 + list->ClientWidth() - 3, 1 + h / 2), Rgb(Edit->Color()));
     Edit->CloseUp(false);
+}
+
+// The list takes the edit's colour when it opens (the inspector gives its edit the selected-row colour), not the
+// window colour; the highlighted item stays in the highlight colour.
+TEST_F(ValueEdit, ListItemsPaintOnTheEditsColour) {
+    Edit->SetButtonKind(ibkDropDown);
+    Items({"first", "second", "third"});
+    Edit->SetText(QStringLiteral("first"));
+    for (TColor colour : {clWindow, clBtnFace, clYellow}) {
+        Edit->SetColor(colour);
+        Edit->DropDown();
+        TInplaceListbox *list = Edit->DropDownList();
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->Color(), colour);
+        QImage img = list->Handle()->grab().toImage();
+        const Integer h = list->ItemHeight(), x = 1 + list->ClientWidth() - 3;
+        EXPECT_EQ(Px(img, x, 1 + h / 2), Rgb(clHighlight)) << ColorToString(colour).toStdString();
+        for (Integer i = 1; i < 3; ++i)
+            EXPECT_EQ(Px(img, x, 1 + i * h + h / 2), Rgb(colour)) << ColorToString(colour).toStdString() << " item " << i;
+        Edit->CloseUp(false);
+    }
 }
 
 TEST_F(ValueEdit, ButtonAndFrameLook) {
