@@ -40,6 +40,8 @@ public:
     bool Prior();
     // After the last row: back onto it when the pass has left it; false when the data already stands there.
     virtual bool BackFromEof() { return Prior(); }
+    // Whether Prior can step back at all (a row other than the first provided).
+    virtual bool CanGoBack() const { return false; }
     bool Eof();
     // The number of the current row in this pass, from 1.
     Integer RecNo() const { return FRecNo; }
@@ -88,6 +90,7 @@ public:
     TDataSet *DataSetObject() const override;
     // A dataset at its end still stands on its last row.
     bool BackFromEof() override { return false; }
+    bool CanGoBack() const override { return true; }
     void Init() override;
     void Exit() override;
 
@@ -110,6 +113,8 @@ class TfrUserDataset : public TfrDataset {
     QV_OBJECT(TfrUserDataset, TfrDataset)
 public:
     explicit TfrUserDataset(TComponent *AOwner);
+
+    bool CanGoBack() const override { return bool(OnPrior); }
 
 protected:
     bool DoPrior() override { return bool(OnPrior); }

@@ -543,6 +543,10 @@ private:
         if (any)
             PrintBand(FMasterHeader);
         bool first = true;
+        // Data that cannot step back (a program's rows without OnPrior): each row lays the footers out before the
+        // next one replaces its values.
+        const bool keep = !FGroups.empty() && !FMasterDS->CanGoBack();
+        std::vector<Layout> kept(keep ? FGroups.size() : 0);
         while (!eof) {
             // A changed condition closes that group and every group inside it, then opens them again.
             size_t changed = FGroups.size();
@@ -554,10 +558,11 @@ private:
                 }
             }
             if (!first && changed < FGroups.size()) {
-                // Footers are printed on the last row of their group when the data can go back to it.
-                const bool back = FMasterDS->Prior();
+                // Footers are printed on the last row of their group: the data goes back to it, or the footers
+                // were laid out while it was current.
+                const bool back = !keep && FMasterDS->Prior();
                 for (size_t i = FGroups.size(); i-- > changed;)
-                    PrintBand(FGroups[i].Footer);
+                    PrintBand(FGroups[i].Footer, keep ? &kept[i] : nullptr);
                 if (back)
                     FMasterDS->Next();
             }
@@ -568,13 +573,17 @@ private:
             first = false;
             FLine = FMasterDS->RecNo();
             PrintRow();
+            if (keep)
+                for (size_t i = 0; i < FGroups.size(); ++i)
+                    if (FGroups[i].Footer)
+                        kept[i] = LayoutBand(FGroups[i].Footer);
             FMasterDS->Next();
             eof = FMasterDS->Eof();
         }
         if (any) {
-            const bool back = !FGroups.empty() && FMasterDS->BackFromEof();
+            const bool back = !keep && !FGroups.empty() && FMasterDS->BackFromEof();
             for (size_t i = FGroups.size(); i-- > 0;)
-                PrintBand(FGroups[i].Footer);
+                PrintBand(FGroups[i].Footer, keep ? &kept[i] : nullptr);
             if (back)
                 FMasterDS->Next();
         }
@@ -768,18 +777,20 @@ private:
         }
     }
 
-    void PrintBand(TfrBand *B) {
+    // Kept: a layout made earlier, while the row it shows was current; it is placed as it is.
+    void PrintBand(TfrBand *B, Layout *Kept = nullptr) {
         if (!B)
             return;
         if (R->OnBeginBand)
             R->OnBeginBand(B);
-        Layout l = LayoutBand(B);
+        Layout l = Kept ? std::move(*Kept) : LayoutBand(B);
         const bool pageBand = B->BandType() == btPageHeader || B->BandType() == btPageFooter;
         if (!pageBand && !FPageEmpty && FCurY + l.Height > BottomLimit()) {
             FinishPage();
             NewPage();
             // Laid out again: what it shows may depend on the page it lands on.
-            l = LayoutBand(B);
+            if (!Kept)
+                l = LayoutBand(B);
         }
         Place(l, FCurY);
         FCurY += l.Height;

@@ -544,3 +544,35 @@ TEST_F(ReportPrepareTest, DictionaryVariablesWithSumsNeitherRecurseNorCorruptThe
         EXPECT_TRUE(e.Message().contains(QStringLiteral("ссылается на себя"))) << e.Message().toStdString();
     }
 }
+
+TEST_F(ReportPrepareTest, GroupFootersOfAUserDatasetShowTheGroupsLastRow) {
+    // The program keeps the row itself; without OnPrior the data cannot step back onto a group's last row.
+    auto *user = new TfrUserDataset(&owner);
+    user->SetName(QStringLiteral("Numbers"));
+    user->SetRangeEndCount(7);
+    int row = 0;
+    user->OnFirst = [&](TObject *) { row = 1; };
+    user->OnNext = [&](TObject *) { ++row; };
+    report->OnGetValue = [&](const QString &Name, Variant &V) {
+        if (Name == "GRP")
+            V = Variant(Integer((row - 1) / 3));
+        else if (Name == "VAL")
+            V = Variant(Integer(row * 10));
+    };
+    TfrPage *page = SmallPage();
+    page->SetPaperSize(210, 297);
+    auto *outer = Band(page, btGroupHeader, 20, "Outer");
+    outer->SetCondition(QStringLiteral("[GRP]"));
+    auto *inner = Band(page, btGroupHeader, 20, "Inner");
+    inner->SetCondition(QStringLiteral("[VAL] / 20"));
+    Memo(Band(page, btMasterData, 20, "MasterData1", "Numbers"), "Row", "[VAL]");
+    Memo(Band(page, btGroupFooter, 20, "InnerFooter"), "IF", "[VAL]");
+    Memo(Band(page, btGroupFooter, 20, "OuterFooter"), "OF", "[GRP] [VAL] [SUM([VAL])] [COUNT()]");
+    ASSERT_TRUE(report->PrepareReport());
+    EXPECT_EQ(Texts("Row"), (QStringList{"10", "20", "30", "40", "50", "60", "70"}));
+    // Each footer shows the last row of its own group, the one after the data's end included; sums stay whole.
+    EXPECT_EQ(Texts("OF"), (QStringList{"0 30 60 3", "1 60 150 3", "2 70 70 1"}));
+    const QStringList all = PageTexts(0);
+    EXPECT_EQ(all.mid(0, 6), (QStringList{"10", "10", "20", "20", "30", "30"}))
+        << all.join(u'|').toStdString();
+}
