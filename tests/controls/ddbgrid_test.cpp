@@ -632,6 +632,18 @@ TEST_F(LookupGrid, NestedDatasetFieldOpensOneFloatingGridFreedWithTheLink) {
     Master->Close();
     QApplication::processEvents();
     EXPECT_TRUE(nestedGrids().empty());
+    // An open window goes with the grid that owns it.
+    Master->Open();
+    Grid->Columns()->RebuildColumns();
+    Grid->SetSelectedIndex(col);
+    Grid->EditButtonClick();
+    ASSERT_EQ(nestedGrids().size(), 1u);
+    const Integer forms = Screen->FormCount();
+    delete Form;
+    Form = nullptr;
+    QApplication::processEvents();
+    EXPECT_EQ(Screen->FormCount(), forms - 2) << "the grid's form and the nested window";
+    EXPECT_EQ(nested->State(), dsBrowse);
 }
 
 } // namespace
