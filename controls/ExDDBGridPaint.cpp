@@ -24,7 +24,8 @@ void WriteText(TCanvas *ACanvas, TRect ARect, Integer DX, Integer DY, const QStr
     if (MultiText) {
         const Integer room = ARect.Right - ARect.Left - 2 * DX;
         QString first = text;
-        while (ACanvas->TextWidth(first) > room && first.contains(u' '))
+        // A text without a blank has nothing to cut: it is not measured (measuring shapes the whole text).
+        while (first.contains(u' ') && ACanvas->TextWidth(first) > room)
             first = first.left(first.lastIndexOf(u' '));
         if (first.size() < text.size() && first != text) {
             const QString rest = text.mid(first.size() + 1).left(256);
