@@ -205,4 +205,5 @@ private:
     TTrackButton FTrackButton = tbRightButton;
     TPoint FPopupPoint{-1, -1};
     QMenu *FOpen = nullptr;
+    void CloseOpenMenu();
 };

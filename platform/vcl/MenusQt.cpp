@@ -123,12 +123,15 @@ void TMainMenu::MenuChanged(TMenuItem *) {
         }
     }
 }
-TPopupMenu::~TPopupMenu() {
-    if (FOpen) {
-        FOpen->hide();
-        FOpen->deleteLater();
+// Hiding an open menu runs its aboutToHide, which forgets it: the menu is taken first, then hidden and freed.
+void TPopupMenu::CloseOpenMenu() {
+    if (QMenu *open = FOpen) {
+        FOpen = nullptr;
+        open->hide();
+        open->deleteLater();
     }
 }
+TPopupMenu::~TPopupMenu() { CloseOpenMenu(); }
 QMenu *TPopupMenu::OpenMenu() const { return FOpen; }
 void TPopupMenu::Popup(Integer X, Integer Y) {
     FPopupPoint = Point(X, Y);
@@ -137,11 +140,7 @@ void TPopupMenu::Popup(Integer X, Integer Y) {
     if (!ComponentState().Contains(csDesigning))
         OnPopup(this);
     UpdateItems();
-    if (FOpen) {
-        FOpen->hide();
-        FOpen->deleteLater();
-        FOpen = nullptr;
-    }
+    CloseOpenMenu();
     auto *menu = new QMenu();
     FItems->FillQtMenu(menu);
     FOpen = menu;

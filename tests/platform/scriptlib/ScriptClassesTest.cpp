@@ -281,6 +281,8 @@ TEST(ScriptClasses, RaisingAnObjectThatIsNoExceptionNamesItsClass) {
     EXPECT_EQ(run.Run(),
               QStringLiteral("!EInvalidCast: Only an exception can be raised, not an object of class TStringList"));
     EXPECT_EQ(run.Script->ErrorPos, QStringLiteral("4:3"));
+    // The refused object stays the script's, which ended before it could free it.
+    delete static_cast<TObject *>(run.Script->GetVariable(QStringLiteral("L")).PtrData());
 }
 
 #include "platform/vcl/ExtCtrls.h"

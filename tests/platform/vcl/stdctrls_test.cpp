@@ -6,6 +6,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Grids.h"
 #include "platform/vcl/Mask.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/ShellApi.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/WinApi.h"
@@ -14,6 +15,8 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -443,3 +446,23 @@ TEST_F(StdFixture, ACaptionThatIsTheNameFollowsARename) {
     EXPECT_EQ(edit->Text(), QStringLiteral("Edit1"));
 }
 } // namespace
+
+// An open pop-up menu is freed when the next one opens and when its component goes (hiding it must not lose it).
+TEST(PopupMenu, AnOpenMenuIsFreedByTheNextPopupAndWithItsComponent) {
+    auto *popup = new TPopupMenu(nullptr);
+    auto *item = new TMenuItem(popup);
+    item->SetCaption(QStringLiteral("Открыть"));
+    popup->Items()->Add(item);
+    popup->Popup(10, 10);
+    const QPointer<QMenu> first(popup->OpenMenu());
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(first->isVisible());
+    popup->Popup(20, 20);
+    const QPointer<QMenu> second(popup->OpenMenu());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(first) << "the menu opened before is freed";
+    ASSERT_TRUE(second);
+    delete popup;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(second) << "the open menu goes with its component";
+}
