@@ -62,6 +62,9 @@ TMainIDEDesForm::TMainIDEDesForm(TComponent *AOwner) : TForm(AOwner, 0) {
 }
 
 TMainIDEDesForm::~TMainIDEDesForm() {
+    // The palette is owned by the form and goes after this part of it: it must not report its end back here.
+    if (FAlignPalette)
+        FAlignPalette->OnGone = nullptr;
     FormDestroy(this);
     if (MainIDEDesForm == this)
         MainIDEDesForm = nullptr;
