@@ -1,5 +1,7 @@
 #include "ide/FieldsEdits_Form.h"
 
+#include "ide/Add_NewField_Form.h"
+
 #include "designer/Inspector.h"
 #include "platform/classes/PublishedMembers.h"
 #include "platform/db/DataSet.h"
@@ -348,7 +350,10 @@ void TFields_Edit_Form::N5Click(TObject *) {
 }
 
 void TFields_Edit_Form::Button1Click(TObject *) {
-    // The new-field dialog is not built in yet.
+    if (ExecuteNewFieldDialog(FDataSet)) {
+        FillList();
+        MarkModified();
+    }
 }
 
 TFields_Edit_Form *OpenFieldsEditor(TDataSet *DataSet, TCustomInspector *Inspector) {
