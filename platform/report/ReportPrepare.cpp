@@ -299,6 +299,7 @@ private:
         if (!watched)
             watched = DefaultWatched(FCompilingBand);
         Agg *a = agg.get();
+        FSawAgg = true;
         FAggs.push_back(std::move(agg));
         FAggsByWatch[watched].push_back(a);
         // A sum shown in a data band runs on; in any other band it starts again after that band is printed.
@@ -312,11 +313,12 @@ private:
         QString Literal;
         std::unique_ptr<TCompiledExpr> Expr;
         QString Source;
-        bool Deferred = false;
+        bool Deferred = false, Aggregate = false;
     };
     struct Memo {
         std::vector<Piece> Pieces;
-        bool Single = false, Deferred = false;
+        // Aggregate: a sum in a header, filled in once the block under it has been counted.
+        bool Single = false, Deferred = false, Aggregate = false;
         Integer Font = 0;
     };
 
@@ -337,6 +339,7 @@ private:
                 } else {
                     p.Source = tp.Text;
                     FSawTotal = false;
+                    FSawAgg = false;
                     FCompilingView = m;
                     FCompilingSource = tp.Text;
                     try {
@@ -346,6 +349,8 @@ private:
                     }
                     p.Deferred = FSawTotal;
                     memo.Deferred = memo.Deferred || p.Deferred;
+                    p.Aggregate = FSawAgg && IsHeader(B);
+                    memo.Aggregate = memo.Aggregate || p.Aggregate;
                 }
                 memo.Pieces.push_back(std::move(p));
             }
@@ -363,6 +368,11 @@ private:
         }
         FCompilingBand = nullptr;
         FCompilingView = nullptr;
+    }
+
+    static bool IsHeader(const TfrBand *B) {
+        return B->BandType() == btGroupHeader || B->BandType() == btMasterHeader ||
+               B->BandType() == btDetailHeader;
     }
 
     static EfrError ViewError(const TfrView *V, const QString &Expr, const QString &Why) {
@@ -587,6 +597,9 @@ private:
             if (back)
                 FMasterDS->Next();
         }
+        for (size_t i = FGroups.size(); i-- > 0;)
+            FillHeaderSums(FGroups[i].Header);
+        FillHeaderSums(FMasterHeader);
         if (any || !FMasterDS)
             PrintBand(FMasterFooter);
         FActive.pop_back();
@@ -614,6 +627,7 @@ private:
                 FDetailDS->Next();
                 eof = FDetailDS->Eof();
             }
+            FillHeaderSums(FDetailHeader);
             PrintBand(FDetailFooter);
         }
         FActive.pop_back();
@@ -624,6 +638,8 @@ private:
     struct Layout {
         std::vector<TfrPreparedItem> Items;
         std::vector<const TfrMemoView *> Views;
+        // The text of each piece, for memos with a sum in a header.
+        std::vector<std::vector<QString>> Texts;
         Integer Height = 0;
     };
 
@@ -680,9 +696,12 @@ private:
                 Memo &mm = FMemos[m];
                 it.Kind = TfrItemKind::Text;
                 Variant single;
-                it.Text = MemoText(m, mm, mm.Single ? &single : nullptr, nullptr);
+                std::vector<QString> texts;
+                it.Text = MemoText(m, mm, mm.Single ? &single : nullptr, mm.Aggregate ? &texts : nullptr);
                 it.Value = single;
                 it.Font = mm.Font;
+                l.Texts.resize(l.Items.size() + 1);
+                l.Texts.back() = std::move(texts);
                 it.Alignment = m->Alignment();
                 it.VAlignment = m->VAlignment();
                 it.WordWrap = m->WordWrap();
@@ -773,6 +792,8 @@ private:
             it.Bounds.Bottom += Y;
             if (const TfrMemoView *m = L.Views[i]; m && FMemos[m].Deferred)
                 FDeferred.push_back({pageIndex, Integer(page.Items.size()), m, FPageNo});
+            if (const TfrMemoView *m = L.Views[i]; m && FMemos[m].Aggregate && i < L.Texts.size())
+                FHeaderSums[FPlacing].push_back({pageIndex, Integer(page.Items.size()), m, std::move(L.Texts[i])});
             page.Items.push_back(std::move(it));
         }
     }
@@ -781,6 +802,8 @@ private:
     void PrintBand(TfrBand *B, Layout *Kept = nullptr) {
         if (!B)
             return;
+        // A header printed again closes the block its last copy stands over.
+        FillHeaderSums(B);
         if (R->OnBeginBand)
             R->OnBeginBand(B);
         Layout l = Kept ? std::move(*Kept) : LayoutBand(B);
@@ -792,7 +815,9 @@ private:
             if (!Kept)
                 l = LayoutBand(B);
         }
+        FPlacing = B;
         Place(l, FCurY);
+        FPlacing = nullptr;
         FCurY += l.Height;
         if (!pageBand)
             FPageEmpty = false;
@@ -813,6 +838,46 @@ private:
             const std::vector<Agg *> scoped = it->second;
             for (Agg *a : scoped)
                 a->Reset();
+        }
+    }
+
+    // ---------------------------------------------------------------- sums in headers
+    struct HeaderSum {
+        Integer Page, Item;
+        const TfrMemoView *View;
+        std::vector<QString> Texts;
+    };
+
+    // The sums of B's last printed copy get the values counted over its block; the other pieces keep theirs.
+    void FillHeaderSums(const TfrBand *B) {
+        auto found = FHeaderSums.find(B);
+        if (found == FHeaderSums.end())
+            return;
+        const std::vector<HeaderSum> sums = std::move(found->second);
+        FHeaderSums.erase(found);
+        for (const HeaderSum &h : sums) {
+            Memo &mm = FMemos[h.View];
+            TfrPreparedItem &it = D.Page(h.Page).Items[size_t(h.Item)];
+            QString out;
+            size_t k = 0;
+            for (Piece &p : mm.Pieces) {
+                const QString kept = k < h.Texts.size() ? h.Texts[k] : QString();
+                ++k;
+                if (!p.Aggregate) {
+                    out += kept;
+                    continue;
+                }
+                Variant v;
+                try {
+                    v = p.Expr->Evaluate();
+                } catch (Exception &e) {
+                    throw ViewError(h.View, p.Source, e.Message());
+                }
+                if (mm.Single)
+                    it.Value = v;
+                out += frFormatValue(v, h.View->DisplayFormat());
+            }
+            it.Text = out;
         }
     }
 
@@ -867,7 +932,9 @@ private:
     TfrBand *FCompilingBand = nullptr;
     const TfrView *FCompilingView = nullptr;
     QString FCompilingSource;
-    bool FSawTotal = false;
+    bool FSawTotal = false, FSawAgg = false;
+    const TfrBand *FPlacing = nullptr;
+    std::unordered_map<const TfrBand *, std::vector<HeaderSum>> FHeaderSums;
     int FDictDepth = 0;
 };
 

@@ -576,3 +576,24 @@ TEST_F(ReportPrepareTest, GroupFootersOfAUserDatasetShowTheGroupsLastRow) {
     EXPECT_EQ(all.mid(0, 6), (QStringList{"10", "10", "20", "20", "30", "30"}))
         << all.join(u'|').toStdString();
 }
+
+TEST_F(ReportPrepareTest, SumsInHeadersCountTheBlockBelowThem) {
+    AddRows(7, 3);
+    TfrPage *page = SmallPage();
+    page->SetPaperSize(210, 297);
+    Memo(Band(page, btMasterHeader, 20, "MasterHeader1"), "MH", "Всего [SUM([Orders.\"AMOUNT\"])]");
+    auto *gh = Band(page, btGroupHeader, 20, "GroupHeader1");
+    gh->SetCondition(QStringLiteral("[Orders.\"CUSTOMER\"]"));
+    Memo(gh, "GH", "[Orders.\"CUSTOMER\"]: [SUM([Orders.\"AMOUNT\"])] ([COUNT()])");
+    TfrMemoView *single = Memo(gh, "GHSum", "[SUM([Orders.\"AMOUNT\"])]", 20);
+    single->SetDisplayFormat(QStringLiteral("0.00"));
+    Memo(Band(page, btMasterData, 20, "MasterData1", "frOrders"), "Row", "[Orders.\"AMOUNT\"]");
+    Memo(Band(page, btGroupFooter, 20, "GroupFooter1"), "GF", "[SUM([Orders.\"AMOUNT\"])]");
+    ASSERT_TRUE(report->PrepareReport());
+    // Each header shows its own block, the last and a short one included; the fields keep the header's row.
+    EXPECT_EQ(Texts("MH"), QStringList{"Всего 280"});
+    EXPECT_EQ(Texts("GH"), (QStringList{"Иванов: 60 (3)", "Петров: 150 (3)", "Сидоров: 70 (1)"}));
+    EXPECT_EQ(Texts("GHSum"), (QStringList{"60,00", "150,00", "70,00"}));
+    EXPECT_DOUBLE_EQ(Items("GHSum")[1]->Value.AsDouble(), 150.0);
+    EXPECT_EQ(Texts("GF"), (QStringList{"60", "150", "70"}));
+}
