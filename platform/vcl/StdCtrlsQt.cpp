@@ -440,6 +440,38 @@ private:
     QPoint FStart;
     QRect FGeometry;
 };
+// Keeps note whether a mouse button is down in the list, so a row chosen with it is told apart from one moved to
+// by a key. Keys and the focus coming back end it too: a release can be lost to a modal window opened meanwhile.
+// Also keeps the view from making its first row current when it takes the focus with none: a list with no item
+// chosen keeps none until the user chooses one.
+class TMouseInputWatch : public QObject {
+public:
+    TMouseInputWatch(bool &ByMouse, QAbstractItemView *View) : QObject(View), FByMouse(ByMouse), FView(View) {}
+    bool eventFilter(QObject *, QEvent *E) override {
+        if (E->type() == QEvent::FocusIn && !FView->currentIndex().isValid())
+            FView->setCurrentIndex(QModelIndex());
+        switch (E->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: FByMouse = true; break;
+        case QEvent::MouseButtonRelease:
+            FByMouse = static_cast<QMouseEvent *>(E)->buttons() != Qt::NoButton;
+            break;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::InputMethod:
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+        case QEvent::Wheel: FByMouse = false; break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    bool &FByMouse;
+    QAbstractItemView *FView;
+};
 } // namespace
 
 QWidget *TCustomListBox::CreateWidget(const TCreateParams &Params) {
@@ -481,14 +513,20 @@ QWidget *TCustomListBox::CreateWidget(const TCreateParams &Params) {
         l->addItem(FItems->Get(i));
     if (FItemIndex >= 0 && FItemIndex < l->count())
         l->setCurrentRow(FItemIndex);
+    FMouseChoosing = false;
+    auto *watch = new TMouseInputWatch(FMouseChoosing, l);
+    l->installEventFilter(watch);
+    l->viewport()->installEventFilter(watch);
     QObject::connect(l, &QListWidget::currentRowChanged, l, [this](int row) {
         if (FSyncing)
             return;
         FItemIndex = row;
+        // A row chosen with the mouse is clicked once, when the button comes up (the mouse path clicks every
+        // item, the chosen one too); only rows moved to otherwise (keys) notify here. Double clicks come from
+        // the mouse path alone, once each.
+        if (FMouseChoosing)
+            return;
         QtBridge::Guard([this] { Perform(CN_COMMAND, MAKEWPARAM(0, LBN_SELCHANGE), LPARAM(FHandle)); });
-    });
-    QObject::connect(l, &QListWidget::itemDoubleClicked, l, [this](QListWidgetItem *) {
-        QtBridge::Guard([this] { Perform(CN_COMMAND, MAKEWPARAM(0, LBN_DBLCLK), LPARAM(FHandle)); });
     });
     return l;
 }

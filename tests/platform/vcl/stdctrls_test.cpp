@@ -2,6 +2,7 @@
 // clipboard formats, starting programs.
 #include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/ActnList.h"
+#include "platform/vcl/CheckLst.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Grids.h"
@@ -15,11 +16,14 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <functional>
 
 namespace {
 
@@ -185,6 +189,61 @@ TEST_F(StdFixture, PopupListTakesForwardedKeysWithoutTheFocus) {
     EXPECT_EQ(l->Perform(LB_SELECTSTRING, WPARAM(-1), LPARAM(&what)), 0);
     EXPECT_EQ(l->ItemIndex(), 0);
     delete l;
+}
+
+// One OnClick per click or key move and one OnDblClick per double click, whichever way the row was chosen.
+TEST_F(StdFixture, ListsClickAndDoubleClickOnceEach) {
+    struct Case {
+        const char *Name;
+        std::function<TCustomListBox *(TForm *)> Make;
+    };
+    const Case cases[] = {
+        {"TListBox", [](TForm *F) -> TCustomListBox * { return new TListBox(F); }},
+        {"TCheckListBox", [](TForm *F) -> TCustomListBox * { return new TCheckListBox(F); }},
+    };
+    for (const Case &k : cases) {
+        TCustomListBox *l = k.Make(Form);
+        l->SetParent(Form);
+        l->SetBounds(10, 10, 120, 100);
+        for (const char *t : {"a", "b", "c"})
+            l->Items()->Add(QString::fromLatin1(t));
+        int clicks = 0, dbls = 0;
+        l->OnClick = [&](TObject *) { ++clicks; };
+        l->OnDblClick = [&](TObject *) { ++dbls; };
+        auto *w = qobject_cast<QListWidget *>(l->Handle());
+        ASSERT_NE(w, nullptr) << k.Name;
+        QApplication::processEvents();
+        // Taking the focus chooses no row.
+        l->SetFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(l->ItemIndex(), -1) << k.Name;
+        EXPECT_EQ(clicks, 0) << k.Name;
+        const QPoint at = w->visualItemRect(w->item(1)).center() + QPoint(20, 0);
+        auto mouse = [&](QEvent::Type T, Qt::MouseButtons Held) {
+            QMouseEvent e(T, QPointF(at), QPointF(w->viewport()->mapToGlobal(at)), Qt::LeftButton, Held,
+                          Qt::NoModifier);
+            QApplication::sendEvent(w->viewport(), &e);
+        };
+        mouse(QEvent::MouseButtonPress, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, Qt::NoButton);
+        mouse(QEvent::MouseButtonDblClick, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, Qt::NoButton);
+        EXPECT_EQ(l->ItemIndex(), 1) << k.Name;
+        EXPECT_EQ(clicks, 1) << k.Name << ": the double click's first click";
+        EXPECT_EQ(dbls, 1) << k.Name;
+        // The chosen row clicked again is a click too.
+        mouse(QEvent::MouseButtonPress, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, Qt::NoButton);
+        EXPECT_EQ(clicks, 2) << k.Name;
+        // A key moving the row clicks once; one that moves nothing does not.
+        Type(w, Qt::Key_Down, Qt::NoModifier, QString());
+        EXPECT_EQ(l->ItemIndex(), 2) << k.Name;
+        EXPECT_EQ(clicks, 3) << k.Name;
+        Type(w, Qt::Key_Down, Qt::NoModifier, QString());
+        EXPECT_EQ(clicks, 3) << k.Name;
+        EXPECT_EQ(dbls, 1) << k.Name;
+        delete l;
+    }
 }
 
 TEST_F(StdFixture, DefaultAndCancelButtonsAnswerEnterAndEscape) {
