@@ -4,6 +4,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/report/ReportData.h"
 #include "platform/report/ReportPrepared.h"
+#include "platform/report/ReportPreview.h"
 #include "platform/vcl/Buttons.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"
@@ -555,18 +556,7 @@ TfrDesignerForm::TfrDesignerForm(TComponent *AOwner, TfrReport *Report) : TForm(
 TfrDesignerForm::~TfrDesignerForm() = default;
 
 TSpeedButton *TfrDesignerForm::AddButton(TPanel *Bar, const QString &Caption, Integer Width, TNotifyEvent Click) {
-    // Tool bar buttons take no focus, so Enter and the arrows stay with the page.
-    auto *b = new TSpeedButton(this);
-    Integer left = 4;
-    for (Integer i = 0; i < Bar->ControlCount(); ++i) {
-        TControl *c = Bar->Controls(i);
-        left = std::max(left, c->Left() + c->Width() + 2);
-    }
-    b->SetBounds(left, 3, Width, 25);
-    b->SetCaption(Caption);
-    b->OnClick = std::move(Click);
-    b->SetParent(Bar);
-    return b;
+    return frAddBarButton(Bar, Caption, Width, 3, std::move(Click));
 }
 
 void TfrDesignerForm::BuildControls() {

@@ -151,19 +151,23 @@ Integer TfrPreviewForm::PageCount() const {
     return doc ? doc->PageCount() : 0;
 }
 
-TSpeedButton *TfrPreviewForm::AddButton(const QString &Caption, Integer Width, TNotifyEvent Click) {
+TSpeedButton *frAddBarButton(TPanel *Bar, const QString &Caption, Integer Width, Integer Top, TNotifyEvent Click) {
     // Tool bar buttons take no focus, so Enter and the arrows stay with the page.
-    auto *b = new TSpeedButton(this);
+    auto *b = new TSpeedButton(Bar->Owner());
     Integer left = 4;
-    for (Integer i = 0; i < FToolBar->ControlCount(); ++i) {
-        TControl *c = FToolBar->Controls(i);
+    for (Integer i = 0; i < Bar->ControlCount(); ++i) {
+        TControl *c = Bar->Controls(i);
         left = std::max(left, c->Left() + c->Width() + 2);
     }
-    b->SetBounds(left, 4, Width, 25);
+    b->SetBounds(left, Top, Width, 25);
     b->SetCaption(Caption);
     b->OnClick = std::move(Click);
-    b->SetParent(FToolBar);
+    b->SetParent(Bar);
     return b;
+}
+
+TSpeedButton *TfrPreviewForm::AddButton(const QString &Caption, Integer Width, TNotifyEvent Click) {
+    return frAddBarButton(FToolBar, Caption, Width, 4, std::move(Click));
 }
 
 void TfrPreviewForm::BuildControls() {

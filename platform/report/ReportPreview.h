@@ -12,6 +12,9 @@ class TStatusBar;
 class TPanel;
 class TfrPreviewPane;
 
+// A tool bar button placed after the bar's last control, owned by the bar's form.
+TSpeedButton *frAddBarButton(TPanel *Bar, const QString &Caption, Integer Width, Integer Top, TNotifyEvent Click);
+
 class TfrPreviewForm : public TForm {
     QV_OBJECT(TfrPreviewForm, TForm)
 public:

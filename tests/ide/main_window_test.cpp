@@ -171,8 +171,9 @@ TEST(MainWindow, AGlyphFileOfAClassShowsOnItsButtonAndTheOthersKeepTheDefault) {
         // The default glyph of the image list.
         const QImage def = f.Main->ImageList1->Image(1);
         EXPECT_EQ(GlyphPixel(label, 12, 12), def.pixel(12, 12));
-        if (!withFile)
+        if (!withFile) {
             EXPECT_EQ(centre, def.pixel(12, 12));
+        }
     }
 }
 

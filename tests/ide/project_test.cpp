@@ -212,8 +212,9 @@ TEST_F(ProjectManager, ReadErrorsCloseTheProject) {
             Project->OpenProjectFile(path);
         } catch (Exception &e) {
             raised = true;
-            if (!c.Message.isEmpty())
+            if (!c.Message.isEmpty()) {
                 EXPECT_EQ(e.Message(), c.Message);
+            }
         }
         EXPECT_TRUE(raised);
         EXPECT_FALSE(Project->FProjectOpen);
@@ -225,8 +226,9 @@ TEST_F(ProjectManager, ReadErrorsCloseTheProject) {
         EXPECT_EQ(ScriptIDEEditor, nullptr);
         // Nothing is bound to the broken file: saving now has no project to write.
         EXPECT_TRUE(Main.History.isEmpty() || !Main.History.contains(path));
-        if (c.Create)
+        if (c.Create) {
             EXPECT_EQ(FileBytes(path), c.Bytes);
+        }
     }
 }
 
