@@ -283,14 +283,9 @@ void TListItems_EditForm::Edit2KeyDown(TObject *Sender, Word &Key, TShiftState) 
     auto *edit = dynamic_cast<TEdit *>(Sender);
     TTreeNode *n = TreeView1->Selected();
     if (edit && n) {
-        Integer value = -1;
-        try {
-            if (!edit->Text().isEmpty())
-                value = StrToInt(edit->Text());
-        } catch (Exception &E) {
-            Application->HandleException(this, &E);
+        Integer value;
+        if (!ReadIndexEdit(this, edit->Text(), value))
             return;
-        }
         if (edit == Edit2)
             n->SetImageIndex(value);
         else if (edit == Edit3)

@@ -58,6 +58,18 @@ bool IndexEditAccepts(QChar Key, bool NodeSelected) {
     return NodeSelected && Key >= QChar(u'0') && Key <= QChar(u'9');
 }
 
+bool ReadIndexEdit(TObject *Sender, const QString &Text, Integer &Value) {
+    Value = -1;
+    try {
+        if (!Text.isEmpty())
+            Value = StrToInt(Text);
+    } catch (Exception &E) {
+        Application->HandleException(Sender, &E);
+        return false;
+    }
+    return true;
+}
+
 const QString &TNode_EditForm::FormText() {
     static const QString text = QStringLiteral(R"(object Node_EditForm: TNode_EditForm
   Left = 0
@@ -302,15 +314,9 @@ void TNode_EditForm::Edit2KeyDown(TObject *Sender, Word &Key, TShiftState) {
     auto *edit = dynamic_cast<TEdit *>(Sender);
     TTreeNode *n = TreeView1->Selected();
     if (edit && n) {
-        Integer value = -1;
-        try {
-            // A number too large for an integer is refused; the node keeps its value.
-            if (!edit->Text().isEmpty())
-                value = StrToInt(edit->Text());
-        } catch (Exception &E) {
-            Application->HandleException(this, &E);
+        Integer value;
+        if (!ReadIndexEdit(this, edit->Text(), value))
             return;
-        }
         if (edit == Edit2)
             n->SetImageIndex(value);
         else if (edit == Edit3) {

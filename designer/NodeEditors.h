@@ -60,3 +60,7 @@ public:
 
 // The index edits' shared rules: Enter and Backspace always pass, digits while a node is selected, nothing else.
 bool IndexEditAccepts(QChar Key, bool NodeSelected);
+
+// The number an index edit holds, -1 when empty. A number too large for an integer is shown as the error and
+// refused (false), so the node keeps its value.
+bool ReadIndexEdit(TObject *Sender, const QString &Text, Integer &Value);
