@@ -38,11 +38,6 @@ void PrepareActionEditor() {
     }();
     (void)done;
 }
-
-TDesignerHook *ActiveHook() {
-    TCustomForm *active = DesProjectForm ? DesProjectForm->FActiveWindow : nullptr;
-    return active ? TFormDesigner::HookOf(active) : nullptr;
-}
 } // namespace
 
 const QString &TAct__Form__Editor::FormText() {
@@ -216,7 +211,7 @@ TContainedAction *TAct__Form__Editor::SelectedAction() const {
 
 void TAct__Form__Editor::Append(TContainedAction *Action, const QString &Base) {
     try {
-        if (TDesignerHook *hook = ActiveHook())
+        if (TDesignerHook *hook = ActiveDesignerHook())
             Action->SetName(hook->MakeUniqueName(Base));
         if (auto *a = dynamic_cast<TCustomAction *>(Action))
             a->SetCaption(Action->Name());

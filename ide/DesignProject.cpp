@@ -22,6 +22,11 @@ QV_UNIT(DesignProject)
 
 TDesProjectForm *DesProjectForm = nullptr;
 
+TDesignerHook *ActiveDesignerHook() {
+    TCustomForm *active = DesProjectForm ? DesProjectForm->FActiveWindow : nullptr;
+    return active ? TFormDesigner::HookOf(active) : nullptr;
+}
+
 namespace {
 
 const char16_t *const CategoryCaptions[ModuleCategoryCount] = {u"Основные", u"Справочники", u"Документы",

@@ -232,6 +232,8 @@ private:
 
 // The one project window while it lives.
 extern TDesProjectForm *DesProjectForm;
+// The designer hook of the project's active designed window, nil when none is active.
+TDesignerHook *ActiveDesignerHook();
 
 // The script of a new project's module "Main".
 QString MainProgramTemplate();

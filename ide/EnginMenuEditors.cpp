@@ -40,11 +40,6 @@ void PrepareMenuEditors() {
     }();
     (void)done;
 }
-
-TDesignerHook *ActiveHook() {
-    TCustomForm *active = DesProjectForm ? DesProjectForm->FActiveWindow : nullptr;
-    return active ? TFormDesigner::HookOf(active) : nullptr;
-}
 } // namespace
 
 const QString &TMenuEditors::FormText() {
@@ -244,7 +239,7 @@ void TMenuEditors::AddItem(bool AsChild) {
         return;
     auto *item = new TMenuItem(Component->Owner());
     try {
-        if (TDesignerHook *hook = ActiveHook())
+        if (TDesignerHook *hook = ActiveDesignerHook())
             item->SetName(hook->MakeUniqueName(QStringLiteral("MenuItem")));
         item->SetCaption(item->Name());
         parentItem->Add(item);
