@@ -38,7 +38,8 @@ const QString Unit1Script = QStringLiteral("var L: TStringList;\r\n"        // 1
                                            "  Step('a');\r\n"               // 9
                                            "  Step('b');\r\n"               // 10
                                            "  L.SaveToFile('out.txt');\r\n" // 11
-                                           "end;\r\n"                       // 12
+                                           "  L.Free;\r\n"                  // 12
+                                           "end;\r\n"                       // 13
                                            "begin\r\n"
                                            "end.");
 const QString MainScript = QStringLiteral("uses 'Unit1';\r\nvar X: Integer;\r\nbegin\r\n  X := 1;\r\n  Run1;\r\n"
@@ -163,7 +164,7 @@ TEST_F(DebugLinkTest, StopsAtABreakpointWaitsAndStepsThroughUsedUnitsOnly) {
     ASSERT_FALSE(FDesigner.Got.empty());
     EXPECT_EQ(FDesigner.Got[0], QStringLiteral("0|Unit1|9:3|-"));
     // Each step stops before the next executable line of the unit; the main program's lines never stop.
-    EXPECT_EQ(PausedRows(), (std::vector<int>{9, 4, 10, 4, 11}));
+    EXPECT_EQ(PausedRows(), (std::vector<int>{9, 4, 10, 4, 11, 12}));
     EXPECT_EQ(Output(), QStringLiteral("a b"));
     EXPECT_FALSE(app.Paused());
 }
@@ -300,7 +301,7 @@ const QString Form1Script = QStringLiteral("var Form1, Form2: TForm;\r\n"       
                                            "begin\r\n"                                 // 4
                                            "  S := TStringList.Create;\r\n"            // 5
                                            "  S.Add('shown');\r\n"                     // 6
-                                           "  S.SaveToFile('shown.txt');\r\n"          // 7
+                                           "  S.SaveToFile('shown.txt'); S.Free;\r\n"  // 7
                                            "end;\r\n"                                  // 8
                                            "procedure Painted(Sender: TObject);\r\n"   // 9
                                            "begin\r\n"                                 // 10
