@@ -356,8 +356,6 @@ protected:
     TBorderStyle FBorderStyle = bsSingle;
     bool FPopupMode = false;
     bool FSyncing = false;
-    // The last input of the list was the mouse: rows it chooses are clicked by the mouse path, not by the row signal.
-    bool FMouseChoosing = false;
 };
 
 class TListBox : public TCustomListBox {

@@ -443,10 +443,12 @@ private:
 // Keeps note whether a mouse button is down in the list, so a row chosen with it is told apart from one moved to
 // by a key. Keys and the focus coming back end it too: a release can be lost to a modal window opened meanwhile.
 // Also keeps the view from making its first row current when it takes the focus with none: a list with no item
-// chosen keeps none until the user chooses one.
+// chosen keeps none until the user chooses one. The note lives in the watch, a child of the view, so it goes with
+// the view and never outlives or is outlived by the control's fields.
 class TMouseInputWatch : public QObject {
 public:
-    TMouseInputWatch(bool &ByMouse, QAbstractItemView *View) : QObject(View), FByMouse(ByMouse), FView(View) {}
+    explicit TMouseInputWatch(QAbstractItemView *View) : QObject(View), FView(View) {}
+    bool ByMouse() const { return FByMouse; }
     bool eventFilter(QObject *, QEvent *E) override {
         if (E->type() == QEvent::FocusIn && !FView->currentIndex().isValid())
             FView->setCurrentIndex(QModelIndex());
@@ -469,7 +471,7 @@ public:
     }
 
 private:
-    bool &FByMouse;
+    bool FByMouse = false;
     QAbstractItemView *FView;
 };
 } // namespace
@@ -513,18 +515,17 @@ QWidget *TCustomListBox::CreateWidget(const TCreateParams &Params) {
         l->addItem(FItems->Get(i));
     if (FItemIndex >= 0 && FItemIndex < l->count())
         l->setCurrentRow(FItemIndex);
-    FMouseChoosing = false;
-    auto *watch = new TMouseInputWatch(FMouseChoosing, l);
+    auto *watch = new TMouseInputWatch(l);
     l->installEventFilter(watch);
     l->viewport()->installEventFilter(watch);
-    QObject::connect(l, &QListWidget::currentRowChanged, l, [this](int row) {
+    QObject::connect(l, &QListWidget::currentRowChanged, l, [this, watch](int row) {
         if (FSyncing)
             return;
         FItemIndex = row;
         // A row chosen with the mouse is clicked once, when the button comes up (the mouse path clicks every
         // item, the chosen one too); only rows moved to otherwise (keys) notify here. Double clicks come from
         // the mouse path alone, once each.
-        if (FMouseChoosing)
+        if (watch->ByMouse())
             return;
         QtBridge::Guard([this] { Perform(CN_COMMAND, MAKEWPARAM(0, LBN_SELCHANGE), LPARAM(FHandle)); });
     });
