@@ -72,8 +72,10 @@ private:
     TDesProjectForm *F;
 };
 
-// The project tree's pictures, drawn here: 0 category, 1 procedure, 2 function, 3 designed module, 4 unit,
-// 5 move, 6 unused, 7 "..." (back to the categories).
+// The project window's pictures, drawn here: 0 category, 1 procedure, 2 function, 3 designed module, 4 unit,
+// 5 move, 6 unused, 7 "..." (back to the categories); the database tools use 37 field, 41 data source, 49 view,
+// 50 stored procedure, 51 table, 52 column or output parameter, 53 input parameter. The numbers between are empty.
+constexpr int TreeImageCount = 54;
 QImage TreeImage(int Index) {
     QImage img(16, 16, QImage::Format_RGB32);
     img.fill(QColor(255, 0, 255));
@@ -133,6 +135,47 @@ QImage TreeImage(int Index) {
             p.drawRect(x, 10, 2, 2);
         break;
     }
+    case 37:   // a field: a small cell with a value bar
+    case 52: { // a column or an output parameter: the same cell
+        p.setPen(ink);
+        p.setBrush(QColor(255, 255, 255));
+        p.drawRect(2, 4, 11, 7);
+        p.fillRect(4, 7, 6, 2, Index == 37 ? QColor(0, 0, 128) : QColor(0, 128, 128));
+        break;
+    }
+    case 41: { // a data source: a cylinder
+        p.setPen(ink);
+        p.setBrush(QColor(255, 214, 90));
+        p.drawRect(3, 4, 9, 9);
+        p.drawEllipse(3, 2, 9, 4);
+        break;
+    }
+    case 49:   // a view: a grid with a blue head
+    case 51: { // a table: a grid with a navy head
+        p.setPen(ink);
+        p.setBrush(QColor(255, 255, 255));
+        p.drawRect(1, 2, 13, 11);
+        p.fillRect(2, 3, 12, 3, Index == 49 ? QColor(0, 128, 255) : QColor(0, 0, 128));
+        p.drawLine(1, 9, 14, 9);
+        p.drawLine(7, 6, 7, 13);
+        break;
+    }
+    case 50: { // a stored procedure: a gear-like square with a dot
+        p.setPen(ink);
+        p.setBrush(QColor(192, 0, 0));
+        p.drawRect(3, 3, 9, 9);
+        p.fillRect(7, 7, 2, 2, QColor(255, 255, 255));
+        break;
+    }
+    case 53: { // an input parameter: an arrow into a cell
+        p.setPen(ink);
+        p.setBrush(QColor(255, 255, 255));
+        p.drawRect(7, 4, 7, 7);
+        p.drawLine(1, 7, 9, 7);
+        p.drawLine(6, 4, 9, 7);
+        p.drawLine(6, 10, 9, 7);
+        break;
+    }
     default:
         break;
     }
@@ -184,7 +227,7 @@ void TDesProjectForm::BuildImages() {
     ImageList1 = new TImageList(this);
     ImageList1->SetName(QStringLiteral("ImageList1"));
     ImageList1->SetSize(16, 16);
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < TreeImageCount; ++i) {
         TBitmap bmp;
         bmp.SetImage(TreeImage(i));
         ImageList1->AddMasked(&bmp, clFuchsia);
