@@ -392,7 +392,7 @@ void TCustomForm::ApplyParamsToWidget(QWidget *W, const TCreateParams &Params) {
         frame->installEventFilter(MDIFrameFilter());
         frame->setProperty("qvForm", QVariant::fromValue(static_cast<void *>(this)));
         FMDIFrame = frame;
-        if (FMenu && !IsDesigning())
+        if (FMenu)
             FMenu->AttachTo(W);
         TScrollingWinControl::ApplyParamsToWidget(W, Params);
         return;
@@ -419,7 +419,7 @@ void TCustomForm::ApplyParamsToWidget(QWidget *W, const TCreateParams &Params) {
         f |= Qt::WindowStaysOnTopHint;
     W->setWindowFlags(f);
     W->setWindowTitle(FText);
-    if (FMenu && !IsDesigning()) {
+    if (FMenu) {
         FMenu->AttachTo(W);
         if (FMenu->MenuBar())
             FMenu->MenuBar()->setGeometry(0, 0, std::max(0, FWidth - FrameMargins().left() - FrameMargins().right()), 19);

@@ -250,7 +250,7 @@ void TCustomForm::SetMenu(TMainMenu *v) {
     FMenu = v;
     if (v) {
         v->FreeNotification(this);
-        if (FHandle && !IsDesigning()) {
+        if (FHandle) {
             v->AttachTo(FHandle);
             ApplyBoundsToWindow();
         }

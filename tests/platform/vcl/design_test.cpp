@@ -1,12 +1,14 @@
 // Design state routing, window scroll bars, the caret, the XOR overlay and message boxes.
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/QtBridge.h"
 #include "platform/vcl/WinApi.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTimer>
@@ -150,6 +152,45 @@ TEST(DesignState, HookSwallowsClicksAndKeysOfFormWindowedAndGraphicControls) {
     EXPECT_TRUE(hook->GridPainted);
     // Design-state children take no focus.
     EXPECT_EQ(box->Handle()->focusPolicy(), Qt::NoFocus);
+    delete form;
+}
+
+// The band kept for a main menu shows its items while designing too, as the running form will; a chosen item runs
+// nothing there.
+TEST(DesignState, DesignedFormShowsItsMainMenuAndItsItemsRunNothing) {
+    auto *form = new TForm(nullptr, 0);
+    form->SetBounds(0, 0, 300, 200);
+    auto *menu = new TMainMenu(form);
+    auto *file = new TMenuItem(form);
+    file->SetCaption(QStringLiteral("Файл"));
+    menu->Items()->Add(file);
+    auto *help = new TMenuItem(form);
+    help->SetCaption(QStringLiteral("Справка"));
+    int clicks = 0;
+    help->OnClick = [&](TObject *) { ++clicks; };
+    menu->Items()->Add(help);
+    form->SetDesigning(true, true);
+    auto *hook = new TTestHook;
+    hook->Form = form;
+    form->SetDesigner(hook);
+    form->SetMenu(menu);
+    form->Show();
+    QApplication::processEvents();
+
+    ASSERT_NE(menu->MenuBar(), nullptr);
+    EXPECT_EQ(form->NonClientMargins().top(), 19);
+    QStringList captions;
+    for (QAction *a : menu->MenuBar()->actions())
+        captions << a->text();
+    EXPECT_EQ(captions, QStringList({QStringLiteral("Файл"), QStringLiteral("Справка")}));
+    menu->MenuBar()->actions().at(1)->trigger();
+    EXPECT_EQ(clicks, 0);
+
+    // A new item made by the menu's editor appears at once.
+    auto *extra = new TMenuItem(form);
+    extra->SetCaption(QStringLiteral("Окно"));
+    menu->Items()->Add(extra);
+    EXPECT_EQ(menu->MenuBar()->actions().size(), 3);
     delete form;
 }
 
