@@ -200,8 +200,12 @@ void TExCustomGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer X,
             CalcDrawInfo(d);
             CalcSizingState(X, Y, FGridState, SizingIndex, SizingPos, SizingOfs, d);
             if (FGridState != egsNormal) {
-                if (FGridState == egsColSizing && IsRightToLeft())
+                // The border was found on the mirrored axis; the line follows the mouse on the screen, where the
+                // offset from the pointer to the border runs the other way.
+                if (FGridState == egsColSizing && IsRightToLeft()) {
                     SizingPos = ClientWidth() - SizingPos;
+                    SizingOfs = -SizingOfs;
+                }
                 DrawSizingLine(d);
                 return;
             }

@@ -149,7 +149,9 @@ void TExCustomGrid::Paint() {
     else if (FChast3 - 1 > d.Horz.LastFullVisibleCell)
         DrawTitlePart(TRect(left, 0, Width() + 2, h0), 1);
     else {
-        const Integer r = CellRect(FChast3 - 1, 1).Right;
+        // CellRect answers in screen coordinates; the canvas mirrors already, so take the unmirrored edge.
+        const TRect split = CellRect(FChast3 - 1, 1);
+        const Integer r = rtl ? ClientWidth() - split.Left : split.Right;
         DrawTitlePart(TRect(left, 0, r, h0), 1);
         DrawTitlePart(TRect(r + 1, 0, end, h0), 2);
     }

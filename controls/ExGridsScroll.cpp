@@ -211,10 +211,12 @@ void TExCustomGrid::UpdateScrollPos() {
         if (FColCount == 1) {
             const Integer space = ClientWidth() - d.Horz.FixedBoundary;
             if (FColOffset > 0 && ColWidths(0) - FColOffset < space)
-                // Straight to the pixel scroll: a resize must never move the focus.
-                PixelScroll(SB_THUMBPOSITION, Cardinal(std::max(0, ColWidths(0) - space)));
+                // Straight to the pixel scroll (a resize must never move the focus): the column's right end goes
+                // to the right edge, in either reading direction.
+                PixelScroll(SB_BOTTOM, 0);
             else
-                setPos(SB_HORZ, FColOffset);
+                // Right-to-left the thumb runs from the other end: the position the pixel scroll reads back.
+                setPos(SB_HORZ, IsRightToLeft() ? std::max(0, ColWidths(0) - space) - FColOffset : FColOffset);
         } else {
             Integer p = ScalePos(FTopLeft.X - FFixedCols, FMaxTopLeft.X - FFixedCols);
             if (IsRightToLeft())

@@ -101,6 +101,34 @@ TEST_F(GridKeys, DraggingAColumnBorderResizesWithColSizing) {
     EXPECT_EQ(Grid->ColWidths(2), 84);
 }
 
+// Right-to-left the border is found on the mirrored axis while the line follows the pointer on the screen: the
+// width must come out as the pointer moved, wherever on the hit zone the drag began.
+TEST_F(GridKeys, DraggingAColumnBorderRightToLeftSizesByThePointersTravel) {
+    Grid->SetBiDiMode(bdRightToLeft);
+    Grid->SetOptions(Grid->Options() + TExGridOptions{goColSizing});
+    QApplication::processEvents();
+    const Integer w = Grid->ClientWidth();
+    const TRect r = Grid->CellRect(2, 1); // on the screen: column 2 lies mirrored
+    ASSERT_EQ(r.Right - r.Left, 64);
+    const Integer border = w - Grid->CellRect(2, 1).Left; // the line pixel after column 2, mirrored back
+    struct Case {
+        Integer Grab; // pixels past the border (mirrored) where the button goes down
+        Integer Drag; // pixels the pointer travels to the left, widening the column
+        Integer Want;
+    };
+    const std::vector<Case> cases = {{3, 20, 84}, {-3, 20, 84}, {0, -10, 54}};
+    for (const Case &k : cases) {
+        Grid->SetColWidths(2, 64);
+        const Integer x = w - (border + k.Grab);
+        Grid->MouseDown(mbLeft, {}, x, 25);
+        ASSERT_EQ(Grid->GridState(), egsColSizing) << "grab " << k.Grab;
+        Grid->MouseMove(TShiftState{ssLeft}, x - k.Drag / 2, 25);
+        Grid->MouseMove(TShiftState{ssLeft}, x - k.Drag, 25);
+        Grid->MouseUp(mbLeft, {}, x - k.Drag, 25);
+        EXPECT_EQ(Grid->ColWidths(2), k.Want) << "grab " << k.Grab << " drag " << k.Drag;
+    }
+}
+
 TEST_F(GridKeys, TheSplitCursorShowsOverBordersThatMayBeDragged) {
     Grid->SetOptions(Grid->Options() + TExGridOptions{goColSizing, goRowSizing});
     const TRect c = Grid->CellRect(2, 1);
@@ -308,6 +336,35 @@ TEST_F(GridBars, SingleColumnScrollsByPixels) {
     EXPECT_EQ(Grid->ColOffset(), 0);
 }
 
+// Right-to-left a single column's thumb runs from the other end; what the bar shows must read back as the same
+// offset, or a click on the thumb would jump the column.
+TEST_F(GridBars, SingleColumnThumbRightToLeftReadsBackTheOffset) {
+    Make(200, 120, ssHorizontal);
+    Grid->SetBiDiMode(bdRightToLeft);
+    Grid->SetFixedCols(0);
+    Grid->SetColCount(1);
+    Grid->SetColWidths(0, 500);
+    QApplication::processEvents();
+    const Integer range = 500 - Grid->ClientWidth();
+    Grid->ModifyScrollBar(SB_HORZ, SB_TOP, 0, false);
+    EXPECT_EQ(Grid->ColOffset(), 0);
+    EXPECT_EQ(GetScrollPos(Grid->Handle(), SB_HORZ), range) << "the left end of the column: thumb at the right";
+    Grid->ModifyScrollBar(SB_HORZ, SB_PAGEUP, 0, false); // mirrored: towards the right end
+    const Integer offset = Grid->ColOffset();
+    ASSERT_GT(offset, 0);
+    EXPECT_EQ(GetScrollPos(Grid->Handle(), SB_HORZ), range - offset);
+    Grid->ModifyScrollBar(SB_HORZ, SB_THUMBPOSITION, Cardinal(GetScrollPos(Grid->Handle(), SB_HORZ)), false);
+    EXPECT_EQ(Grid->ColOffset(), offset) << "the thumb where it stands keeps the column where it is";
+    Grid->ModifyScrollBar(SB_HORZ, SB_THUMBPOSITION, 0, false);
+    EXPECT_EQ(Grid->ColOffset(), range);
+    EXPECT_EQ(GetScrollPos(Grid->Handle(), SB_HORZ), 0);
+    // A wider window leaves the column's right end inside: it moves to the right edge, the thumb to its end.
+    Grid->SetWidth(300);
+    QApplication::processEvents();
+    EXPECT_EQ(Grid->ColOffset(), 500 - Grid->ClientWidth());
+    EXPECT_EQ(GetScrollPos(Grid->Handle(), SB_HORZ), 0);
+}
+
 TEST_F(GridBars, ResizingAScrolledSingleColumnDoesNotTakeTheFocus) {
     Make(200, 120, ssHorizontal);
     auto *other = new TEdit(Form);
@@ -376,6 +433,30 @@ TEST_F(GridPaint, TitleBandPartsFollowChast3) {
     EXPECT_EQ(Titles[1].first.Right, d.Horz.GridBoundary - 2);
 }
 
+// Right-to-left the band is laid out on the mirrored canvas: the parts get the same unmirrored rectangles as
+// left-to-right, and the screen shows the left-to-right band turned round.
+TEST_F(GridPaint, TitleBandRightToLeftSplitsWhereLeftToRightDoes) {
+    Grid->SetChast3(4);
+    Titles.clear();
+    const QImage ltr = Render();
+    const auto want = Titles;
+    ASSERT_EQ(want.size(), 3u);
+    EXPECT_EQ(want[1].first.Right, 258);
+    EXPECT_EQ(want[2].first.Left, 261);
+    Grid->SetBiDiMode(bdRightToLeft);
+    QApplication::processEvents();
+    Titles.clear();
+    const QImage rtl = Render();
+    EXPECT_EQ(Titles, want);
+    const QImage turned = ltr.mirrored(true, false);
+    for (int y : {1, 8, 16})
+        for (int x = 0; x < rtl.width(); ++x)
+            if (Rgb(rtl, x, y) != Rgb(turned, x, y)) {
+                ADD_FAILURE() << "band pixel (" << x << "," << y << ") differs from the turned band";
+                break;
+            }
+}
+
 TEST_F(GridPaint, CellFramesReplaceGridLines) {
     Grid->SetColor(clWhite);
     const QImage img = Render();
@@ -440,6 +521,42 @@ TEST(GridFaults, ARefusedSizeChangeKeepsTheOldCounts) {
     EXPECT_EQ(g.ColCount(), 5);
     EXPECT_THROW(g.SetRowCount(2), Exception);
     EXPECT_EQ(g.RowCount(), 5);
+}
+
+// A grid that sees which messages reach the default handling.
+class TCommandGrid : public TTestGrid {
+public:
+    using TTestGrid::TTestGrid;
+    std::vector<WPARAM> Commands;
+    void DefaultHandler(TMessage &M) override {
+        if (M.Msg == WM_COMMAND)
+            Commands.push_back(M.WParam);
+        TTestGrid::DefaultHandler(M);
+    }
+};
+
+TEST(GridFaults, OnlyTheEditorsChangeNoticeIsTheGridsCommand) {
+    TForm form(nullptr, 0);
+    form.SetBounds(0, 0, 400, 200);
+    auto *g = new TCommandGrid(&form);
+    g->SetParent(&form);
+    g->SetBounds(0, 0, 360, 160);
+    form.Show();
+    QApplication::processEvents();
+    form.SetActiveControl(g);
+    g->ShowEditor();
+    ASSERT_NE(g->InplaceEditor(), nullptr);
+    g->InplaceEditor()->SetText(QStringLiteral("typed"));
+    const Integer calls = g->SetTextCalls;
+    g->Perform(WM_COMMAND, MAKEWPARAM(0, EN_CHANGE), LPARAM(g->InplaceEditor()->Handle()));
+    EXPECT_EQ(g->SetTextCalls, calls + 1) << "the editor's change goes to the cell";
+    EXPECT_EQ(g->TextAt(g->Col(), g->Row()), QStringLiteral("typed"));
+    EXPECT_TRUE(g->Commands.empty());
+    g->Perform(WM_COMMAND, MAKEWPARAM(7, BN_CLICKED), 0);
+    g->Perform(WM_COMMAND, MAKEWPARAM(0, EN_CHANGE), 0); // a change notice of some other edit
+    EXPECT_EQ(g->SetTextCalls, calls + 1);
+    EXPECT_EQ(g->Commands, (std::vector<WPARAM>{MAKEWPARAM(7, BN_CLICKED), MAKEWPARAM(0, EN_CHANGE)}));
+    QApplication::processEvents();
 }
 
 TEST_F(GridOnForm, MovingAColumnRepaintsEveryRowOnView) {
