@@ -372,83 +372,6 @@ void TCustomForm::CreateParams(TCreateParams &Params) {
     Params.WindowClassStyle |= CS_DBLCLKS;
 }
 
-QWidget *TCustomForm::CreateWidget(const TCreateParams &) { return new QtBridge::TWindow<QWidget>(this, nullptr, Qt::Window); }
-
-void TCustomForm::ApplyParamsToWidget(QWidget *W, const TCreateParams &Params) {
-    if (IsMDIChildWindow()) {
-        // A window inside the main form's client window, framed there.
-        auto *area = qobject_cast<QMdiArea *>(Application->MainForm()->ClientHandle());
-        Qt::WindowFlags sf = Qt::SubWindow | Qt::WindowTitleHint;
-        if (Params.Style & WS_SYSMENU)
-            sf |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-        if (Params.Style & WS_MINIMIZEBOX)
-            sf |= Qt::WindowMinimizeButtonHint;
-        if (Params.Style & WS_MAXIMIZEBOX)
-            sf |= Qt::WindowMaximizeButtonHint;
-        W->setWindowFlags(Qt::Widget);
-        QMdiSubWindow *frame = area->addSubWindow(W, sf);
-        frame->setAttribute(Qt::WA_DeleteOnClose, false);
-        frame->setWindowTitle(FText);
-        frame->installEventFilter(MDIFrameFilter());
-        frame->setProperty("qvForm", QVariant::fromValue(static_cast<void *>(this)));
-        FMDIFrame = frame;
-        if (FMenu)
-            FMenu->AttachTo(W);
-        TScrollingWinControl::ApplyParamsToWidget(W, Params);
-        return;
-    }
-    Qt::WindowFlags f = Qt::Window;
-    if (Params.ExStyle & WS_EX_TOOLWINDOW)
-        f = Qt::Tool;
-    if (FBorderStyle == bsNone)
-        f |= Qt::FramelessWindowHint;
-    else {
-        f |= Qt::WindowTitleHint;
-        if (Params.Style & WS_SYSMENU)
-            f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-        if (Params.Style & WS_MINIMIZEBOX)
-            f |= Qt::WindowMinimizeButtonHint;
-        if ((Params.Style & WS_MAXIMIZEBOX) && FBorderStyle != bsDialog)
-            f |= Qt::WindowMaximizeButtonHint;
-        if (FBorderIcons.Contains(biHelp))
-            f |= Qt::WindowContextHelpButtonHint;
-        if (!(Params.Style & WS_THICKFRAME))
-            f |= Qt::MSWindowsFixedSizeDialogHint;
-    }
-    if (Params.ExStyle & WS_EX_TOPMOST)
-        f |= Qt::WindowStaysOnTopHint;
-    W->setWindowFlags(f);
-    W->setWindowTitle(FText);
-    if (FMenu) {
-        FMenu->AttachTo(W);
-        if (FMenu->MenuBar())
-            FMenu->MenuBar()->setGeometry(0, 0, std::max(0, FWidth - FrameMargins().left() - FrameMargins().right()), 19);
-    }
-    if (!FRegion.isEmpty())
-        W->setMask(FRegion);
-    TScrollingWinControl::ApplyParamsToWidget(W, Params);
-    if (IsDesigning())
-        W->setFocusPolicy(Qt::StrongFocus);
-    if (FFormStyle == fsMDIForm && !IsDesigning()) {
-        auto *area = new QMdiArea();
-        area->setProperty(QtBridge::ForeignWidgetProperty, true);
-        area->setBackground(ColorToQColor(clAppWorkSpace));
-        QPalette pal = area->palette();
-        pal.setColor(QPalette::Dark, ColorToQColor(clBtnShadow));
-        pal.setColor(QPalette::Light, ColorToQColor(clBtnHighlight));
-        pal.setColor(QPalette::Shadow, ColorToQColor(cl3DDkShadow));
-        pal.setColor(QPalette::Midlight, ColorToQColor(cl3DLight));
-        area->setPalette(pal);
-        area->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
-        area->setParent(W);
-        QObject::connect(area, &QMdiArea::subWindowActivated, area, [this](QMdiSubWindow *s) {
-            QtBridge::Guard([&] { MDIActivated(s); });
-        });
-        FClientArea = area;
-        area->show();
-        Realign();
-    }
-}
 
 // Showing -------------------------------------------------------------------------------------------------------
 
@@ -529,44 +452,6 @@ void TCustomForm::PlaceOnScreen() {
     }
 }
 
-void TCustomForm::CMShowingChanged(TMessage &) {
-    if (!FHandle)
-        return;
-    if (FShowing && FMDIFrame) {
-        ApplyBoundsToWindow();
-        FHandle->show();
-        switch (FWindowState) {
-        case wsMinimized: FMDIFrame->showMinimized(); break;
-        case wsMaximized: FMDIFrame->showMaximized(); break;
-        default: FMDIFrame->show(); break;
-        }
-        if (auto *area = qobject_cast<QMdiArea *>(Application->MainForm()->ClientHandle()))
-            area->setActiveSubWindow(static_cast<QMdiSubWindow *>(FMDIFrame.data()));
-        return;
-    }
-    if (FShowing) {
-        PlaceOnScreen();
-        ApplyBoundsToWindow();
-        switch (FWindowState) {
-        case wsMinimized: FHandle->showMinimized(); break;
-        case wsMaximized: FHandle->showMaximized(); break;
-        default: FHandle->show(); break;
-        }
-        if (!IsDesigning() && !QtApplicationIsHeadless()) {
-            FHandle->raise();
-            FHandle->activateWindow();
-        }
-        // Activation follows at once where the platform has no window manager to send it.
-        if (QtApplicationIsHeadless() && !FActive)
-            Perform(WM_ACTIVATE, WA_ACTIVE, 0);
-    } else {
-        if (FActive)
-            Perform(WM_ACTIVATE, WA_INACTIVE, 0);
-        FHandle->hide();
-        if (FMDIFrame)
-            FMDIFrame->hide();
-    }
-}
 
 void TCustomForm::Show() {
     SetVisible(true);
@@ -958,72 +843,6 @@ void TCustomForm::DefaultHandler(TMessage &M) {
     }
 }
 
-// Events of the form's window that are not messages of a control: the window manager's moves and sizes, the close
-// box, activation.
-bool TCustomForm::HandleWindowEvent(QWidget *W, QEvent *e) {
-    QtBridge::IWindow *iw = QtBridge::WindowOf(W);
-    switch (e->type()) {
-    case QEvent::Close:
-        e->ignore();
-        if (!FReleasing)
-            Perform(WM_CLOSE);
-        return true;
-    case QEvent::WindowActivate:
-        if (FMDIFrame)
-            return iw->BaseEvent(e); // an MDI child is activated by its client window
-        if (!FActive)
-            Perform(WM_ACTIVATE, WA_ACTIVE, 0);
-        return iw->BaseEvent(e);
-    case QEvent::WindowDeactivate:
-        if (FMDIFrame)
-            return iw->BaseEvent(e);
-        if (FActive)
-            Perform(WM_ACTIVATE, WA_INACTIVE, 0);
-        return iw->BaseEvent(e);
-    case QEvent::Move:
-    case QEvent::Resize: {
-        bool r = iw->BaseEvent(e);
-        if (FApplyingGeometry || !W->isVisible() || FMDIFrame)
-            return r;
-        QMargins f = FrameMargins();
-        QRect g = W->geometry();
-        QRect outer(g.x() - f.left(), g.y() - f.top(), g.width() + f.left() + f.right(), g.height() + f.top() + f.bottom());
-        if (outer != BoundsQRect()) {
-            TWindowPos wp;
-            wp.hwnd = W;
-            wp.x = outer.x();
-            wp.y = outer.y();
-            wp.cx = outer.width();
-            wp.cy = outer.height();
-            wp.flags = SWP_NOZORDER | SWP_NOACTIVATE;
-            if (outer.topLeft() == QPoint(FLeft, FTop))
-                wp.flags |= SWP_NOMOVE;
-            if (outer.size() == QSize(FWidth, FHeight))
-                wp.flags |= SWP_NOSIZE;
-            if (e->type() == QEvent::Resize) {
-                TRect sizing = QRectToRect(outer);
-                Perform(WM_SIZING, WMSZ_BOTTOMRIGHT, LPARAM(&sizing));
-            }
-            // The window manager has moved it already: the changing notice is for information only.
-            TWindowPos changing = wp;
-            Perform(WM_WINDOWPOSCHANGING, 0, LPARAM(&changing));
-            Perform(WM_WINDOWPOSCHANGED, 0, LPARAM(&wp));
-        }
-        return r;
-    }
-    case QEvent::WindowStateChange: {
-        bool r = iw->BaseEvent(e);
-        Qt::WindowStates s = W->windowState();
-        FWindowState = (s & Qt::WindowMinimized) ? wsMinimized : (s & Qt::WindowMaximized) ? wsMaximized : wsNormal;
-        return r;
-    }
-    default: return iw->BaseEvent(e);
-    }
-}
-
-namespace QtBridge {
-bool FormEvent(TCustomForm *F, QWidget *W, QEvent *e) { return F->HandleWindowEvent(W, e); }
-} // namespace QtBridge
 
 // ---------------------------------------------------------------------------------------------------------------
 // TDataModule.
