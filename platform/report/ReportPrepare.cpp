@@ -19,6 +19,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <unordered_map>
 
 namespace {
@@ -638,7 +639,7 @@ private:
     struct Layout {
         std::vector<TfrPreparedItem> Items;
         std::vector<const TfrMemoView *> Views;
-        // The text of each piece, for memos with a sum in a header.
+        // The text of each piece, for memos filled in later (a sum in a header, [TOTALPAGES]).
         std::vector<std::vector<QString>> Texts;
         Integer Height = 0;
     };
@@ -697,7 +698,7 @@ private:
                 it.Kind = TfrItemKind::Text;
                 Variant single;
                 std::vector<QString> texts;
-                it.Text = MemoText(m, mm, mm.Single ? &single : nullptr, mm.Aggregate ? &texts : nullptr);
+                it.Text = MemoText(m, mm, mm.Single ? &single : nullptr, mm.Aggregate || mm.Deferred ? &texts : nullptr);
                 it.Value = single;
                 it.Font = mm.Font;
                 l.Texts.resize(l.Items.size() + 1);
@@ -790,10 +791,15 @@ private:
             it.Bounds.Right += FLeft;
             it.Bounds.Top += Y;
             it.Bounds.Bottom += Y;
-            if (const TfrMemoView *m = L.Views[i]; m && FMemos[m].Deferred)
-                FDeferred.push_back({pageIndex, Integer(page.Items.size()), m, FPageNo});
-            if (const TfrMemoView *m = L.Views[i]; m && FMemos[m].Aggregate && i < L.Texts.size())
-                FHeaderSums[FPlacing].push_back({pageIndex, Integer(page.Items.size()), m, std::move(L.Texts[i])});
+            if (const TfrMemoView *m = L.Views[i]; m && (FMemos[m].Deferred || FMemos[m].Aggregate)) {
+                const Integer item = Integer(page.Items.size());
+                if (i < L.Texts.size())
+                    FPieceTexts[{pageIndex, item}] = std::move(L.Texts[i]);
+                if (FMemos[m].Deferred)
+                    FDeferred.push_back({pageIndex, item, m, FPageNo});
+                if (FMemos[m].Aggregate)
+                    FHeaderSums[FPlacing].push_back({pageIndex, item, m});
+            }
             page.Items.push_back(std::move(it));
         }
     }
@@ -845,8 +851,33 @@ private:
     struct HeaderSum {
         Integer Page, Item;
         const TfrMemoView *View;
-        std::vector<QString> Texts;
     };
+
+    // A memo filled in later gets only its late pieces evaluated again; the others keep the texts they had when it
+    // was placed, with the row, page and sums of that moment.
+    void RefillPieces(Integer Page, Integer Item, const TfrMemoView *View, bool Piece::*Late) {
+        Memo &mm = FMemos[View];
+        TfrPreparedItem &it = D.Page(Page).Items[size_t(Item)];
+        std::vector<QString> &texts = FPieceTexts[{Page, Item}];
+        texts.resize(mm.Pieces.size());
+        QString out;
+        for (size_t k = 0; k < mm.Pieces.size(); ++k) {
+            Piece &p = mm.Pieces[k];
+            if (p.*Late) {
+                Variant v;
+                try {
+                    v = p.Expr->Evaluate();
+                } catch (Exception &e) {
+                    throw ViewError(View, p.Source, e.Message());
+                }
+                if (mm.Single)
+                    it.Value = v;
+                texts[k] = frFormatValue(v, View->DisplayFormat());
+            }
+            out += texts[k];
+        }
+        it.Text = out;
+    }
 
     // The sums of B's last printed copy get the values counted over its block; the other pieces keep theirs.
     void FillHeaderSums(const TfrBand *B) {
@@ -855,30 +886,8 @@ private:
             return;
         const std::vector<HeaderSum> sums = std::move(found->second);
         FHeaderSums.erase(found);
-        for (const HeaderSum &h : sums) {
-            Memo &mm = FMemos[h.View];
-            TfrPreparedItem &it = D.Page(h.Page).Items[size_t(h.Item)];
-            QString out;
-            size_t k = 0;
-            for (Piece &p : mm.Pieces) {
-                const QString kept = k < h.Texts.size() ? h.Texts[k] : QString();
-                ++k;
-                if (!p.Aggregate) {
-                    out += kept;
-                    continue;
-                }
-                Variant v;
-                try {
-                    v = p.Expr->Evaluate();
-                } catch (Exception &e) {
-                    throw ViewError(h.View, p.Source, e.Message());
-                }
-                if (mm.Single)
-                    it.Value = v;
-                out += frFormatValue(v, h.View->DisplayFormat());
-            }
-            it.Text = out;
-        }
+        for (const HeaderSum &h : sums)
+            RefillPieces(h.Page, h.Item, h.View, &Piece::Aggregate);
     }
 
     // ---------------------------------------------------------------- [TOTALPAGES]
@@ -893,12 +902,8 @@ private:
             return;
         FTotalPages = FPageNo;
         for (const Deferred &d : FDeferred) {
-            TfrPreparedItem &it = D.Page(d.Page).Items[size_t(d.Item)];
             FPageNo = d.PageNo;
-            Memo &mm = FMemos[d.View];
-            Variant single;
-            it.Text = MemoText(d.View, mm, mm.Single ? &single : nullptr, nullptr);
-            it.Value = single;
+            RefillPieces(d.Page, d.Item, d.View, &Piece::Deferred);
         }
         FPageNo = FTotalPages;
     }
@@ -929,6 +934,7 @@ private:
     std::vector<std::unique_ptr<Agg>> FAggs;
     std::unordered_map<const TfrBand *, std::vector<Agg *>> FAggsByWatch, FAggsByScope;
     std::vector<Deferred> FDeferred;
+    std::map<std::pair<Integer, Integer>, std::vector<QString>> FPieceTexts;
     TfrBand *FCompilingBand = nullptr;
     const TfrView *FCompilingView = nullptr;
     QString FCompilingSource;

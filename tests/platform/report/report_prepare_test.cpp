@@ -597,3 +597,26 @@ TEST_F(ReportPrepareTest, SumsInHeadersCountTheBlockBelowThem) {
     EXPECT_DOUBLE_EQ(Items("GHSum")[1]->Value.AsDouble(), 150.0);
     EXPECT_EQ(Texts("GF"), (QStringList{"60", "150", "70"}));
 }
+
+// A memo that also shows [TOTALPAGES] is filled in after the last page, but only that piece: the row's fields, the
+// page number and a header's sum keep what they were where the memo was printed.
+TEST_F(ReportPrepareTest, TotalPagesLeavesTheOtherPiecesOfItsMemoAsPrinted) {
+    AddRows(30, 15);
+    TfrPage *page = SmallPage();
+    auto *gh = Band(page, btGroupHeader, 20, "GroupHeader1");
+    gh->SetCondition(QStringLiteral("[Orders.\"CUSTOMER\"]"));
+    Memo(gh, "GH", "[Orders.\"CUSTOMER\"]: [SUM([Orders.\"AMOUNT\"])], [PAGE#]/[TOTALPAGES]");
+    Memo(Band(page, btMasterData, 20, "MasterData1", "frOrders"), "Row", "[Orders.\"ID\"] [PAGE#]/[TOTALPAGES]");
+    ASSERT_TRUE(report->PrepareReport());
+    const Integer pages = report->PreparedPages()->PageCount();
+    ASSERT_GE(pages, 2);
+    const QStringList heads = Texts("GH");
+    ASSERT_EQ(heads.size(), 2);
+    EXPECT_TRUE(heads[0].startsWith(QStringLiteral("Иванов: 1200, 1/%1").arg(pages))) << heads[0].toStdString();
+    EXPECT_TRUE(heads[1].startsWith(QStringLiteral("Петров: 3450, "))) << heads[1].toStdString();
+    EXPECT_TRUE(heads[1].endsWith(QStringLiteral("/%1").arg(pages)));
+    const QStringList rows = Texts("Row");
+    ASSERT_EQ(rows.size(), 30);
+    EXPECT_EQ(rows[0], QStringLiteral("1 1/%1").arg(pages));
+    EXPECT_TRUE(rows[29].startsWith(QStringLiteral("30 "))) << rows[29].toStdString();
+}
