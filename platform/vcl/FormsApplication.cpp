@@ -17,11 +17,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QFile>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
@@ -32,43 +29,14 @@
 QV_UNIT(Forms)
 
 // ---------------------------------------------------------------------------------------------------------------
-// The Qt application and the globals.
+// The globals.
 
 namespace {
-int GArgc = 1;
-char GArg0[] = "qorvex";
-char *GArgv[] = {GArg0, nullptr};
 TApplication *GApplication = nullptr;
 } // namespace
 
 TScreen *FormsShared::GScreen = nullptr;
 using FormsShared::GScreen;
-
-void EnsureQtApplication() {
-    if (QCoreApplication::instance()) {
-        RegisterStandardClasses();
-        return;
-    }
-    static QByteArray exe = [] {
-        QFile f(QStringLiteral("/proc/self/exe"));
-        QFileInfo fi(QStringLiteral("/proc/self/exe"));
-        return fi.symLinkTarget().toLocal8Bit();
-    }();
-    if (!exe.isEmpty())
-        GArgv[0] = exe.data();
-    // Forms are placed at their Left and Top and report their moves: on an X display that takes the xcb plugin
-    // (a Wayland session would place them itself). An explicit choice is kept.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    QtBridge::NewApplication(GArgc, GArgv);
-    RegisterStandardClasses();
-}
-
-bool QtApplicationIsHeadless() {
-    EnsureQtApplication();
-    const QString p = QGuiApplication::platformName();
-    return p == QLatin1String("offscreen") || p == QLatin1String("minimal");
-}
 
 TApplication *TApplicationRef::operator->() const { return *this; }
 TApplicationRef::operator TApplication *() const {
@@ -110,16 +78,6 @@ void THintWindow::CreateParams(TCreateParams &Params) {
     Params.WndParent = nullptr;
 }
 
-QWidget *THintWindow::CreateWidget(const TCreateParams &) {
-    // The mouse goes through a hint to what lies under it, so a hint shown under the mouse does not take the
-    // mouse away from the control that showed it.
-    auto *w = new QtBridge::TWindow<QWidget>(this, nullptr,
-                                              Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                                                  Qt::WindowTransparentForInput);
-    w->setAttribute(Qt::WA_ShowWithoutActivating);
-    w->setFocusPolicy(Qt::NoFocus);
-    return w;
-}
 
 QPoint THintWindow::ClientOriginQ() const {
     QMargins m = NonClientMargins();
@@ -225,28 +183,6 @@ TScreen::TScreen(TComponent *AOwner)
       FIconFont(std::make_unique<TFont>()) {}
 TScreen::~TScreen() = default;
 
-Integer TScreen::Width() const {
-    QScreen *s = QGuiApplication::primaryScreen();
-    return s ? s->geometry().width() : 1024;
-}
-Integer TScreen::Height() const {
-    QScreen *s = QGuiApplication::primaryScreen();
-    return s ? s->geometry().height() : 768;
-}
-TRect TScreen::WorkAreaRect() const {
-    QScreen *s = QGuiApplication::primaryScreen();
-    return s ? QRectToRect(s->availableGeometry()) : Bounds(0, 0, 1024, 768);
-}
-TStrings *TScreen::Fonts() {
-    if (!FFonts) {
-        FFonts = std::make_unique<TStringList>();
-        QStringList fams = QFontDatabase::families();
-        fams.sort(Qt::CaseInsensitive);
-        for (const QString &f : fams)
-            FFonts->Add(f);
-    }
-    return FFonts.get();
-}
 void TScreen::SetCursor(TCursor v) {
     if (v == FCursor)
         return;
@@ -324,7 +260,7 @@ void TApplication::Initialize() { EnsureQtApplication(); }
 
 QString TApplication::ExeName() const {
     QString p = QCoreApplication::applicationFilePath();
-    return p.isEmpty() ? QString::fromLocal8Bit(GArgv[0]) : p;
+    return p.isEmpty() ? QString::fromLocal8Bit(FormsShared::ProgramArg0()) : p;
 }
 
 QString TApplication::Title() const {

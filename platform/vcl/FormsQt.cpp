@@ -1,17 +1,23 @@
 // The forms' windows: the widget a form is made of, how its border, icons, menu and MDI client window reach that
-// widget, showing and hiding it, and the window manager's events on it. The class library's side of the forms is in
-// Forms*.cpp.
+// widget, showing and hiding it, and the window manager's events on it; the Qt application, the hint window's
+// widget and what the screen reports. The class library's side of the forms is in Forms*.cpp.
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/FormsShared.h"
 
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/QtBridge.h"
 #include "platform/vcl/WinApi.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QScreen>
 
 using FormsShared::MDIFrameFilter;
 
@@ -201,3 +207,77 @@ bool TCustomForm::HandleWindowEvent(QWidget *W, QEvent *e) {
 namespace QtBridge {
 bool FormEvent(TCustomForm *F, QWidget *W, QEvent *e) { return F->HandleWindowEvent(W, e); }
 } // namespace QtBridge
+
+// ---------------------------------------------------------------------------------------------------------------
+// The Qt application.
+
+namespace {
+// The arguments the Qt application is made with: the program's own path, found once.
+int GArgc = 1;
+char GArg0[] = "qorvex";
+char *GArgv[] = {GArg0, nullptr};
+} // namespace
+
+const char *FormsShared::ProgramArg0() { return GArgv[0]; }
+
+void EnsureQtApplication() {
+    if (QCoreApplication::instance()) {
+        RegisterStandardClasses();
+        return;
+    }
+    static QByteArray exe = [] {
+        QFileInfo fi(QStringLiteral("/proc/self/exe"));
+        return fi.symLinkTarget().toLocal8Bit();
+    }();
+    if (!exe.isEmpty())
+        GArgv[0] = exe.data();
+    // Forms are placed at their Left and Top and report their moves: on an X display that takes the xcb plugin
+    // (a Wayland session would place them itself). An explicit choice is kept.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    QtBridge::NewApplication(GArgc, GArgv);
+    RegisterStandardClasses();
+}
+
+bool QtApplicationIsHeadless() {
+    EnsureQtApplication();
+    const QString p = QGuiApplication::platformName();
+    return p == QLatin1String("offscreen") || p == QLatin1String("minimal");
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The hint window's widget and the screen's own values.
+
+QWidget *THintWindow::CreateWidget(const TCreateParams &) {
+    // The mouse goes through a hint to what lies under it, so a hint shown under the mouse does not take the
+    // mouse away from the control that showed it.
+    auto *w = new QtBridge::TWindow<QWidget>(this, nullptr,
+                                              Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                                  Qt::WindowTransparentForInput);
+    w->setAttribute(Qt::WA_ShowWithoutActivating);
+    w->setFocusPolicy(Qt::NoFocus);
+    return w;
+}
+
+Integer TScreen::Width() const {
+    QScreen *s = QGuiApplication::primaryScreen();
+    return s ? s->geometry().width() : 1024;
+}
+Integer TScreen::Height() const {
+    QScreen *s = QGuiApplication::primaryScreen();
+    return s ? s->geometry().height() : 768;
+}
+TRect TScreen::WorkAreaRect() const {
+    QScreen *s = QGuiApplication::primaryScreen();
+    return s ? QRectToRect(s->availableGeometry()) : Bounds(0, 0, 1024, 768);
+}
+TStrings *TScreen::Fonts() {
+    if (!FFonts) {
+        FFonts = std::make_unique<TStringList>();
+        QStringList fams = QFontDatabase::families();
+        fams.sort(Qt::CaseInsensitive);
+        for (const QString &f : fams)
+            FFonts->Add(f);
+    }
+    return FFonts.get();
+}

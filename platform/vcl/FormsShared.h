@@ -8,4 +8,6 @@ namespace FormsShared {
 extern TScreen *GScreen;
 // The one filter that hands an MDI child's frame events to its form.
 QObject *MDIFrameFilter();
+// The program's path the Qt application was made with.
+const char *ProgramArg0();
 } // namespace FormsShared
