@@ -8,6 +8,8 @@
 #include "platform/vcl/WinApi.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QElapsedTimer>
@@ -1182,6 +1184,13 @@ QApplication *NewApplication(int &Argc, char **Argv) {
         pal.setColor(QPalette::Disabled, role, sys(COLOR_GRAYTEXT));
     QApplication::setPalette(pal);
     QApplication::setFont(TFont().QtFont());
+    // Qt's own windows (file and print dialogs, a line edit's menu) speak the program's language, Russian, when
+    // Qt's translations are installed.
+    auto *translator = new QTranslator(app);
+    if (translator->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
     return app;
 }
 

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLibraryInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -140,6 +141,14 @@ TEST(PaletteDialogs, SaveDialogAsksBeforeOverwriting) {
     save.SetOptions(TOpenOptions{});
     EXPECT_TRUE(save.Execute());
     EXPECT_EQ(asked, 2);
+}
+
+// The file and print dialogs are Qt's own: they speak Russian as the program's own dialogs do.
+TEST(PaletteDialogs, QtsOwnDialogsSpeakTheProgramsLanguage) {
+    if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ru.qm")))
+        GTEST_SKIP() << "Qt's translations are not installed";
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Перейти к:"));
 }
 
 TEST(PaletteDialogs, FontAndColorDialogsTakeTheHooksAnswer) {
