@@ -4,6 +4,7 @@
 
 #include "platform/classes/Filer.h"
 #include "platform/db/DBErrors.h"
+#include "platform/rtl/SysLocale.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdPublish.h"
@@ -730,9 +731,13 @@ bool TGridDataLink::DefaultFields() const {
 }
 
 void TGridDataLink::Reset() {
-    if (FModified)
+    if (FModified) {
         RecordChanged(nullptr);
-    else if (DataSet())
+        // A Korean desktop leaves the editor alone on record changes (they come in the midst of compositions);
+        // Esc is the user's own taking back of the typing, so the editor shows the field's text again there too.
+        if (FGrid && PrimaryLanguageKorean())
+            FGrid->RefreshEditorText();
+    } else if (DataSet())
         DataSet()->Cancel();
 }
 
@@ -1052,22 +1057,14 @@ void RegisterIndicatorResources() {
         TBitmap::RegisterResource(QString::fromLatin1(KIndicatorNames[i]), IndicatorPainter(i));
 }
 
-// The system's primary language is taken from the desktop locale: Korean asks for the editor always shown.
-bool PrimaryLanguageKorean() {
-    for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG"})
-        if (const char *lang = std::getenv(name); lang && *lang)
-            return std::strncmp(lang, "ko", 2) == 0;
-    return false;
-}
 } // namespace
 
-// Chinese, Japanese or Korean desktop locale: only there the grid steers input methods.
+bool PrimaryLanguageKorean() {
+    return SysLocale().PriLangID == LANG_KOREAN;
+}
+
 bool FarEastLocale() {
-    for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG"})
-        if (const char *lang = std::getenv(name); lang && *lang)
-            return std::strncmp(lang, "ko", 2) == 0 || std::strncmp(lang, "ja", 2) == 0 ||
-                   std::strncmp(lang, "zh", 2) == 0;
-    return false;
+    return SysLocale().FarEast;
 }
 
 // ---------------------------------------------------------------------------------------------------------------

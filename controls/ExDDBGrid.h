@@ -394,6 +394,8 @@ public:
     virtual void Scroll(Integer Distance);
     void DataChanged();
     void RecordChanged(TField *Field);
+    // The editor takes the selected field's text again when that differs from what it holds.
+    void RefreshEditorText();
     void EditingChanged();
     void UpdateData();
     void UpdateActive();
@@ -515,5 +517,7 @@ public:
 
 // Registers the data grid's classes for form texts (once).
 void RegisterExDDBGridClasses();
-// A Chinese, Japanese or Korean desktop locale (LC_ALL, LC_MESSAGES, LANG).
+// A Chinese, Japanese or Korean desktop locale (SysLocale).
 bool FarEastLocale();
+// The system's primary language is Korean (SysLocale): new grids show the editor always, record changes leave it.
+bool PrimaryLanguageKorean();

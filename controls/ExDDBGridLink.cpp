@@ -136,8 +136,16 @@ void TExCustomDDBGrid::RecordChanged(TField *Field) {
         }
     } else
         Invalidate();
+    // On a Korean desktop the editor is left alone: a refresh would break the composition under way.
+    if (PrimaryLanguageKorean())
+        return;
+    if (!Field || Field == SelectedField())
+        RefreshEditorText();
+}
+
+void TExCustomDDBGrid::RefreshEditorText() {
     TField *sel = SelectedField();
-    if ((!Field || Field == sel) && sel && sel->Text() != FEditorText) {
+    if (sel && sel->Text() != FEditorText) {
         InvalidateEditor();
         if (InplaceEditor())
             InplaceEditor()->Deselect();

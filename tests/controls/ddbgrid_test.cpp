@@ -752,6 +752,61 @@ TEST_F(GridFixture, DesignHitTestAllowsSizingOnlyForKeptWidths) {
     EXPECT_EQ(ask((c.Left + c.Right) / 2, Grid->CellRect(1, 2).Top + 3), 0) << "a data cell";
 }
 
+// The desktop's locale for one test; the grid asks for it whenever it decides.
+struct LocaleFor {
+    QByteArray Old;
+    explicit LocaleFor(const char *Name) : Old(qgetenv("LC_ALL")) { qputenv("LC_ALL", Name); }
+    ~LocaleFor() { Old.isEmpty() ? qunsetenv("LC_ALL") : qputenv("LC_ALL", Old); }
+};
+
+// A record change refreshes the open editor with the field's new text, except on a Korean desktop, where it would
+// break the composition under way; Esc there still takes the typing back.
+TEST_F(GridFixture, RecordChangesRefreshTheEditorExceptOnAKoreanDesktop) {
+    struct Case {
+        const char *Locale;
+        unsigned Options;      // of a new grid
+        bool FollowsTheRecord; // the editor shows a text the program put into the field
+    };
+    for (const Case k : {Case{"ru_RU.UTF-8", 829, true}, Case{"ko_KR.UTF-8", 831, false},
+                         Case{"kok_IN", 829, true}}) { // Konkani is not Korean
+        SCOPED_TRACE(k.Locale);
+        LocaleFor locale(k.Locale);
+        auto *grid = new TExDDBGrid(Form);
+        EXPECT_EQ(grid->DBOptions().Bits(), k.Options);
+        grid->SetParent(Form);
+        grid->SetBounds(0, 0, 460, 300);
+        grid->SetDataSource(src.get());
+        Form->SetActiveControl(grid);
+        QApplication::processEvents();
+        ds->First();
+        grid->SetSelectedIndex(1);
+        grid->SetEditorMode(true);
+        ASSERT_NE(grid->InplaceEditor(), nullptr);
+        ASSERT_EQ(grid->InplaceEditor()->Text(), QStringLiteral("name 1"));
+        ds->Edit();
+        ds->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("by the program"));
+        EXPECT_EQ(grid->InplaceEditor()->Text(), k.FollowsTheRecord ? QStringLiteral("by the program")
+                                                                     : QStringLiteral("name 1"));
+        ds->Cancel();
+        // Typing, then Esc: the editor shows the field's text again on every desktop.
+        grid->SetEditorMode(true);
+        grid->InplaceEditor()->SelectAll();
+        Key(Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        ASSERT_EQ(grid->InplaceEditor()->Text(), QStringLiteral("x"));
+        Key(Qt::Key_Escape);
+        if (grid->InplaceEditor()->Visible())
+            EXPECT_EQ(grid->InplaceEditor()->Text(), QStringLiteral("name 1"));
+        else
+            EXPECT_EQ(k.Options, 829u) << "only an editor not always shown may go with Esc";
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("name 1"));
+        Key(Qt::Key_Escape);
+        ds->Cancel();
+        grid->SetDataSource(nullptr);
+        delete grid;
+        QApplication::processEvents();
+    }
+}
+
 // On a far-eastern desktop the grid's input method follows the selected column where the column sets one.
 TEST_F(GridFixture, FarEastInputMethodFollowsTheSelectedColumn) {
     const QByteArray old = qgetenv("LC_ALL");
