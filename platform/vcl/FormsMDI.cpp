@@ -13,8 +13,6 @@
 #include "platform/vcl/WinActions.h"
 #include "platform/vcl/WinApi.h"
 
-#include <QEvent>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 
 #include <cstdio>
@@ -24,22 +22,6 @@ QV_UNIT(Forms)
 
 // MDI ----------------------------------------------------------------------------------------------------------
 
-namespace {
-// Hands an MDI child's frame events to its form.
-class TMDIFrameFilter : public QObject {
-public:
-    bool eventFilter(QObject *o, QEvent *e) override {
-        if (auto *f = static_cast<TCustomForm *>(o->property("qvForm").value<void *>()))
-            QtBridge::Guard([&] { f->MDIFrameEvent(e); });
-        return false;
-    }
-};
-} // namespace
-
-QObject *FormsShared::MDIFrameFilter() {
-    static TMDIFrameFilter filter;
-    return &filter;
-}
 using FormsShared::MDIFrameFilter;
 
 QWidget *TCustomForm::MDIFrame() const { return FMDIFrame.data(); }
@@ -54,17 +36,6 @@ QWidget *TCustomForm::ClientHandle() const {
     return FClientArea;
 }
 
-std::vector<TCustomForm *> TCustomForm::MDIChildList() const {
-    std::vector<TCustomForm *> out;
-    auto *area = qobject_cast<QMdiArea *>(FClientArea.data());
-    if (!area)
-        return out;
-    const QList<QMdiSubWindow *> subs = area->subWindowList(QMdiArea::StackingOrder);
-    for (auto it = subs.rbegin(); it != subs.rend(); ++it)
-        if (auto *f = dynamic_cast<TCustomForm *>(FindControl((*it)->widget())))
-            out.push_back(f);
-    return out;
-}
 
 Integer TCustomForm::MDIChildCount() const { return Integer(MDIChildList().size()); }
 
@@ -75,11 +46,6 @@ TCustomForm *TCustomForm::MDIChildren(Integer Index) const {
     return list[size_t(Index)];
 }
 
-TCustomForm *TCustomForm::ActiveMDIChild() const {
-    auto *area = qobject_cast<QMdiArea *>(FClientArea.data());
-    QMdiSubWindow *s = area ? area->currentSubWindow() : nullptr;
-    return s ? dynamic_cast<TCustomForm *>(FindControl(s->widget())) : nullptr;
-}
 
 void TCustomForm::Cascade() {
     if (FClientArea)
@@ -88,30 +54,6 @@ void TCustomForm::Cascade() {
 void TCustomForm::Tile() {
     if (FClientArea)
         TileMDIChildren(this, tbHorizontal);
-}
-void TCustomForm::Next() {
-    if (auto *area = qobject_cast<QMdiArea *>(FClientArea.data()))
-        area->activateNextSubWindow();
-}
-void TCustomForm::Previous() {
-    if (auto *area = qobject_cast<QMdiArea *>(FClientArea.data()))
-        area->activatePreviousSubWindow();
-}
-
-// Minimised children in a row along the bottom of the client window, from the left.
-void TCustomForm::ArrangeIcons() {
-    auto *area = qobject_cast<QMdiArea *>(FClientArea.data());
-    if (!area)
-        return;
-    int x = 0;
-    const int bottom = area->viewport()->height();
-    const QList<QMdiSubWindow *> subs = area->subWindowList(QMdiArea::CreationOrder);
-    for (QMdiSubWindow *s : subs) {
-        if (!s->isMinimized() || !s->isVisible())
-            continue;
-        s->move(x, bottom - s->height());
-        x += s->width();
-    }
 }
 
 void TCustomForm::MDIActivated(QWidget *Frame) {
@@ -160,55 +102,6 @@ void TCustomForm::DestroyWnd() {
     }
 }
 
-// Moves and resizes of an MDI child's frame (the user dragging it, the client window arranging it).
-void TCustomForm::MDIFrameEvent(QEvent *e) {
-    if (!FMDIFrame)
-        return;
-    switch (e->type()) {
-    case QEvent::Move:
-    case QEvent::Resize: {
-        if (FApplyingGeometry || !FMDIFrame->isVisible())
-            return;
-        const QRect outer = FMDIFrame->geometry();
-        if (outer == BoundsQRect())
-            return;
-        TWindowPos wp;
-        wp.hwnd = FHandle;
-        wp.x = outer.x();
-        wp.y = outer.y();
-        wp.cx = outer.width();
-        wp.cy = outer.height();
-        wp.flags = SWP_NOZORDER | SWP_NOACTIVATE;
-        if (outer.topLeft() == QPoint(FLeft, FTop))
-            wp.flags |= SWP_NOMOVE;
-        if (outer.size() == QSize(FWidth, FHeight))
-            wp.flags |= SWP_NOSIZE;
-        Perform(WM_WINDOWPOSCHANGED, 0, LPARAM(&wp));
-        return;
-    }
-    case QEvent::WindowStateChange: {
-        Qt::WindowStates s = FMDIFrame->windowState();
-        FWindowState = (s & Qt::WindowMinimized) ? wsMinimized : (s & Qt::WindowMaximized) ? wsMaximized : wsNormal;
-        return;
-    }
-    default: return;
-    }
-}
-
-void TCustomForm::SetNativeText(const QString &v) {
-    if (FHandle)
-        FHandle->setWindowTitle(v);
-}
-
-void TCustomForm::SetWindowRegion(const QRegion &Region) {
-    FRegion = Region;
-    if (FHandle) {
-        if (Region.isEmpty())
-            FHandle->clearMask();
-        else
-            FHandle->setMask(Region);
-    }
-}
 
 void TCustomForm::SetBorderStyle(TFormBorderStyle v) {
     if (v == FBorderStyle)

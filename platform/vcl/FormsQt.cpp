@@ -1,6 +1,7 @@
 // The forms' windows: the widget a form is made of, how its border, icons, menu and MDI client window reach that
-// widget, showing and hiding it, and the window manager's events on it; the Qt application, the hint window's
-// widget and what the screen reports. The class library's side of the forms is in Forms*.cpp.
+// widget, showing and hiding it, and the window manager's events on it; the MDI client window's frames and
+// children; the Qt application, the hint window's widget and what the screen reports. The class library's side of
+// the forms is in Forms*.cpp.
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/FormsShared.h"
 
@@ -207,6 +208,120 @@ bool TCustomForm::HandleWindowEvent(QWidget *W, QEvent *e) {
 namespace QtBridge {
 bool FormEvent(TCustomForm *F, QWidget *W, QEvent *e) { return F->HandleWindowEvent(W, e); }
 } // namespace QtBridge
+
+// ---------------------------------------------------------------------------------------------------------------
+// The MDI client window: its frames' events, the children in it, activating and arranging them, a form's title and
+// outline on its window.
+
+namespace {
+// Hands an MDI child's frame events to its form.
+class TMDIFrameFilter : public QObject {
+public:
+    bool eventFilter(QObject *o, QEvent *e) override {
+        if (auto *f = static_cast<TCustomForm *>(o->property("qvForm").value<void *>()))
+            QtBridge::Guard([&] { f->MDIFrameEvent(e); });
+        return false;
+    }
+};
+} // namespace
+
+QObject *FormsShared::MDIFrameFilter() {
+    static TMDIFrameFilter filter;
+    return &filter;
+}
+
+std::vector<TCustomForm *> TCustomForm::MDIChildList() const {
+    std::vector<TCustomForm *> out;
+    auto *area = qobject_cast<QMdiArea *>(FClientArea.data());
+    if (!area)
+        return out;
+    const QList<QMdiSubWindow *> subs = area->subWindowList(QMdiArea::StackingOrder);
+    for (auto it = subs.rbegin(); it != subs.rend(); ++it)
+        if (auto *f = dynamic_cast<TCustomForm *>(FindControl((*it)->widget())))
+            out.push_back(f);
+    return out;
+}
+
+TCustomForm *TCustomForm::ActiveMDIChild() const {
+    auto *area = qobject_cast<QMdiArea *>(FClientArea.data());
+    QMdiSubWindow *s = area ? area->currentSubWindow() : nullptr;
+    return s ? dynamic_cast<TCustomForm *>(FindControl(s->widget())) : nullptr;
+}
+
+void TCustomForm::Next() {
+    if (auto *area = qobject_cast<QMdiArea *>(FClientArea.data()))
+        area->activateNextSubWindow();
+}
+void TCustomForm::Previous() {
+    if (auto *area = qobject_cast<QMdiArea *>(FClientArea.data()))
+        area->activatePreviousSubWindow();
+}
+
+// Minimised children in a row along the bottom of the client window, from the left.
+void TCustomForm::ArrangeIcons() {
+    auto *area = qobject_cast<QMdiArea *>(FClientArea.data());
+    if (!area)
+        return;
+    int x = 0;
+    const int bottom = area->viewport()->height();
+    const QList<QMdiSubWindow *> subs = area->subWindowList(QMdiArea::CreationOrder);
+    for (QMdiSubWindow *s : subs) {
+        if (!s->isMinimized() || !s->isVisible())
+            continue;
+        s->move(x, bottom - s->height());
+        x += s->width();
+    }
+}
+
+// Moves and resizes of an MDI child's frame (the user dragging it, the client window arranging it).
+void TCustomForm::MDIFrameEvent(QEvent *e) {
+    if (!FMDIFrame)
+        return;
+    switch (e->type()) {
+    case QEvent::Move:
+    case QEvent::Resize: {
+        if (FApplyingGeometry || !FMDIFrame->isVisible())
+            return;
+        const QRect outer = FMDIFrame->geometry();
+        if (outer == BoundsQRect())
+            return;
+        TWindowPos wp;
+        wp.hwnd = FHandle;
+        wp.x = outer.x();
+        wp.y = outer.y();
+        wp.cx = outer.width();
+        wp.cy = outer.height();
+        wp.flags = SWP_NOZORDER | SWP_NOACTIVATE;
+        if (outer.topLeft() == QPoint(FLeft, FTop))
+            wp.flags |= SWP_NOMOVE;
+        if (outer.size() == QSize(FWidth, FHeight))
+            wp.flags |= SWP_NOSIZE;
+        Perform(WM_WINDOWPOSCHANGED, 0, LPARAM(&wp));
+        return;
+    }
+    case QEvent::WindowStateChange: {
+        Qt::WindowStates s = FMDIFrame->windowState();
+        FWindowState = (s & Qt::WindowMinimized) ? wsMinimized : (s & Qt::WindowMaximized) ? wsMaximized : wsNormal;
+        return;
+    }
+    default: return;
+    }
+}
+
+void TCustomForm::SetNativeText(const QString &v) {
+    if (FHandle)
+        FHandle->setWindowTitle(v);
+}
+
+void TCustomForm::SetWindowRegion(const QRegion &Region) {
+    FRegion = Region;
+    if (FHandle) {
+        if (Region.isEmpty())
+            FHandle->clearMask();
+        else
+            FHandle->setMask(Region);
+    }
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 // The Qt application.
