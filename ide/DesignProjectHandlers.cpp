@@ -285,8 +285,11 @@ TPropertyEditorClass TDesProjectForm::InspectorGetEditorClass(PPropInfo PropInfo
         return EditorClassOf<TMenuEditor>();
     if (typeName == QLatin1String("TImageIndex"))
         return EditorClassOf<TImageIndexProperty>();
-    // TConditions, TAutoUpdateOptions and the SQL texts have editors of their own that are not built in yet: the
-    // inspector's choice stands.
+    if (typeName == QLatin1String("TConditions"))
+        return IsKindOf(Obj, "TFIBDataSet") ? EditorClassOf<TConditionsProperty>() : nullptr;
+    if (typeName == QLatin1String("TAutoUpdateOptions"))
+        return IsKindOf(Obj, "TpFIBDataSet") ? EditorClassOf<TFIBAutoUpdOptProperty>() : nullptr;
+    // The SQL texts have an editor of their own that is not built in yet: the inspector's choice stands.
     return nullptr;
 }
 

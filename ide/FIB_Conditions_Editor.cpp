@@ -8,6 +8,7 @@
 #include "platform/db/Fields.h"
 #include "platform/fib/FIBDataSet.h"
 #include "platform/fib/FIBDatabase.h"
+#include "platform/fib/FIBDesignDialogs.h"
 #include "platform/fib/FIBQuery.h"
 
 #include <memory>
@@ -97,4 +98,13 @@ void TFIBStoredProcNameProperty::FillValueList(QStringList &List) {
     List << ReadCatalogNames(proc->Database(),
                              QStringLiteral("select rdb$procedure_name from rdb$procedures where rdb$package_name is "
                                             "null and coalesce(rdb$system_flag, 0) = 0"));
+}
+
+void TConditionsProperty::PerformEdit() {
+    // The dialog stores into the list on OK and marks nothing modified.
+    EditConditions(dynamic_cast<TConditions *>(GetObjectProp(EntryObject(0), Entry(0).PropInfo)));
+}
+
+void TFIBAutoUpdOptProperty::PerformEdit() {
+    EditAutoUpdateOptions(dynamic_cast<TFIBCustomDataSet *>(InstanceAt(0)));
 }

@@ -34,3 +34,20 @@ public:
     TEditorFlags EditorFlags() override { return 41; }
     void FillValueList(QStringList &List) override;
 };
+
+// The Conditions row of a pack dataset: the ellipsis opens the pack's "Edit Conditions", which writes the list
+// itself when closed with OK.
+class TConditionsProperty : public TStringsProperty {
+public:
+    using TStringsProperty::TStringsProperty;
+    void PerformEdit() override;
+};
+
+// The AutoUpdateOptions row: expands into the options, cannot be typed into, and its ellipsis opens the pack's
+// options dialog for the first inspected dataset.
+class TFIBAutoUpdOptProperty : public TClassProperty {
+public:
+    using TClassProperty::TClassProperty;
+    TEditorFlags EditorFlags() override { return 78; }
+    void PerformEdit() override;
+};

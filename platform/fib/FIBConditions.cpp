@@ -1,5 +1,6 @@
 #include "platform/fib/FIBConditions.h"
 
+#include "platform/classes/Filer.h"
 #include "platform/fib/FIBDataSet.h"
 
 #include <QRegularExpression>
@@ -74,6 +75,38 @@ void TConditions::Assign(TPersistent *Source) {
         AddCondition(src->Names(i), src->ValueFromIndex(i), c ? c->Enabled() : true);
     }
     EndUpdate();
+}
+
+void TConditions::InsertItem(Integer Index, const QString &S, TObject *AObject) {
+    if (!AObject) {
+        const qsizetype eq = S.indexOf(QLatin1Char('='));
+        AObject = new TCondition(this, eq >= 0 ? S.left(eq) : S);
+    }
+    TStringList::InsertItem(Index, S, AObject);
+}
+
+void TConditions::DefineProperties(TFiler *Filer) {
+    TStringList::DefineProperties(Filer);
+    QStringList disabled;
+    for (Integer i = 0; i < Count(); ++i)
+        if (auto *c = dynamic_cast<TCondition *>(GetObject(i)); c && !c->Enabled())
+            disabled << c->Name();
+    Filer->DefineProperty(
+        QStringLiteral("Disabled"),
+        [this](TReader *Reader) {
+            Reader->ReadListBegin();
+            while (!Reader->EndOfList())
+                if (TCondition *c = ByName(Reader->ReadString()))
+                    c->SetEnabled(false);
+            Reader->ReadListEnd();
+        },
+        [disabled](TWriter *Writer) {
+            Writer->WriteListBegin();
+            for (const QString &n : disabled)
+                Writer->WriteString(n);
+            Writer->WriteListEnd();
+        },
+        !disabled.isEmpty());
 }
 
 TCondition *TConditions::ByName(const QString &Name) const {

@@ -41,6 +41,12 @@ public:
     void Delete(Integer Index) override;
     // Copies the lines and makes conditions of its own (the source keeps its condition objects).
     void Assign(TPersistent *Source) override;
+    // The lines as "Strings", then the names of the switched-off conditions as "Disabled" (only when there are).
+    void DefineProperties(TFiler *Filer) override;
+
+protected:
+    // Every line is a condition, however it was added (a form text's lines, SetText, Add).
+    void InsertItem(Integer Index, const QString &S, TObject *AObject) override;
 
 private:
     friend class TCondition;
