@@ -1,12 +1,7 @@
 #include "platform/vcl/Dialogs.h"
 
+#include "platform/vcl/DialogsShared.h"
 #include "platform/vcl/Forms.h"
-
-#include <QApplication>
-#include <QInputDialog>
-#include <QMessageBox>
-#include <QPointer>
-#include <QPushButton>
 
 #include <cstdio>
 
@@ -24,45 +19,6 @@ void ToStderr(const QString &Caption, const QString &Text) {
         return;
     std::fprintf(stderr, "%s: %s\n", Caption.toLocal8Bit().constData(), Text.toLocal8Bit().constData());
     std::fflush(stderr);
-}
-
-QMessageBox::Icon IconOf(Cardinal Type) {
-    switch (Type & MB_ICONMASK) {
-    case MB_ICONHAND: return QMessageBox::Critical;
-    case MB_ICONQUESTION: return QMessageBox::Question;
-    case MB_ICONEXCLAMATION: return QMessageBox::Warning;
-    case MB_ICONASTERISK: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
-    }
-}
-
-// Shows a box with the given buttons; returns the index of the button pressed (Escape: CancelIndex, -1 none).
-int RunBox(const QString &Caption, const QString &Text, QMessageBox::Icon Icon, const QStringList &Buttons,
-           int DefaultIndex, int CancelIndex) {
-    if (TControl *cap = GetCaptureControl())
-        cap->Perform(WM_CANCELMODE);
-    QMessageBox box;
-    box.setWindowTitle(Caption);
-    box.setText(Text);
-    box.setIcon(Icon);
-    std::vector<QPushButton *> buttons;
-    for (const QString &t : Buttons)
-        buttons.push_back(box.addButton(t, QMessageBox::ActionRole));
-    if (DefaultIndex >= 0 && DefaultIndex < int(buttons.size()))
-        box.setDefaultButton(buttons[size_t(DefaultIndex)]);
-    if (CancelIndex >= 0 && CancelIndex < int(buttons.size()))
-        box.setEscapeButton(buttons[size_t(CancelIndex)]);
-    // The window the box came from is active again when it closes, as its owner is on Win32.
-    const QPointer<QWidget> owner = QApplication::activeWindow();
-    Application->ModalStarted();
-    box.exec();
-    Application->ModalFinished();
-    if (owner && owner->isVisible())
-        owner->activateWindow();
-    for (size_t i = 0; i < buttons.size(); ++i)
-        if (box.clickedButton() == buttons[i])
-            return int(i);
-    return CancelIndex;
 }
 
 } // namespace
@@ -126,7 +82,7 @@ Integer MessageBox(HWND, const QString &Text, const QString &Caption, Cardinal T
     for (size_t i = 0; i < results.size(); ++i)
         if (results[i] == IDCANCEL || (results.size() == 1))
             cancel = int(i);
-    int pressed = RunBox(Caption, Text, IconOf(Type), texts, def, cancel);
+    int pressed = DialogsShared::RunBox(Caption, Text, Type, texts, def, cancel);
     if (pressed < 0)
         return IDCANCEL;
     return results[size_t(pressed)];
@@ -213,12 +169,12 @@ Integer MessageDlgPos(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Bu
         return Hook()(req);
     if (headless)
         return req.DefaultResult;
-    QMessageBox::Icon icon = DlgType == mtWarning       ? QMessageBox::Warning
-                             : DlgType == mtError        ? QMessageBox::Critical
-                             : DlgType == mtInformation  ? QMessageBox::Information
-                             : DlgType == mtConfirmation ? QMessageBox::Question
-                                                         : QMessageBox::NoIcon;
-    int pressed = RunBox(req.Caption, Msg, icon, req.ButtonTexts, def, cancel);
+    const Cardinal icon = DlgType == mtWarning       ? MB_ICONEXCLAMATION
+                          : DlgType == mtError        ? MB_ICONHAND
+                          : DlgType == mtInformation  ? MB_ICONASTERISK
+                          : DlgType == mtConfirmation ? MB_ICONQUESTION
+                                                      : 0;
+    int pressed = DialogsShared::RunBox(req.Caption, Msg, icon, req.ButtonTexts, def, cancel);
     if (pressed < 0)
         return mrCancel;
     return BtnResult(order[size_t(pressed)]);
@@ -259,18 +215,8 @@ bool InputQuery(const QString &ACaption, const QString &APrompt, QString &Value)
         r = Hook()(req);
     else if (headless)
         r = mrOk;
-    else {
-        QInputDialog dlg;
-        dlg.setWindowTitle(ACaption);
-        dlg.setLabelText(APrompt);
-        dlg.setTextValue(Value);
-        dlg.setOkButtonText(QStringLiteral("ОК"));
-        dlg.setCancelButtonText(QStringLiteral("Отмена"));
-        Application->ModalStarted();
-        r = dlg.exec() == QDialog::Accepted ? mrOk : mrCancel;
-        Application->ModalFinished();
-        v = dlg.textValue();
-    }
+    else
+        r = DialogsShared::RunInputBox(ACaption, APrompt, v) ? mrOk : mrCancel;
     if (r == mrOk || r == IDOK) {
         Value = v;
         return true;
