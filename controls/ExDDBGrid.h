@@ -429,6 +429,9 @@ public:
     // grid row (widened over the columns sharing that ancestor), and the expand area at a title's right end.
     ExDDBGrid::TColumn *ColumnAtDepth(ExDDBGrid::TColumn *Col, Integer ADepth) const;
     TRect CalcTitleRect(ExDDBGrid::TColumn *Col, Integer ARow, ExDDBGrid::TColumn *&Master);
+    // A nested title of the grid cell (ACol, ARow) in paint coordinates (unmirrored); False where the cell shows
+    // no nested title.
+    bool MergedTitleRect(Integer ACol, Integer ARow, TRect &Whole, ExDDBGrid::TColumn *&Master);
     bool PtInExpandButton(Integer X, Integer Y, ExDDBGrid::TColumn *&Master);
     // The delete question; replaceable so that tests can answer it.
     std::function<bool(const QString &)> ConfirmDeleteHook;
@@ -436,6 +439,7 @@ public:
     // Base grid hooks.
     void DrawTitlePart(TRect P, Integer Part) override;
     void DrawCell(Integer ACol, Integer ARow, TRect ARect, ExGrids::TGridDrawState AState) override;
+    TRect FramedRect(Integer ACol, Integer ARow, const TRect &ACell) override;
     ExGrids::TInplaceEdit *CreateEditor() override;
     bool CanEditShow() override;
     bool CanEditAcceptKey(QChar Key) override;

@@ -161,10 +161,11 @@ void TExCustomDDBGrid::DrawCell(Integer ACol, Integer ARow, TRect ARect, TGridDr
 
     if (dataRow < 0 && FHeaderRowCount > 2) {
         // Nested titles: each cell paints the whole title it belongs to (an ancestor's spans its children, a
-        // column's own reaches down to the last title row), so the cells together show one merged title.
+        // column's own reaches down to the last title row), so the cells together show one merged title; its
+        // frame goes round the whole (FramedRect).
         TColumn *m = nullptr;
-        const TRect whole = CalcTitleRect(col, ARow, m);
-        if (!m) {
+        TRect whole;
+        if (!MergedTitleRect(ACol, ARow, whole, m)) {
             c->Brush()->SetColor(FixedColor());
             c->FillRect(ARect);
             return;
@@ -279,6 +280,31 @@ void TExCustomDDBGrid::DrawCell(Integer ACol, Integer ARow, TRect ARect, TGridDr
         (FDBOptions.Contains(dgAlwaysShowSelection) || focused) && !IsDesigning() &&
         !FDBOptions.Contains(dgRowSelect) && FUpdateNesting == 0 && !EditorMode() && IsActiveControl())
         c->DrawFocusRect(TRect(focus.Left + 1, focus.Top, focus.Right - 1, focus.Bottom));
+}
+
+bool TExCustomDDBGrid::MergedTitleRect(Integer ACol, Integer ARow, TRect &Whole, TColumn *&Master) {
+    Master = nullptr;
+    const Integer dataCol = ACol - FIndicatorColCount;
+    if (FHeaderRowCount <= 2 || ARow < 1 || ARow >= FHeaderRowCount || dataCol < 0 || dataCol >= FColumns->Count())
+        return false;
+    TColumn *col = FColumns->Items(dataCol);
+    if (!col->Showing())
+        return false;
+    Whole = CalcTitleRect(col, ARow, Master);
+    if (!Master)
+        return false;
+    // CalcTitleRect answers on the screen; the paint's canvas mirrors by itself.
+    if (IsRightToLeft()) {
+        const Integer w = ClientWidth();
+        Whole = TRect(w - Whole.Right, Whole.Top, w - Whole.Left, Whole.Bottom);
+    }
+    return true;
+}
+
+TRect TExCustomDDBGrid::FramedRect(Integer ACol, Integer ARow, const TRect &ACell) {
+    TRect whole;
+    TColumn *m = nullptr;
+    return MergedTitleRect(ACol, ARow, whole, m) ? whole : ACell;
 }
 
 ExDDBGrid::TColumn *TExCustomDDBGrid::ColumnAtDepth(TColumn *Col, Integer ADepth) const {

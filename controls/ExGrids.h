@@ -397,6 +397,9 @@ protected:
     void ResizeRow(Integer Index, Integer OldSize, Integer NewSize);
     void MoveAdjust(Integer &CellPos, Integer FromIndex, Integer ToIndex);
     virtual void DrawTitlePart(TRect P, Integer Part);
+    // The rectangle whose frame a cell draws (in paint coordinates): the cell itself, or the whole of a merged
+    // cell it belongs to, so that no frame runs between the pieces of one merged cell.
+    virtual TRect FramedRect(Integer ACol, Integer ARow, const TRect &ACell) { return ACell; }
     void DrawCells(Integer ACol, Integer ARow, Integer StartX, Integer StartY, Integer StopX, Integer StopY,
                    TColor AColor, TGridDrawState IncludeState, const TGridDrawInfo &DrawInfo, const TGridRect &Sel,
                    Cardinal Flags1, Cardinal Flags2);

@@ -104,11 +104,12 @@ void TExCustomGrid::DrawCells(Integer ACol, Integer ARow, Integer StartX, Intege
             }
             // The frame stands in for grid lines, drawn for every cell the loop reaches.
             if (!(current && FEditorMode)) {
+                const TRect f = FramedRect(col, row, where);
                 c->Brush()->SetColor(clBlack);
-                c->FrameRect(TRect(col == 0 ? x - 1 : x, y - 1, right, bottom + 1));
+                c->FrameRect(TRect(col == 0 ? f.Left - 1 : f.Left, f.Top - 1, f.Right, f.Bottom + 1));
                 c->Pen()->SetColor(Color());
-                c->MoveTo(right, y - 1);
-                c->LineTo(right, bottom + 1);
+                c->MoveTo(f.Right, f.Top - 1);
+                c->LineTo(f.Right, f.Bottom + 1);
             }
             x = right + DrawInfo.Horz.EffectiveLineWidth;
         }

@@ -735,6 +735,71 @@ TEST(DDBGridNested, ObjectFieldTitlesSpanTheirSubFieldsAndFoldAtTheirRightEnd) {
         << "the sub-fields' own titles are separate cells";
 }
 
+// A merged title is one cell to the eye: one frame round the whole, no frame between the columns it spans and no
+// line through the text of a title reaching over two rows; right-to-left the same, mirrored.
+TEST(DDBGridNested, MergedTitlesShowOneFrameAndNoLineThroughTheirText) {
+    RegisterExDDBGridClasses();
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right-to-left" : "left-to-right");
+        TInMemoryDataSet ds(nullptr);
+        ds.SetObjectView(true);
+        ds.FieldDefs().Add(QStringLiteral("ID"), ftInteger);
+        TFieldDef &addr = ds.FieldDefs().Add(QStringLiteral("ADDR"), ftADT);
+        addr.ChildDefs().emplace_back(QStringLiteral("CITY"), ftString, 20);
+        addr.ChildDefs().emplace_back(QStringLiteral("ZIP"), ftInteger);
+        ds.Open();
+        ds.AppendRecord({1});
+        TDataSource src(nullptr);
+        src.SetDataSet(&ds);
+        std::unique_ptr<TForm> form(new TForm(nullptr, 0));
+        form->SetBounds(0, 0, 500, 300);
+        auto *grid = new TExDDBGrid(form.get());
+        grid->SetParent(form.get());
+        grid->SetBounds(0, 0, 460, 260);
+        grid->SetBorderStyle(bsNone); // client pixels are the image's
+        if (rtl)
+            grid->SetBiDiMode(bdRightToLeft);
+        form->Show();
+        grid->SetDataSource(&src);
+        QApplication::processEvents();
+        ASSERT_EQ(grid->HeaderRowCount(), 3);
+        TExDBGridColumns *cols = grid->Columns();
+        TColumn *id = cols->Items(0), *city = cols->Items(2);
+        QApplication::processEvents();
+        QImage img(grid->Handle()->size(), QImage::Format_RGB32);
+        grid->Handle()->render(&img);
+        if (const char *out = std::getenv("QORVEX_SHOT"))
+            img.save(QString::fromLocal8Bit(out) + (rtl ? QStringLiteral("-rtl.png") : QStringLiteral("-ltr.png")));
+        auto px = [&](Integer X, Integer Y) { return img.pixel(X, Y) & 0xFFFFFFu; };
+        TColumn *m = nullptr;
+        const TRect idTitle = grid->CalcTitleRect(id, 1, m);
+        const QRgb fill = px(idTitle.Left + 4, idTitle.Top + 4); // inside the raised edge
+        ASSERT_NE(fill, 0x000000u);
+        // The parent's title over CITY and ZIP (grid columns 3 and 4) in title row 1.
+        const TRect span = grid->CalcTitleRect(city, 1, m);
+        const TRect c3 = grid->CellRect(3, 1), c4 = grid->CellRect(4, 1);
+        const Integer mid = (span.Top + span.Bottom) / 2;
+        // Where the cells' own frames would meet: the last pixel of the one, the line, the first of the other.
+        for (Integer x = std::min(c3.Right, c4.Right) - 1; x <= std::max(c3.Left, c4.Left); ++x)
+            EXPECT_EQ(px(x, mid), fill) << "no frame inside the parent's title at x " << x;
+        // Its frame: black at both ends of the whole span and above it.
+        EXPECT_EQ(px(span.Left, mid), 0x000000u) << "frame at x " << span.Left;
+        EXPECT_EQ(px(span.Right - 1, mid), 0x000000u) << "frame at x " << span.Right - 1;
+        EXPECT_EQ(px((span.Left + span.Right) / 2, span.Top - 1), 0x000000u) << "top frame edge";
+        // ID's own title reaches from row 1 down to row 2: the row border between them does not cross it.
+        const Integer rowLine = grid->CellRect(1, 1).Bottom; // where a frame between the rows would lie
+        const Integer right = rtl ? idTitle.Left + 6 : idTitle.Right - 6; // clear of the centred text
+        for (Integer y = rowLine - 1; y <= rowLine + 1; ++y)
+            EXPECT_EQ(px(right, y), fill) << "no line across ID's title at y " << y;
+        EXPECT_EQ(px(right, idTitle.Bottom), 0x000000u) << "its frame below the last title row";
+        // The sub-fields' own titles stay separate cells.
+        const TRect own = grid->CalcTitleRect(city, 2, m);
+        const Integer ownBorder = rtl ? own.Left : own.Right - 1;
+        EXPECT_EQ(px(ownBorder, (own.Top + own.Bottom) / 2), 0x000000u) << "CITY's own title ends in a frame";
+        grid->SetDataSource(nullptr);
+    }
+}
+
 // The designer's question "may the grid take this mouse press": column borders only where widths are kept.
 TEST_F(GridFixture, DesignHitTestAllowsSizingOnlyForKeptWidths) {
     Bind();
