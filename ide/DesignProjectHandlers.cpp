@@ -12,6 +12,7 @@
 #include "ide/Image__editor.h"
 #include "ide/Main.h"
 #include "ide/OptionsXml.h"
+#include "ide/SQL__EditorProp.h"
 #include "ide/SParser.h"
 #include "ide/ScriptEditor.h"
 #include "platform/db/DBCtrls.h"
@@ -37,6 +38,12 @@ bool IsKindOf(const TObject *Object, const char *ClassName) {
         if (c->ClassName() == QLatin1String(ClassName))
             return true;
     return false;
+}
+
+// The SQL texts of datasets and queries, which the SQL builder edits.
+bool IsSqlTextName(const QString &Name) {
+    static const QStringList names = {"SQL", "INSERTSQL", "UPDATESQL", "REFRESHSQL", "DELETESQL", "SELECTSQL"};
+    return names.contains(Name.toUpper());
 }
 
 bool IsModuleRoot(const TComponent *C) { return dynamic_cast<const TCustomForm *>(C) || IsKindOf(C, "TDataModule"); }
@@ -289,7 +296,11 @@ TPropertyEditorClass TDesProjectForm::InspectorGetEditorClass(PPropInfo PropInfo
         return IsKindOf(Obj, "TFIBDataSet") ? EditorClassOf<TConditionsProperty>() : nullptr;
     if (typeName == QLatin1String("TAutoUpdateOptions"))
         return IsKindOf(Obj, "TpFIBDataSet") ? EditorClassOf<TFIBAutoUpdOptProperty>() : nullptr;
-    // The SQL texts have an editor of their own that is not built in yet: the inspector's choice stands.
+    if (typeName == QLatin1String("TStrings") && IsSqlTextName(PropInfo->Name)) {
+        TPersistent *first = Inspector ? Inspector->SelectedObject(0) : nullptr;
+        return IsKindOf(first, "TDataSet") || IsKindOf(first, "TFIBQuery") ? EditorClassOf<TSQLEditProperty>()
+                                                                            : nullptr;
+    }
     return nullptr;
 }
 
