@@ -191,11 +191,12 @@ public:
     // Reads "options.xml" of the program folder into the designer, the inspector and the styler.
     void LoadOptions();
     void EditComponent(TComponent *Component);
-    // The database-fields palette, made once; none is built in yet, so it shows nothing.
+    // Shows the database-fields palette, made with this window as owner when it is not open.
     void ShowDatabaseFields();
     void ReleaseEventNames(TComponent *Component);
     void ReleaseModuleEventNames(TComponent *Module);
-    // A drop from the database-fields palette: what its selected node and control kind say, created on Control.
+    // A drop from the database-fields palette at a screen point: what its selected node and control kind say,
+    // created on Control, the bound control selected and its form marked modified.
     void DropDatabaseField(TPoint ScreenPoint, TControl *Control);
     TMenuItem *N__PageAdd = nullptr, *N__ToolBtnAdd = nullptr, *NDel = nullptr;
     // The database-fields palette's tree and control kind while the palette exists (nil otherwise).

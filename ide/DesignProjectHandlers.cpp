@@ -5,6 +5,7 @@
 #include "controls/ExDDBGrid.h"
 #include "designer/FormDesignr.h"
 #include "ide/Act__Editor.h"
+#include "ide/DBCrtl__ServisForm.h"
 #include "ide/DesignProject.h"
 #include "ide/EnginMenuEditors.h"
 #include "ide/FIB_Conditions_Editor.h"
@@ -259,7 +260,8 @@ void TDesProjectForm::FormsDesignerDesignDragDrop(TObject *Sender, TObject *Sour
     auto *target = dynamic_cast<TControl *>(Sender);
     if (!target || !DBFieldsTree || Source != DBFieldsTree)
         return;
-    DropDatabaseField(target->ClientToScreen(TPoint{X, Y}), target);
+    // The hook reports a drop from outside at its screen position.
+    DropDatabaseField(TPoint{X, Y}, target);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -539,7 +541,17 @@ void TDesProjectForm::EditComponent(TComponent *Component) {
 }
 
 void TDesProjectForm::ShowDatabaseFields() {
-    // The database-fields palette is not built in yet.
+    if (!DBCtrlServis__Form) {
+        auto *palette = static_cast<TDBCtrlServis__Form *>(
+            TComponent::NewComponent(TDBCtrlServis__Form::ClassInfo(), this));
+        palette->SetDesigner(FormsDesigner);
+        if (palette->TreeView1)
+            palette->TreeView1->SetImages(ImageList1);
+        DBFieldsTree = palette->TreeView1;
+        DBFieldsKind = palette->RadioGroup1;
+    }
+    DBCtrlServis__Form->Show();
+    DBCtrlServis__Form->BringToFront();
 }
 
 void TDesProjectForm::ReleaseEventNames(TComponent *) {
@@ -568,6 +580,7 @@ void TDesProjectForm::DropDatabaseField(TPoint ScreenPoint, TControl *Control) {
     TTreeNode *node = DBFieldsTree->Selected();
     if (!node)
         return;
+    TControl *made = nullptr;
     if (node->Level() >= 1) {
         auto *source = node->Parent() ? static_cast<TDataSource *>(node->Parent()->Data()) : nullptr;
         const QString field = node->Text();
@@ -582,6 +595,7 @@ void TDesProjectForm::DropDatabaseField(TPoint ScreenPoint, TControl *Control) {
             C->SetTop(Top);
             C->SetDataSource(source);
             C->SetDataField(field);
+            made = C;
         };
         switch (DBFieldsKind ? DBFieldsKind->ItemIndex() : 0) {
         case 0:
@@ -606,14 +620,22 @@ void TDesProjectForm::DropDatabaseField(TPoint ScreenPoint, TControl *Control) {
         case 5: bind(MakeControl<TDBListBox>(owner, parent, hook, QStringLiteral("DBListBox")), p.Y); break;
         default: break;
         }
-        return;
+    } else {
+        auto *grid = MakeControl<TExDDBGrid>(owner, parent, hook, QStringLiteral("ExDDBGrid"));
+        grid->SetLeft(p.X);
+        grid->SetTop(p.Y);
+        grid->SetCtl3D(false);
+        grid->SetShowTitleCaptions(false);
+        grid->SetDataSource(static_cast<TDataSource *>(node->Data()));
+        for (Integer i = 0; i < node->Count(); ++i)
+            grid->Columns()->Add()->SetFieldName(node->Item(i)->Text());
+        made = grid;
     }
-    auto *grid = MakeControl<TExDDBGrid>(owner, parent, hook, QStringLiteral("ExDDBGrid"));
-    grid->SetLeft(p.X);
-    grid->SetTop(p.Y);
-    grid->SetCtl3D(false);
-    grid->SetShowTitleCaptions(false);
-    grid->SetDataSource(static_cast<TDataSource *>(node->Data()));
-    for (Integer i = 0; i < node->Count(); ++i)
-        grid->Columns()->Add()->SetFieldName(node->Item(i)->Text());
+    if (!made || !hook)
+        return;
+    // What was made is selected and shown in the inspector as a palette insertion is, and the form is modified.
+    TMessage m{};
+    m.Msg = DSM_SELECTCOMPONENT;
+    hook->DesignerCommand(made, m);
+    FormsDesigner->SetModified(ownerForm, true);
 }

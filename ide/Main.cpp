@@ -3,6 +3,7 @@
 #include "designer/FormDesignr.h"
 #include "ide/AboutBx.h"
 #include "ide/AlgnPallet.h"
+#include "ide/DBCrtl__ServisForm.h"
 #include "ide/FormsMas.h"
 #include "ide/OptForm.h"
 #include "ide/Proj_Option_Form.h"
@@ -834,6 +835,7 @@ void TMainIDEDesForm::UpdateCaption() {
 void TMainIDEDesForm::FreeToolWindows() {
     delete Units__Form;
     Units__Form = nullptr;
+    delete DBCtrlServis__Form; // clears the variable itself
 }
 
 void TMainIDEDesForm::HelpExecute() {

@@ -435,6 +435,23 @@ void TFIBCustomDataSet::Prepare() {
     FQSelect->Prepare();
 }
 
+void TFIBCustomDataSet::UpdateFieldDefs() {
+    if (Active())
+        return;
+    Prepare();
+    // The definitions mark guid columns in the column list an opening builds; a closed dataset's list stays as it is.
+    std::vector<Column> columns(size_t(FQSelect->StatementHandle()->Fields().Count()), Column{});
+    std::swap(columns, FColumns);
+    try {
+        InternalInitFieldDefs();
+    } catch (...) {
+        std::swap(columns, FColumns);
+        throw;
+    }
+    std::swap(columns, FColumns);
+    FieldDefs().SetUpdated(true);
+}
+
 TFIBXSQLDA *TFIBCustomDataSet::Params() {
     if (!FQSelect->Prepared() && FDatabase && FDatabase->Connected() && FTransaction)
         Prepare();

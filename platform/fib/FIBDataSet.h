@@ -156,6 +156,9 @@ public:
     TFIBQuery *QRefresh() const { return FQRefresh; }
 
     void Prepare();
+    // The field definitions of the select read from the prepared statement, without opening (an open dataset keeps
+    // its own); raises as Prepare does when the database cannot describe it.
+    void UpdateFieldDefs();
     TFIBXSQLDA *Params();
     TFIBXSQLVAR *ParamByName(const QString &ParamName);
     TFIBXSQLVAR *PN(const QString &ParamName) { return ParamByName(ParamName); }
