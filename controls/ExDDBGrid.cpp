@@ -1005,44 +1005,49 @@ void TExDBGridColumns::Update(TCollectionItem *Item) {
 // The indicator pictures, drawn here as named bitmap resources (white is transparent).
 
 namespace {
+// 6 x 10: the indicator column is 11 pixels and the picture stands 3 pixels off its right, inside the raised edge.
+constexpr int KIndicatorW = 6, KIndicatorH = 10;
+
 TBitmap::TBitmapPainter IndicatorPainter(int Kind) {
     return [Kind] {
         TBitmap b;
-        b.SetWidth(12);
-        b.SetHeight(12);
+        b.SetWidth(KIndicatorW);
+        b.SetHeight(KIndicatorH);
         TCanvas *c = b.Canvas();
         c->Brush()->SetColor(clWhite);
-        c->FillRect(TRect(0, 0, 12, 12));
+        c->FillRect(TRect(0, 0, KIndicatorW, KIndicatorH));
         c->Brush()->SetColor(clBlack);
         c->Pen()->SetColor(clBlack);
         auto arrow = [&] {
-            for (int i = 0; i < 5; ++i)
-                c->FillRect(TRect(4 + i, 1 + i, 5 + i, 11 - i));
-    };
-    auto dot = [&](int x, int y) { c->FillRect(TRect(x, y, x + 4, y + 4)); };
-    switch (Kind) {
-    case 0: arrow(); break;
-    case 1: // a pencil: a slanted bar with its point
-        for (int i = 0; i < 7; ++i)
-            c->FillRect(TRect(3 + i, 9 - i, 5 + i, 11 - i));
-        c->FillRect(TRect(2, 10, 3, 11));
-        break;
-    case 2: // an asterisk
-        c->FillRect(TRect(5, 2, 7, 10));
-        c->FillRect(TRect(2, 5, 10, 7));
-        c->FillRect(TRect(3, 3, 5, 5));
-        c->FillRect(TRect(7, 7, 9, 9));
-        c->FillRect(TRect(7, 3, 9, 5));
-        c->FillRect(TRect(3, 7, 5, 9));
-        break;
-    case 3: dot(4, 4); break;
-    default:
-        arrow();
-        c->Brush()->SetColor(clWhite);
-        c->FillRect(TRect(5, 5, 7, 7));
-        break;
-    }
-    return b.Image();
+            for (int i = 0; i < 4; ++i)
+                c->FillRect(TRect(1 + i, 1 + i, 2 + i, 9 - i));
+        };
+        auto px = [&](int x, int y) { c->FillRect(TRect(x, y, x + 1, y + 1)); };
+        switch (Kind) {
+        case 0: arrow(); break;
+        case 1: // an I-beam: the record is being edited
+            c->FillRect(TRect(1, 1, 5, 2));
+            c->FillRect(TRect(2, 1, 4, 9));
+            c->FillRect(TRect(1, 8, 5, 9));
+            break;
+        case 2: // an asterisk: a new record
+            c->FillRect(TRect(2, 2, 4, 8));
+            c->FillRect(TRect(0, 4, 6, 6));
+            for (int x : {0, 5})
+                for (int y : {2, 7})
+                    px(x, y);
+            for (int x : {1, 4})
+                for (int y : {3, 6})
+                    px(x, y);
+            break;
+        case 3: c->FillRect(TRect(1, 3, 5, 7)); break; // a dot: a selected record
+        default:                                        // the current record, selected
+            arrow();
+            c->Brush()->SetColor(clWhite);
+            c->FillRect(TRect(2, 4, 3, 6));
+            break;
+        }
+        return b.Image();
     };
 }
 

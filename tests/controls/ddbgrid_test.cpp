@@ -898,3 +898,54 @@ TEST_F(GridFixture, FarEastInputMethodFollowsTheSelectedColumn) {
     EXPECT_EQ(Grid->TWinControl::ImeName(), Grid->SavedImeName()) << "a column without one gives the grid's back";
     EXPECT_EQ(Grid->TWinControl::ImeMode(), imDontCare);
 }
+
+namespace {
+
+// The indicator shows the record's state with its picture, whole, inside the 11-pixel column: the arrow on the
+// current record, the I-beam while it is edited, the asterisk on a new one, dots on the other selected records.
+TEST_F(GridFixture, IndicatorPicturesShowTheRecordsStateInsideTheColumn) {
+    Bind();
+    const auto shows = [&](Integer GridRow, const char *Picture) {
+        QApplication::processEvents();
+        const QImage img = Grid->Handle()->grab().toImage();
+        TBitmap pic;
+        pic.LoadFromResourceName(QString::fromLatin1(Picture));
+        const QImage want = pic.Image();
+        const TRect cell = Grid->CellRect(0, GridRow);
+        const TRect r(cell.Left + 1, cell.Top + 1, cell.Right - 1, cell.Bottom - 1); // inside the raised edge
+        const int x0 = r.Right - want.width() - 3, y0 = (r.Top + r.Bottom - want.height()) >> 1;
+        EXPECT_GE(x0, r.Left) << Picture << ": the picture starts inside the column";
+        int wrong = 0, ink = 0;
+        for (int y = 0; y < want.height(); ++y)
+            for (int x = 0; x < want.width(); ++x) {
+                const bool black = (want.pixel(x, y) & 0xFFFFFF) == 0;
+                ink += black;
+                const QRgb got = img.pixel(2 + x0 + x, 2 + y0 + y) & 0xFFFFFF; // 2: the grid's border
+                wrong += black ? got != 0 : got == 0;
+            }
+        EXPECT_GT(ink, 6) << Picture;
+        EXPECT_EQ(wrong, 0) << Picture << " at grid row " << GridRow;
+    };
+    const Integer first = Grid->Row();
+    shows(first, "XDBGARROW");
+    ds->Edit();
+    shows(first, "XDBEDIT");
+    ds->Cancel();
+    ds->Last();
+    Grid->SetSelectedIndex(2);
+    Key(Qt::Key_Return);
+    Key(Qt::Key_Return);
+    ASSERT_EQ(ds->State(), dsInsert);
+    shows(Grid->Row(), "XDBINSERT");
+    ds->Cancel();
+    Grid->SetDBOptions(TDBGridOptions::FromBits(Grid->DBOptions().Bits() | (1u << dgMultiSelect)));
+    ds->First();
+    Grid->SelectedRows()->SetCurrentRowSelected(true);
+    ds->Next();
+    ds->Next();
+    Grid->SelectedRows()->SetCurrentRowSelected(true);
+    shows(first, "XDBMULTIDOT");
+    shows(Grid->Row(), "XDBMULTIARROW");
+}
+
+} // namespace
