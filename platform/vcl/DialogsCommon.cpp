@@ -1,31 +1,13 @@
 #include "platform/vcl/DialogsCommon.h"
-#include "platform/vcl/Printers.h"
 
 #include "platform/classes/Filer.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/vcl/QtBridge.h"
-#include "platform/vcl/SysMetrics.h"
 
-#include <QApplication>
-#include <QCheckBox>
-#include <QColorDialog>
 #include <QDialog>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDialog>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPageSetupDialog>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QRegularExpression>
-#include <QVBoxLayout>
 
 #include <cstdio>
 
@@ -243,56 +225,7 @@ bool TOpenDialog::Execute() {
         FFileName = names.first();
         return true;
     }
-    QFileDialog dlg;
-    dlg.setWindowTitle(FTitle.isEmpty() ? DefaultTitle() : FTitle);
-    dlg.setAcceptMode(IsSave() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dlg.setOption(QFileDialog::DontConfirmOverwrite, true); // asked by us, in the system's words
-    dlg.setOption(QFileDialog::DontUseNativeDialog, false);
-    if (IsSave())
-        dlg.setFileMode(QFileDialog::AnyFile);
-    else if (FOptions.Contains(ofAllowMultiSelect))
-        dlg.setFileMode(QFileDialog::ExistingFiles);
-    else
-        dlg.setFileMode(FOptions.Contains(ofFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    const QStringList filters = FilterToQt(FFilter);
-    if (!filters.isEmpty()) {
-        dlg.setNameFilters(filters);
-        if (FFilterIndex >= 1 && FFilterIndex <= filters.size())
-            dlg.selectNameFilter(filters[FFilterIndex - 1]);
-    }
-    QString dir = FInitialDir;
-    if (dir.isEmpty() && !FFileName.isEmpty())
-        dir = QFileInfo(FFileName).absolutePath();
-    if (!dir.isEmpty())
-        dlg.setDirectory(dir);
-    if (!FFileName.isEmpty())
-        dlg.selectFile(QFileInfo(FFileName).fileName());
-    if (FOptions.Contains(ofForceShowHidden))
-        dlg.setFilter(dlg.filter() | QDir::Hidden);
-    DoShow();
-    Application->ModalStarted();
-    bool ok = false;
-    for (;;) {
-        if (dlg.exec() != QDialog::Accepted)
-            break;
-        QStringList names = dlg.selectedFiles();
-        if (names.isEmpty())
-            continue;
-        if (!AcceptNames(names))
-            continue;
-        FFiles->Clear();
-        for (const QString &n : names)
-            FFiles->Add(n);
-        FFileName = names.first();
-        const int fi = filters.indexOf(dlg.selectedNameFilter());
-        if (fi >= 0)
-            FFilterIndex = fi + 1;
-        ok = true;
-        break;
-    }
-    Application->ModalFinished();
-    DoClose();
-    return ok;
+    return RunWindow();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -334,30 +267,7 @@ bool TFontDialog::Execute() {
     bool answered = false;
     if (AnsweredWithoutWindow(answered))
         return answered;
-    QFontDialog dlg(FFont->QtFont());
-    dlg.setWindowTitle(QStringLiteral("Шрифт"));
-    DoShow();
-    Application->ModalStarted();
-    const bool ok = dlg.exec() == QDialog::Accepted;
-    Application->ModalFinished();
-    if (ok) {
-        const QFont f = dlg.selectedFont();
-        FFont->SetName(f.family());
-        if (f.pointSize() > 0)
-            FFont->SetSize(f.pointSize());
-        TFontStyles st;
-        if (f.bold())
-            st.Include(fsBold);
-        if (f.italic())
-            st.Include(fsItalic);
-        if (f.underline())
-            st.Include(fsUnderline);
-        if (f.strikeOut())
-            st.Include(fsStrikeOut);
-        FFont->SetStyle(st);
-    }
-    DoClose();
-    return ok;
+    return RunWindow();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -384,32 +294,7 @@ bool TColorDialog::Execute() {
     bool answered = false;
     if (AnsweredWithoutWindow(answered))
         return answered;
-    // The custom colours: "ColorA" ... "ColorP", each a hexadecimal $BBGGRR.
-    for (int i = 0; i < 16 && i < QColorDialog::customCount(); ++i) {
-        const QString v = FCustomColors->Values(QStringLiteral("Color") + QChar(QLatin1Char('A' + i)));
-        bool ok = false;
-        const uint c = v.toUInt(&ok, 16);
-        if (ok)
-            QColorDialog::setCustomColor(i, ColorToQColor(TColor(c)));
-    }
-    QColorDialog dlg(ColorToQColor(FColor));
-    dlg.setWindowTitle(QStringLiteral("Цвет"));
-    DoShow();
-    Application->ModalStarted();
-    const bool ok = dlg.exec() == QDialog::Accepted;
-    Application->ModalFinished();
-    if (ok) {
-        const QColor q = dlg.selectedColor();
-        FColor = TColor(q.red() | (q.green() << 8) | (q.blue() << 16));
-        for (int i = 0; i < 16 && i < QColorDialog::customCount(); ++i) {
-            const QColor cc = QColorDialog::customColor(i);
-            const uint bgr = uint(cc.red() | (cc.green() << 8) | (cc.blue() << 16));
-            FCustomColors->SetValues(QStringLiteral("Color") + QChar(QLatin1Char('A' + i)),
-                                     QString::number(bgr, 16).toUpper().rightJustified(6, QLatin1Char('0')));
-        }
-    }
-    DoClose();
-    return ok;
+    return RunWindow();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -431,48 +316,7 @@ bool TPrintDialog::Execute() {
     bool answered = false;
     if (AnsweredWithoutWindow(answered))
         return answered;
-    // The dialog works on the program's printer: what is chosen there is what the next document prints on.
-    QPrinter &printer = Printer()->QtPrinter();
-    QPrintDialog dlg(&printer);
-    dlg.setWindowTitle(QStringLiteral("Печать"));
-    if (FMaxPage > 0)
-        dlg.setMinMax(FMinPage, FMaxPage);
-    if (FFromPage > 0 && FToPage >= FFromPage)
-        dlg.setFromTo(FFromPage, FToPage);
-    QAbstractPrintDialog::PrintDialogOptions o = QAbstractPrintDialog::PrintShowPageSize;
-    if (FOptions.Contains(poPageNums))
-        o |= QAbstractPrintDialog::PrintPageRange;
-    if (FOptions.Contains(poSelection))
-        o |= QAbstractPrintDialog::PrintSelection;
-    if (FOptions.Contains(poPrintToFile) && !FOptions.Contains(poDisablePrintToFile))
-        o |= QAbstractPrintDialog::PrintToFile;
-    o |= QAbstractPrintDialog::PrintCollateCopies;
-    dlg.setOptions(o);
-    DoShow();
-    Application->ModalStarted();
-    const bool ok = dlg.exec() == QDialog::Accepted;
-    Application->ModalFinished();
-    if (ok) {
-        Printer()->ReadFromQtPrinter();
-        FCopies = printer.copyCount();
-        FCollate = printer.collateCopies();
-        FFromPage = printer.fromPage();
-        FToPage = printer.toPage();
-        FPrintToFile = !printer.outputFileName().isEmpty();
-        switch (printer.printRange()) {
-        case QPrinter::Selection:
-            FPrintRange = prSelection;
-            break;
-        case QPrinter::PageRange:
-            FPrintRange = prPageNums;
-            break;
-        default:
-            FPrintRange = prAllPages;
-            break;
-        }
-    }
-    DoClose();
-    return ok;
+    return RunWindow();
 }
 
 QV_CLASS_IMPL(TPrinterSetupDialog)
@@ -481,15 +325,7 @@ bool TPrinterSetupDialog::Execute() {
     bool answered = false;
     if (AnsweredWithoutWindow(answered))
         return answered;
-    QPrinter printer;
-    QPageSetupDialog dlg(&printer);
-    dlg.setWindowTitle(QStringLiteral("Настройка печати"));
-    DoShow();
-    Application->ModalStarted();
-    const bool ok = dlg.exec() == QDialog::Accepted;
-    Application->ModalFinished();
-    DoClose();
-    return ok;
+    return RunWindow();
 }
 
 QV_PUBLISHED(TPageSetupDialog) {
@@ -512,31 +348,7 @@ bool TPageSetupDialog::Execute() {
     bool answered = false;
     if (AnsweredWithoutWindow(answered))
         return answered;
-    QPrinter printer;
-    // Margins in thousandths of an inch (pmInches) or hundredths of a millimetre.
-    const bool inches = FUnits == pmInches;
-    const QPageLayout::Unit unit = inches ? QPageLayout::Inch : QPageLayout::Millimeter;
-    const double scale = inches ? 1000.0 : 100.0;
-    printer.setPageMargins(
-        QMarginsF(FMargins[0] / scale, FMargins[1] / scale, FMargins[2] / scale, FMargins[3] / scale), unit);
-    QPageSetupDialog dlg(&printer);
-    dlg.setWindowTitle(QStringLiteral("Параметры страницы"));
-    DoShow();
-    Application->ModalStarted();
-    const bool ok = dlg.exec() == QDialog::Accepted;
-    Application->ModalFinished();
-    if (ok) {
-        const QMarginsF m = printer.pageLayout().margins(unit);
-        FMargins[0] = Integer(m.left() * scale + 0.5);
-        FMargins[1] = Integer(m.top() * scale + 0.5);
-        FMargins[2] = Integer(m.right() * scale + 0.5);
-        FMargins[3] = Integer(m.bottom() * scale + 0.5);
-        const QSizeF s = printer.pageLayout().fullRect(unit).size();
-        FPageWidth = Integer(s.width() * scale + 0.5);
-        FPageHeight = Integer(s.height() * scale + 0.5);
-    }
-    DoClose();
-    return ok;
+    return RunWindow();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -571,83 +383,6 @@ void TFindDialog::SetOptions(TFindOptions v) {
     WriteWindow();
 }
 
-bool TFindDialog::Showing() const {
-    return FWindow && FWindow->isVisible();
-}
-
-void TFindDialog::BuildWindow() {
-    FWindow = new QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    FWindow->setWindowTitle(QStringLiteral("Найти"));
-    auto *grid = new QGridLayout(FWindow);
-    auto *label = new QLabel(QStringLiteral("&Что:"), FWindow);
-    FFindEdit = new QLineEdit(FWindow);
-    label->setBuddy(FFindEdit);
-    grid->addWidget(label, 0, 0);
-    grid->addWidget(FFindEdit, 0, 1);
-    FWholeWord = new QCheckBox(QStringLiteral("Только &слово целиком"), FWindow);
-    FMatchCase = new QCheckBox(QStringLiteral("C &учетом регистра"), FWindow);
-    grid->addWidget(FWholeWord, 1, 0, 1, 2);
-    grid->addWidget(FMatchCase, 2, 0, 1, 2);
-    auto *dir = new QGroupBox(QStringLiteral("Направление"), FWindow);
-    auto *dirLayout = new QHBoxLayout(dir);
-    FUp = new QRadioButton(QStringLiteral("&Вверх"), dir);
-    FDown = new QRadioButton(QStringLiteral("В&низ"), dir);
-    dirLayout->addWidget(FUp);
-    dirLayout->addWidget(FDown);
-    grid->addWidget(dir, 3, 0, 1, 2);
-    auto *buttons = new QVBoxLayout();
-    auto *next = new QPushButton(QStringLiteral("Найти &далее"), FWindow);
-    next->setObjectName(QStringLiteral("FindNext"));
-    next->setDefault(true);
-    auto *cancel = new QPushButton(QStringLiteral("Отмена"), FWindow);
-    cancel->setObjectName(QStringLiteral("Cancel"));
-    buttons->addWidget(next);
-    buttons->addWidget(cancel);
-    buttons->addStretch();
-    grid->addLayout(buttons, 0, 2, 5, 1);
-    QObject::connect(next, &QPushButton::clicked, FWindow, [this] { QtBridge::Guard([this] { FindNextClicked(); }); });
-    QObject::connect(cancel, &QPushButton::clicked, FWindow, [this] { QtBridge::Guard([this] { CloseDialog(); }); });
-    QObject::connect(FWindow, &QDialog::rejected, FWindow, [this] { QtBridge::Guard([this] { DoClose(); }); });
-}
-
-void TFindDialog::WriteWindow() {
-    if (!FWindow)
-        return;
-    FFindEdit->setText(FFindText);
-    FWholeWord->setChecked(FOptions.Contains(frWholeWord));
-    FWholeWord->setVisible(!FOptions.Contains(frHideWholeWord));
-    FWholeWord->setEnabled(!FOptions.Contains(frDisableWholeWord));
-    FMatchCase->setChecked(FOptions.Contains(frMatchCase));
-    FMatchCase->setVisible(!FOptions.Contains(frHideMatchCase));
-    FMatchCase->setEnabled(!FOptions.Contains(frDisableMatchCase));
-    if (FUp && FDown) {
-        FDown->setChecked(FOptions.Contains(frDown));
-        FUp->setChecked(!FOptions.Contains(frDown));
-        FUp->parentWidget()->setVisible(!FOptions.Contains(frHideUpDown));
-        FUp->parentWidget()->setEnabled(!FOptions.Contains(frDisableUpDown));
-    }
-}
-
-void TFindDialog::ReadWindow() {
-    if (!FWindow)
-        return;
-    FFindText = FFindEdit->text();
-    if (FWholeWord->isChecked())
-        FOptions.Include(frWholeWord);
-    else
-        FOptions.Exclude(frWholeWord);
-    if (FMatchCase->isChecked())
-        FOptions.Include(frMatchCase);
-    else
-        FOptions.Exclude(frMatchCase);
-    if (FDown) {
-        if (FDown->isChecked())
-            FOptions.Include(frDown);
-        else
-            FOptions.Exclude(frDown);
-    }
-}
-
 bool TFindDialog::Execute() {
     bool answered = false;
     if (Hook()) {
@@ -667,26 +402,8 @@ bool TFindDialog::Execute() {
         return true;
     }
     EnsureQtApplication();
-    if (!FWindow)
-        BuildWindow();
-    WriteWindow();
-    if (FPos.X >= 0 && FPos.Y >= 0)
-        FWindow->move(FPos.X, FPos.Y);
-    DoShow();
-    FWindow->show();
-    FWindow->raise();
-    FWindow->activateWindow();
-    FFindEdit->setFocus();
-    FFindEdit->selectAll();
+    ShowWindow();
     return true;
-}
-
-void TFindDialog::CloseDialog() {
-    if (FWindow && FWindow->isVisible()) {
-        FPos = TPoint{FWindow->x(), FWindow->y()};
-        FWindow->hide();
-        DoClose();
-    }
 }
 
 void TFindDialog::FindNextClicked() {
@@ -714,48 +431,6 @@ void TReplaceDialog::SetReplaceText(const QString &v) {
     FReplaceText = v;
     if (FReplaceEdit)
         FReplaceEdit->setText(v);
-}
-
-void TReplaceDialog::BuildWindow() {
-    FWindow = new QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    FWindow->setWindowTitle(QStringLiteral("Заменить"));
-    auto *grid = new QGridLayout(FWindow);
-    auto *label = new QLabel(QStringLiteral("&Что:"), FWindow);
-    FFindEdit = new QLineEdit(FWindow);
-    label->setBuddy(FFindEdit);
-    auto *label2 = new QLabel(QStringLiteral("&Чем:"), FWindow);
-    FReplaceEdit = new QLineEdit(FWindow);
-    FReplaceEdit->setText(FReplaceText);
-    label2->setBuddy(FReplaceEdit);
-    grid->addWidget(label, 0, 0);
-    grid->addWidget(FFindEdit, 0, 1);
-    grid->addWidget(label2, 1, 0);
-    grid->addWidget(FReplaceEdit, 1, 1);
-    FWholeWord = new QCheckBox(QStringLiteral("Только &слово целиком"), FWindow);
-    FMatchCase = new QCheckBox(QStringLiteral("C &учетом регистра"), FWindow);
-    grid->addWidget(FWholeWord, 2, 0, 1, 2);
-    grid->addWidget(FMatchCase, 3, 0, 1, 2);
-    auto *buttons = new QVBoxLayout();
-    auto add = [&](const QString &Text, const char *Name) {
-        auto *b = new QPushButton(Text, FWindow);
-        b->setObjectName(QString::fromLatin1(Name));
-        buttons->addWidget(b);
-        return b;
-    };
-    QPushButton *next = add(QStringLiteral("Найти &далее"), "FindNext");
-    next->setDefault(true);
-    QPushButton *rep = add(QStringLiteral("&Заменить"), "Replace");
-    QPushButton *all = add(QStringLiteral("Заменить &все"), "ReplaceAll");
-    QPushButton *cancel = add(QStringLiteral("Отмена"), "Cancel");
-    buttons->addStretch();
-    grid->addLayout(buttons, 0, 2, 5, 1);
-    QObject::connect(next, &QPushButton::clicked, FWindow, [this] { QtBridge::Guard([this] { FindNextClicked(); }); });
-    QObject::connect(rep, &QPushButton::clicked, FWindow,
-                     [this] { QtBridge::Guard([this] { ReplaceClicked(false); }); });
-    QObject::connect(all, &QPushButton::clicked, FWindow,
-                     [this] { QtBridge::Guard([this] { ReplaceClicked(true); }); });
-    QObject::connect(cancel, &QPushButton::clicked, FWindow, [this] { QtBridge::Guard([this] { CloseDialog(); }); });
-    QObject::connect(FWindow, &QDialog::rejected, FWindow, [this] { QtBridge::Guard([this] { DoClose(); }); });
 }
 
 void TReplaceDialog::ReplaceClicked(bool All) {

@@ -87,6 +87,8 @@ protected:
     virtual QString DefaultTitle() const;
     // The names chosen, checked against the options; False sends the user back to the dialog.
     bool AcceptNames(QStringList &Names);
+    // The dialog's window, run modal once no hook answered.
+    bool RunWindow();
     QString WithDefaultExt(const QString &Name) const;
     QString FDefaultExt, FFileName, FFilter, FInitialDir, FTitle;
     Integer FFilterIndex = 1;
@@ -149,6 +151,8 @@ private:
     TFontDialogDevice FDevice = fdScreen;
     Integer FMinFontSize = 0, FMaxFontSize = 0;
     TFontDialogOptions FOptions{fdEffects};
+    // The dialog's window, run modal once no hook answered.
+    bool RunWindow();
 };
 
 QV_ENUM(TColorDialogOption, cdFullOpen, cdPreventFullOpen, cdShowHelp, cdSolidColor, cdAnyColor)
@@ -172,6 +176,8 @@ private:
     TColor FColor = clBlack;
     std::unique_ptr<TStringList> FCustomColors;
     TColorDialogOptions FOptions;
+    // The dialog's window, run modal once no hook answered.
+    bool RunWindow();
 };
 
 QV_ENUM(TPrintRange, prAllPages, prSelection, prPageNums)
@@ -207,6 +213,8 @@ private:
     Integer FCopies = 0, FFromPage = 0, FMinPage = 0, FMaxPage = 0, FToPage = 0;
     TPrintDialogOptions FOptions;
     TPrintRange FPrintRange = prAllPages;
+    // The dialog's window, run modal once no hook answered.
+    bool RunWindow();
 };
 
 class TPrinterSetupDialog : public TCommonDialog {
@@ -214,6 +222,10 @@ class TPrinterSetupDialog : public TCommonDialog {
 public:
     explicit TPrinterSetupDialog(TComponent *AOwner) : TCommonDialog(AOwner) {}
     bool Execute() override;
+
+private:
+    // The dialog's window, run modal once no hook answered.
+    bool RunWindow();
 };
 
 QV_ENUM(TPageSetupDialogOption, psoDefaultMinMargins, psoDisableMargins, psoDisableOrientation, psoDisablePagePainting,
@@ -256,6 +268,8 @@ private:
     Integer FPageWidth = 0, FPageHeight = 0;
     TPageSetupDialogOptions FOptions{psoDefaultMinMargins};
     TPageMeasureUnits FUnits = pmDefault;
+    // The dialog's window, run modal once no hook answered.
+    bool RunWindow();
 };
 
 QV_ENUM(TFindOption, frDown, frFindNext, frHideMatchCase, frHideWholeWord, frHideUpDown, frMatchCase,
@@ -292,6 +306,8 @@ protected:
     virtual void BuildWindow();
     void ReadWindow();
     void WriteWindow();
+    // Shows the window, made at the first call, where it was last, with the find text chosen.
+    void ShowWindow();
     QString FFindText;
     TFindOptions FOptions{frDown};
     TPoint FPos{-1, -1};
