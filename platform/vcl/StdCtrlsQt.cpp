@@ -329,6 +329,15 @@ public:
         return s;
     }
 
+protected:
+    void initStyleOption(QStyleOptionViewItem *O, const QModelIndex &I) const override {
+        QStyledItemDelegate::initStyleOption(O, I);
+        // A check box on a selected line keeps its white box, so its mark must keep the text colour: in the
+        // highlight's text colour it would not show and the line would look unchecked.
+        if (O->features & QStyleOptionViewItem::HasCheckIndicator)
+            O->showDecorationSelected = false;
+    }
+
 private:
     // Tab characters advance to the next stop, TabWidth dialog units (a quarter of the average character) apart.
     void PaintWithTabStops(QPainter *P, const QStyleOptionViewItem &O, const QModelIndex &I, const QString &Text) const {

@@ -62,6 +62,29 @@ TEST_F(ListFixture, StatesStayWithTheirItems) {
     EXPECT_TRUE(List->Checked(2));
 }
 
+// The check box of the selected line looks like that of any other line: a mark in the highlight's text colour
+// on a white box would leave a checked line looking unchecked.
+TEST_F(ListFixture, TheSelectedLineShowsItsCheckBoxAsTheOthers) {
+    Form->Show();
+    List->SetChecked(0, true);
+    List->SetChecked(1, true);
+    List->SetItemIndex(0);
+    QApplication::processEvents();
+    const QImage view = Widget()->viewport()->grab().toImage();
+    // The box without the focus frame that may run around the selected line.
+    auto box = [&](Integer Index) {
+        const TRect r = List->ItemRect(Index);
+        return view.copy(QRect(r.Left + 3, r.Top + 3, List->CheckWidth() - 6, r.Bottom - r.Top - 6));
+    };
+    ASSERT_FALSE(box(0).isNull());
+    EXPECT_EQ(box(0), box(1));
+    List->SetChecked(1, false);
+    QApplication::processEvents();
+    const QImage after = Widget()->viewport()->grab().toImage();
+    const TRect r = List->ItemRect(1);
+    EXPECT_NE(after.copy(QRect(r.Left + 3, r.Top + 3, List->CheckWidth() - 6, r.Bottom - r.Top - 6)), box(1));
+}
+
 TEST_F(ListFixture, ClickOnTheCheckBoxTogglesAndReports) {
     Form->Show();
     QApplication::processEvents();
