@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <typeinfo>
 
 QV_UNIT(Classes)
 
@@ -567,10 +568,34 @@ bool TStringList::Find(const QString &S, Integer &Index) const {
 void TStringList::Sort() {
     if (FSorted || Count() <= 1)
         return;
-    // The list's own order compared inline: no call through a function object per comparison.
-    auto cmp = [this](Integer I1, Integer I2) { return CompareStrings(FList[size_t(I1)].S, FList[size_t(I2)].S); };
     Changing();
-    QuickSortBy(0, Count() - 1, cmp);
+    if (typeid(*this) == typeid(TStringList)) {
+        // The list's own order: most comparisons are settled by the lines' leading weights, held side by side,
+        // without reaching the lines' text.
+        struct Key {
+            UInt64 Head, Next; // characters 1-4 and 5-8
+        };
+        std::vector<Key> keys(FList.size());
+        for (size_t i = 0; i < FList.size(); ++i)
+            keys[i] = Key{AnsiCompareKey(FList[i].S, 0), AnsiCompareKey(FList[i].S, 4)};
+        auto cmp = [this, &keys](Integer I1, Integer I2) {
+            const Key &a = keys[size_t(I1)], &b = keys[size_t(I2)];
+            if (a.Head != b.Head)
+                return a.Head < b.Head ? -1 : 1;
+            if (a.Next != b.Next)
+                return a.Next < b.Next ? -1 : 1;
+            return CompareStrings(FList[size_t(I1)].S, FList[size_t(I2)].S);
+        };
+        auto swap = [this, &keys](Integer I1, Integer I2) {
+            ExchangeItems(I1, I2);
+            std::swap(keys[size_t(I1)], keys[size_t(I2)]);
+        };
+        QuickSortBy(0, Count() - 1, cmp, swap);
+    } else {
+        auto cmp = [this](Integer I1, Integer I2) { return CompareStrings(FList[size_t(I1)].S, FList[size_t(I2)].S); };
+        auto swap = [this](Integer I1, Integer I2) { ExchangeItems(I1, I2); };
+        QuickSortBy(0, Count() - 1, cmp, swap);
+    }
     Changed();
 }
 
@@ -584,10 +609,12 @@ void TStringList::CustomSort(const TStringListSortCompare &Compare) {
 
 void TStringList::QuickSort(Integer L, Integer R, const TStringListSortCompare &Compare) {
     auto cmp = [this, &Compare](Integer I1, Integer I2) { return Compare(this, I1, I2); };
-    QuickSortBy(L, R, cmp);
+    auto swap = [this](Integer I1, Integer I2) { ExchangeItems(I1, I2); };
+    QuickSortBy(L, R, cmp, swap);
 }
 
-template <class Compare> void TStringList::QuickSortBy(Integer L, Integer R, Compare &Cmp) {
+template <class Compare, class Swapper>
+void TStringList::QuickSortBy(Integer L, Integer R, Compare &Cmp, Swapper &Swap) {
     Integer i, j, p;
     do {
         i = L;
@@ -601,7 +628,7 @@ template <class Compare> void TStringList::QuickSortBy(Integer L, Integer R, Com
                 --j;
             if (i <= j) {
                 if (i != j)
-                    ExchangeItems(i, j);
+                    Swap(i, j);
                 if (p == i)
                     p = j;
                 else if (p == j)
@@ -611,7 +638,7 @@ template <class Compare> void TStringList::QuickSortBy(Integer L, Integer R, Com
             }
         } while (i <= j);
         if (L < j)
-            QuickSortBy(L, j, Cmp);
+            QuickSortBy(L, j, Cmp, Swap);
         L = i;
     } while (i < R);
 }

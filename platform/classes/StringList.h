@@ -164,7 +164,7 @@ private:
     };
     void CheckIndex(Integer Index) const;
     void QuickSort(Integer L, Integer R, const TStringListSortCompare &Compare);
-    template <class Compare> void QuickSortBy(Integer L, Integer R, Compare &Cmp);
+    template <class Compare, class Swapper> void QuickSortBy(Integer L, Integer R, Compare &Cmp, Swapper &Swap);
     void ExchangeItems(Integer Index1, Integer Index2);
 
     std::vector<Item> FList;

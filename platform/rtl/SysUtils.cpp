@@ -186,6 +186,17 @@ bool AnsiSameStr(const QString &S1, const QString &S2) {
     return S1 == S2;
 }
 
+UInt64 AnsiCompareKey(const QString &S, qsizetype From) {
+    // The comparison is decided by the first differing primary weight, else by the shorter string: a weight of
+    // 0 stands for "past the end" (only U+0000 weighs 0 too, and then the keys tie).
+    const qsizetype n = S.size();
+    const QChar *p = S.constData();
+    UInt64 key = 0;
+    for (qsizetype i = From; i < From + 4; ++i)
+        key = (key << 16) | (i < n ? WeightOf(p[i].unicode()).primary : 0);
+    return key;
+}
+
 QString AnsiUpperCase(const QString &S) {
     QString r = S;
     QChar *p = r.data();

@@ -17,6 +17,10 @@ bool AnsiSameText(const QString &S1, const QString &S2);
 // Case-sensitive comparison in the same letter order (lower case before upper case of one letter).
 int AnsiCompareStr(const QString &S1, const QString &S2);
 bool AnsiSameStr(const QString &S1, const QString &S2);
+// The letter weights of four characters from From packed into one number (0 past the end). Where the keys of two
+// strings differ (and the keys of all characters before From are equal), they order the strings as
+// AnsiCompareText and AnsiCompareStr do; equal keys decide nothing.
+UInt64 AnsiCompareKey(const QString &S, qsizetype From = 0);
 QString AnsiUpperCase(const QString &S);
 QString AnsiLowerCase(const QString &S);
 // ASCII letters only.

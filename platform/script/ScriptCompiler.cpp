@@ -988,39 +988,21 @@ TfsStmt *TfsCompiler::MakeAssign(TfsExpr *l, TfsExpr *r, const TfsToken &at) {
         Error(QStringLiteral("Incompatible types"), at);
     r = CopiedIfShared(r, l->Type);
     if (l->Type.Kind == TfsKind::String && l->VarKey()) {
-        // s := s + a + b appends a and b in place.
-        std::vector<TfsExpr *> parts;
-        TfsExpr *e = r;
-        while (auto *c = dynamic_cast<TfsConcat *>(e)) {
-            parts.push_back(c->R);
-            e = c->L;
-        }
-        if (!parts.empty() && e->VarKey() == l->VarKey()) {
-            TfsBlock *b = Stmt<TfsBlock>(at);
-            b->Hooked = false;
-            for (size_t i = parts.size(); i-- > 0;) {
-                auto *s = Stmt<TfsAppend>(at);
-                s->L = l;
-                s->R = parts[i];
-                s->Hooked = false;
-                b->List.push_back(s);
+        // s := s + a + b appends in place; the tail is built first, so a part that names s reads it unchanged.
+        auto *c = dynamic_cast<TfsConcat *>(r);
+        if (c && c->Parts[0].E->VarKey() == l->VarKey()) {
+            TfsExpr *tail = c->Parts[1].E;
+            if (c->Parts.size() > 2) {
+                auto *t = NodeA<TfsConcat>(at, c->Parts[1].E, c->Parts[2].E);
+                for (size_t i = 3; i < c->Parts.size(); ++i)
+                    t->Add(c->Parts[i].E);
+                t->Type = c->Type;
+                tail = t;
             }
-            if (b->List.size() == 1) {
-                b->List[0]->Hooked = true;
-                return b->List[0];
-            }
-            auto *wrap = Stmt<TfsBlock>(at);
-            wrap->Hooked = true;
-            wrap->List = b->List;
-            // one executable line: the hook fires once for the whole assignment
-            auto *outer = Stmt<TfsIf>(at);
-            auto *t = Node<TfsConstExpr>(at);
-            t->V = TfsValue(true);
-            t->Type = kindType(TfsKind::Bool);
-            outer->Cond = t;
-            wrap->Hooked = false;
-            outer->Then = wrap;
-            return outer;
+            auto *s = Stmt<TfsAppend>(at);
+            s->L = l;
+            s->R = tail;
+            return s;
         }
     }
     if (l->Type.Kind == TfsKind::Int && l->VarKey() && r->Type.Kind == TfsKind::Int) {
@@ -1452,6 +1434,11 @@ TfsExpr *TfsCompiler::MakeBinary(TfsOp op, TfsExpr *l, TfsExpr *r, const TfsToke
                 n = NodeA<TfsFloatBin<TfsFMul>>(at, l, r);
             rk = TfsKind::Float;
         } else if (op == TfsOp::Add && strs) {
+            // a chain of concatenations is one node
+            if (auto *chain = dynamic_cast<TfsConcat *>(l)) {
+                chain->Add(r);
+                return chain;
+            }
             n = NodeA<TfsConcat>(at, l, r);
             rk = TfsKind::String;
         }
@@ -1761,18 +1748,6 @@ TfsExpr *TfsCompiler::MakeCall(TfsRoutine *r, const TfsToken &at) {
 
 namespace {
 
-// The value an argument gives, through a var parameter's reference; no copy when the argument is addressable.
-inline const TfsValue &argValue(TfsRunContext &c, TfsExpr *e, TfsValue &tmp) {
-    const TfsValue *v = e->Ref(c);
-    if (!v) {
-        tmp = e->Eval(c);
-        v = &tmp;
-    }
-    while (v->Type() == TfsVarType::Ref)
-        v = v->RefTarget();
-    return *v;
-}
-
 // Typed forms of the standard functions that string-heavy scripts call most: the same results as the library
 // routines (which they call for anything but the plain cases), without the argument frame.
 struct TfsStdLength : TfsExpr {
@@ -1803,13 +1778,26 @@ struct TfsStdLength : TfsExpr {
     double EvalFloat(TfsRunContext &c) override { return static_cast<double>(EvalInt(c)); }
 };
 
+// The text of a string argument: read in place where it is stored (valid until the program goes on), else
+// converted into Own.
+inline const QString &argText(TfsRunContext &c, TfsExpr *e, QString &Own) {
+    TfsValue tmp;
+    if (const QString *s = e->PeekStr(c, tmp))
+        return *s;
+    const TfsValue *v = &tmp;
+    while (v->Type() == TfsVarType::Ref)
+        v = v->RefTarget();
+    Own = v->Type() == TfsVarType::String ? v->StrData() : v->AsString();
+    return Own;
+}
+
 struct TfsStdCopy : TfsExpr {
     TfsExpr *S = nullptr, *From = nullptr, *Count = nullptr;
     QString EvalStr(TfsRunContext &c) override {
-        TfsValue tmp, fromV = From->Eval(c), countV = Count->Eval(c);
-        const TfsValue &v = argValue(c, S, tmp);
-        const QString s = v.Type() == TfsVarType::String ? v.StrData() : v.AsString();
-        Int64 from = fromV.AsInt64(), count = countV.AsInt64();
+        Int64 from = From->EvalInt(c);
+        const Int64 count = Count->EvalInt(c);
+        QString own;
+        const QString &s = argText(c, S, own);
         if (from < 1)
             from = 1;
         if (from > s.size() || count <= 0)
@@ -1822,15 +1810,20 @@ struct TfsStdCopy : TfsExpr {
 struct TfsStdPos : TfsExpr {
     TfsExpr *Sub = nullptr, *S = nullptr;
     Int64 EvalInt(TfsRunContext &c) override {
-        TfsValue subTmp, sTmp;
-        const TfsValue &subV = argValue(c, Sub, subTmp);
-        const TfsValue &sV = argValue(c, S, sTmp);
-        const QString sub = subV.Type() == TfsVarType::String ? subV.StrData() : subV.AsString();
-        if (sub.isEmpty())
+        // The searched text is evaluated second, so it may change what the first argument read in place
+        // (a function that assigns the variable): only a literal is read where it stands.
+        QString ownSub, ownS;
+        const QString *sub;
+        if (Sub->IsConstant()) {
+            sub = &argText(c, Sub, ownSub);
+        } else {
+            ownSub = argText(c, Sub, ownSub);
+            sub = &ownSub;
+        }
+        const QString &s = argText(c, S, ownS);
+        if (sub->isEmpty())
             return 0;
-        if (sV.Type() == TfsVarType::String)
-            return sV.StrData().indexOf(sub) + 1;
-        return sV.AsString().indexOf(sub) + 1;
+        return s.indexOf(*sub) + 1;
     }
     TfsValue Eval(TfsRunContext &c) override { return TfsValue(EvalInt(c)); }
     double EvalFloat(TfsRunContext &c) override { return static_cast<double>(EvalInt(c)); }
@@ -1858,6 +1851,12 @@ TfsExpr *TfsCompiler::StdFastPath(TfsCallMethod *call, const TfsToken &at) {
         e->S = a[0];
         e->From = a[1];
         e->Count = a[2];
+        e->Type = call->Type;
+        return e;
+    }
+    if (up == QLatin1String("INTTOSTR") && a.size() == 1) {
+        auto *e = Node<TfsStdIntToStr>(at);
+        e->Arg = a[0];
         e->Type = call->Type;
         return e;
     }

@@ -2,7 +2,9 @@
 
 #include "platform/script/ScriptVariant.h"
 
+#include <QVarLengthArray>
 #include <algorithm>
+#include <cstring>
 #include <pthread.h>
 
 quintptr fsNativeStackLimit() {
@@ -145,6 +147,84 @@ static int compareValues(const TfsValue &a, const TfsValue &b) {
     }
     const Int64 x = a.AsInt64(), y = b.AsInt64();
     return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+void TfsConcat::Add(TfsExpr *e) {
+    if (auto *inner = dynamic_cast<TfsConcat *>(e)) {
+        Parts.insert(Parts.end(), inner->Parts.begin(), inner->Parts.end());
+        return;
+    }
+    Part p;
+    p.E = e;
+    if (auto *k = dynamic_cast<TfsConstExpr *>(e); k && k->V.IsString())
+        p.Text = &k->V.StrData();
+    else if (auto *n = dynamic_cast<TfsStdIntToStr *>(e))
+        p.Number = n->Arg;
+    Parts.push_back(p);
+}
+
+namespace {
+// The decimal digits of a number as QString::number writes them.
+struct TfsDigits {
+    char16_t Buf[24];
+    int Len = 0;
+    void Set(Int64 v) {
+        UInt64 u = v < 0 ? 0 - static_cast<UInt64>(v) : static_cast<UInt64>(v);
+        char16_t tmp[24];
+        int n = 0;
+        do {
+            tmp[n++] = static_cast<char16_t>(u'0' + u % 10);
+            u /= 10;
+        } while (u);
+        Len = 0;
+        if (v < 0)
+            Buf[Len++] = u'-';
+        while (n)
+            Buf[Len++] = tmp[--n];
+    }
+};
+} // namespace
+
+QString TfsConcat::EvalStr(TfsRunContext &c) {
+    const size_t n = Parts.size();
+    QVarLengthArray<QString, 8> text(static_cast<qsizetype>(n));
+    QVarLengthArray<TfsDigits, 4> digits;
+    qsizetype len = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const Part &p = Parts[i];
+        if (p.Text) {
+            len += p.Text->size();
+        } else if (p.Number) {
+            digits.push_back(TfsDigits());
+            digits.back().Set(p.Number->EvalInt(c));
+            len += digits.back().Len;
+        } else {
+            text[static_cast<qsizetype>(i)] = p.E->EvalStr(c);
+            len += text[static_cast<qsizetype>(i)].size();
+        }
+    }
+    QString r(len, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(r.data());
+    qsizetype d = 0;
+    auto put = [&out](const void *from, qsizetype count) {
+        if (count) {
+            std::memcpy(out, from, static_cast<size_t>(count) * sizeof(char16_t));
+            out += count;
+        }
+    };
+    for (size_t i = 0; i < n; ++i) {
+        const Part &p = Parts[i];
+        if (p.Text) {
+            put(p.Text->constData(), p.Text->size());
+        } else if (p.Number) {
+            const TfsDigits &g = digits[d++];
+            put(g.Buf, g.Len);
+        } else {
+            const QString &t = text[static_cast<qsizetype>(i)];
+            put(t.constData(), t.size());
+        }
+    }
+    return r;
 }
 
 TfsValue fsVariantOp(TfsOp op, const TfsValue &a, const TfsValue &b) {

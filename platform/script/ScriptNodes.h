@@ -66,7 +66,13 @@ struct TfsConstExpr : TfsExpr {
     Int64 EvalInt(TfsRunContext &) override { return V.Type() == TfsVarType::Int ? V.IntData() : V.AsInt64(); }
     double EvalFloat(TfsRunContext &) override { return V.AsFloat(); }
     bool EvalBool(TfsRunContext &) override { return V.AsBoolean(); }
-    QString EvalStr(TfsRunContext &) override { return V.AsString(); }
+    QString EvalStr(TfsRunContext &) override { return V.IsString() ? V.StrData() : V.AsString(); }
+    const QString *PeekStr(TfsRunContext &, TfsValue &Tmp) override {
+        if (V.IsString())
+            return &V.StrData();
+        Tmp = V;
+        return nullptr;
+    }
     bool IsConstant() const override { return true; }
 };
 
@@ -88,6 +94,13 @@ template <class Derived> struct TfsVarBase : TfsExpr {
     QString EvalStr(TfsRunContext &c) override {
         TfsValue *v = P(c);
         return v->Type() == TfsVarType::String ? v->StrData() : v->AsString();
+    }
+    const QString *PeekStr(TfsRunContext &c, TfsValue &Tmp) override {
+        TfsValue *v = P(c);
+        if (v->Type() == TfsVarType::String)
+            return &v->StrData();
+        Tmp = *v;
+        return nullptr;
     }
     TfsValue *Ref(TfsRunContext &c) override { return P(c); }
     bool CanAssign() const override { return true; }
@@ -236,14 +249,28 @@ struct TfsFDiv {
     }
 };
 
+// IntToStr of an integer, without the argument frame.
+struct TfsStdIntToStr : TfsExpr {
+    TfsExpr *Arg = nullptr;
+    QString EvalStr(TfsRunContext &c) override { return QString::number(Arg->EvalInt(c)); }
+    TfsValue Eval(TfsRunContext &c) override { return TfsValue(EvalStr(c)); }
+};
+
+// a + b + c … of strings: the parts are evaluated left to right, then joined into one string sized once. Literal
+// text is read in place and numbers given to IntToStr are written straight into the result.
 struct TfsConcat : TfsExpr {
-    TfsExpr *L, *R;
-    TfsConcat(TfsExpr *l, TfsExpr *r) : L(l), R(r) {}
-    QString EvalStr(TfsRunContext &c) override {
-        QString s = L->EvalStr(c);
-        s += R->EvalStr(c);
-        return s;
+    struct Part {
+        TfsExpr *E = nullptr;
+        const QString *Text = nullptr; // a string literal
+        TfsExpr *Number = nullptr;     // the argument of IntToStr
+    };
+    std::vector<Part> Parts;
+    TfsConcat(TfsExpr *l, TfsExpr *r) {
+        Add(l);
+        Add(r);
     }
+    void Add(TfsExpr *e);
+    QString EvalStr(TfsRunContext &c) override;
     TfsValue Eval(TfsRunContext &c) override { return TfsValue(EvalStr(c)); }
 };
 

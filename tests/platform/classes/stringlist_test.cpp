@@ -1,5 +1,6 @@
 #include "platform/classes/Classes.h"
 #include "platform/classes/Streams.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -202,6 +203,39 @@ TEST(StringList, CustomSortInsertMoveExchange) {
     EXPECT_EQ(Lines(s), QStringList({"a", "bb", "ccc", "x"}));
     EXPECT_THROW(s.Insert(9, QStringLiteral("y")), EStringListError);
     EXPECT_THROW(s.Exchange(0, 4), EStringListError);
+}
+
+// Sort settles most comparisons on the lines' leading letter weights; the order it gives must be exactly the one
+// the plain comparison gives through the same quicksort, ties (lines equal but for case) included.
+TEST(StringList, SortMatchesTheComparisonItAbbreviates) {
+    const QStringList alphabet = {"a", "A", "b", "z", "Z", "0", "9", "_", " ", "е", "Е", "ё", "Ё", "ж", "я", "Я",
+                                  QString(QChar(0)), "~", "é", "É", "ß", "Ω"};
+    quint32 seed = 7;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (bool caseSensitive : {false, true}) {
+        TStringList fast, plain;
+        fast.SetCaseSensitive(caseSensitive);
+        plain.SetCaseSensitive(caseSensitive);
+        for (int i = 0; i < 3000; ++i) {
+            QString line;
+            const int len = int(next() >> 16) % 11; // empty up to past both packed keys
+            for (int k = 0; k < len; ++k)
+                line += alphabet[int(next() >> 16) % alphabet.size()];
+            fast.Add(line);
+            plain.Add(line);
+        }
+        fast.Sort();
+        plain.CustomSort([caseSensitive](TStringList *l, Integer i, Integer j) {
+            return caseSensitive ? AnsiCompareStr(l->Strings(i), l->Strings(j))
+                                 : AnsiCompareText(l->Strings(i), l->Strings(j));
+        });
+        ASSERT_EQ(Lines(fast), Lines(plain)) << "case sensitive " << caseSensitive;
+        for (Integer i = 1; i < fast.Count(); ++i)
+            ASSERT_LE(caseSensitive ? AnsiCompareStr(fast.Strings(i - 1), fast.Strings(i))
+                                    : AnsiCompareText(fast.Strings(i - 1), fast.Strings(i)),
+                      0)
+                << i;
+    }
 }
 
 TEST(StringList, ChangeEventsOncePerUpdate) {

@@ -42,6 +42,29 @@ TEST(SysUtilsStrings, AnsiCaseFoldingCyrillic) {
     EXPECT_LT(AnsiCompareStr("А", "б"), 0);
 }
 
+// The packed weights of four characters order two strings as the comparison does wherever they differ.
+TEST(SysUtilsStrings, AnsiCompareKeyAgreesWithTheComparison) {
+    struct Case {
+        const char *a, *b;
+    } cases[] = {{"е", "ё"}, {"Ё", "ж"}, {"ab", "abc"}, {"", "a"}, {"abc", "ABD"}, {"z", "а"}, {"Я", "я"},
+                 {"abcd", "abcde"}, {"abcdX", "ABCDy"}, {"a", "_"}, {"é", "E"}};
+    for (const Case &c : cases) {
+        const QString a = QString::fromUtf8(c.a), b = QString::fromUtf8(c.b);
+        for (qsizetype from : {0, 4}) {
+            const UInt64 ka = AnsiCompareKey(a, from), kb = AnsiCompareKey(b, from);
+            if (from == 4 && AnsiCompareKey(a, 0) != AnsiCompareKey(b, 0))
+                continue;
+            if (ka != kb) {
+                EXPECT_EQ(ka < kb ? -1 : 1, Sign(AnsiCompareText(a, b))) << c.a << " vs " << c.b << " @" << from;
+                EXPECT_EQ(ka < kb ? -1 : 1, Sign(AnsiCompareStr(a, b))) << c.a << " vs " << c.b << " @" << from;
+            }
+        }
+    }
+    // Equal but for case or Ё: the keys tie and leave it to the comparison.
+    EXPECT_EQ(AnsiCompareKey(QStringLiteral("ёЖz")), AnsiCompareKey(QStringLiteral("ЕжZ")));
+    EXPECT_NE(AnsiCompareKey(QStringLiteral("ab")), AnsiCompareKey(QStringLiteral("abc")));
+}
+
 TEST(SysUtilsStrings, TrimPosCopy) {
     EXPECT_EQ(Trim(QString(" \t\r\n x y \x01")), QString("x y"));
     EXPECT_EQ(TrimLeft("  x "), QString("x "));

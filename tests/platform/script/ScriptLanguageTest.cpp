@@ -256,6 +256,25 @@ const LangCase kLangCases[] = {
      "ChangeVar(a); Print(a[1]); Print(Sum(b)); g[1] := a; h := g; h[1][2] := 50; Print(g[1][2]); Print(h[1][2]); "
      "v := a; v[1] := 0; Print(a[1]); ViaVariant(a); Print(a[1]) end.",
      "1|10|1|77|15|2|50|77|77"},
+    // Chains of + on strings are built in one pass: parts keep their left-to-right values, numbers print as
+    // IntToStr does at the ends of the Int64 range, chars and variants join as text.
+    {"ConcatenationChains",
+     "var s, t: string; c: Char; v: Variant; m: Int64;\n"
+     "function Change: string; begin s := 'B'; Result := '-' end;\n"
+     "begin s := 'A'; t := s + Change + s + (s + 'x') + ''; Print(t); m := -9223372036854775807 - 1; "
+     "Print('[' + IntToStr(m) + '|' + IntToStr(0) + '|' + IntToStr(9223372036854775807) + ']'); c := 'q'; v := 12; "
+     "t := c + 'r' + #65 + v + Chr(66); Print(t); Print('' + ''); Print(Length('' + IntToStr(-5) + '')); "
+     "s := 'k'; s := s + IntToStr(7) + s + 'z'; Print(s) end.",
+     "A-BBx|[-9223372036854775808|0|9223372036854775807]|qrA12B||2|k7kz"},
+    // Pos and Copy read their text arguments in place, yet see each argument as it was when evaluated.
+    {"PosAndCopyArguments",
+     "var s, sub: string; v: Variant;\n"
+     "function NewSub: string; begin sub := 'zz'; Result := 'abcabc' end;\n"
+     "begin sub := 'c'; Print(Pos(sub, NewSub)); Print(Pos('', 'abc')); Print(Pos('bc', 'abcabc')); "
+     "v := 'xyz'; Print(Pos('y', v)); Print(Copy(v, 2, 5)); s := 'hello'; Print(Copy(s, -3, 2)); "
+     "Print(Copy(s, 4, 100)); Print(Copy(s, 6, 1) = ''); Print(Copy(s, 2, 0) = ''); v := 2; Print(Copy(s, v, v)); "
+     "Print(Copy(12345, 2, 3)); Print(Pos(3, 12345)) end.",
+     "3|0|2|2|yz|he|lo|True|True|el|234|3"},
 };
 
 class LanguageTest : public ::testing::TestWithParam<LangCase> {};
