@@ -11,7 +11,6 @@
 #include "platform/fib/FIBDesignDialogs.h"
 #include "platform/fib/FIBQuery.h"
 
-#include <memory>
 
 TDataSet *TFieldNameProperty::FieldsDataSet() {
     TObject *obj = InstanceAt(0);
@@ -39,36 +38,8 @@ void TFieldNameProperty::TextToValue(const QString &Text) {
         RefreshCollectionItem(item->Collection(), item);
 }
 
-QStringList ReadCatalogNames(TFIBDatabase *Database, const QString &Sql) {
-    QStringList names;
-    if (!Database || !Database->Connected())
-        return names;
-    auto tr = std::make_unique<TpFIBTransaction>(Application);
-    tr->SetDefaultDatabase(Database);
-    auto q = std::make_unique<TpFIBQuery>(Application);
-    q->SetDatabase(Database);
-    q->SetTransaction(tr.get());
-    q->SQL()->SetText(Sql);
-    tr->StartTransaction();
-    try {
-        q->ExecQuery();
-        while (!q->Eof()) {
-            QString name = q->Current()->Vars(0)->AsString();
-            while (!name.isEmpty() && name.back() == QLatin1Char(' '))
-                name.chop(1);
-            names << name;
-            q->Next();
-        }
-        q->Close();
-    } catch (...) {
-        if (tr->InTransaction())
-            tr->Rollback();
-        throw;
-    }
-    if (tr->InTransaction())
-        tr->Commit();
-    return names;
-}
+// The pack's own catalogue reader: the same rules for the editors' lists and the pack's dialogs.
+QStringList ReadCatalogNames(TFIBDatabase *Database, const QString &Sql) { return FIBCatalogNames(Database, Sql); }
 
 namespace {
 // The row's object as the inspector shows it: a nested row (the generator inside the auto-update options) belongs to
