@@ -925,6 +925,14 @@ void TScriptMemo::Dispatch(TMessage &M) {
     case WM_GETDLGCODE:
         M.Result = DLGC_WANTARROWS | DLGC_WANTTAB;
         return;
+    case CM_WANTSPECIALKEY:
+        // While the completion list is up, Esc closes it and Enter takes its entry: neither reaches the dialog's
+        // Cancel or default button.
+        if (FHelper && (M.WParam == VK_ESCAPE || M.WParam == VK_RETURN)) {
+            M.Result = 1;
+            return;
+        }
+        break;
     case WM_NCHITTEST: {
         TCustomControl::Dispatch(M);
         const TPoint p = ScreenToClient(TPoint{M.XPos(), M.YPos()});

@@ -12,6 +12,8 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
 
+#include <QKeyEvent>
+#include <QWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -387,6 +389,47 @@ TEST(SqlBuilder, SqlRowsOfDatasetsAndQueriesOpenItOkWritesBackCancelKeeps) {
     Pump();
     EXPECT_FALSE(opened);
     inspector->SetSelection(TSelectionList());
+}
+
+// Esc and Enter in the editor serve its completion list while it is up; only then does Esc reach Cancel.
+TEST(SqlBuilder, EscapeAndEnterServeTheCompletionListFirst) {
+    TMardelleFixture f;
+    f.Start();
+    TBuilderDb d;
+    TStringList sql;
+    sql.SetText(QStringLiteral("WHERE "));
+    struct Seen {
+        bool UpAfterEscape = false, ListClosed = false, UpAfterEnter = false;
+        QString Line;
+    } seen;
+    WhenBuilderUp([&seen](TSQL_Edit__Form *b) {
+        TScriptMemo *m = b->SQLMemo;
+        auto send = [m](int key, Qt::KeyboardModifiers mods, const QString &text) {
+            QKeyEvent press(QEvent::KeyPress, key, mods, 0, 0, 0, text);
+            QApplication::sendEvent(m->Handle(), &press);
+            QKeyEvent release(QEvent::KeyRelease, key, mods, 0, 0, 0, text);
+            QApplication::sendEvent(m->Handle(), &release);
+        };
+        m->SetCaretPos(6, 0);
+        send(Qt::Key_Space, Qt::ControlModifier, QStringLiteral(" "));
+        EXPECT_NE(m->Helper(), nullptr);
+        send(Qt::Key_Escape, Qt::NoModifier, QString());
+        seen.ListClosed = m->Helper() == nullptr;
+        seen.UpAfterEscape = b->ModalResult() == mrNone;
+        // Enter takes the list's entry and stays in the builder.
+        send(Qt::Key_Space, Qt::ControlModifier, QStringLiteral(" "));
+        send(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        seen.UpAfterEnter = b->ModalResult() == mrNone;
+        seen.Line = m->Lines()->Get(0);
+        // With the list gone Esc is the dialog's Cancel.
+        send(Qt::Key_Escape, Qt::NoModifier, QString());
+    });
+    EXPECT_FALSE(ExecuteSqlBuilder(&sql, d.Db, nullptr));
+    EXPECT_TRUE(seen.ListClosed);
+    EXPECT_TRUE(seen.UpAfterEscape);
+    EXPECT_TRUE(seen.UpAfterEnter);
+    EXPECT_EQ(seen.Line, QStringLiteral("WHERE AND"));
+    EXPECT_EQ(sql.Text(), QStringLiteral("WHERE \r\n"));
 }
 
 } // namespace
