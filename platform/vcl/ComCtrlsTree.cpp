@@ -992,6 +992,13 @@ void TCustomTreeView::Paint() {
         if (y > cr.Bottom)
             break;
         const Integer indent = NodeIndent(n);
+        const bool hilite = (n == FSelected && focused) || n == FDropTarget;
+        // A whole-row selection is laid first: the lines, the button and the pictures stay visible on it.
+        const bool rowFill = FRowSelect && hilite;
+        if (rowFill) {
+            c->Brush()->SetColor(clHighlight);
+            c->FillRect(TRect{cr.Left, y, cr.Right, y + h});
+        }
         if (FShowLines) {
             c->Pen()->SetColor(clGray);
             c->Pen()->SetStyle(psDot);
@@ -1042,10 +1049,9 @@ void TCustomTreeView::Paint() {
         TRect tr{x, y, x + c->TextWidth(n->Text()) + 4, y + h};
         if (FRowSelect)
             tr = TRect{cr.Left, y, cr.Right, y + h};
-        const bool hilite = (n == FSelected && focused) || n == FDropTarget;
         c->Brush()->SetColor(hilite ? (focused || n == FDropTarget ? clHighlight : clBtnFace) : EffectiveColor());
         c->Font()->SetColor(hilite ? clHighlightText : FFont->Color());
-        if (hilite)
+        if (hilite && !rowFill)
             c->FillRect(tr);
         c->Brush()->SetStyle(bsClear);
         c->TextOut(x + 2, y + (h - c->TextHeight(n->Text())) / 2, n->Text());

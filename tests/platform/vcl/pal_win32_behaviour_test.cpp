@@ -3,6 +3,8 @@
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ComCtrlsBars.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/vcl/ImgList.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/WinApi.h"
 
@@ -200,6 +202,46 @@ TEST_F(TreeFixture, LinesBelowTheSelectionKeepTheTreesColour) {
         }
     EXPECT_EQ(navyBelow, 0);
     EXPECT_GT(greyBelow, 4) << "the lines are drawn";
+}
+
+// A whole-row selection lies under the row's picture and the lines, as it does under the text.
+TEST_F(TreeFixture, AWholeRowSelectionKeepsThePictureOfTheRow) {
+    TImageList images(nullptr);
+    images.SetSize(16, 16);
+    QImage red(16, 16, QImage::Format_RGB32);
+    red.fill(QColor(255, 0, 0));
+    TBitmap bmp;
+    bmp.SetImage(red);
+    images.AddMasked(&bmp, clFuchsia);
+    Tree->SetImages(&images);
+    Tree->SetHideSelection(false);
+    TTreeNode *root = Tree->Items()->Add(nullptr, QStringLiteral("root"));
+    TTreeNode *child = Tree->Items()->AddChild(root, QStringLiteral("child"));
+    for (TTreeNode *n : {root, child}) {
+        n->SetImageIndex(0);
+        n->SetSelectedIndex(0);
+    }
+    root->SetExpanded(true);
+    for (bool rowSelect : {false, true}) {
+        SCOPED_TRACE(rowSelect);
+        Tree->SetRowSelect(rowSelect);
+        child->SetSelected(true);
+        Form->Show();
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        const QImage img = Tree->Handle()->grab().toImage();
+        const TRect text = child->DisplayRect(true);
+        int redPixels = 0, navy = 0;
+        for (int y = text.Top; y < text.Bottom; ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb p = img.pixel(x, y) & 0xFFFFFF;
+                redPixels += p == 0xFF0000;
+                navy += p == 0x000080;
+            }
+        EXPECT_GE(redPixels, 16 * 8) << "the picture is drawn";
+        EXPECT_GT(navy, 0) << "the row is selected";
+    }
+    Tree->SetImages(nullptr);
 }
 
 // A column's header caption sits where its cells' texts do: left, centred or right.
