@@ -242,6 +242,25 @@ TEST(DBFieldsPalette, ADroppedFieldBecomesTheChosenBoundControlSelectedAndTheFor
     EXPECT_FALSE(f.Drag(f.Form, f.Project->TreeObj, dmDragMove, f.Form->ClientToScreen(TPoint{10, 10})));
     auto *edit = static_cast<TControl *>(f.Form->FindComponent(QStringLiteral("DBEdit1")));
     EXPECT_FALSE(f.Drag(edit, palette->TreeView1, dmDragMove, edit->ClientToScreen(TPoint{1, 1})));
+
+    // Dropped on a panel: the controls sit in the panel at the point inside it, and the form owns them.
+    auto *panel = new TPanel(f.Form);
+    panel->SetName(QStringLiteral("Panel1"));
+    panel->SetParent(f.Form);
+    panel->SetBounds(400, 200, 200, 120);
+    palette->RadioGroup1->SetItemIndex(0);
+    palette->TreeView1->SetSelected(f.Node(root, QStringLiteral("NAME")));
+    const TPoint inPanel = panel->ClientToScreen(TPoint{18, 9});
+    EXPECT_TRUE(f.Drag(panel, palette->TreeView1, dmDragMove, inPanel));
+    f.Drag(panel, palette->TreeView1, dmDragDrop, inPanel);
+    auto *inner = dynamic_cast<TDBEdit *>(f.Form->FindComponent(QStringLiteral("DBEdit2")));
+    ASSERT_TRUE(inner);
+    EXPECT_EQ(inner->Parent(), panel);
+    EXPECT_EQ(inner->Owner(), f.Form);
+    EXPECT_EQ(inner->Left(), 16);
+    EXPECT_EQ(inner->Top(), 8 + 4 * step);
+    EXPECT_EQ(inner->DataField(), QStringLiteral("NAME"));
+    EXPECT_EQ(f.Project->Inspector->SelectedObject(0), inner);
 }
 
 } // namespace
