@@ -236,8 +236,8 @@ void TfsCompiler::ParseProgram() {
     }
     if (Tok().Kind != TfsTok::End && !(IsSym(".") && Peek().Kind == TfsTok::End))
         Error(QStringLiteral("Unexpected text after the end of the program"));
-    for (auto &r : FProgram->Routines)
-        if (r->Unit == FUnit && !r->Defined)
+    for (TfsRoutine *r : FUnit->Routines)
+        if (!r->Defined)
             Error(QStringLiteral("Unsatisfied forward declaration: '%1'").arg(r->Name), TfsToken{TfsTok::End, {}, {}, 0, 0,
                                                                                                r->Row, r->Col});
     if (!inits.empty()) {
@@ -760,6 +760,7 @@ void TfsCompiler::ParseRoutine(bool isFunction) {
             auto owned = std::make_unique<TfsRoutine>();
             r = owned.get();
             FProgram->Routines.push_back(std::move(owned));
+            FUnit->Routines.push_back(r);
             LocalSym s;
             s.K = LocalSym::Routine;
             s.R = r;
@@ -778,6 +779,7 @@ void TfsCompiler::ParseRoutine(bool isFunction) {
         auto owned = std::make_unique<TfsRoutine>();
         r = owned.get();
         FProgram->Routines.push_back(std::move(owned));
+        FUnit->Routines.push_back(r);
         auto item = std::make_unique<TfsItem>(TfsItem::IRoutine);
         item->Name = name;
         item->Routine = r;
@@ -1022,6 +1024,27 @@ TfsStmt *TfsCompiler::MakeAssign(TfsExpr *l, TfsExpr *r, const TfsToken &at) {
                 s->Minus = true;
                 return s;
             }
+        }
+    }
+    if (l->Type.Kind == TfsKind::Float && l->VarKey() && r->Type.Kind == TfsKind::Float) {
+        auto *add = dynamic_cast<TfsFloatBin<TfsFAdd> *>(r);
+        auto *sub = dynamic_cast<TfsFloatBin<TfsFSub> *>(r);
+        auto *addK = dynamic_cast<TfsFloatBinK<TfsFAdd> *>(r);
+        auto *subK = dynamic_cast<TfsFloatBinK<TfsFSub> *>(r);
+        TfsExpr *left = add ? add->L : sub ? sub->L : addK ? addK->L : subK ? subK->L : nullptr;
+        if (left && left->VarKey() == l->VarKey()) {
+            auto *s = Stmt<TfsFloatIncr>(at);
+            s->L = l;
+            if (add || sub) {
+                s->R = add ? add->R : sub->R;
+            } else {
+                auto *k = Node<TfsConstExpr>(at);
+                k->V = TfsValue(addK ? addK->K : subK->K);
+                k->Type = kindType(TfsKind::Float);
+                s->R = k;
+            }
+            s->Minus = sub || subK;
+            return s;
         }
     }
     auto *s = Stmt<TfsAssign>(at);
@@ -1513,6 +1536,17 @@ TfsExpr *TfsCompiler::MakeBinary(TfsOp op, TfsExpr *l, TfsExpr *r, const TfsToke
         n = NodeA<TfsVariantBin>(at, op, l, r);
         if (op >= TfsOp::Eq)
             rk = TfsKind::Bool;
+    }
+    if (rk == TfsKind::Float && !l->IsConstant() && r->IsConstant()) {
+        const double k = r->EvalFloat(FScript->Context());
+        if (op == TfsOp::Add)
+            n = NodeA<TfsFloatBinK<TfsFAdd>>(at, l, k);
+        else if (op == TfsOp::Sub)
+            n = NodeA<TfsFloatBinK<TfsFSub>>(at, l, k);
+        else if (op == TfsOp::Mul)
+            n = NodeA<TfsFloatBinK<TfsFMul>>(at, l, k);
+        else if (op == TfsOp::Div && k != 0)
+            n = NodeA<TfsFloatBinK<TfsFDiv>>(at, l, k);
     }
     n->Type = kindType(rk);
     if (op == TfsOp::Add && a.Flags && b.Flags)

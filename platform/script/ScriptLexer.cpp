@@ -2,6 +2,8 @@
 
 #include "platform/script/ScriptValue.h"
 
+#include <QHash>
+
 namespace {
 
 bool isIdentStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
@@ -11,6 +13,21 @@ bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_')
 
 std::vector<TfsToken> fsTokenize(const QString &text) {
     std::vector<TfsToken> out;
+    out.reserve(static_cast<size_t>(text.size() / 6 + 16));
+    // Each distinct identifier is copied out of the text and upper-cased once; its other tokens share those
+    // strings, and symbols share one string each.
+    struct Name {
+        QString Text, Upper;
+    };
+    QHash<QStringView, Name> names;
+    static const QString oneChar[] = {
+        QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("*"), QStringLiteral("/"), QStringLiteral("="),
+        QStringLiteral("<"), QStringLiteral(">"), QStringLiteral("("), QStringLiteral(")"), QStringLiteral("["),
+        QStringLiteral("]"), QStringLiteral(","), QStringLiteral(";"), QStringLiteral(":"), QStringLiteral("."),
+        QStringLiteral("^"), QStringLiteral("@")};
+    static const QString oneChars = QStringLiteral("+-*/=<>()[],;:.^@");
+    static const QString twoChar[] = {QStringLiteral(":="), QStringLiteral(".."), QStringLiteral("<="),
+                                      QStringLiteral(">="), QStringLiteral("<>")};
     const int n = text.size();
     int i = 0, row = 1, lineStart = 0;
     auto col = [&](int at) { return at - lineStart + 1; };
@@ -69,8 +86,16 @@ std::vector<TfsToken> fsTokenize(const QString &text) {
             while (i < n && isIdentChar(text[i]))
                 ++i;
             t.Kind = TfsTok::Ident;
-            t.Text = text.mid(s, i - s);
-            t.Upper = t.Text.toUpper();
+            const QStringView word(text.constData() + s, i - s);
+            auto found = names.constFind(word);
+            if (found == names.constEnd()) {
+                Name nm;
+                nm.Text = word.toString();
+                nm.Upper = nm.Text.toUpper();
+                found = names.insert(QStringView(text.constData() + s, i - s), nm);
+            }
+            t.Text = found->Text;
+            t.Upper = found->Upper;
         } else if (c.isDigit() && c.unicode() < 128) {
             const int s = i;
             while (i < n && text[i].isDigit())
@@ -172,12 +197,11 @@ std::vector<TfsToken> fsTokenize(const QString &text) {
             t.Text = v;
         } else {
             t.Kind = TfsTok::Sym;
-            static const char *const two[] = {":=", "..", "<=", ">=", "<>"};
             bool done = false;
             if (i + 1 < n) {
-                for (const char *s : two) {
-                    if (text[i] == QLatin1Char(s[0]) && text[i + 1] == QLatin1Char(s[1])) {
-                        t.Text = QString::fromLatin1(s, 2);
+                for (const QString &two : twoChar) {
+                    if (text[i] == two[0] && text[i + 1] == two[1]) {
+                        t.Text = two;
                         i += 2;
                         done = true;
                         break;
@@ -185,9 +209,10 @@ std::vector<TfsToken> fsTokenize(const QString &text) {
                 }
             }
             if (!done) {
-                if (!QStringLiteral("+-*/=<>()[],;:.^@").contains(c))
+                const qsizetype k = oneChars.indexOf(c);
+                if (k < 0)
                     throw TfsLexError{QStringLiteral("Unknown symbol '%1'").arg(c), t.Row, t.Col};
-                t.Text = c;
+                t.Text = oneChar[k];
                 ++i;
             }
         }

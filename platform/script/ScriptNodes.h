@@ -64,7 +64,11 @@ struct TfsConstExpr : TfsExpr {
     TfsValue V;
     TfsValue Eval(TfsRunContext &) override { return V; }
     Int64 EvalInt(TfsRunContext &) override { return V.Type() == TfsVarType::Int ? V.IntData() : V.AsInt64(); }
-    double EvalFloat(TfsRunContext &) override { return V.AsFloat(); }
+    double EvalFloat(TfsRunContext &) override {
+        if (V.Type() == TfsVarType::Float)
+            return V.FloatData();
+        return V.Type() == TfsVarType::Int ? static_cast<double>(V.IntData()) : V.AsFloat();
+    }
     bool EvalBool(TfsRunContext &) override { return V.AsBoolean(); }
     QString EvalStr(TfsRunContext &) override { return V.IsString() ? V.StrData() : V.AsString(); }
     const QString *PeekStr(TfsRunContext &, TfsValue &Tmp) override {
@@ -85,7 +89,9 @@ template <class Derived> struct TfsVarBase : TfsExpr {
     }
     double EvalFloat(TfsRunContext &c) override {
         TfsValue *v = P(c);
-        return v->Type() == TfsVarType::Float ? v->FloatData() : v->AsFloat();
+        if (v->Type() == TfsVarType::Float)
+            return v->FloatData();
+        return v->Type() == TfsVarType::Int ? static_cast<double>(v->IntData()) : v->AsFloat();
     }
     bool EvalBool(TfsRunContext &c) override {
         TfsValue *v = P(c);
@@ -230,6 +236,14 @@ template <class F> struct TfsFloatBin : TfsExpr {
     TfsExpr *L, *R;
     TfsFloatBin(TfsExpr *l, TfsExpr *r) : L(l), R(r) {}
     double EvalFloat(TfsRunContext &c) override { return F::Do(L->EvalFloat(c), R->EvalFloat(c)); }
+    TfsValue Eval(TfsRunContext &c) override { return TfsValue(EvalFloat(c)); }
+};
+// The same with a constant right operand (never a zero divisor: that one raises from TfsFloatBin).
+template <class F> struct TfsFloatBinK : TfsExpr {
+    TfsExpr *L;
+    double K;
+    TfsFloatBinK(TfsExpr *l, double k) : L(l), K(k) {}
+    double EvalFloat(TfsRunContext &c) override { return F::Do(L->EvalFloat(c), K); }
     TfsValue Eval(TfsRunContext &c) override { return TfsValue(EvalFloat(c)); }
 };
 struct TfsFAdd {
@@ -703,15 +717,30 @@ struct TfsIncr : TfsStmt {
     TfsExpr *L = nullptr, *R = nullptr;
     bool Minus = false;
     void Exec(TfsRunContext &c) override {
-        const Int64 n = R->EvalInt(c);
+        // The variable is read before the operand, as the plain assignment reads it.
         TfsValue *d = L->Ref(c);
         if (!d) {
             const Int64 cur = L->EvalInt(c);
+            const Int64 n = R->EvalInt(c);
             L->Assign(c, TfsValue(Minus ? TfsOpSub::Do(cur, n) : TfsOpAdd::Do(cur, n)));
             return;
         }
         const Int64 cur = d->Type() == TfsVarType::Int ? d->IntData() : d->AsInt64();
+        const Int64 n = R->EvalInt(c);
         d->SetInt(Minus ? TfsOpSub::Do(cur, n) : TfsOpAdd::Do(cur, n));
+    }
+};
+
+// x := x + e / x := x - e on a float variable.
+struct TfsFloatIncr : TfsStmt {
+    TfsExpr *L = nullptr, *R = nullptr;
+    bool Minus = false;
+    void Exec(TfsRunContext &c) override {
+        // The variable is read before the operand, as the plain assignment reads it.
+        TfsValue *d = L->Ref(c);
+        const double cur = d->Type() == TfsVarType::Float ? d->FloatData() : d->AsFloat();
+        const double n = R->EvalFloat(c);
+        d->SetFloat(Minus ? cur - n : cur + n);
     }
 };
 

@@ -185,6 +185,7 @@ struct TfsUnit {
     QHash<QString, TfsItem *> Symbols;
     std::vector<std::unique_ptr<TfsItem>> OwnedItems;
     std::vector<TfsUnit *> Uses;
+    std::vector<TfsRoutine *> Routines; // declared in this unit (owned by the program)
     bool Compiling = false;
     bool Initialised = false;
 };

@@ -275,6 +275,17 @@ const LangCase kLangCases[] = {
      "Print(Copy(s, 4, 100)); Print(Copy(s, 6, 1) = ''); Print(Copy(s, 2, 0) = ''); v := 2; Print(Copy(s, v, v)); "
      "Print(Copy(12345, 2, 3)); Print(Pos(3, 12345)) end.",
      "3|0|2|2|yz|he|lo|True|True|el|234|3"},
+    // x := x + e and x := x - e on numbers read x before e, as any other assignment does; mixed integer and float
+    // operands and integer variables holding floats keep their values.
+    {"AccumulatingAssignments",
+     "var i, n: Integer; x, y: Double; v: Variant;\n"
+     "function BumpN: Integer; begin n := 100; Result := 1 end;\n"
+     "function BumpX: Double; begin x := 100; Result := 0.5 end;\n"
+     "begin n := 1; n := n + BumpN; Print(n); n := 1; n := n - BumpN; Print(n); x := 1; x := x + BumpX; Print(x); "
+     "x := 1; x := x - BumpX; Print(x); x := 0; for i := 1 to 4 do x := x + i * 0.5 / 2; Print(x); y := 3; "
+     "y := y - i; Print(y); v := 2; x := x + v; Print(x); x := x + 1 / 4; Print(x); x := x - 0.75; Print(x); x := x * 3 - 1; Print(x); "
+     "x := 2 / x; Print(x); y := 0; x := i / y end.",
+     "2|0|1,5|0,5|2,5|-1|4,5|4,75|4|11|0,181818181818182!EZeroDivide: Floating point division by zero"},
 };
 
 class LanguageTest : public ::testing::TestWithParam<LangCase> {};
