@@ -438,18 +438,35 @@ void TFIBCustomDataSet::Prepare() {
 void TFIBCustomDataSet::UpdateFieldDefs() {
     if (Active())
         return;
-    Prepare();
+    // A transaction started only to describe the select ends again: describing leaves the components as they were
+    // (a designed transaction would otherwise be saved active).
+    const bool started = FTransaction && !FTransaction->InTransaction();
+    auto endStarted = [this, started] {
+        if (started && FTransaction && FTransaction->InTransaction())
+            FTransaction->Rollback();
+    };
     // The definitions mark guid columns in the column list an opening builds; a closed dataset's list stays as it is.
-    std::vector<Column> columns(size_t(FQSelect->StatementHandle()->Fields().Count()), Column{});
-    std::swap(columns, FColumns);
+    std::vector<Column> columns;
+    bool swapped = false;
     try {
-        InternalInitFieldDefs();
-    } catch (...) {
+        Prepare();
+        columns.assign(size_t(FQSelect->StatementHandle()->Fields().Count()), Column{});
         std::swap(columns, FColumns);
+        swapped = true;
+        InternalInitFieldDefs();
+        std::swap(columns, FColumns);
+        swapped = false;
+    } catch (...) {
+        if (swapped)
+            std::swap(columns, FColumns);
+        try {
+            endStarted();
+        } catch (...) {
+        }
         throw;
     }
-    std::swap(columns, FColumns);
     FieldDefs().SetUpdated(true);
+    endStarted();
 }
 
 TFIBXSQLDA *TFIBCustomDataSet::Params() {

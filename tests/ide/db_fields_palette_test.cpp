@@ -295,12 +295,22 @@ TEST(DBFieldsPalette, ADatabaseDatasetGivesTheColumnsOfItsSelectWithoutOpening) 
     f.Source(f.Module, QStringLiteral("dsMissing"), dataset(QStringLiteral("Missing"), QStringLiteral("select * from NO_SUCH_TABLE")));
     f.Source(f.Module, QStringLiteral("dsPrices"), dataset(QStringLiteral("Prices"), QStringLiteral("select PRICE from GOODS")));
 
+    if (tr->InTransaction())
+        tr->Commit();
     f.Project->ShowDatabaseFields();
     ASSERT_TRUE(DBCtrlServis__Form);
     const QString m = f.Module->Name();
     EXPECT_EQ(f.TreeLines(), (QStringList{m + ".dsGoods", "  ID", "  NAME", m + ".dsPrices", "  PRICE"}));
+    // Nothing is left opened or started: the form text saved afterwards is the one before.
     EXPECT_FALSE(goods->Active());
     EXPECT_EQ(goods->FieldCount(), 0);
+    EXPECT_FALSE(tr->InTransaction());
+    // A transaction the user started stays so.
+    tr->StartTransaction();
+    DBCtrlServis__Form->Button1->Click();
+    EXPECT_EQ(f.TreeLines().size(), 5);
+    EXPECT_TRUE(tr->InTransaction());
+    tr->Commit();
     // Opened, it gives its fields as they are.
     goods->Open();
     DBCtrlServis__Form->Button1->Click();
