@@ -1,14 +1,12 @@
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/ExtCtrlsShared.h"
 
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/Menus.h"
-#include "platform/vcl/QtBridge.h"
 #include "platform/vcl/StdPublish.h"
 #include "platform/vcl/WinDraw.h"
 
-#include <QAbstractButton>
-#include <QTimer>
 
 QV_UNIT(ExtCtrls)
 
@@ -148,10 +146,8 @@ public:
         if (M.Msg == CN_COMMAND && M.WParamHi() == BN_CLICKED) {
             if (FGroup->CanModify())
                 FGroup->ButtonClicked(this);
-            else if (auto *b = qobject_cast<QAbstractButton *>(HandleIfAllocated())) {
-                const QSignalBlocker block(b);
-                b->setChecked(Checked());
-            }
+            else
+                ExtCtrlsShared::ShowOwnCheck(this);
             return;
         }
         if (M.Msg == CM_WANTSPECIALKEY)
@@ -333,23 +329,12 @@ QV_PUBLISHED(TTimer) {
     P.Event("OnTimer", &TTimer::OnTimer, &TTimer::SetOnTimer);
 }
 
-TTimer::TTimer(TComponent *AOwner) : TComponent(AOwner) {
-    EnsureQtApplication();
-    FTimer = new QTimer();
-    QObject::connect(FTimer, &QTimer::timeout, FTimer, [this] { QtBridge::Guard([this] { Timer(); }); });
-}
-
-TTimer::~TTimer() {
-    FTimer->stop();
-    delete FTimer;
-}
-
 void TTimer::UpdateTimer() {
-    FTimer->stop();
+    StopTicks();
     // A timer runs only when enabled, with an interval and a handler, and not in design state or while loading.
     if (FEnabled && FInterval != 0 && FOnTimer.Assigned() && !ComponentState().Contains(csDesigning) &&
         !ComponentState().Contains(csLoading))
-        FTimer->start(int(FInterval));
+        StartTicks(FInterval);
 }
 
 void TTimer::SetEnabled(bool v) {
@@ -372,7 +357,7 @@ void TTimer::Loaded() {
 }
 void TTimer::Timer() {
     if (!FOnTimer.Assigned()) {
-        FTimer->stop();
+        StopTicks();
         return;
     }
     // A copy: the handler may reassign or clear OnTimer while it runs.

@@ -98,6 +98,9 @@ protected:
 
 private:
     void UpdateTimer();
+    // The ticks of the window system's timer (ExtCtrlsQt.cpp).
+    void StartTicks(Cardinal Interval);
+    void StopTicks();
     bool FEnabled = true;
     Cardinal FInterval = 1000;
     QTimer *FTimer = nullptr;
