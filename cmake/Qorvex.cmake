@@ -24,6 +24,12 @@ function(qv_test target)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
     add_test(NAME ${target} COMMAND ${target})
     # A hung test fails after five minutes instead of eating the whole CI run.
+    qv_test_environment(env)
+    set_tests_properties(${target} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+endfunction()
+
+# qv_test_environment(<var>) — the environment every CTest entry runs in (test programs and corpus replays alike).
+function(qv_test_environment var)
     # A runtime folder of this build's own: conversation sockets of tests run by other builds on the same machine
     # (same user) must not take each other's names over.
     set(runtime ${PROJECT_BINARY_DIR}/test-runtime)
@@ -38,5 +44,5 @@ function(qv_test target)
              "LSAN_OPTIONS=suppressions=${supp}/lsan.supp:print_suppressions=0"
              "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=${supp}/ubsan.supp")
     endif()
-    set_tests_properties(${target} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+    set(${var} "${env}" PARENT_SCOPE)
 endfunction()
