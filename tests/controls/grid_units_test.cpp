@@ -7,6 +7,7 @@
 #include "platform/vcl/DialogsCommon.h"
 #include "platform/vcl/ExtCtrlsShapes.h"
 #include "platform/vcl/ExtCtrlsControlBar.h"
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/Grids.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,11 @@ TEST(GridUnits, ClassesReportTheirDeclaredUnit) {
         {TAnimate::ClassInfo(), "ComCtrls"},
         {THeaderControl::ClassInfo(), "ComCtrls"},
         {TOpenDialog::ClassInfo(), "Dialogs"},
+        {TFindDialog::ClassInfo(), "Dialogs"},
+        {TTimer::ClassInfo(), "ExtCtrls"},
+        {TRadioGroup::ClassInfo(), "ExtCtrls"},
+        {TCustomForm::ClassInfo(), "Forms"},
+        {TScrollBox::ClassInfo(), "Forms"},
         {TWinControl::ClassInfo(), "Controls"},
         {TStringList::ClassInfo(), "Classes"},
     };
