@@ -334,7 +334,7 @@ TfsValue TfsCompiler::ParseAggregate(const TfsTypeRef &type) {
     const TfsToken at = Tok();
     Expect("(");
     TfsValue v = fsDefaultValue(type);
-    auto &items = v.ArrayData()->Items;
+    auto &items = v.ArrayData()->Items();
     auto element = [&](size_t i, const TfsTypeRef &t) {
         if (fsIsValueArray(t) && IsSym("(")) {
             items[i] = ParseAggregate(t);
@@ -1026,6 +1026,12 @@ TfsStmt *TfsCompiler::MakeAssign(TfsExpr *l, TfsExpr *r, const TfsToken &at) {
             }
         }
     }
+    if (auto *e = dynamic_cast<TfsArrayIndex *>(l); e && l->Type.Kind == TfsKind::Int && e->Base->VarKey()) {
+        auto *s = Stmt<TfsElementAssign>(at);
+        s->L = e;
+        s->R = r;
+        return s;
+    }
     if (l->Type.Kind == TfsKind::Float && l->VarKey() && r->Type.Kind == TfsKind::Float) {
         auto *add = dynamic_cast<TfsFloatBin<TfsFAdd> *>(r);
         auto *sub = dynamic_cast<TfsFloatBin<TfsFSub> *>(r);
@@ -1709,9 +1715,9 @@ struct TfsArrayLiteral : TfsExpr {
     std::vector<TfsExpr *> Items;
     TfsValue Eval(TfsRunContext &c) override {
         auto d = std::make_shared<TfsArrayData>();
-        d->Items.reserve(Items.size());
+        d->Items().reserve(Items.size());
         for (TfsExpr *e : Items)
-            d->Items.push_back(e->Eval(c));
+            d->Items().push_back(e->Eval(c));
         return TfsValue::Array(std::move(d));
     }
 };
@@ -1793,7 +1799,7 @@ struct TfsStdLength : TfsExpr {
         if (v->Type() == TfsVarType::String)
             return v->StrData().size();
         if (const TfsArrayData *d = v->ArrayData())
-            return static_cast<Int64>(d->Items.size());
+            return static_cast<Int64>(d->Size());
         TfsValue arg = *v;
         TfsParams p(&arg, 1);
         return M->Direct(p).AsInt64();
@@ -1824,6 +1830,28 @@ inline const QString &argText(TfsRunContext &c, TfsExpr *e, QString &Own) {
     Own = v->Type() == TfsVarType::String ? v->StrData() : v->AsString();
     return Own;
 }
+
+// High of an array or string held in a variable, read in place.
+struct TfsStdHigh : TfsExpr {
+    TfsExpr *Arg = nullptr;
+    TfsItem *M = nullptr;
+    Int64 EvalInt(TfsRunContext &c) override {
+        if (const TfsValue *v = Arg->Ref(c)) {
+            while (v->Type() == TfsVarType::Ref)
+                v = v->RefTarget();
+            if (const TfsArrayData *d = v->ArrayData())
+                return d->Low + static_cast<Int64>(d->Size()) - 1;
+            TfsValue arg = *v;
+            TfsParams p(&arg, 1);
+            return M->Direct(p).AsInt64();
+        }
+        TfsValue arg = Arg->Eval(c);
+        TfsParams p(&arg, 1);
+        return M->Direct(p).AsInt64();
+    }
+    TfsValue Eval(TfsRunContext &c) override { return TfsValue(EvalInt(c)); }
+    double EvalFloat(TfsRunContext &c) override { return static_cast<double>(EvalInt(c)); }
+};
 
 struct TfsStdCopy : TfsExpr {
     TfsExpr *S = nullptr, *From = nullptr, *Count = nullptr;
@@ -1885,6 +1913,13 @@ TfsExpr *TfsCompiler::StdFastPath(TfsCallMethod *call, const TfsToken &at) {
         e->S = a[0];
         e->From = a[1];
         e->Count = a[2];
+        e->Type = call->Type;
+        return e;
+    }
+    if (up == QLatin1String("HIGH") && a.size() == 1 && call->Type.Kind == TfsKind::Int) {
+        auto *e = Node<TfsStdHigh>(at);
+        e->Arg = a[0];
+        e->M = m;
         e->Type = call->Type;
         return e;
     }
@@ -2159,7 +2194,14 @@ TfsExpr *TfsCompiler::ParseDesignator() {
                         throw Exception(QStringLiteral("Left side cannot be assigned to"));
                     if (!r->ArrayData())
                         *r = TfsValue::Array(std::make_shared<TfsArrayData>());
-                    auto &items = r->ArrayData()->Items;
+                    TfsArrayData *d = r->ArrayData();
+                    if (Elem.Kind == TfsKind::Int)
+                        d->Pack(); // integers held packed, zero-filled
+                    if (d->Packed) {
+                        d->Ints.resize(static_cast<size_t>(n));
+                        return TfsValue();
+                    }
+                    auto &items = d->Items();
                     const size_t old = items.size();
                     items.resize(static_cast<size_t>(n));
                     for (size_t i = old; i < items.size(); ++i)

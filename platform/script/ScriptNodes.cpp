@@ -59,15 +59,15 @@ TfsValue fsDefaultValue(const TfsTypeRef &t) {
     case TfsKind::Array: {
         auto d = std::make_shared<TfsArrayData>();
         if (t.Array && t.Array->IsRecord) {
-            d->Items.reserve(t.Array->Fields.size());
+            d->Items().reserve(t.Array->Fields.size());
             for (auto &f : t.Array->Fields)
-                d->Items.push_back(fsDefaultValue(f.second));
+                d->Items().push_back(fsDefaultValue(f.second));
         } else if (t.Array && !t.Array->Dynamic) {
             d->Low = t.Array->Low;
             const Int64 n = t.Array->High - t.Array->Low + 1;
-            d->Items.reserve(static_cast<size_t>(std::max<Int64>(n, 0)));
+            d->Items().reserve(static_cast<size_t>(std::max<Int64>(n, 0)));
             for (Int64 i = 0; i < n; ++i)
-                d->Items.push_back(fsDefaultValue(t.Array->Element));
+                d->Items().push_back(fsDefaultValue(t.Array->Element));
         }
         return TfsValue::Array(std::move(d));
     }
@@ -86,12 +86,12 @@ TfsValue fsDefaultValue(const TfsTypeRef &t) {
         src = v.ArrayData();
     }
     if (t.Array->IsRecord) {
-        const size_t n = std::min(src->Items.size(), t.Array->Fields.size());
+        const size_t n = std::min(src->Items().size(), t.Array->Fields.size());
         for (size_t i = 0; i < n; ++i)
-            if (fsIsValueArray(t.Array->Fields[i].second) && src->Items[i].IsArray())
-                ownValueArray(src->Items[i], t.Array->Fields[i].second);
+            if (fsIsValueArray(t.Array->Fields[i].second) && src->Items()[i].IsArray())
+                ownValueArray(src->Items()[i], t.Array->Fields[i].second);
     } else if (fsIsValueArray(t.Array->Element)) {
-        for (TfsValue &e : src->Items)
+        for (TfsValue &e : src->Items())
             if (e.IsArray())
                 ownValueArray(e, t.Array->Element);
     }

@@ -153,9 +153,9 @@ struct TfsFieldIndex : TfsExpr {
     int Index = 0;
     static TfsValue *Field(const TfsValue &b, int i) {
         TfsArrayData *d = b.ArrayData();
-        if (!d || i >= static_cast<int>(d->Items.size()))
+        if (!d || i >= static_cast<int>(d->Items().size()))
             throw EVariantError(QStringLiteral("Record expected"));
-        return &d->Items[static_cast<size_t>(i)];
+        return &d->Items()[static_cast<size_t>(i)];
     }
     TfsValue *Ref(TfsRunContext &c) override {
         TfsValue *b = Base->Ref(c);
@@ -480,7 +480,7 @@ struct TfsInExpr : TfsExpr {
         if (const TfsSetData *d = s.SetData())
             return o >= 0 && o < 256 && d->Bits.test(static_cast<size_t>(o));
         if (const TfsArrayData *a = s.ArrayData()) {
-            for (const TfsValue &v : a->Items)
+            for (const TfsValue &v : a->Items())
                 if (v.AsInt64() == o)
                     return true;
             return false;
@@ -517,46 +517,101 @@ struct TfsSetOp : TfsExpr {
 struct TfsArrayIndex : TfsExpr {
     TfsExpr *Base, *Index;
     TfsArrayIndex(TfsExpr *b, TfsExpr *i) : Base(b), Index(i) {}
-    static TfsValue *Element(TfsArrayData *d, Int64 i) {
+    // The position of element i, raising a range error outside the array.
+    static size_t Slot(const TfsArrayData *d, Int64 i) {
         const Int64 k = i - d->Low;
-        if (k < 0 || k >= static_cast<Int64>(d->Items.size()))
-            fsRaiseRange(i, d->Low, d->Low + static_cast<Int64>(d->Items.size()) - 1);
-        return &d->Items[static_cast<size_t>(k)];
+        const Int64 n = static_cast<Int64>(d->Size());
+        if (k < 0 || k >= n)
+            fsRaiseRange(i, d->Low, d->Low + n - 1);
+        return static_cast<size_t>(k);
+    }
+    static TfsValue *Element(TfsArrayData *d, Int64 i) {
+        const size_t k = Slot(d, i);
+        return &d->Items()[k];
+    }
+    static TfsArrayData *DataOf(const TfsValue &b) {
+        TfsArrayData *d = b.ArrayData();
+        if (!d)
+            throw EVariantError(QStringLiteral("Array expected"));
+        return d;
+    }
+    // The array read: through the base's storage where it has one, else its value kept in Tmp.
+    TfsArrayData *Data(TfsRunContext &c, TfsValue &Tmp) {
+        if (TfsValue *b = Base->Ref(c))
+            return DataOf(*b);
+        Tmp = Base->Eval(c);
+        return DataOf(Tmp);
     }
     TfsValue *Ref(TfsRunContext &c) override {
         TfsValue *b = Base->Ref(c);
         if (!b)
             return nullptr;
-        TfsArrayData *d = b->ArrayData();
-        if (!d)
-            throw EVariantError(QStringLiteral("Array expected"));
+        TfsArrayData *d = DataOf(*b);
         return Element(d, Index->EvalInt(c));
     }
     bool CanAssign() const override { return Base->CanAssign(); } // not an element of a constant
     TfsValue Eval(TfsRunContext &c) override {
-        if (TfsValue *r = Ref(c))
-            return *r;
-        const TfsValue b = Base->Eval(c);
-        TfsArrayData *d = b.ArrayData();
-        if (!d)
-            throw EVariantError(QStringLiteral("Array expected"));
-        return *Element(d, Index->EvalInt(c));
+        TfsValue tmp;
+        TfsArrayData *d = Data(c, tmp);
+        const Int64 i = Index->EvalInt(c);
+        if (d->Packed)
+            return TfsValue(d->Ints[Slot(d, i)]);
+        return *Element(d, i);
     }
     Int64 EvalInt(TfsRunContext &c) override {
-        if (TfsValue *r = Ref(c))
-            return r->Type() == TfsVarType::Int ? r->IntData() : r->AsInt64();
-        return Eval(c).AsInt64();
+        TfsValue tmp;
+        TfsArrayData *d = Data(c, tmp);
+        const Int64 i = Index->EvalInt(c);
+        if (d->Packed)
+            return d->Ints[Slot(d, i)];
+        const TfsValue *r = Element(d, i);
+        return r->Type() == TfsVarType::Int ? r->IntData() : r->AsInt64();
     }
-    void Assign(TfsRunContext &c, TfsValue &&v) override {
-        if (TfsValue *r = Ref(c)) {
-            fsAssignTyped(*r, Type, std::move(v));
+    double EvalFloat(TfsRunContext &c) override {
+        TfsValue tmp;
+        TfsArrayData *d = Data(c, tmp);
+        const Int64 i = Index->EvalInt(c);
+        if (d->Packed)
+            return static_cast<double>(d->Ints[Slot(d, i)]);
+        const TfsValue *r = Element(d, i);
+        return r->Type() == TfsVarType::Float ? r->FloatData() : r->AsFloat();
+    }
+    // Stores a value converted to the element type; a packed array stays packed for an integer.
+    static void Store(TfsArrayData *d, Int64 i, const TfsTypeRef &type, TfsValue &&v) {
+        if (d->Packed) {
+            const size_t k = Slot(d, i);
+            TfsValue t(Int64(0));
+            fsAssignTyped(t, type, std::move(v));
+            if (t.Type() == TfsVarType::Int) {
+                d->Ints[k] = t.IntData();
+                return;
+            }
+            d->Items()[k] = std::move(t);
             return;
         }
-        const TfsValue b = Base->Eval(c);
-        TfsArrayData *d = b.ArrayData();
-        if (!d)
-            throw EVariantError(QStringLiteral("Array expected"));
-        fsAssignTyped(*Element(d, Index->EvalInt(c)), Type, std::move(v));
+        fsAssignTyped(*Element(d, i), type, std::move(v));
+    }
+    void Assign(TfsRunContext &c, TfsValue &&v) override {
+        TfsValue tmp;
+        TfsArrayData *d = Data(c, tmp);
+        Store(d, Index->EvalInt(c), Type, std::move(v));
+    }
+};
+
+// a[i] := e on an integer element of an array held in a variable. The element is found again after e is
+// evaluated: e may resize the array or put another one in the variable.
+struct TfsElementAssign : TfsStmt {
+    TfsArrayIndex *L = nullptr;
+    TfsExpr *R = nullptr;
+    void Exec(TfsRunContext &c) override {
+        const Int64 i = L->Index->EvalInt(c);
+        TfsArrayIndex::Slot(TfsArrayIndex::DataOf(*L->Base->Ref(c)), i); // out of range: raised before e runs
+        const Int64 v = R->EvalInt(c);
+        TfsArrayData *d = TfsArrayIndex::DataOf(*L->Base->Ref(c));
+        if (d->Packed)
+            d->Ints[TfsArrayIndex::Slot(d, i)] = v;
+        else
+            TfsArrayIndex::Element(d, i)->SetInt(v);
     }
 };
 

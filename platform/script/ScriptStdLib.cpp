@@ -514,7 +514,7 @@ const StdFunc kStdFuncs[] = {
      [](TfsParams &p) {
          TfsValue a = p.Count() > 1 ? arrayOf(P1) : TfsValue();
          if (TfsArrayData *d = a.ArrayData()) {
-             TfsParams ap(d->Items.data(), static_cast<int>(d->Items.size()));
+             TfsParams ap(d->Items().data(), static_cast<int>(d->Items().size()));
              return TfsValue(formatText(P0.AsString(), ap, 0));
          }
          return TfsValue(formatText(P0.AsString(), p, 1));
@@ -571,7 +571,7 @@ const StdFunc kStdFuncs[] = {
      [](TfsParams &p) {
          const TfsValue v = arrayOf(P0);
          if (TfsArrayData *d = v.ArrayData())
-             return TfsValue(static_cast<Int64>(d->Items.size()));
+             return TfsValue(static_cast<Int64>(d->Size()));
          return TfsValue(static_cast<Int64>(v.AsString().size()));
      }},
     {"procedure SetLength(var S: Variant; L: Integer)",
@@ -580,8 +580,8 @@ const StdFunc kStdFuncs[] = {
          if (n < 0 || n > 10000000)
              throw ERangeError(QStringLiteral("Range check error"));
          if (TfsArrayData *d = P0.ArrayData()) {
-             TfsValue proto = d->Items.empty() ? TfsValue() : fsDefaultValue(TfsTypeRef());
-             d->Items.resize(static_cast<size_t>(n));
+             TfsValue proto = d->Items().empty() ? TfsValue() : fsDefaultValue(TfsTypeRef());
+             d->Items().resize(static_cast<size_t>(n));
          } else {
              QString s = P0.AsString();
              s.resize(static_cast<qsizetype>(n), QLatin1Char(' '));
@@ -757,7 +757,7 @@ const StdFunc kStdFuncs[] = {
      [](TfsParams &p) {
          const TfsValue v = arrayOf(P0);
          if (TfsArrayData *d = v.ArrayData())
-             return TfsValue(d->Low + static_cast<Int64>(d->Items.size()) - 1);
+             return TfsValue(d->Low + static_cast<Int64>(d->Size()) - 1);
          if (v.IsString())
              return TfsValue(static_cast<Int64>(v.StrData().size()));
          return TfsValue(Int64(INT32_MAX));
@@ -781,22 +781,22 @@ const StdFunc kStdFuncs[] = {
      [](TfsParams &p) {
          const TfsValue b = arrayOf(P0);
          TfsArrayData *bd = b.ArrayData();
-         if (!bd || bd->Items.size() < 2 || bd->Items.size() % 2)
+         if (!bd || bd->Items().size() < 2 || bd->Items().size() % 2)
              throw EVariantError(QStringLiteral("Invalid variant array bounds"));
          // Several bound pairs make nested arrays.
          double total = 1;
-         for (size_t k = 0; k + 1 < bd->Items.size(); k += 2)
-             total *= std::max<double>(0, static_cast<double>(bd->Items[k + 1].AsInt64() - bd->Items[k].AsInt64() + 1));
+         for (size_t k = 0; k + 1 < bd->Items().size(); k += 2)
+             total *= std::max<double>(0, static_cast<double>(bd->Items()[k + 1].AsInt64() - bd->Items()[k].AsInt64() + 1));
          if (total > 10000000)
              throw EVariantError(QStringLiteral("Invalid variant array bounds"));
          std::function<TfsValue(size_t)> make = [&](size_t k) -> TfsValue {
              auto d = std::make_shared<TfsArrayData>();
-             const Int64 lo = bd->Items[k].AsInt64(), hi = bd->Items[k + 1].AsInt64();
+             const Int64 lo = bd->Items()[k].AsInt64(), hi = bd->Items()[k + 1].AsInt64();
              if (hi < lo - 1 || hi - lo > 10000000)
                  throw EVariantError(QStringLiteral("Invalid variant array bounds"));
              d->Low = lo;
              for (Int64 i = lo; i <= hi; ++i)
-                 d->Items.push_back(k + 2 < bd->Items.size() ? make(k + 2) : TfsValue());
+                 d->Items().push_back(k + 2 < bd->Items().size() ? make(k + 2) : TfsValue());
              return TfsValue::Array(std::move(d));
          };
          return make(0);
@@ -804,18 +804,18 @@ const StdFunc kStdFuncs[] = {
     {"function VarArrayHighBound(var Arr: Variant; Dim: Integer): Integer",
      [](TfsParams &p) {
          TfsValue v = arrayOf(P0);
-         for (Int64 k = 1; k < P1.AsInt64() && v.ArrayData() && !v.ArrayData()->Items.empty(); ++k)
-             v = TfsValue(v.ArrayData()->Items[0]);
+         for (Int64 k = 1; k < P1.AsInt64() && v.ArrayData() && !v.ArrayData()->Items().empty(); ++k)
+             v = TfsValue(v.ArrayData()->Items()[0]);
          TfsArrayData *d = v.ArrayData();
          if (!d)
              throw EVariantError(QStringLiteral("Variant is not an array"));
-         return TfsValue(d->Low + static_cast<Int64>(d->Items.size()) - 1);
+         return TfsValue(d->Low + static_cast<Int64>(d->Size()) - 1);
      }},
     {"function VarArrayLowBound(var Arr: Variant; Dim: Integer): Integer",
      [](TfsParams &p) {
          TfsValue v = arrayOf(P0);
-         for (Int64 k = 1; k < P1.AsInt64() && v.ArrayData() && !v.ArrayData()->Items.empty(); ++k)
-             v = TfsValue(v.ArrayData()->Items[0]);
+         for (Int64 k = 1; k < P1.AsInt64() && v.ArrayData() && !v.ArrayData()->Items().empty(); ++k)
+             v = TfsValue(v.ArrayData()->Items()[0]);
          TfsArrayData *d = v.ArrayData();
          if (!d)
              throw EVariantError(QStringLiteral("Variant is not an array"));
@@ -847,7 +847,7 @@ const StdFunc kStdFuncs[] = {
              return a;
          auto d = std::make_shared<TfsArrayData>();
          for (int i = 0; i < p.Count(); ++i)
-             d->Items.push_back(p[i]);
+             d->Items().push_back(p[i]);
          return TfsValue::Array(std::move(d));
      }},
     {"function ExceptionMessage: String",
@@ -972,7 +972,7 @@ TfsClassVariable *fsAddExceptionClass(TfsScript *g, const char *Name, const char
                               if (p.Count() > 1) {
                                   TfsValue a = arrayOf(p[1]);
                                   if (TfsArrayData *d = a.ArrayData()) {
-                                      TfsParams ap(d->Items.data(), static_cast<int>(d->Items.size()));
+                                      TfsParams ap(d->Items().data(), static_cast<int>(d->Items().size()));
                                       msg = formatText(msg, ap, 0);
                                   }
                               }

@@ -260,9 +260,36 @@ private:
 };
 static_assert(sizeof(TfsValue) <= 32, "a script value should stay within 32 bytes");
 
+// The elements of an array, a record's fields. An `array of Integer` sized by SetLength holds its numbers packed,
+// 8 bytes each, until something needs an element as a value of its own (a var argument, a handler): Items() then
+// unpacks it for good.
 struct TfsArrayData : TfsHeapData {
-    std::vector<TfsValue> Items;
     Int64 Low = 0;
+    bool Packed = false;
+    std::vector<Int64> Ints; // the elements while Packed
+
+    size_t Size() const { return Packed ? Ints.size() : FItems.size(); }
+    std::vector<TfsValue> &Items() {
+        if (Packed)
+            Unpack();
+        return FItems;
+    }
+    const std::vector<TfsValue> &Items() const { return const_cast<TfsArrayData *>(this)->Items(); }
+    // Starts holding packed integers; only an array without elements can.
+    void Pack() {
+        if (FItems.empty())
+            Packed = true;
+    }
+
+private:
+    void Unpack() {
+        FItems.reserve(Ints.size());
+        for (Int64 v : Ints)
+            FItems.emplace_back(v);
+        std::vector<Int64>().swap(Ints);
+        Packed = false;
+    }
+    std::vector<TfsValue> FItems;
 };
 
 struct TfsSetData : TfsHeapData {

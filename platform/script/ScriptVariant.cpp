@@ -23,10 +23,10 @@ Variant fsToVariant(const TfsValue &V) {
     }
     case TfsVarType::Array: {
         TfsArrayData *d = V.ArrayData();
-        const Int64 n = static_cast<Int64>(d->Items.size());
+        const Int64 n = static_cast<Int64>(d->Items().size());
         Variant a = VarArrayCreate({static_cast<Integer>(d->Low), static_cast<Integer>(d->Low + n - 1)}, varVariant);
         for (Int64 i = 0; i < n; ++i)
-            a.SetElement({static_cast<Integer>(d->Low + i)}, fsToVariant(d->Items[static_cast<size_t>(i)]));
+            a.SetElement({static_cast<Integer>(d->Low + i)}, fsToVariant(d->Items()[static_cast<size_t>(i)]));
         return a;
     }
     case TfsVarType::Set: {
@@ -54,7 +54,7 @@ TfsValue fsFromVariant(const Variant &V) {
         const Integer lo = VarArrayLowBound(V, 1), hi = VarArrayHighBound(V, 1);
         d->Low = lo;
         for (Integer i = lo; i <= hi; ++i)
-            d->Items.push_back(fsFromVariant(V.GetElement({i})));
+            d->Items().push_back(fsFromVariant(V.GetElement({i})));
         return TfsValue::Array(std::move(d));
     }
     switch (t) {

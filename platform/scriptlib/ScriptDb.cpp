@@ -49,7 +49,7 @@ QVariant toQVariant(const TfsValue &v) {
 QVariant keyValues(const TfsValue &v) {
     if (TfsArrayData *a = v.ArrayData()) {
         QVariantList list;
-        for (const TfsValue &i : a->Items)
+        for (const TfsValue &i : a->Items())
             list << toQVariant(i);
         return list;
     }

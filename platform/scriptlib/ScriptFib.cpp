@@ -42,7 +42,7 @@ QChar terminator(const TfsParams &p, int i) {
 QVariantList variantList(const TfsValue &v) {
     QVariantList out;
     if (const TfsArrayData *a = v.ArrayData())
-        for (const TfsValue &i : a->Items)
+        for (const TfsValue &i : a->Items())
             out << fsToQVariant(i);
     else if (!v.IsEmpty())
         out << fsToQVariant(v);
@@ -134,7 +134,7 @@ TfsValue callDataSet(TFIBCustomDataSet *d, const QString &n, TfsParams &p) {
             throw EAccessViolation(QStringLiteral("Access violation: the object is nil"));
         QList<bool> orderings;
         if (const TfsArrayData *a = p[1].ArrayData())
-            for (const TfsValue &v : a->Items)
+            for (const TfsValue &v : a->Items())
                 orderings << v.AsBoolean();
         d->DoSortEx(fields->ToStringList(), orderings);
     }

@@ -286,6 +286,27 @@ const LangCase kLangCases[] = {
      "y := y - i; Print(y); v := 2; x := x + v; Print(x); x := x + 1 / 4; Print(x); x := x - 0.75; Print(x); x := x * 3 - 1; Print(x); "
      "x := 2 / x; Print(x); y := 0; x := i / y end.",
      "2|0|1,5|0,5|2,5|-1|4,5|4,75|4|11|0,181818181818182!EZeroDivide: Floating point division by zero"},
+    // Integer arrays sized by SetLength: growing keeps values and fills zeros, shrinking drops the tail; elements
+    // passed as var arguments, in variants, records and nested arrays behave as before.
+    {"IntegerArraysGrowAndShare",
+     "type TRec = record A: array of Integer end;\n"
+     "var a, b: array of Integer; m: array of array of Integer; r: TRec; v: Variant; i, s: Integer;\n"
+     "procedure Bump(var x: Integer); begin x := x + 10 end;\n"
+     "begin SetLength(a, 3); a[0] := 5; a[2] := -7; SetLength(a, 5); Print(a[0] + a[1] + a[2] + a[4]); "
+     "Print(Length(a)); Print(High(a)); Print(Low(a)); b := a; b[1] := 4; Print(a[1]); SetLength(a, 2); "
+     "Print(Length(a)); Bump(a[1]); Print(a[1]); Inc(a[0]); Print(a[0]); a[1] := a[1] * 2; Print(a[1]); "
+     "v := a; Print(v[1]); SetLength(m, 2); SetLength(m[1], 3); m[1][2] := 9; m[1][0] := m[1][2] + 1; "
+     "Print(m[1][0] + m[1][2]); SetLength(r.A, 2); r.A[1] := 3; Print(r.A[1]); s := 0; SetLength(a, 1000); "
+     "for i := 0 to High(a) do a[i] := i; for i := 0 to High(a) do s := s + a[i]; Print(s); v := '12'; a[3] := v; "
+     "Print(a[3]) end.",
+     "-2|5|4|0|4|2|14|6|28|28|19|3|499500|12"},
+    // An element assigned from a function that resizes the array is looked up after the call.
+    {"ElementAssignedFromAResizingCall",
+     "var a: array of Integer;\n"
+     "function Grow: Integer; begin SetLength(a, 100000); Result := 8 end;\n"
+     "function Shrink: Integer; begin SetLength(a, 1); Result := 9 end;\n"
+     "begin SetLength(a, 3); a[2] := Grow; Print(a[2]); Print(Length(a)); a[5] := Shrink end.",
+     "8|100000!ERangeError: Index 5 out of range 0..0"},
 };
 
 class LanguageTest : public ::testing::TestWithParam<LangCase> {};

@@ -391,7 +391,7 @@ TEST(ScriptRegistration, ArrayConstructorsReachOpenArraysWithTheirValues) {
     auto join = [](void *, TfsClassId, const QString &, TfsParams &p) {
         QStringList parts;
         if (const TfsArrayData *a = p[p.Count() - 1].ArrayData())
-            for (const TfsValue &v : a->Items)
+            for (const TfsValue &v : a->Items())
                 parts << v.AsString();
         return TfsValue(QString::number(parts.size()) + QLatin1Char(':') + parts.join(QLatin1Char(',')));
     };

@@ -94,7 +94,7 @@ TEST(ScriptVariants, RoundTripAtTheApiBoundary) {
     // A script array becomes a variant array and back; an object keeps its registered class.
     TfsValue a = fsFromVariant(VarArrayOf({Variant(1), Variant(QStringLiteral("x"))}));
     ASSERT_TRUE(a.IsArray());
-    EXPECT_EQ(a.ArrayData()->Items[1].AsString(), QStringLiteral("x"));
+    EXPECT_EQ(a.ArrayData()->Items()[1].AsString(), QStringLiteral("x"));
     const Variant va = fsToVariant(a);
     EXPECT_TRUE(va.IsArray());
     EXPECT_EQ(va.GetElement({0}).AsInteger(), 1);
