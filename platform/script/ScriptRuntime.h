@@ -6,7 +6,10 @@
 
 #include "platform/rtl/Exceptions.h"
 
+#include <cstddef>
 #include <deque>
+#include <memory>
+#include <new>
 
 enum class TfsKind : unsigned char { Variant, Int, Float, String, Bool, Object, Array, Set, Void };
 
@@ -190,17 +193,46 @@ struct TfsUnit {
     bool Initialised = false;
 };
 
+// Nodes are carved from large blocks and destroyed with the program, last made first: a program of thousands of
+// routines is made and freed without a heap call per node.
+class TfsNodeArena {
+public:
+    TfsNodeArena() = default;
+    TfsNodeArena(const TfsNodeArena &) = delete;
+    TfsNodeArena &operator=(const TfsNodeArena &) = delete;
+    ~TfsNodeArena() {
+        for (size_t i = FNodes.size(); i-- > 0;)
+            FNodes[i]->~TfsNode();
+    }
+    template <class T, class... A> T *Make(A &&...a) {
+        static_assert(alignof(T) <= alignof(std::max_align_t));
+        constexpr size_t size = (sizeof(T) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+        if (FLeft < size) {
+            const size_t block = std::max<size_t>(size, 64 * 1024);
+            FBlocks.emplace_back(new std::max_align_t[block / sizeof(std::max_align_t) + 1]);
+            FNext = reinterpret_cast<char *>(FBlocks.back().get());
+            FLeft = block;
+        }
+        T *r = new (FNext) T(std::forward<A>(a)...);
+        FNext += size;
+        FLeft -= size;
+        FNodes.push_back(r);
+        return r;
+    }
+
+private:
+    std::vector<std::unique_ptr<std::max_align_t[]>> FBlocks;
+    std::vector<TfsNode *> FNodes;
+    char *FNext = nullptr;
+    size_t FLeft = 0;
+};
+
 struct TfsProgram {
-    std::vector<std::unique_ptr<TfsNode>> Nodes;
+    TfsNodeArena Nodes;
     std::vector<std::unique_ptr<TfsRoutine>> Routines;
     std::vector<std::unique_ptr<TfsUnit>> Units; // used units first, main program last
     QHash<QString, TfsUnit *> UnitsByName;
-    template <class T, class... A> T *Make(A &&...a) {
-        auto p = std::make_unique<T>(std::forward<A>(a)...);
-        T *r = p.get();
-        Nodes.push_back(std::move(p));
-        return r;
-    }
+    template <class T, class... A> T *Make(A &&...a) { return Nodes.Make<T>(std::forward<A>(a)...); }
 };
 
 // Runs a compiled routine with its arguments already in the frame at c.Sp.
