@@ -5,6 +5,7 @@
 #include "platform/classes/PublishedMembers.h"
 #include "platform/db/DataLinks.h"
 #include "platform/db/DataSet.h"
+#include "platform/dbf/Dbf.h"
 #include "platform/fib/FIBDataSet.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -52,6 +53,8 @@ QStringList DataSetFieldNames(TDataSet *DataSet) {
     }
     if (auto *fib = dynamic_cast<TFIBCustomDataSet *>(DataSet))
         fib->UpdateFieldDefs();
+    else if (auto *dbf = dynamic_cast<TDbf *>(DataSet))
+        dbf->UpdateFieldDefs();
     for (Integer i = 0; i < DataSet->FieldDefs().Count(); ++i)
         names << DataSet->FieldDefs().Items(i).Name();
     return names;

@@ -213,6 +213,30 @@ void TDbf::CloseFiles() {
     FDeleted.clear();
 }
 
+void TDbf::UpdateFieldDefs() {
+    if (Active())
+        return;
+    if (FTableName.isEmpty())
+        Fail(QStringLiteral("Missing TableName property"));
+    const QString path = PhysicalTableName();
+    FFd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (FFd < 0)
+        Fail(QStringLiteral("Cannot open table '%1': %2").arg(path, SysError()));
+    // Reading the header takes the file's level; the closed table keeps the one it is set to.
+    const Integer level = FTableLevel;
+    try {
+        ReadHeader();
+        InternalInitFieldDefs();
+    } catch (...) {
+        FTableLevel = level;
+        CloseFiles();
+        throw;
+    }
+    FTableLevel = level;
+    CloseFiles();
+    FieldDefs().SetUpdated(true);
+}
+
 void TDbf::InternalClose() {
     CloseFiles();
 }

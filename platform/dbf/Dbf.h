@@ -29,6 +29,9 @@ public:
     void CreateTable();
     // Removes the deleted records for good and compacts the memo file; needs the table open exclusively.
     void PackTable();
+    // The field definitions of the table's file read from its header, without opening (an open table keeps its
+    // own); raises as opening does when the file is missing or damaged.
+    void UpdateFieldDefs();
 
     Integer RecNo() const override;
     void SetRecNo(Integer Value) override;

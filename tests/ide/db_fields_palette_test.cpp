@@ -326,3 +326,42 @@ TEST(DBFieldsPalette, ADatabaseDatasetGivesTheColumnsOfItsSelectWithoutOpening) 
 }
 
 } // namespace
+
+#include "platform/dbf/Dbf.h"
+
+namespace {
+
+// A closed dBase table gives the fields its file's header lists; one whose file is missing is left out.
+TEST(DBFieldsPalette, ADBaseTableGivesTheFieldsOfItsFileWithoutOpening) {
+    TPaletteFixture f;
+    QTemporaryDir dir;
+    {
+        TDbf maker(nullptr);
+        maker.SetFilePath(dir.path());
+        maker.SetTableName(QStringLiteral("towns"));
+        maker.FieldDefs().Add(QStringLiteral("TOWN"), ftString, 30);
+        maker.FieldDefs().Add(QStringLiteral("CODE"), ftInteger);
+        maker.FieldDefs().Add(QStringLiteral("NOTE"), ftMemo);
+        maker.SetTableLevel(4);
+        maker.CreateTable();
+    }
+    auto table = [&](const QString &Name, const QString &File) {
+        auto *d = new TDbf(f.Form);
+        d->SetName(Name);
+        d->SetFilePath(dir.path());
+        d->SetTableName(File);
+        d->SetTableLevel(3);
+        return d;
+    };
+    TDbf *towns = table(QStringLiteral("Towns"), QStringLiteral("towns"));
+    f.Source(f.Form, QStringLiteral("dsTowns"), towns);
+    f.Source(f.Form, QStringLiteral("dsGone"), table(QStringLiteral("Gone"), QStringLiteral("no_such_table")));
+    f.Project->ShowDatabaseFields();
+    ASSERT_TRUE(DBCtrlServis__Form);
+    EXPECT_EQ(f.TreeLines(), (QStringList{"MainForm.dsTowns", "  CODE", "  NOTE", "  TOWN"}));
+    // Still closed, with the level it was given (the file's is 4).
+    EXPECT_FALSE(towns->Active());
+    EXPECT_EQ(towns->TableLevel(), 3);
+}
+
+} // namespace
