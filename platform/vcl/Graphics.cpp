@@ -3,10 +3,15 @@
 #include "platform/classes/Filer.h"
 #include "platform/classes/Streams.h"
 #include "platform/vcl/GraphicsBytes.h"
+#include "platform/vcl/GraphicsText.h"
 #include "platform/vcl/Jpeg.h"
 
 #include <QFontMetrics>
 #include <QPainterPath>
+
+// The resolution fonts without a device are made for (QtGui's own).
+Q_GUI_EXPORT int qt_defaultDpiX();
+Q_GUI_EXPORT int qt_defaultDpiY();
 
 #include <algorithm>
 #include <cmath>
@@ -39,6 +44,9 @@ void TFont::Assign(TPersistent *Source) {
     if (auto *f = dynamic_cast<TFont *>(Source)) {
         if (SameAs(f) && FPixelsPerInch == f->FPixelsPerInch)
             return;
+        // A font that differs in colour only keeps its Qt font.
+        const bool sameFace = FName == f->FName && FHeight == f->FHeight && FStyle == f->FStyle &&
+                              FCharset == f->FCharset && FPitch == f->FPitch && FPixelsPerInch == f->FPixelsPerInch;
         FName = f->FName;
         FHeight = f->FHeight;
         FStyle = f->FStyle;
@@ -46,7 +54,10 @@ void TFont::Assign(TPersistent *Source) {
         FCharset = f->FCharset;
         FPitch = f->FPitch;
         FPixelsPerInch = f->FPixelsPerInch;
-        Changed();
+        if (sameFace)
+            TGraphicsObject::Changed();
+        else
+            Changed();
         return;
     }
     TGraphicsObject::Assign(Source);
@@ -84,7 +95,8 @@ void TFont::SetColor(TColor Value) {
     if (Value == FColor)
         return;
     FColor = Value;
-    Changed();
+    // The colour is not part of the Qt font: keep it (and its shaped texts) as it is.
+    TGraphicsObject::Changed();
 }
 
 void TFont::SetCharset(TFontCharset Value) {
@@ -108,7 +120,16 @@ bool TFont::SameAs(const TFont *Other) const {
 
 void TFont::Changed() {
     FQtFontValid = false;
+    FShapeKeyValid = false;
     TGraphicsObject::Changed();
+}
+
+int TFont::ShapeKey() const {
+    if (!FShapeKeyValid || !FQtFontValid || FShapeKey < 0) {
+        FShapeKey = GraphicsText::FontKey(QtFont());
+        FShapeKeyValid = true;
+    }
+    return FShapeKey;
 }
 
 const QFont &TFont::QtFont() const {
@@ -969,13 +990,49 @@ void TCanvas::Pie(Integer X1, Integer Y1, Integer X2, Integer Y2, Integer X3, In
     Changed();
 }
 
+bool TCanvas::ShapesFitPainter(QPainter *P) {
+    if (FTextDeviceGeneration != FPainterGeneration) {
+        // Shapes are made for the application's default resolution; a printer or a scaled image shapes its own.
+        FTextDeviceGeneration = FPainterGeneration;
+        FTextDeviceFits = P->device() && P->device()->logicalDpiY() == qt_defaultDpiY() &&
+                          P->device()->logicalDpiX() == qt_defaultDpiX();
+    }
+    // Glyphs placed ahead are exact only where the painter does no more than move them.
+    return FTextDeviceFits && P->combinedTransform().type() <= QTransform::TxTranslate;
+}
+
 void TCanvas::DrawTextAt(int X, int Y, const QString &Text, const QRect *Clip, bool Opaque) {
     QPainter *p = Painter();
     if (!p)
         return;
     const QFont &font = FFont->QtFont();
     const QFontMetrics fm(font);
-    QRect cell(X, Y, fm.horizontalAdvance(Text), fm.height());
+    const GraphicsText::TShape *shape = GraphicsText::Shape(font, FFont->ShapeKey(), Text, p->layoutDirection());
+    // The common case changes only the pen: the text needs no clip of its own, no mirror and no other composition.
+    if (shape && shape->Drawable && !Mirrored() && !FOverlay &&
+        p->compositionMode() == QPainter::CompositionMode_SourceOver && ShapesFitPainter(p)) {
+        const QPointF origin(X, Y + fm.ascent() - shape->Baseline);
+        // Anti-aliased edges may reach a little past the outlines' bounds.
+        const QRect ink = shape->Ink.translated(origin).toAlignedRect().adjusted(-2, -2, 2, 2);
+        if (!Clip || shape->Ink.isEmpty() || Clip->contains(ink)) {
+            if (Opaque) {
+                const QRect cell(X, Y, shape->Width, fm.height());
+                const QRect fill = Clip ? cell & *Clip : cell;
+                if (!fill.isEmpty())
+                    p->fillRect(fill, ColorToQColor(FBkColor));
+            }
+            if (!shape->Ink.isEmpty()) {
+                const QColor color = ColorToQColor(FTextColor);
+                const QPen &pen = p->pen();
+                if (pen.style() != Qt::SolidLine || pen.brush().style() != Qt::SolidPattern || pen.color() != color)
+                    p->setPen(color);
+                for (const QGlyphRun &run : shape->Runs)
+                    p->drawGlyphRun(origin, run);
+            }
+            return;
+        }
+    }
+    QRect cell(X, Y, shape ? shape->Width : fm.horizontalAdvance(Text), fm.height());
     QRect clip = Clip ? *Clip : QRect();
     p->save();
     p->setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -1016,17 +1073,24 @@ void TCanvas::TextRect(const TRect &Rect, Integer X, Integer Y, const QString &T
     Changing();
     const QRect r = RectToQRect(Rect);
     if (FBrush->Style() != bsClear) {
-        p->save();
-        p->setCompositionMode(QPainter::CompositionMode_SourceOver);
-        p->fillRect(r, ColorToQColor(FBkColor));
-        p->restore();
+        if (p->compositionMode() == QPainter::CompositionMode_SourceOver) {
+            p->fillRect(r, ColorToQColor(FBkColor));
+        } else {
+            p->save();
+            p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+            p->fillRect(r, ColorToQColor(FBkColor));
+            p->restore();
+        }
     }
     DrawTextAt(X, Y, Text, &r, false);
     Changed();
 }
 
 Integer TCanvas::TextWidth(const QString &Text) {
-    return QFontMetrics(FFont->QtFont()).horizontalAdvance(Text);
+    const QFont &font = FFont->QtFont();
+    if (const GraphicsText::TShape *shape = GraphicsText::Shape(font, FFont->ShapeKey(), Text, Qt::LeftToRight))
+        return shape->Width;
+    return QFontMetrics(font).horizontalAdvance(Text);
 }
 
 Integer TCanvas::TextHeight(const QString &Text) {
@@ -1034,8 +1098,7 @@ Integer TCanvas::TextHeight(const QString &Text) {
 }
 
 TSize TCanvas::TextExtent(const QString &Text) {
-    const QFontMetrics fm(FFont->QtFont());
-    return TSize{fm.horizontalAdvance(Text), fm.height()};
+    return TSize{TextWidth(Text), QFontMetrics(FFont->QtFont()).height()};
 }
 
 void TCanvas::Draw(Integer X, Integer Y, TGraphic *Graphic) {

@@ -107,6 +107,8 @@ public:
     bool SameAs(const TFont *Other) const;
     // The Qt font this system draws with: the mapped family and the pixel size of Height.
     const QFont &QtFont() const;
+    // Names QtFont() for the shaped-text cache (fonts that shape alike share it); -1 where texts are not kept.
+    int ShapeKey() const;
 
 protected:
     void Changed() override;
@@ -121,6 +123,8 @@ private:
     Integer FPixelsPerInch = ScreenPixelsPerInch;
     mutable QFont FQtFont;
     mutable bool FQtFontValid = false;
+    mutable int FShapeKey = -1;
+    mutable bool FShapeKeyValid = false;
 };
 
 class TPen : public TGraphicsObject {
@@ -331,6 +335,8 @@ private:
     void PrepareBrush(QPainter *P);
     bool PenVisible() const { return FPen->Style() != psClear && FPen->Mode() != pmNop; }
     void StrokeQPath(QPainter *P, const QPainterPath &Path);
+    // True when shaped texts can go straight to this painter (default resolution, no more than a translation).
+    bool ShapesFitPainter(QPainter *P);
 
     std::unique_ptr<TFont> FFont;
     std::unique_ptr<TPen> FPen;
@@ -348,6 +354,8 @@ private:
     QPoint FBrushOrigin;
     Integer FMirrorWidth = -1;
     Integer FPainterGeneration = 0;
+    Integer FTextDeviceGeneration = -1;
+    bool FTextDeviceFits = false;
 };
 
 // ---------------------------------------------------------------------------------------------------------------
