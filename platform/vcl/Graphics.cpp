@@ -619,7 +619,9 @@ void TCanvas::FillQRect(const QRect &R, const QBrush &Brush, TPenMode Mode) {
         p->fillRect(R, Brush.color());
         return;
     }
-    p->save();
+    // Only the composition and the brush origin change: they are given back, the rest of the painter is not touched.
+    const QPainter::CompositionMode mode = p->compositionMode();
+    const QPoint origin = p->brushOrigin();
     ApplyPenMode(p, Mode);
     QBrush b = Brush;
     if (b.style() == Qt::SolidPattern)
@@ -628,9 +630,13 @@ void TCanvas::FillQRect(const QRect &R, const QBrush &Brush, TPenMode Mode) {
         p->fillRect(R, ModeColor(Mode, ColorToQColor(FBkColor), FOverlay));
     if (Mode == pmNot)
         b = QBrush(QColor(255, 255, 255));
-    p->setBrushOrigin(FBrushOrigin);
+    if (origin != FBrushOrigin)
+        p->setBrushOrigin(FBrushOrigin);
     p->fillRect(R, b);
-    p->restore();
+    if (origin != FBrushOrigin)
+        p->setBrushOrigin(origin);
+    if (p->compositionMode() != mode)
+        p->setCompositionMode(mode);
 }
 
 void TCanvas::DrawThinLine(QPoint From, QPoint To, const QColor &Color, TPenStyle Style, TPenMode Mode, int &Phase) {
@@ -643,10 +649,21 @@ void TCanvas::DrawThinLine(QPoint From, QPoint To, const QColor &Color, TPenStyl
         total += n;
     const bool gapsFilled = FBkMode == OPAQUE;
     const QColor on = Mode == pmNot ? QColor(255, 255, 255) : ModeColor(Mode, Color, FOverlay);
+    const QPainter::CompositionMode mode = p->compositionMode();
+    const int dx = std::abs(To.x() - From.x()), dy = std::abs(To.y() - From.y());
+    if (total == 0 && Mode == pmCopy && !FOverlay && mode == QPainter::CompositionMode_SourceOver &&
+        (dx == 0 || dy == 0)) {
+        // A solid straight line copied is one rectangle: nothing of the painter changes.
+        const int n = std::max(dx, dy);
+        const QRect r = dx == 0 ? QRect(From.x(), To.y() > From.y() ? From.y() : To.y() + 1, 1, n)
+                                : QRect(To.x() > From.x() ? From.x() : To.x() + 1, From.y(), n, 1);
+        p->fillRect(r, on);
+        Phase += n;
+        return;
+    }
     const QColor off = Mode == pmNot ? QColor(255, 255, 255) : ModeColor(Mode, ColorToQColor(FBkColor), FOverlay);
-    p->save();
+    // Only the composition changes (the runs are filled, the pen is not used); it is given back at the end.
     ApplyPenMode(p, Mode);
-    p->setPen(Qt::NoPen);
     auto isOn = [&](int phase) {
         if (total == 0)
             return true;
@@ -661,7 +678,6 @@ void TCanvas::DrawThinLine(QPoint From, QPoint To, const QColor &Color, TPenStyl
     // Bresenham from From towards To, To itself left out; runs of one kind on a straight row or column are filled
     // as one rectangle.
     int x = From.x(), y = From.y();
-    const int dx = std::abs(To.x() - x), dy = std::abs(To.y() - y);
     const int sx = To.x() > x ? 1 : -1, sy = To.y() > y ? 1 : -1;
     int err = dx - dy;
     QRect run;
@@ -695,7 +711,8 @@ void TCanvas::DrawThinLine(QPoint From, QPoint To, const QColor &Color, TPenStyl
         }
     }
     flush();
-    p->restore();
+    if (p->compositionMode() != mode)
+        p->setCompositionMode(mode);
 }
 
 void TCanvas::StrokeQPath(QPainter *P, const QPainterPath &Path) {

@@ -451,8 +451,7 @@ Integer DrawText(HDC DC, const QString &Text, Integer Count, TRect &Rect, Cardin
             whole.Underline = -1;
         if (Format & DT_EXPANDTABS)
             whole.Text = ExpandTabs(whole.Text, fm, tabWidth);
-        if ((Format & DT_WORDBREAK) && !(Format & DT_SINGLELINE) && width > 0 &&
-            fm.horizontalAdvance(whole.Text) > width) {
+        if ((Format & DT_WORDBREAK) && !(Format & DT_SINGLELINE) && width > 0 && DC->TextWidth(whole.Text) > width) {
             // Break at spaces; a word wider than the rectangle keeps a line of its own.
             int start = 0;
             const QString &t = whole.Text;
@@ -461,7 +460,7 @@ Integer DrawText(HDC DC, const QString &Text, Integer Count, TRect &Rect, Cardin
                 while (end <= t.size()) {
                     const bool atBreak = end == t.size() || t[end] == QLatin1Char(' ');
                     if (atBreak) {
-                        if (fm.horizontalAdvance(t.mid(start, end - start)) <= width || lastFit < 0)
+                        if (DC->TextWidth(t.mid(start, end - start)) <= width || lastFit < 0)
                             lastFit = end;
                         else
                             break;
@@ -493,12 +492,12 @@ Integer DrawText(HDC DC, const QString &Text, Integer Count, TRect &Rect, Cardin
             }
         }
 
-    int maxW = 0;
-    for (const TextLine &l : lines)
-        maxW = std::max(maxW, fm.horizontalAdvance(l.Text));
     const int totalH = int(lines.size()) * lineH;
 
     if (Format & DT_CALCRECT) {
+        int maxW = 0;
+        for (const TextLine &l : lines)
+            maxW = std::max(maxW, DC->TextWidth(l.Text));
         if (lines.empty()) {
             Rect.Right = Rect.Left;
             Rect.Bottom = Rect.Top;
@@ -525,8 +524,10 @@ Integer DrawText(HDC DC, const QString &Text, Integer Count, TRect &Rect, Cardin
     const bool opaque = DC->BkMode() == OPAQUE;
     const bool rtl = Format & DT_RTLREADING;
     const int startY = y;
+    const bool measured = Format & (DT_CENTER | DT_RIGHT);
     for (const TextLine &l : lines) {
-        const int w = fm.horizontalAdvance(l.Text);
+        // Left-aligned text needs no width (shaping a text for its width costs as much as drawing it).
+        const int w = measured || l.Underline >= 0 ? DC->TextWidth(l.Text) : 0;
         int x = Rect.Left;
         if (Format & DT_CENTER)
             x = (Rect.Left + Rect.Right - w) / 2;

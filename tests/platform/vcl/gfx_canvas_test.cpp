@@ -4,6 +4,7 @@
 #include "platform/classes/ObjectText.h"
 #include "platform/classes/Streams.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/WinDraw.h"
 
 #include <QFontInfo>
 
@@ -82,6 +83,7 @@ TEST_F(CanvasTest, LineToLeavesOutTheEndPointAndMovesThePen) {
         {{1, 2}, {6, 2}, QRect(1, 2, 5, 1)}, // horizontal: x 1..5
         {{6, 2}, {1, 2}, QRect(2, 2, 5, 1)}, // right to left: x 6..2
         {{3, 1}, {3, 7}, QRect(3, 1, 1, 6)}, // vertical
+        {{3, 7}, {3, 1}, QRect(3, 2, 1, 6)}, // bottom to top: y 7..2
         {{0, 0}, {4, 4}, QRect(0, 0, 4, 4)}, // diagonal: (0,0)..(3,3)
     };
     for (const Case &k : cases) {
@@ -322,6 +324,38 @@ TEST_F(CanvasTest, ClipRectAndCanvasOnAnExternalPainter) {
     EXPECT_FALSE(p.hasClipping());
     p.end();
     EXPECT_EQ(InkBox(img, White), QRect(2, 2, 5, 5));
+}
+
+TEST_F(CanvasTest, DrawingInModesGivesThePainterBackAsItWasWithinThePaint) {
+    QImage img(20, 20, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    TCanvas c;
+    c.BeginPaint(&p);
+    const QPen pen(Qt::green, 2);
+    p.setPen(pen);
+    c.SetBrushOrigin(QPoint(3, 1));
+    c.Brush()->SetStyle(bsCross);
+    c.FillRect(TRect{0, 0, 10, 10});
+    c.Brush()->SetStyle(bsClear); // dots with clear gaps
+    c.Pen()->SetMode(pmXor);
+    c.Pen()->SetColor(clWhite);
+    c.Pen()->SetStyle(psDot);
+    c.MoveTo(0, 12);
+    c.LineTo(19, 12);
+    c.MoveTo(0, 0);
+    c.LineTo(15, 15);
+    InvertRect(&c, TRect{12, 0, 16, 4});
+    // Each call changed the painter only for its own drawing.
+    EXPECT_EQ(p.compositionMode(), QPainter::CompositionMode_SourceOver);
+    EXPECT_EQ(p.brushOrigin(), QPoint(0, 0));
+    EXPECT_EQ(p.pen(), pen);
+    EXPECT_FALSE(p.hasClipping());
+    c.EndPaint();
+    p.end();
+    EXPECT_EQ(img.pixel(13, 1) & 0xFFFFFF, 0x000000u); // inverted white
+    EXPECT_EQ(img.pixel(0, 12) & 0xFFFFFF, 0x000000u); // white xor-ed on white: the first dot
+    EXPECT_EQ(img.pixel(4, 12) & 0xFFFFFF, 0xFFFFFFu); // and the gap after it
 }
 
 TEST_F(CanvasTest, OverlayTogglesAndComposesOverPaintedContent) {
