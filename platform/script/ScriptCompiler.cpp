@@ -3,6 +3,7 @@
 #include "platform/script/ScriptObjects.h"
 
 #include <QSet>
+#include <cstring>
 
 namespace {
 
@@ -1025,6 +1026,18 @@ TfsStmt *TfsCompiler::MakeAssign(TfsExpr *l, TfsExpr *r, const TfsToken &at) {
                 return s;
             }
         }
+        auto *addK = dynamic_cast<TfsIntBinK<TfsOpAdd> *>(r);
+        auto *subK = dynamic_cast<TfsIntBinK<TfsOpSub> *>(r);
+        if ((addK && addK->L->VarKey() == l->VarKey()) || (subK && subK->L->VarKey() == l->VarKey())) {
+            auto *s = Stmt<TfsIncr>(at);
+            s->L = l;
+            auto *k = Node<TfsConstExpr>(at);
+            k->V = TfsValue(addK ? addK->K : subK->K);
+            k->Type = kindType(TfsKind::Int);
+            s->R = k;
+            s->Minus = subK != nullptr;
+            return s;
+        }
     }
     if (auto *e = dynamic_cast<TfsArrayIndex *>(l); e && l->Type.Kind == TfsKind::Int && e->Base->VarKey()) {
         auto *s = Stmt<TfsElementAssign>(at);
@@ -1543,6 +1556,20 @@ TfsExpr *TfsCompiler::MakeBinary(TfsOp op, TfsExpr *l, TfsExpr *r, const TfsToke
         if (op >= TfsOp::Eq)
             rk = TfsKind::Bool;
     }
+    if (rk == TfsKind::Int && ints && !l->IsConstant() && r->IsConstant() && !a.Flags) {
+        const Int64 k = r->EvalInt(FScript->Context());
+        const bool divisor = k != 0 && k != -1;
+        if (op == TfsOp::Add)
+            n = NodeA<TfsIntBinK<TfsOpAdd>>(at, l, k);
+        else if (op == TfsOp::Sub)
+            n = NodeA<TfsIntBinK<TfsOpSub>>(at, l, k);
+        else if (op == TfsOp::Mul)
+            n = NodeA<TfsIntBinK<TfsOpMul>>(at, l, k);
+        else if (op == TfsOp::IntDiv && divisor)
+            n = NodeA<TfsIntBinK<TfsOpIDiv>>(at, l, k);
+        else if (op == TfsOp::Mod && divisor)
+            n = NodeA<TfsIntBinK<TfsOpMod>>(at, l, k);
+    }
     if (rk == TfsKind::Float && !l->IsConstant() && r->IsConstant()) {
         const double k = r->EvalFloat(FScript->Context());
         if (op == TfsOp::Add)
@@ -1865,6 +1892,28 @@ struct TfsStdCopy : TfsExpr {
         if (from > s.size() || count <= 0)
             return QString();
         return s.mid(static_cast<qsizetype>(from - 1), static_cast<qsizetype>(std::min<Int64>(count, s.size())));
+    }
+    void StrInto(TfsRunContext &c, TfsValue &Dest) override {
+        Int64 from = From->EvalInt(c);
+        const Int64 count = Count->EvalInt(c);
+        QString own;
+        const QString &s = argText(c, S, own);
+        if (from < 1)
+            from = 1;
+        if (from > s.size() || count <= 0) {
+            Dest.SetString(QString());
+            return;
+        }
+        const qsizetype at = static_cast<qsizetype>(from - 1);
+        const qsizetype len = static_cast<qsizetype>(std::min<Int64>(count, s.size() - at));
+        // Written into the target's own buffer unless that buffer is the text being copied.
+        QString *out = Dest.ReusableStr(len);
+        if (out && out->constData() != s.constData()) {
+            out->resize(len);
+            std::memcpy(out->data(), s.constData() + at, static_cast<size_t>(len) * sizeof(QChar));
+            return;
+        }
+        Dest.SetString(s.mid(at, len));
     }
     TfsValue Eval(TfsRunContext &c) override { return TfsValue(EvalStr(c)); }
 };

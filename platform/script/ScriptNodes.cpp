@@ -185,46 +185,69 @@ struct TfsDigits {
 };
 } // namespace
 
+// The parts of one evaluation: texts held, numbers formatted, then copied out in order.
+struct TfsConcat::Pieces {
+    QVarLengthArray<QString, 8> Text;
+    QVarLengthArray<TfsDigits, 4> Digits;
+    qsizetype Len = 0;
+    Pieces(TfsRunContext &c, const std::vector<Part> &parts) : Text(static_cast<qsizetype>(parts.size())) {
+        for (size_t i = 0; i < parts.size(); ++i) {
+            const Part &p = parts[i];
+            if (p.Text) {
+                Len += p.Text->size();
+            } else if (p.Number) {
+                Digits.push_back(TfsDigits());
+                Digits.back().Set(p.Number->EvalInt(c));
+                Len += Digits.back().Len;
+            } else {
+                Text[static_cast<qsizetype>(i)] = p.E->EvalStr(c);
+                Len += Text[static_cast<qsizetype>(i)].size();
+            }
+        }
+    }
+    void CopyTo(const std::vector<Part> &parts, QChar *to) const {
+        char16_t *out = reinterpret_cast<char16_t *>(to);
+        auto put = [&out](const void *from, qsizetype count) {
+            if (count) {
+                std::memcpy(out, from, static_cast<size_t>(count) * sizeof(char16_t));
+                out += count;
+            }
+        };
+        qsizetype d = 0;
+        for (size_t i = 0; i < parts.size(); ++i) {
+            const Part &p = parts[i];
+            if (p.Text) {
+                put(p.Text->constData(), p.Text->size());
+            } else if (p.Number) {
+                const TfsDigits &g = Digits[d++];
+                put(g.Buf, g.Len);
+            } else {
+                const QString &t = Text[static_cast<qsizetype>(i)];
+                put(t.constData(), t.size());
+            }
+        }
+    }
+};
+
 QString TfsConcat::EvalStr(TfsRunContext &c) {
-    const size_t n = Parts.size();
-    QVarLengthArray<QString, 8> text(static_cast<qsizetype>(n));
-    QVarLengthArray<TfsDigits, 4> digits;
-    qsizetype len = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const Part &p = Parts[i];
-        if (p.Text) {
-            len += p.Text->size();
-        } else if (p.Number) {
-            digits.push_back(TfsDigits());
-            digits.back().Set(p.Number->EvalInt(c));
-            len += digits.back().Len;
-        } else {
-            text[static_cast<qsizetype>(i)] = p.E->EvalStr(c);
-            len += text[static_cast<qsizetype>(i)].size();
-        }
-    }
-    QString r(len, Qt::Uninitialized);
-    char16_t *out = reinterpret_cast<char16_t *>(r.data());
-    qsizetype d = 0;
-    auto put = [&out](const void *from, qsizetype count) {
-        if (count) {
-            std::memcpy(out, from, static_cast<size_t>(count) * sizeof(char16_t));
-            out += count;
-        }
-    };
-    for (size_t i = 0; i < n; ++i) {
-        const Part &p = Parts[i];
-        if (p.Text) {
-            put(p.Text->constData(), p.Text->size());
-        } else if (p.Number) {
-            const TfsDigits &g = digits[d++];
-            put(g.Buf, g.Len);
-        } else {
-            const QString &t = text[static_cast<qsizetype>(i)];
-            put(t.constData(), t.size());
-        }
-    }
+    const Pieces pieces(c, Parts);
+    QString r(pieces.Len, Qt::Uninitialized);
+    pieces.CopyTo(Parts, r.data());
     return r;
+}
+
+void TfsConcat::StrInto(TfsRunContext &c, TfsValue &Dest) {
+    // Every part is evaluated before the target is touched; a part sharing the target's text keeps it shared,
+    // so the target then gets a buffer of its own.
+    const Pieces pieces(c, Parts);
+    if (QString *out = Dest.ReusableStr(pieces.Len)) {
+        out->resize(pieces.Len);
+        pieces.CopyTo(Parts, out->data());
+        return;
+    }
+    QString r(pieces.Len, Qt::Uninitialized);
+    pieces.CopyTo(Parts, r.data());
+    Dest.SetString(std::move(r));
 }
 
 TfsValue fsVariantOp(TfsOp op, const TfsValue &a, const TfsValue &b) {

@@ -189,6 +189,16 @@ template <class F> struct TfsIntBin : TfsExpr {
     double EvalFloat(TfsRunContext &c) override { return static_cast<double>(EvalInt(c)); }
     QString EvalStr(TfsRunContext &c) override { return QString::number(EvalInt(c)); }
 };
+// The same with a constant right operand (for div and mod never 0 or -1: those stay with TfsIntBin).
+template <class F> struct TfsIntBinK : TfsExpr {
+    TfsExpr *L;
+    Int64 K;
+    TfsIntBinK(TfsExpr *l, Int64 k) : L(l), K(k) {}
+    Int64 EvalInt(TfsRunContext &c) override { return F::Do(L->EvalInt(c), K); }
+    TfsValue Eval(TfsRunContext &c) override { return TfsValue(EvalInt(c)); }
+    double EvalFloat(TfsRunContext &c) override { return static_cast<double>(EvalInt(c)); }
+    QString EvalStr(TfsRunContext &c) override { return QString::number(EvalInt(c)); }
+};
 struct TfsOpAdd {
     static Int64 Do(Int64 a, Int64 b) { return static_cast<Int64>(static_cast<UInt64>(a) + static_cast<UInt64>(b)); }
 };
@@ -285,7 +295,11 @@ struct TfsConcat : TfsExpr {
     }
     void Add(TfsExpr *e);
     QString EvalStr(TfsRunContext &c) override;
+    void StrInto(TfsRunContext &c, TfsValue &Dest) override;
     TfsValue Eval(TfsRunContext &c) override { return TfsValue(EvalStr(c)); }
+
+private:
+    struct Pieces;
 };
 
 struct TfsCmpInt {
@@ -751,7 +765,7 @@ struct TfsAssign : TfsStmt {
             if (L->Type.IsChar && R->Type.Kind == TfsKind::Int)
                 d->SetString(QString(fsCodeChar(static_cast<int>(R->EvalInt(c)))));
             else
-                d->SetString(R->EvalStr(c));
+                R->StrInto(c, *d);
             break;
         default: fsAssignTyped(*d, L->Type, R->Eval(c));
         }

@@ -131,6 +131,8 @@ struct TfsExpr : TfsNode {
         Tmp = Eval(c);
         return nullptr;
     }
+    // Stores the string into Dest (a variable); forms that build a string may reuse Dest's own buffer.
+    virtual void StrInto(TfsRunContext &c, TfsValue &Dest) { Dest.SetString(EvalStr(c)); }
     // The storage of an addressable expression (variables, array elements), else null.
     virtual TfsValue *Ref(TfsRunContext &) { return nullptr; }
     virtual bool CanAssign() const { return false; }

@@ -60,7 +60,7 @@ QString TfsValue::TypeName() const {
     return QString();
 }
 
-Int64 TfsValue::AsInt64() const {
+Int64 TfsValue::ConvertInt64() const {
     switch (FType) {
     case TfsVarType::Empty: return 0;
     case TfsVarType::Bool:
@@ -99,7 +99,7 @@ Int64 TfsValue::AsInt64() const {
     }
 }
 
-double TfsValue::AsFloat() const {
+double TfsValue::ConvertFloat() const {
     switch (FType) {
     case TfsVarType::Empty: return 0;
     case TfsVarType::Bool:
@@ -174,7 +174,7 @@ QString TfsValue::AsString() const {
     }
 }
 
-void *TfsValue::AsObject() const {
+void *TfsValue::ConvertObject() const {
     switch (FType) {
     case TfsVarType::Empty:
     case TfsVarType::Null: return nullptr;

@@ -90,7 +90,10 @@ public:
         TakeOver(keep);
         return *this;
     }
-    ~TfsValue() { Destroy(); }
+    ~TfsValue() {
+        if (Owns())
+            Destroy();
+    }
 
     static TfsValue Null() {
         TfsValue v;
@@ -127,12 +130,12 @@ public:
     bool IsArray() const { return FType == TfsVarType::Array; }
 
     // Conversions with the class library's variant rules; a failing one raises EVariantError.
-    Int64 AsInt64() const;
+    Int64 AsInt64() const { return FType == TfsVarType::Int ? FScalar.Int : ConvertInt64(); }
     int AsInteger() const { return static_cast<int>(AsInt64()); }
-    double AsFloat() const;
+    double AsFloat() const { return FType == TfsVarType::Float ? FScalar.Float : ConvertFloat(); }
     bool AsBoolean() const;
     QString AsString() const;
-    void *AsObject() const;
+    void *AsObject() const { return FType == TfsVarType::Object ? FScalar.Ptr : ConvertObject(); }
     TfsClassVariable *ObjectClass() const { return FType == TfsVarType::Object ? FScalar.Class : nullptr; }
     inline TfsArrayData *ArrayData() const;
     inline TfsSetData *SetData() const;
@@ -177,6 +180,14 @@ public:
         }
         return FStr;
     }
+    // The string itself when a text of Len characters can be written into it in place: held by this value alone,
+    // with room for Len and not much more (a large buffer is not kept for a short text).
+    QString *ReusableStr(qsizetype Len) {
+        if (FType != TfsVarType::String || !FStr.isDetached())
+            return nullptr;
+        const qsizetype cap = FStr.capacity();
+        return cap >= Len && cap <= 2 * Len + 64 ? &FStr : nullptr;
+    }
     const QString &StrData() const { return FType == TfsVarType::String ? FStr : EmptyString(); }
     Int64 IntData() const { return FScalar.Int; }
     double FloatData() const { return FScalar.Float; }
@@ -189,6 +200,9 @@ public:
     }
 
 private:
+    Int64 ConvertInt64() const;
+    double ConvertFloat() const;
+    void *ConvertObject() const;
     static bool IsHeapKind(TfsVarType t) {
         return t == TfsVarType::Array || t == TfsVarType::Set || t == TfsVarType::Dispatch;
     }

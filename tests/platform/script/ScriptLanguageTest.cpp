@@ -307,6 +307,17 @@ const LangCase kLangCases[] = {
      "function Shrink: Integer; begin SetLength(a, 1); Result := 9 end;\n"
      "begin SetLength(a, 3); a[2] := Grow; Print(a[2]); Print(Length(a)); a[5] := Shrink end.",
      "8|100000!ERangeError: Index 5 out of range 0..0"},
+    // Strings built by + and Copy may be written into the target's own text; a text shared with another variable,
+    // a list line or a part of the expression itself is left as it was.
+    {"StringTargetsKeepSharedTexts",
+     "var s, t, u: string; i: Integer;\n"
+     "begin s := 'abcdef'; t := s; s := Copy(s, 2, 3); Print(s + ' ' + t); t := Copy(t, 3, 2); Print(t); "
+     "u := 'prefix' + IntToStr(12345); t := u; u := 'q' + IntToStr(1); Print(t + ' ' + u); "
+     "u := '<' + u + '>' + u; Print(u); u := Copy(u, 2, 100) + u; Print(u); s := ''; "
+     "for i := 1 to 200 do s := s + 'long text '; s := 'x' + IntToStr(i); Print(s); t := 'abc' + IntToStr(1); "
+     "s := t; t := 'zz' + IntToStr(2); Print(s + t); s := Copy(t, 5, 1); Print(s = ''); s := 'A' + 'B'; "
+     "t := s; s := Copy('12345', 2, 2); Print(t + s) end.",
+     "bcd abcdef|cd|prefix12345 q1|<q1>q1|q1>q1<q1>q1|x200|abc1zz2|True|AB23"},
 };
 
 class LanguageTest : public ::testing::TestWithParam<LangCase> {};
