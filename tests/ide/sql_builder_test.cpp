@@ -211,6 +211,37 @@ TEST(SqlBuilder, StatementLayouts) {
     EXPECT_EQ(b->SQLMemo->Text().trimmed(), QStringLiteral("kept"));
 }
 
+TEST(SqlBuilder, WindowAsLaidOut) {
+    TMardelleFixture f;
+    f.Start();
+    TStringList sql;
+    sql.SetText(QStringLiteral("select *\r\nfrom t"));
+    auto b = NewBuilder(&sql, nullptr);
+    EXPECT_EQ(b->Caption(), QStringLiteral("SQL Builder"));
+    EXPECT_EQ(b->ClientWidth(), 631);
+    EXPECT_EQ(b->ClientHeight(), 498);
+    EXPECT_EQ(b->Position(), poScreenCenter);
+    EXPECT_EQ(b->RadioGroup1->Caption(), QStringLiteral("SQL"));
+    EXPECT_EQ(b->RadioGroup1->Columns(), 5);
+    EXPECT_EQ(b->RadioGroup1->Items()->Text(), QStringLiteral("Select\r\nInsert\r\nUpdate\r\nDelete\r\nExecute\r\n"));
+    EXPECT_EQ(b->RadioGroup1->ItemIndex(), 0);
+    EXPECT_EQ(b->NameList->Width(), 233);
+    EXPECT_TRUE(b->NameList->ReadOnly());
+    EXPECT_TRUE(b->NameList->AutoExpand());
+    EXPECT_TRUE(b->NameList->RightClickSelect());
+    EXPECT_EQ(b->SQLMemo->Font()->Name(), QStringLiteral("Courier New"));
+    EXPECT_EQ(b->SQLMemo->Font()->Height(), -13);
+    EXPECT_EQ(b->Button1->Caption(), QStringLiteral("Generate SQL"));
+    EXPECT_EQ(b->Button2->Caption(), QStringLiteral("OK"));
+    EXPECT_EQ(b->Button3->Caption(), QStringLiteral("Cancel"));
+    EXPECT_EQ(b->Trans->TimeoutAction(), TARollback);
+    for (TpFIBDataSet *d : {b->Procs, b->Params, b->Tables, b->RFields})
+        EXPECT_EQ(d->Transaction(), b->Trans) << d->Name().toStdString();
+    // The editor edits a copy of the lines.
+    EXPECT_EQ(b->SQLMemo->Lines()->Text(), sql.Text());
+    EXPECT_NE(b->SQLMemo->Lines(), static_cast<TStrings *>(&sql));
+}
+
 TEST(SqlBuilder, StylerAndCompletion) {
     TMardelleFixture f;
     f.Start();
