@@ -1054,6 +1054,7 @@ TfsStmt *TfsCompiler::MakeAssign(TfsExpr *l, TfsExpr *r, const TfsToken &at) {
         if (left && left->VarKey() == l->VarKey()) {
             auto *s = Stmt<TfsFloatIncr>(at);
             s->L = l;
+            s->LOp = TfsOperand(l);
             if (add || sub) {
                 s->R = add ? add->R : sub->R;
             } else {

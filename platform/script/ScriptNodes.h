@@ -181,10 +181,38 @@ struct TfsFieldIndex : TfsExpr {
 };
 
 // ---- operators ----
+// An operand of an arithmetic node, read without a virtual call when it is a plain global or local variable.
+struct TfsOperand {
+    TfsGlobalVar *Global = nullptr;
+    TfsLocalVar *Local = nullptr;
+    explicit TfsOperand(TfsExpr *e) : Global(dynamic_cast<TfsGlobalVar *>(e)), Local(dynamic_cast<TfsLocalVar *>(e)) {}
+    // The variable's storage, or null for any other expression.
+    [[gnu::always_inline]] TfsValue *Slot(TfsRunContext &c) const {
+        return Global ? Global->Ptr : Local ? c.Bp + Local->Index : nullptr;
+    }
+    [[gnu::always_inline]] static double Float(const TfsValue *v) {
+        if (v->Type() == TfsVarType::Float)
+            return v->FloatData();
+        return v->Type() == TfsVarType::Int ? static_cast<double>(v->IntData()) : v->AsFloat();
+    }
+    [[gnu::always_inline]] Int64 Int(TfsRunContext &c, TfsExpr *e) const {
+        const TfsValue *v = Slot(c);
+        return v ? v->AsInt64() : e->EvalInt(c);
+    }
+    [[gnu::always_inline]] double Float(TfsRunContext &c, TfsExpr *e) const {
+        const TfsValue *v = Slot(c);
+        return v ? Float(v) : e->EvalFloat(c);
+    }
+};
+
 template <class F> struct TfsIntBin : TfsExpr {
     TfsExpr *L, *R;
-    TfsIntBin(TfsExpr *l, TfsExpr *r) : L(l), R(r) {}
-    Int64 EvalInt(TfsRunContext &c) override { return F::Do(L->EvalInt(c), R->EvalInt(c)); }
+    TfsOperand LOp, ROp;
+    TfsIntBin(TfsExpr *l, TfsExpr *r) : L(l), R(r), LOp(l), ROp(r) {}
+    Int64 EvalInt(TfsRunContext &c) override {
+        const Int64 a = LOp.Int(c, L);
+        return F::Do(a, ROp.Int(c, R));
+    }
     TfsValue Eval(TfsRunContext &c) override { return TfsValue(EvalInt(c)); }
     double EvalFloat(TfsRunContext &c) override { return static_cast<double>(EvalInt(c)); }
     QString EvalStr(TfsRunContext &c) override { return QString::number(EvalInt(c)); }
@@ -193,8 +221,9 @@ template <class F> struct TfsIntBin : TfsExpr {
 template <class F> struct TfsIntBinK : TfsExpr {
     TfsExpr *L;
     Int64 K;
-    TfsIntBinK(TfsExpr *l, Int64 k) : L(l), K(k) {}
-    Int64 EvalInt(TfsRunContext &c) override { return F::Do(L->EvalInt(c), K); }
+    TfsOperand LOp;
+    TfsIntBinK(TfsExpr *l, Int64 k) : L(l), K(k), LOp(l) {}
+    Int64 EvalInt(TfsRunContext &c) override { return F::Do(LOp.Int(c, L), K); }
     TfsValue Eval(TfsRunContext &c) override { return TfsValue(EvalInt(c)); }
     double EvalFloat(TfsRunContext &c) override { return static_cast<double>(EvalInt(c)); }
     QString EvalStr(TfsRunContext &c) override { return QString::number(EvalInt(c)); }
@@ -244,16 +273,21 @@ struct TfsOpShr {
 
 template <class F> struct TfsFloatBin : TfsExpr {
     TfsExpr *L, *R;
-    TfsFloatBin(TfsExpr *l, TfsExpr *r) : L(l), R(r) {}
-    double EvalFloat(TfsRunContext &c) override { return F::Do(L->EvalFloat(c), R->EvalFloat(c)); }
+    TfsOperand LOp, ROp;
+    TfsFloatBin(TfsExpr *l, TfsExpr *r) : L(l), R(r), LOp(l), ROp(r) {}
+    double EvalFloat(TfsRunContext &c) override {
+        const double a = LOp.Float(c, L);
+        return F::Do(a, ROp.Float(c, R));
+    }
     TfsValue Eval(TfsRunContext &c) override { return TfsValue(EvalFloat(c)); }
 };
 // The same with a constant right operand (never a zero divisor: that one raises from TfsFloatBin).
 template <class F> struct TfsFloatBinK : TfsExpr {
     TfsExpr *L;
     double K;
-    TfsFloatBinK(TfsExpr *l, double k) : L(l), K(k) {}
-    double EvalFloat(TfsRunContext &c) override { return F::Do(L->EvalFloat(c), K); }
+    TfsOperand LOp;
+    TfsFloatBinK(TfsExpr *l, double k) : L(l), K(k), LOp(l) {}
+    double EvalFloat(TfsRunContext &c) override { return F::Do(LOp.Float(c, L), K); }
     TfsValue Eval(TfsRunContext &c) override { return TfsValue(EvalFloat(c)); }
 };
 struct TfsFAdd {
@@ -317,8 +351,12 @@ struct TfsCmpInt {
 
 template <TfsOp Op> struct TfsIntCmp : TfsExpr {
     TfsExpr *L, *R;
-    TfsIntCmp(TfsExpr *l, TfsExpr *r) : L(l), R(r) {}
-    bool EvalBool(TfsRunContext &c) override { return TfsCmpInt::Do(Op, L->EvalInt(c), R->EvalInt(c)); }
+    TfsOperand LOp, ROp;
+    TfsIntCmp(TfsExpr *l, TfsExpr *r) : L(l), R(r), LOp(l), ROp(r) {}
+    bool EvalBool(TfsRunContext &c) override {
+        const Int64 a = LOp.Int(c, L);
+        return TfsCmpInt::Do(Op, a, ROp.Int(c, R));
+    }
     TfsValue Eval(TfsRunContext &c) override { return TfsValue(EvalBool(c)); }
 };
 
@@ -804,10 +842,13 @@ struct TfsIncr : TfsStmt {
 struct TfsFloatIncr : TfsStmt {
     TfsExpr *L = nullptr, *R = nullptr;
     bool Minus = false;
+    TfsOperand LOp{nullptr};
     void Exec(TfsRunContext &c) override {
         // The variable is read before the operand, as the plain assignment reads it.
-        TfsValue *d = L->Ref(c);
-        const double cur = d->Type() == TfsVarType::Float ? d->FloatData() : d->AsFloat();
+        TfsValue *d = LOp.Slot(c);
+        if (!d)
+            d = L->Ref(c);
+        const double cur = TfsOperand::Float(d);
         const double n = R->EvalFloat(c);
         d->SetFloat(Minus ? cur - n : cur + n);
     }
