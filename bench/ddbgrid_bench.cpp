@@ -8,6 +8,7 @@
 #include "platform/fib/FbClient.h"
 #include "platform/fib/FbStatement.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/GraphicsText.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -117,7 +118,17 @@ int main(int argc, char **argv) {
         s.Ds.MoveBy(visible);
         return Ms(t);
     });
+    // A first paint shapes every text it shows: the texts kept from an earlier run are dropped first.
     const bench::Stats gridOpen = bench::Measure([&] {
+        Setup s(db, true);
+        GraphicsText::Clear();
+        auto t = std::chrono::steady_clock::now();
+        s.Ds.Open();
+        s.Paint();
+        return Ms(t);
+    });
+    // The same with the screen's texts shaped before (the grid reopened on the same records).
+    const bench::Stats gridReopen = bench::Measure([&] {
         Setup s(db, true);
         auto t = std::chrono::steady_clock::now();
         s.Ds.Open();
@@ -172,6 +183,8 @@ int main(int argc, char **argv) {
     std::printf("dataset open + one screen (%d rows): %s ms\n", visible, bench::Cell(open));
     std::printf("grid open to first paint:            %s ms (%.2fx)\n", bench::Cell(gridOpen),
                 gridOpen.Median / open.Median);
+    std::printf("grid reopened, texts shaped before:  %s ms (%.2fx)\n", bench::Cell(gridReopen),
+                gridReopen.Median / open.Median);
     std::printf("dataset MoveBy(page):                %s ms\n", bench::Cell(moveBy, 3));
     std::printf("grid page-down step with paint:      %s ms\n", bench::Cell(pageDown, 3));
     std::printf("dataset FetchAll + Last:             %s ms\n", bench::Cell(fetchAll));

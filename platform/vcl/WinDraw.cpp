@@ -439,7 +439,8 @@ Integer DrawText(HDC DC, const QString &Text, Integer Count, TRect &Rect, Cardin
     if (src.isEmpty())
         raw.clear();
 
-    const int tabWidth = std::max(1, 8 * fm.averageCharWidth());
+    // Looked up only for texts whose tabs are expanded (it reads the font's tables).
+    const int tabWidth = (Format & DT_EXPANDTABS) ? std::max(1, 8 * fm.averageCharWidth()) : 1;
     std::vector<TextLine> lines;
     for (const QString &r0 : raw) {
         TextLine whole;
