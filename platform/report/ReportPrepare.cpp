@@ -231,9 +231,13 @@ private:
             try {
                 v = Arg();
             } catch (Exception &e) {
-                if (!View)
+                if (View)
+                    throw ViewError(View, Source, e.Message());
+                // A sum inside a dictionary variable belongs to no view: its argument's failure is still the
+                // report's error, whatever layer raised it.
+                if (dynamic_cast<EfrError *>(&e))
                     throw;
-                throw ViewError(View, Source, e.Message());
+                throw EfrError(e.Message());
             }
             if (v.IsNull() || v.IsEmpty())
                 return;

@@ -545,6 +545,18 @@ TEST_F(ReportPrepareTest, DictionaryVariablesWithSumsNeitherRecurseNorCorruptThe
     }
 }
 
+// A sum inside a dictionary variable belongs to no view; when its argument cannot be worked out, preparing still
+// ends with the report's error rather than letting another layer's error escape.
+TEST_F(ReportPrepareTest, ASumOverABrokenVariableEndsWithTheReportsError) {
+    AddRows(2);
+    TfrPage *page = SmallPage();
+    TfrBand *data = Band(page, btMasterData, 20, "MasterData1", "frOrders");
+    report->Dictionary()->Variables()->SetVariable(QStringLiteral("A"), QStringLiteral("SUM([B])"));
+    report->Dictionary()->Variables()->SetVariable(QStringLiteral("B"), QStringLiteral("0A] + 1"));
+    Memo(data, "Row", "[A]");
+    EXPECT_THROW(report->PrepareReport(), EfrError);
+}
+
 TEST_F(ReportPrepareTest, GroupFootersOfAUserDatasetShowTheGroupsLastRow) {
     // The program keeps the row itself; without OnPrior the data cannot step back onto a group's last row.
     auto *user = new TfrUserDataset(&owner);
