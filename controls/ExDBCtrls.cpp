@@ -128,6 +128,7 @@ void TButtonDBEdit::DropDown() {
     FDropList->SetFont(Font());
     // No parent control: the window floats on its own (a parent would take it among its children).
     FDropList->Items()->Assign(FItems.get());
+    FDropList->HandleNeeded(); // rows are measured on the window, in the list's font
     const Integer ih = FDropList->ItemHeight();
     const Integer count = FItems->Count();
     const Integer rows = FDropDownRows > 0 && count >= FDropDownRows ? FDropDownRows : count;

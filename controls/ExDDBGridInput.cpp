@@ -988,6 +988,7 @@ void TDBGridInplaceEdit::DropDown() {
             FLookupPopup->Bind(FLookupDataSource->DataSet(), f->LookupKeyFields(), f->LookupResultField());
             FLookupPopup->SetKeyValue(KeyOf(f->DataSet(), f->KeyFields()));
             const Integer count = FLookupPopup->Items()->Count();
+            FLookupPopup->HandleNeeded(); // rows are measured on the window, in the list's font
             const Integer rows = Integer(c->DropDownRows());
             const Integer shown = rows > 0 && count >= rows ? rows : count;
             FLookupPopup->SetHeight(shown * FLookupPopup->ItemHeight() + 4);

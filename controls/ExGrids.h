@@ -182,6 +182,8 @@ public:
     void WndProc(TMessage &Message) override;
     void Dispatch(TMessage &M) override;
     void PaintWindow(QPainter *Painter, const QRect &Clip) override;
+    // The button is drawn over the line edit's own painting.
+    bool PaintsOverNative() const override { return EditStyle != gesSimple; }
     // Draws the button on a canvas (the editor's window paints it over the edit).
     void PaintButton(TCanvas *C);
 

@@ -531,6 +531,7 @@ void TInplaceEditList::DropDown() {
         FPickList->SetColor(Color());
         FPickList->SetFont(Font());
         const Integer count = FPickList->Items()->Count();
+        FPickList->HandleNeeded(); // rows are measured on the window, in the list's font
         const Integer ih = FPickList->ItemHeight();
         if (DropDownRows > 0 && count >= DropDownRows)
             FPickList->SetHeight(DropDownRows * ih + 4);

@@ -111,7 +111,7 @@ QV_PUBLISHED(TCheckListBox) {
                  P.Bool("IntegralHeight", &TCustomListBox::IntegralHeight, &TCustomListBox::SetIntegralHeight, false);
              }},
             {"ItemHeight",
-             [&] { P.Int("ItemHeight", &TCustomListBox::ItemHeight, &TCustomListBox::SetItemHeight, 16); }},
+             [&] { P.Int("ItemHeight", &TCustomListBox::StoredItemHeight, &TCustomListBox::SetItemHeight, 16); }},
             {"Items", [&] { P.Object("Items", &TCustomListBox::Items, &TCustomListBox::SetItems); }},
             {"Sorted", [&] { P.Bool("Sorted", &TCustomListBox::Sorted, &TCustomListBox::SetSorted, false); }},
             {"Style", [&] { P.Enum("Style", &TCustomListBox::Style, &TCustomListBox::SetStyle, lbStandard); }},

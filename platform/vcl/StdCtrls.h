@@ -300,8 +300,11 @@ public:
     void SetItems(TStrings *v);
     Integer ItemIndex() const;
     void SetItemIndex(Integer v);
-    Integer ItemHeight() const { return FItemHeight; }
+    // A standard list draws its rows as high as its font makes them: that is its item height once it has a
+    // window and rows; the value set counts for owner-drawn lists.
+    Integer ItemHeight() const;
     void SetItemHeight(Integer v);
+    Integer StoredItemHeight() const { return FItemHeight; } // what form texts keep
     TListBoxStyle Style() const { return FStyle; }
     void SetStyle(TListBoxStyle v);
     bool Sorted() const { return FSorted; }

@@ -28,7 +28,7 @@ QV_PUBLISHED(TListBox) {
         {"Columns", [&] { P.Int("Columns", &TCustomListBox::Columns, &TCustomListBox::SetColumns, 0); }},
         {"ExtendedSelect", [&] { P.Bool("ExtendedSelect", &TCustomListBox::ExtendedSelect, &TCustomListBox::SetExtendedSelect, true); }},
         {"IntegralHeight", [&] { P.Bool("IntegralHeight", &TCustomListBox::IntegralHeight, &TCustomListBox::SetIntegralHeight, false); }},
-        {"ItemHeight", [&] { P.Int("ItemHeight", &TCustomListBox::ItemHeight, &TCustomListBox::SetItemHeight, 16); }},
+        {"ItemHeight", [&] { P.Int("ItemHeight", &TCustomListBox::StoredItemHeight, &TCustomListBox::SetItemHeight, 16); }},
         {"Items", [&] { P.Object("Items", &TCustomListBox::Items, &TCustomListBox::SetItems); }},
         {"MultiSelect", [&] { P.Bool("MultiSelect", &TCustomListBox::MultiSelect, &TCustomListBox::SetMultiSelect, false); }},
         {"Sorted", [&] { P.Bool("Sorted", &TCustomListBox::Sorted, &TCustomListBox::SetSorted, false); }},
@@ -152,6 +152,14 @@ void TCustomListBox::SetTabWidth(Integer v) {
 }
 // The column width the class library gives a multi-column list: its width shared by the columns.
 Integer TCustomListBox::ColumnWidth() const { return FColumns > 0 ? std::max<Integer>(1, (FWidth + FColumns - 3) / FColumns) : 0; }
+
+Integer TCustomListBox::ItemHeight() const {
+    if (FStyle == lbStandard)
+        if (QListWidget *l = List(); l && l->count() > 0)
+            if (const int h = l->sizeHintForRow(0); h > 0)
+                return h;
+    return FItemHeight;
+}
 
 void TCustomListBox::SetItemHeight(Integer v) {
     if (v <= 0)
@@ -338,7 +346,7 @@ void TCustomListBox::Dispatch(TMessage &M) {
         return;
     case LB_GETTOPINDEX: M.Result = TopIndex(); return;
     case LB_SETTOPINDEX: SetTopIndex(Integer(M.WParam)); return;
-    case LB_GETITEMHEIGHT: M.Result = FItemHeight; return;
+    case LB_GETITEMHEIGHT: M.Result = ItemHeight(); return;
     case LB_SETITEMHEIGHT: SetItemHeight(M.LParamLo()); return;
     case LB_FINDSTRING:
     case LB_SELECTSTRING:

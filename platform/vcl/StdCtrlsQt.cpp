@@ -318,7 +318,7 @@ public:
     }
     QSize sizeHint(const QStyleOptionViewItem &O, const QModelIndex &I) const override {
         QSize s = QStyledItemDelegate::sizeHint(O, I);
-        Integer h = FList->ItemHeight();
+        Integer h = FList->StoredItemHeight(); // the rows' own measure: ItemHeight asks the rows
         if (FList->Style() == lbOwnerDrawVariable) {
             QtBridge::Guard([&] { FList->OnMeasureItem(FList, I.row(), h); });
         }

@@ -541,6 +541,12 @@ TEST_F(LookupGrid, TheDropDownListsTheLookupRecordsAndWritesTheChosenRecordsKeys
     EXPECT_EQ(ed->ActiveList, ed->FLookupPopup);
     EXPECT_TRUE(ed->ListVisible);
     ASSERT_EQ(ed->FLookupPopup->Items()->Count(), 3);
+    // Three records under the default seven rows: all three rows show whole, in a list without a scroll bar.
+    const Integer ih = ed->FLookupPopup->ItemHeight();
+    EXPECT_EQ(ed->FLookupPopup->ItemRect(2).Height(), ih);
+    EXPECT_EQ(ed->FLookupPopup->Height(), 3 * ih + 4);
+    EXPECT_LE(ed->FLookupPopup->ItemRect(2).Bottom, ed->FLookupPopup->ClientHeight());
+    EXPECT_EQ(ed->FLookupPopup->TopIndex(), 0);
     EXPECT_EQ(ed->FLookupPopup->ItemIndex(), 1) << "the current key (2;1) is preselected, not the first 'Same'";
     EXPECT_EQ(Lookup->FieldByName(QStringLiteral("TITLE"))->AsString(), QStringLiteral("One"))
         << "reading the list keeps the lookup dataset's record";

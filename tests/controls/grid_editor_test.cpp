@@ -43,6 +43,36 @@ TEST_F(GridEditor, SitsOnePixelInsideTheCellWithItsTextMargins) {
     EXPECT_EQ(e->ButtonRect(), TRect(e->Width() - e->ButtonWidth, 0, e->Width(), e->Height()));
 }
 
+// The editor's button is drawn over the line edit: the drop-down arrow or the three dots, in black on the button's
+// face; a simple editor has none.
+TEST_F(GridEditor, TheButtonShowsOnTheEditor) {
+    TInplaceEditList *e = Open();
+    ASSERT_NE(e, nullptr);
+    struct Case {
+        TGridEditStyle Style;
+        bool Button;
+    };
+    for (const Case &k : {Case{gesPickList, true}, Case{gesEllipsis, true}, Case{gesSimple, false}}) {
+        Grid->Style = k.Style;
+        Grid->InvalidateEditor();
+        QApplication::processEvents();
+        const QImage img = e->Handle()->grab().toImage();
+        const TRect b(e->Width() - e->ButtonWidth, 0, e->Width(), e->Height());
+        int black = 0, face = 0;
+        for (int y = b.Top; y < b.Bottom; ++y)
+            for (int x = b.Left; x < b.Right; ++x) {
+                const QRgb p = img.pixel(x, y) & 0xFFFFFF;
+                black += p == 0;
+                face += p == 0xC0C0C0u || p == 0xD4D0C8u || p == 0xF0F0F0u;
+            }
+        if (k.Button) {
+            EXPECT_GT(black, 2) << "style " << int(k.Style) << ": the arrow or the dots";
+            EXPECT_GT(face, (b.Right - b.Left) * (b.Bottom - b.Top) / 3) << "style " << int(k.Style) << ": the face";
+        } else
+            EXPECT_EQ(face, 0) << "a simple editor draws no button";
+    }
+}
+
 TEST_F(GridEditor, TheArrowShowsOverTheButtonAndTheTextCursorElsewhere) {
     Grid->Style = gesEllipsis;
     TInplaceEditList *e = Open();
@@ -273,18 +303,24 @@ struct GridPickList : GridEditor {
 TEST_F(GridPickList, HeightFollowsDropDownRowsAndTheTextIsPreselected) {
     TInplaceEditList *e = OpenList();
     ASSERT_EQ(e->ActiveList, e->PickList());
-    const Integer ih = e->PickList()->ItemHeight();
-    EXPECT_EQ(ih, 11);
+    // Set to 11; the rows of the standard list are as high as its font draws them, and the list is measured in
+    // those rows, so each one shows whole.
+    EXPECT_EQ(e->PickList()->StoredItemHeight(), 11);
     struct Case {
-        Integer Items, Rows, Height;
+        Integer Items, Rows, Shown;
     };
-    for (const Case &c : {Case{17, 7, 7 * 11 + 4}, Case{0, 7, 3 * 11 + 4}, Case{17, 0, 20 * 11 + 4}}) {
+    for (const Case &c : {Case{17, 7, 7}, Case{0, 7, 3}, Case{17, 0, 20}}) {
         Items = c.Items;
         e->DropDownRows = c.Rows;
         e->PickListLoaded = false;
         e->DropDown();
         EXPECT_TRUE(e->ListVisible);
-        EXPECT_EQ(e->PickList()->Height(), c.Height) << c.Items << " items, " << c.Rows << " rows";
+        const Integer ih = e->PickList()->ItemHeight();
+        EXPECT_GE(ih, e->PickList()->Canvas()->TextHeight(QStringLiteral("Wg"))) << "a row holds its text";
+        EXPECT_EQ(e->PickList()->Height(), c.Shown * ih + 4) << c.Items << " items, " << c.Rows << " rows";
+        EXPECT_EQ(e->PickList()->ItemRect(c.Shown - 1).Height(), ih);
+        EXPECT_LE(e->PickList()->ItemRect(c.Shown - 1).Bottom, e->PickList()->ClientHeight())
+            << "the last row shown is whole";
         EXPECT_EQ(e->PickList()->Items()->Strings(e->PickList()->ItemIndex()), QStringLiteral("Beta"))
             << "found without regard to case";
         e->CloseUp(false);
