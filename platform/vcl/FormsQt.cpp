@@ -25,6 +25,29 @@ using FormsShared::MDIFrameFilter;
 // ---------------------------------------------------------------------------------------------------------------
 // The form's window.
 
+namespace {
+// The notice of a move or resize the window manager (or the MDI client window) has already made: Outer is the
+// window's new outline, Was the one the form knew.
+TWindowPos MovedWindowPos(HWND Wnd, const QRect &Outer, const QRect &Was) {
+    TWindowPos wp;
+    wp.hwnd = Wnd;
+    wp.x = Outer.x();
+    wp.y = Outer.y();
+    wp.cx = Outer.width();
+    wp.cy = Outer.height();
+    wp.flags = SWP_NOZORDER | SWP_NOACTIVATE;
+    if (Outer.topLeft() == Was.topLeft())
+        wp.flags |= SWP_NOMOVE;
+    if (Outer.size() == Was.size())
+        wp.flags |= SWP_NOSIZE;
+    return wp;
+}
+
+TWindowState WindowStateOf(Qt::WindowStates s) {
+    return (s & Qt::WindowMinimized) ? wsMinimized : (s & Qt::WindowMaximized) ? wsMaximized : wsNormal;
+}
+} // namespace
+
 QWidget *TCustomForm::CreateWidget(const TCreateParams &) { return new QtBridge::TWindow<QWidget>(this, nullptr, Qt::Window); }
 
 void TCustomForm::ApplyParamsToWidget(QWidget *W, const TCreateParams &Params) {
@@ -173,17 +196,7 @@ bool TCustomForm::HandleWindowEvent(QWidget *W, QEvent *e) {
         QRect g = W->geometry();
         QRect outer(g.x() - f.left(), g.y() - f.top(), g.width() + f.left() + f.right(), g.height() + f.top() + f.bottom());
         if (outer != BoundsQRect()) {
-            TWindowPos wp;
-            wp.hwnd = W;
-            wp.x = outer.x();
-            wp.y = outer.y();
-            wp.cx = outer.width();
-            wp.cy = outer.height();
-            wp.flags = SWP_NOZORDER | SWP_NOACTIVATE;
-            if (outer.topLeft() == QPoint(FLeft, FTop))
-                wp.flags |= SWP_NOMOVE;
-            if (outer.size() == QSize(FWidth, FHeight))
-                wp.flags |= SWP_NOSIZE;
+            TWindowPos wp = MovedWindowPos(W, outer, QRect(FLeft, FTop, FWidth, FHeight));
             if (e->type() == QEvent::Resize) {
                 TRect sizing = QRectToRect(outer);
                 Perform(WM_SIZING, WMSZ_BOTTOMRIGHT, LPARAM(&sizing));
@@ -197,8 +210,7 @@ bool TCustomForm::HandleWindowEvent(QWidget *W, QEvent *e) {
     }
     case QEvent::WindowStateChange: {
         bool r = iw->BaseEvent(e);
-        Qt::WindowStates s = W->windowState();
-        FWindowState = (s & Qt::WindowMinimized) ? wsMinimized : (s & Qt::WindowMaximized) ? wsMaximized : wsNormal;
+        FWindowState = WindowStateOf(W->windowState());
         return r;
     }
     default: return iw->BaseEvent(e);
@@ -285,23 +297,12 @@ void TCustomForm::MDIFrameEvent(QEvent *e) {
         const QRect outer = FMDIFrame->geometry();
         if (outer == BoundsQRect())
             return;
-        TWindowPos wp;
-        wp.hwnd = FHandle;
-        wp.x = outer.x();
-        wp.y = outer.y();
-        wp.cx = outer.width();
-        wp.cy = outer.height();
-        wp.flags = SWP_NOZORDER | SWP_NOACTIVATE;
-        if (outer.topLeft() == QPoint(FLeft, FTop))
-            wp.flags |= SWP_NOMOVE;
-        if (outer.size() == QSize(FWidth, FHeight))
-            wp.flags |= SWP_NOSIZE;
+        TWindowPos wp = MovedWindowPos(FHandle, outer, QRect(FLeft, FTop, FWidth, FHeight));
         Perform(WM_WINDOWPOSCHANGED, 0, LPARAM(&wp));
         return;
     }
     case QEvent::WindowStateChange: {
-        Qt::WindowStates s = FMDIFrame->windowState();
-        FWindowState = (s & Qt::WindowMinimized) ? wsMinimized : (s & Qt::WindowMaximized) ? wsMaximized : wsNormal;
+        FWindowState = WindowStateOf(FMDIFrame->windowState());
         return;
     }
     default: return;
