@@ -12,7 +12,7 @@ namespace ExDDBGrid {
 void WriteText(TCanvas *ACanvas, TRect ARect, Integer DX, Integer DY, const QString &Text, TAlignment Alignment,
                bool MultiText) {
     // Data and captions show "&" as typed: no mnemonic prefix.
-    Cardinal flags = DT_NOPREFIX | DT_NOCLIP;
+    Cardinal flags = DT_NOPREFIX;
     switch (Alignment) {
     case taRightJustify: flags |= DT_RIGHT; break;
     case taCenter: flags |= DT_CENTER; break;
@@ -21,8 +21,9 @@ void WriteText(TCanvas *ACanvas, TRect ARect, Integer DX, Integer DY, const QStr
     TRect r(ARect.Left + DX, ARect.Top + DY, ARect.Right - DX, ARect.Bottom - DY);
     QString text = Text;
     bool two = false;
+    const Integer room = ARect.Right - ARect.Left - 2 * DX;
+    Integer width = -1; // measured only where needed
     if (MultiText) {
-        const Integer room = ARect.Right - ARect.Left - 2 * DX;
         QString first = text;
         // A text without a blank has nothing to cut: it is not measured (measuring shapes the whole text).
         while (first.contains(u' ') && ACanvas->TextWidth(first) > room)
@@ -35,6 +36,13 @@ void WriteText(TCanvas *ACanvas, TRect ARect, Integer DX, Integer DY, const QStr
     }
     if (!two)
         flags |= DT_SINGLELINE | DT_VCENTER;
+    // The text stays inside its rectangle: a second line or a text wider than the cell would otherwise paint
+    // over the neighbouring cells (a right-aligned one over the cell on its left, already drawn).
+    if (!two && !text.isEmpty()) {
+        width = ACanvas->TextWidth(text);
+        if (width <= r.Right - r.Left)
+            flags |= DT_NOCLIP;
+    }
     ACanvas->Brush()->SetStyle(bsClear);
     DrawText(ACanvas->Handle(), text, -1, r, flags);
     ACanvas->Brush()->SetStyle(bsSolid);

@@ -460,6 +460,46 @@ TEST(DDBGridText, AmpersandsAreShownAsTyped) {
     EXPECT_EQ(written, plain);
 }
 
+
+// A cell text never reaches out of its rectangle: a text wider than the cell (a right-aligned one would cover the
+// cell on its left, painted before) and the second line of a cut text in a one-line row are clipped.
+TEST(DDBGridText, TextsStayInsideTheirCell) {
+    struct Case {
+        const char *Name;
+        QString Text;
+        TAlignment Alignment;
+        bool MultiText;
+    };
+    const std::vector<Case> cases = {
+        {"wide, right-aligned", QStringLiteral("12345678901234567890"), taRightJustify, false},
+        {"wide, left-aligned", QStringLiteral("WWWWWWWWWWWWWWWWWWWW"), taLeftJustify, false},
+        {"wide, centred", QStringLiteral("WWWWWWWWWWWWWWWWWWWW"), taCenter, false},
+        {"cut into two lines", QStringLiteral("Город 1, 17001 и ещё"), taLeftJustify, true},
+    };
+    for (const Case &k : cases) {
+        TBitmap b;
+        b.SetWidth(120);
+        b.SetHeight(60);
+        TCanvas *c = b.Canvas();
+        c->Brush()->SetColor(clWhite);
+        c->FillRect(TRect(0, 0, 120, 60));
+        const Integer h = c->TextHeight(QStringLiteral("Wg")) + 2; // a one-line row
+        const TRect cell(40, 20, 80, 20 + h);
+        c->Font()->SetColor(clBlack);
+        WriteText(c, cell, 3, 1, k.Text, k.Alignment, k.MultiText);
+        const QImage img = b.Image();
+        int outside = 0, inside = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const bool ink = (img.pixel(x, y) & 0xFFFFFF) != 0xFFFFFFu;
+                const bool in = x >= cell.Left && x < cell.Right && y >= cell.Top && y < cell.Bottom;
+                (in ? inside : outside) += ink;
+            }
+        EXPECT_GT(inside, 10) << k.Name;
+        EXPECT_EQ(outside, 0) << k.Name << ": ink outside the cell";
+    }
+}
+
 } // namespace
 
 // A lookup column's drop-down and the nested-dataset windows, over datasets made with persistent fields.
