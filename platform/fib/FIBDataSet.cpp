@@ -155,7 +155,8 @@ QV_PUBLISHED(TFIBCustomDataSet) {
     P.Object("Transaction", &TFIBCustomDataSet::Transaction, &TFIBCustomDataSet::SetTransaction);
     P.Bool("UniDirectional", &TFIBCustomDataSet::UniDirectional, &TFIBCustomDataSet::SetUniDirectional, false);
     P.Object("UpdateSQL", &TFIBCustomDataSet::UpdateSQL, &TFIBCustomDataSet::SetUpdateSQL);
-    P.Object("UpdateTransaction", &TFIBCustomDataSet::UpdateTransaction, &TFIBCustomDataSet::SetUpdateTransaction);
+    P.Object("UpdateTransaction", &TFIBCustomDataSet::UpdateTransaction, &TFIBCustomDataSet::SetUpdateTransaction)
+        .Stored(&TFIBCustomDataSet::IsUpdateTransactionStored);
     P.Event("AfterFetchRecord", &TFIBCustomDataSet::AfterFetchRecord);
     P.Event("AfterStartTransaction", &TFIBCustomDataSet::AfterStartTransaction);
     P.Event("AfterUpdateRecord", &TFIBCustomDataSet::AfterUpdateRecord);

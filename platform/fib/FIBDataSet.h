@@ -113,6 +113,8 @@ public:
     void SetTransaction(TFIBTransaction *v);
     TFIBTransaction *UpdateTransaction() const { return FUpdateTransaction ? FUpdateTransaction : FTransaction; }
     void SetUpdateTransaction(TFIBTransaction *v);
+    // Only one set on purpose is stored: the fallback to Transaction is not a value of its own.
+    bool IsUpdateTransactionStored() const { return FUpdateTransaction != nullptr; }
     TStrings *SelectSQL() const { return FSelectSQL.get(); }
     void SetSelectSQL(TStrings *v) { FSelectSQL->Assign(v); }
     TStrings *InsertSQL() const { return FInsertSQL.get(); }
