@@ -3,6 +3,7 @@
 
 #include "designer/Inspector.h"
 #include "ide/ScriptMemoStyler.h"
+#include "shared/CompExport.h"
 #include "platform/vcl/WinApi.h"
 
 #include <gtest/gtest.h>
@@ -583,6 +584,36 @@ TEST_F(ProjectTree, PressesAndKeysReachTheTree) {
     t->Perform(WM_KEYDOWN, VK_DELETE, 0);
     ASSERT_FALSE(Boxes.empty());
     EXPECT_EQ(Boxes.back().Text, QStringLiteral("Объект используется приложением"));
+}
+
+// The example's data modules open with each component at a place of its own on the design surface, none hidden
+// under another.
+TEST_F(ProjectManager, ExampleDataModulesShowEveryComponentApart) {
+    // The classes the main window registers from its palette.
+    RegisterNonPaletteClasses();
+    for (TPaletteClassFunc list : {GetAtherClass, GetStandardClass, GetAdditionalClass, GetWin32Class,
+                                   GetDataControlClass, GetFIBPlusClass, GetFastReportClass, GetExControlClass,
+                                   GetDialogsClass})
+        for (int i = 1; list(i); ++i)
+            RegisterClass(list(i));
+    Start();
+    const QString path = Path(QStringLiteral("demo.xmd"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QORVEX_TEST_DATA "/../../examples/demo.xmd"), path));
+    Project->CloseProject();
+    Project->OpenProjectFile(path);
+    for (const char *name : {"Data", "Reports"}) {
+        auto *module = dynamic_cast<TDataModule *>(Application->FindComponent(QLatin1String(name)));
+        ASSERT_NE(module, nullptr) << name;
+        ASSERT_GT(module->ComponentCount(), 1) << name;
+        QMap<Integer, QString> places;
+        for (Integer i = 0; i < module->ComponentCount(); ++i) {
+            TComponent *c = module->Components(i);
+            const Integer info = c->DesignInfo();
+            EXPECT_FALSE(places.contains(info)) << name << ": " << c->Name().toStdString() << " lies on "
+                                                << places.value(info).toStdString();
+            places.insert(info, c->Name());
+        }
+    }
 }
 
 } // namespace
