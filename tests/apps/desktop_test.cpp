@@ -153,9 +153,9 @@ protected:
         return rows;
     }
 
-    void Start(const QString &Project) {
+    void Start(const QString &Project, const QString &Program = QStringLiteral(RUNVALE_PATH)) {
         App.setProcessEnvironment(Env);
-        App.setProgram(QStringLiteral(RUNVALE_PATH));
+        App.setProgram(Program);
         App.setArguments({Project});
         App.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         App.start();
@@ -406,6 +406,46 @@ TEST_F(OrdersDesktop, SigtermAndSigintEndTheProgramAsUsual) {
     EXPECT_EQ(Finished(), 0);
     EXPECT_EQ(Query(QStringLiteral("SELECT COUNT(*) FROM ORDERS")), QStringList{QStringLiteral("3")});
 }
+
+#ifdef MARDELLE_PATH
+// The designer ends on SIGTERM and SIGINT as a desktop program does: at once, asking nothing, the project file as
+// it was, even with a change not saved or a message box open.
+class DesignerDesktop : public Desktop {};
+
+TEST_F(DesignerDesktop, SigtermAndSigintEndTheDesignerAskingNothing) {
+    const QString project = Copy(KSource + QStringLiteral("/examples/demo.xmd"), QStringLiteral("demo.xmd"));
+    QFile shipped(project);
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    const QByteArray before = shipped.readAll();
+    shipped.close();
+    struct Case {
+        int Signal;
+        bool Box;
+    };
+    for (const Case c : {Case{SIGTERM, false}, Case{SIGINT, true}}) {
+        SCOPED_TRACE(c.Signal);
+        Start(project, QStringLiteral(MARDELLE_PATH));
+        const QString main = Window(QStringLiteral("Qorvex - demo"));
+        ASSERT_FALSE(main.isEmpty());
+        // A change in the code editor, not saved.
+        const QString editor = Window(QStringLiteral("Главная_форма"));
+        ASSERT_FALSE(editor.isEmpty());
+        Show(editor);
+        Click(Where(editor).Width / 2, Where(editor).Height / 2);
+        Key(QStringLiteral("Return x y z"));
+        if (c.Box) {
+            Show(main);
+            Key(QStringLiteral("F1")); // the help file is missing: a message box says so
+            ASSERT_FALSE(Window(QStringLiteral("Справка")).isEmpty());
+        }
+        ::kill(pid_t(App.processId()), c.Signal);
+        EXPECT_EQ(Finished(), 0);
+        QFile after(project);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), before) << "nothing is saved";
+    }
+}
+#endif
 
 // The example as its user goes through it, the database read with SQL after the run.
 class ExampleDesktop : public Desktop {};
