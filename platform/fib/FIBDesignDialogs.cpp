@@ -77,6 +77,18 @@ void PrepareAutoUpdateForm() {
     (void)done;
 }
 
+// Runs a dialog on a working copy of Target: loaded from it, written back only when closed with OK.
+template <class TDialog, class T> bool RunEditDialog(T *Target) {
+    if (!Target)
+        return false;
+    std::unique_ptr<TDialog> form(static_cast<TDialog *>(TComponent::NewComponent(TDialog::ClassInfo(), Application)));
+    form->LoadFrom(Target);
+    if (form->ShowModal() != mrOk)
+        return false;
+    form->SaveTo(Target);
+    return true;
+}
+
 QString RightTrimmed(QString s) {
     while (!s.isEmpty() && s.back() == QLatin1Char(' '))
         s.chop(1);
@@ -383,17 +395,7 @@ void TFIBConditionsEditForm::SaveTo(TConditions *Conditions) const {
         Conditions->Apply();
 }
 
-bool EditConditions(TConditions *Conditions) {
-    if (!Conditions)
-        return false;
-    std::unique_ptr<TFIBConditionsEditForm> form(static_cast<TFIBConditionsEditForm *>(
-        TComponent::NewComponent(TFIBConditionsEditForm::ClassInfo(), Application)));
-    form->LoadFrom(Conditions);
-    if (form->ShowModal() != mrOk)
-        return false;
-    form->SaveTo(Conditions);
-    return true;
-}
+bool EditConditions(TConditions *Conditions) { return RunEditDialog<TFIBConditionsEditForm>(Conditions); }
 
 // ---------------------------------------------------------------------------------------------------------------
 // "%s - AutoUpdateOptions Editor".
@@ -605,13 +607,5 @@ void TFIBAutoUpdateOptionsForm::SaveTo(TFIBCustomDataSet *DataSet) const {
 }
 
 bool EditAutoUpdateOptions(TFIBCustomDataSet *DataSet) {
-    if (!DataSet)
-        return false;
-    std::unique_ptr<TFIBAutoUpdateOptionsForm> form(static_cast<TFIBAutoUpdateOptionsForm *>(
-        TComponent::NewComponent(TFIBAutoUpdateOptionsForm::ClassInfo(), Application)));
-    form->LoadFrom(DataSet);
-    if (form->ShowModal() != mrOk)
-        return false;
-    form->SaveTo(DataSet);
-    return true;
+    return RunEditDialog<TFIBAutoUpdateOptionsForm>(DataSet);
 }
