@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHash>
 #include <QTextLayout>
 #include <QThread>
@@ -30,6 +31,9 @@ struct TTables {
 };
 
 TTables *GTables = nullptr;
+// Font numbers are never given twice, not even by the tables of a later application: a font that kept its number
+// from an earlier one finds nothing rather than another font's shapes.
+int GNextFont = 0;
 
 void DropTables() {
     delete GTables;
@@ -44,6 +48,9 @@ TTables *Tables() {
     if (!GTables) {
         GTables = new TTables;
         qAddPostRoutine(DropTables);
+        // A font added to the application may take over a family's glyphs.
+        if (auto *gui = qobject_cast<QGuiApplication *>(app))
+            QObject::connect(gui, &QGuiApplication::fontDatabaseChanged, gui, [] { Clear(); });
     }
     return GTables;
 }
@@ -106,7 +113,7 @@ int FontKey(const QFont &Font) {
     auto it = t->Fonts.constFind(key);
     if (it != t->Fonts.constEnd())
         return it.value();
-    const int id = int(t->Fonts.size());
+    const int id = GNextFont++;
     t->Fonts.insert(key, id);
     return id;
 }

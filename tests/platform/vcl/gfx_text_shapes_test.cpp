@@ -211,6 +211,11 @@ TEST_F(TextShapesTest, PainterStateComesBackAfterThePaintAndTheTableStaysBounded
         b->Canvas()->TextWidth(QString::number(i));
     EXPECT_LE(GraphicsText::CachedCount(), 20000);
     EXPECT_GT(GraphicsText::CachedCount(), 0);
+    // Fonts added to the application may shape a family otherwise: what was kept goes.
+    Q_EMIT qGuiApp->fontDatabaseChanged();
+    EXPECT_EQ(GraphicsText::CachedCount(), 0);
+    EXPECT_EQ(b->Canvas()->TextWidth(QStringLiteral("12")),
+              QFontMetrics(b->Canvas()->Font()->QtFont()).horizontalAdvance(QStringLiteral("12")));
 }
 
 } // namespace
