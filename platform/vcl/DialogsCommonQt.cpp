@@ -29,6 +29,16 @@
 // ---------------------------------------------------------------------------------------------------------------
 // The modal dialogs.
 
+namespace {
+// Runs Dlg modal, the application knowing a modal window is up meanwhile; true when accepted.
+bool ExecModal(QDialog &Dlg) {
+    Application->ModalStarted();
+    const bool ok = Dlg.exec() == QDialog::Accepted;
+    Application->ModalFinished();
+    return ok;
+}
+} // namespace
+
 bool TOpenDialog::RunWindow() {
     QFileDialog dlg;
     dlg.setWindowTitle(FTitle.isEmpty() ? DefaultTitle() : FTitle);
@@ -86,9 +96,7 @@ bool TFontDialog::RunWindow() {
     QFontDialog dlg(FFont->QtFont());
     dlg.setWindowTitle(QStringLiteral("Шрифт"));
     DoShow();
-    Application->ModalStarted();
-    const bool ok = dlg.exec() == QDialog::Accepted;
-    Application->ModalFinished();
+    const bool ok = ExecModal(dlg);
     if (ok) {
         const QFont f = dlg.selectedFont();
         FFont->SetName(f.family());
@@ -121,15 +129,12 @@ bool TColorDialog::RunWindow() {
     QColorDialog dlg(ColorToQColor(FColor));
     dlg.setWindowTitle(QStringLiteral("Цвет"));
     DoShow();
-    Application->ModalStarted();
-    const bool ok = dlg.exec() == QDialog::Accepted;
-    Application->ModalFinished();
+    const bool ok = ExecModal(dlg);
     if (ok) {
-        const QColor q = dlg.selectedColor();
-        FColor = TColor(q.red() | (q.green() << 8) | (q.blue() << 16));
+        FColor = QColorToColor(dlg.selectedColor());
         for (int i = 0; i < 16 && i < QColorDialog::customCount(); ++i) {
             const QColor cc = QColorDialog::customColor(i);
-            const uint bgr = uint(cc.red() | (cc.green() << 8) | (cc.blue() << 16));
+            const uint bgr = uint(QColorToColor(cc));
             FCustomColors->SetValues(QStringLiteral("Color") + QChar(QLatin1Char('A' + i)),
                                      QString::number(bgr, 16).toUpper().rightJustified(6, QLatin1Char('0')));
         }
@@ -157,9 +162,7 @@ bool TPrintDialog::RunWindow() {
     o |= QAbstractPrintDialog::PrintCollateCopies;
     dlg.setOptions(o);
     DoShow();
-    Application->ModalStarted();
-    const bool ok = dlg.exec() == QDialog::Accepted;
-    Application->ModalFinished();
+    const bool ok = ExecModal(dlg);
     if (ok) {
         Printer()->ReadFromQtPrinter();
         FCopies = printer.copyCount();
@@ -188,9 +191,7 @@ bool TPrinterSetupDialog::RunWindow() {
     QPageSetupDialog dlg(&printer);
     dlg.setWindowTitle(QStringLiteral("Настройка печати"));
     DoShow();
-    Application->ModalStarted();
-    const bool ok = dlg.exec() == QDialog::Accepted;
-    Application->ModalFinished();
+    const bool ok = ExecModal(dlg);
     DoClose();
     return ok;
 }
@@ -206,9 +207,7 @@ bool TPageSetupDialog::RunWindow() {
     QPageSetupDialog dlg(&printer);
     dlg.setWindowTitle(QStringLiteral("Параметры страницы"));
     DoShow();
-    Application->ModalStarted();
-    const bool ok = dlg.exec() == QDialog::Accepted;
-    Application->ModalFinished();
+    const bool ok = ExecModal(dlg);
     if (ok) {
         const QMarginsF m = printer.pageLayout().margins(unit);
         FMargins[0] = Integer(m.left() * scale + 0.5);
