@@ -11,6 +11,8 @@
 #include "platform/vcl/GraphicsText.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -180,7 +182,17 @@ int main(int argc, char **argv) {
         gridKb = ResidentKb() - before;
         return ms;
     });
+    // What any paint of the grid's area costs at least: its pixels filled once.
+    const bench::Stats floor = bench::Measure([&] {
+        QImage img(800, 600, QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&img);
+        auto t = std::chrono::steady_clock::now();
+        for (int i = 0; i < 20; ++i)
+            p.fillRect(QRect(0, 0, 800, 600), QColor(i, 255, 255));
+        return Ms(t) / 20;
+    });
     std::printf("dataset open + one screen (%d rows): %s ms\n", visible, bench::Cell(open));
+    std::printf("800 x 600 filled once (any paint):   %s ms\n", bench::Cell(floor, 3));
     std::printf("grid open to first paint:            %s ms (%.2fx)\n", bench::Cell(gridOpen),
                 gridOpen.Median / open.Median);
     std::printf("grid reopened, texts shaped before:  %s ms (%.2fx)\n", bench::Cell(gridReopen),
