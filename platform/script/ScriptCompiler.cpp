@@ -35,7 +35,10 @@ TfsTypeRef kindType(TfsKind k) {
 // ---- types ----
 
 TfsTypeRef fsTypeByName(TfsScript *script, const QString &name) {
-    const QString u = name.trimmed().toUpper();
+    return fsTypeByName(script, name, name.trimmed().toUpper());
+}
+
+TfsTypeRef fsTypeByName(TfsScript *script, const QString &name, const QString &u) {
     static const QHash<QString, TfsKind> builtin = {
         {QStringLiteral("INTEGER"), TfsKind::Int},     {QStringLiteral("LONGINT"), TfsKind::Int},
         {QStringLiteral("CARDINAL"), TfsKind::Int},    {QStringLiteral("LONGWORD"), TfsKind::Int},
@@ -77,8 +80,8 @@ TfsTypeRef fsTypeByName(TfsScript *script, const QString &name) {
     return t;
 }
 
-TfsTypeRef TfsCompiler::TypeOfName(const QString &name, bool *known) {
-    const QString u = name.toUpper();
+TfsTypeRef TfsCompiler::TypeOfName(const QString &name, bool *known, const QString *Upper) {
+    const QString u = Upper ? *Upper : name.toUpper();
     // Types declared in the routines being compiled, this unit and the units it uses come first.
     if (FScope) {
         const FoundSym f = FindLocal(u);
@@ -102,7 +105,7 @@ TfsTypeRef TfsCompiler::TypeOfName(const QString &name, bool *known) {
             return item->Type;
         }
     }
-    TfsTypeRef t = fsTypeByName(FScript, name);
+    TfsTypeRef t = name.size() == name.trimmed().size() ? fsTypeByName(FScript, name, u) : fsTypeByName(FScript, name);
     bool k = t.Kind != TfsKind::Variant || u == QLatin1String("VARIANT") || u == QLatin1String("OLEVARIANT") ||
              u == QLatin1String("POINTER");
     if (!k && FUnit) {
@@ -592,7 +595,7 @@ TfsTypeRef TfsCompiler::ParseType() {
                 // An index type: an enumeration or a subrange ("array[TColor] of …").
                 if (at.Kind == TfsTok::Ident && Peek().Kind == TfsTok::Sym &&
                     (Peek().Text == QLatin1String(",") || Peek().Text == QLatin1String("]")))
-                    byType = TypeOfName(at.Text, &known);
+                    byType = TypeOfName(at.Text, &known, &at.Upper);
                 if (known && byType.HasRange) {
                     Next();
                     lo = byType.RangeLow;
@@ -661,7 +664,7 @@ TfsTypeRef TfsCompiler::ParseType() {
         Expect("]");
     }
     bool known = false;
-    TfsTypeRef t = TypeOfName(name, &known);
+    TfsTypeRef t = TypeOfName(name, &known, &at.Upper);
     if (!known)
         Error(QStringLiteral("Unknown type: '%1'").arg(name), at);
     return t;

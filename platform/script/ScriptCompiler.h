@@ -86,7 +86,8 @@ private:
     TfsExpr *Fold(TfsExpr *e);
     TfsExpr *NewLocalTemp(const TfsTypeRef &t);
     TfsValue ConstValue(TfsExpr *e, const TfsToken &at);
-    TfsTypeRef TypeOfName(const QString &name, bool *known);
+    // Upper: the name upper-cased, when the caller has it (a token's).
+    TfsTypeRef TypeOfName(const QString &name, bool *known, const QString *Upper = nullptr);
     TfsClassVariable *ClassByName(const QString &name);
 
     // tokens

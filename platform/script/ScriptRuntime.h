@@ -247,4 +247,6 @@ void fsRegisterExceptionClasses(TfsScript *Global);
 // The exception the innermost running except block handles, or null.
 const Exception *fsCurrentException();
 TfsTypeRef fsTypeByName(TfsScript *Script, const QString &Name);
+// The same for a name already trimmed and upper-cased (Upper).
+TfsTypeRef fsTypeByName(TfsScript *Script, const QString &Name, const QString &Upper);
 QString fsPosText(int Row, int Col);
