@@ -862,25 +862,30 @@ void TExCustomDDBGrid::ShowPopupEditor(TColumn *Column, Integer X, Integer Y) {
         grid->SetTitleFont(TitleFont());
         const Integer sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
         Integer w = sw / 4;
-        // The last column's right edge as laid out, not cut by the grid's present size.
-        Integer right = 0;
-        for (Integer i = 0; i < grid->ColCount(); ++i)
-            if (grid->ColWidths(i) > 0)
-                right += grid->ColWidths(i) + grid->GridLineWidth();
-        if (right > 0 && right < sw / 2)
-            w = right;
-        // The data grid always shows its vertical bar: the window leaves room for it and the frame, so the last
-        // column is not cut.
-        if (w != sw / 4) {
-            Integer extra = std::max(grid->Width() - grid->ClientWidth(), 0);
-            if (extra < GetSystemMetrics(SM_CXVSCROLL))
-                extra += GetSystemMetrics(SM_CXVSCROLL);
-            w += extra;
-        }
-        window->SetClientWidth(w);
+        // The grid is laid out now, in its window with its own font, so that the widths measured are the ones
+        // it will show (a deferred layout would widen the columns after the window was sized).
         window->SetClientHeight(sh / 4);
+        grid->HandleNeeded();
+        grid->LayoutChanged();
+        // The last column's right edge as laid out (with its line), not cut by the grid's present size.
+        auto lastRight = [grid] {
+            Integer right = 0;
+            for (Integer i = 0; i < grid->ColCount(); ++i)
+                if (grid->ColWidths(i) > 0)
+                    right += grid->ColWidths(i) + grid->GridLineWidth();
+            return right;
+        };
+        const Integer right = lastRight();
+        const bool fit = right > 0 && right < sw / 2;
+        if (fit)
+            w = right;
+        window->SetClientWidth(w);
         grid->SetVisible(true);
         window->Show();
+        // The frame and the vertical bar the data grid always shows come off the grid's client: the window
+        // grows by what they take, so the last column is not cut.
+        if (fit && grid->ClientWidth() < right)
+            window->SetClientWidth(window->ClientWidth() + right - grid->ClientWidth());
     } catch (...) {
         delete window;
         throw;

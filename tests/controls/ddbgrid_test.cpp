@@ -667,6 +667,13 @@ TEST_F(LookupGrid, NestedDatasetFieldOpensOneFloatingGridFreedWithTheLink) {
     EXPECT_EQ(ng->Parent()->ClientHeight(), GetSystemMetrics(SM_CYSCREEN) / 4);
     EXPECT_LT(ng->Parent()->ClientWidth(), GetSystemMetrics(SM_CXSCREEN) / 2);
     EXPECT_GE(ng->ClientWidth(), ng->ColWidths(0) + ng->ColWidths(1)) << "the window is as wide as its columns";
+    // Every column shows whole with the line after it, also once the window's pending work has run.
+    QApplication::processEvents();
+    Integer right = 0;
+    for (Integer i = 0; i < ng->ColCount(); ++i)
+        right += std::max<Integer>(0, ng->ColWidths(i)) + ng->GridLineWidth();
+    EXPECT_GE(ng->ClientWidth(), right) << "the last column is not cut by the frame or the vertical bar";
+    EXPECT_LE(ng->ClientWidth(), right + 2) << "nor does the window run wider than its columns";
     // A second click shows the same window again instead of another one.
     Grid->EditButtonClick();
     EXPECT_EQ(nestedGrids().size(), 1u);
