@@ -587,8 +587,8 @@ TEST_F(ProjectTree, PressesAndKeysReachTheTree) {
 }
 
 // The example's data modules open with each component at a place of its own on the design surface, none hidden
-// under another.
-TEST_F(ProjectManager, ExampleDataModulesShowEveryComponentApart) {
+// under another; the main form's menu icon hides no control.
+TEST_F(ProjectManager, ExampleModulesShowEveryComponentApart) {
     // The classes the main window registers from its palette.
     RegisterNonPaletteClasses();
     for (TPaletteClassFunc list : {GetAtherClass, GetStandardClass, GetAdditionalClass, GetWin32Class,
@@ -613,6 +613,24 @@ TEST_F(ProjectManager, ExampleDataModulesShowEveryComponentApart) {
                                                 << places.value(info).toStdString();
             places.insert(info, c->Name());
         }
+    }
+    // On the main form opened with the project, the menu's icon lies beside the controls, not over one.
+    ASSERT_NE(ScriptIDEEditor, nullptr);
+    TScriptModule *page = ScriptIDEEditor->FindPageByCaption(QStringLiteral("Главная_форма"));
+    ASSERT_TRUE(page && page->DesignedObject);
+    TComponent *form = page->DesignedObject;
+    for (Integer i = 0; i < form->ComponentCount(); ++i) {
+        TComponent *c = form->Components(i);
+        if (dynamic_cast<TControl *>(c) || dynamic_cast<TMenuItem *>(c))
+            continue;
+        const TRect icon(TComponent::DesignLeft(c->DesignInfo()), TComponent::DesignTop(c->DesignInfo()),
+                         TComponent::DesignLeft(c->DesignInfo()) + 28, TComponent::DesignTop(c->DesignInfo()) + 28);
+        for (Integer j = 0; j < form->ComponentCount(); ++j)
+            if (auto *control = dynamic_cast<TControl *>(form->Components(j))) {
+                const TRect r = control->BoundsRect();
+                EXPECT_FALSE(icon.Left < r.Right && r.Left < icon.Right && icon.Top < r.Bottom && r.Top < icon.Bottom)
+                    << c->Name().toStdString() << " lies on " << control->Name().toStdString();
+            }
     }
 }
 
