@@ -9,23 +9,13 @@
 #include "platform/vcl/CheckLst.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
+#include "tests/platform/vcl/ShownDialog.h"
 
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-template <class D> void OnDialog(std::function<void(D *)> Act) {
-    QTimer::singleShot(0, [=] {
-        for (Integer i = 0; i < Screen->FormCount(); ++i)
-            if (auto *d = dynamic_cast<D *>(Screen->Forms(i)); d && d->Modal()) {
-                Act(d);
-                return;
-            }
-        ADD_FAILURE() << "no dialog up";
-    });
-}
 
 struct TRowsFixture : TMardelleFixture {
     TDesForm *Form = nullptr;
@@ -101,12 +91,12 @@ TEST(FIBDialogEditors, OkWritesThroughTheDialogsCancelKeepsAndNothingIsMarkedMod
     const Integer modified = f.Project->Inspector->ModifiedCount;
 
     // Cancel in both dialogs: nothing changes.
-    OnDialog<TFIBConditionsEditForm>([](TFIBConditionsEditForm *d) {
+    WhenDialogUp<TFIBConditionsEditForm>([](TFIBConditionsEditForm *d) {
         d->NameEdit->SetText(QStringLiteral("CHANGED"));
         d->CancelButton->Click();
     });
     f.DblClick(f.Row(QStringLiteral("Conditions")));
-    OnDialog<TFIBAutoUpdateOptionsForm>([](TFIBAutoUpdateOptionsForm *d) {
+    WhenDialogUp<TFIBAutoUpdateOptionsForm>([](TFIBAutoUpdateOptionsForm *d) {
         EXPECT_EQ(d->Caption(), QStringLiteral("People - AutoUpdateOptions Editor"));
         d->TableCombo->SetText(QStringLiteral("CHANGED"));
         d->CancelButton->Click();
@@ -116,14 +106,14 @@ TEST(FIBDialogEditors, OkWritesThroughTheDialogsCancelKeepsAndNothingIsMarkedMod
     EXPECT_TRUE(f.Data->AutoUpdateOptions()->UpdateTableName().isEmpty());
 
     // OK in both.
-    OnDialog<TFIBConditionsEditForm>([](TFIBConditionsEditForm *d) {
+    WhenDialogUp<TFIBConditionsEditForm>([](TFIBConditionsEditForm *d) {
         d->AddButton->Click();
         d->NameEdit->SetText(QStringLiteral("CHEAP"));
         d->TextMemo->Lines()->SetText(QStringLiteral("PRICE < 10"));
         d->OKButton->Click();
     });
     f.DblClick(f.Row(QStringLiteral("Conditions")));
-    OnDialog<TFIBAutoUpdateOptionsForm>([](TFIBAutoUpdateOptionsForm *d) {
+    WhenDialogUp<TFIBAutoUpdateOptionsForm>([](TFIBAutoUpdateOptionsForm *d) {
         d->TableCombo->SetText(QStringLiteral("PEOPLE"));
         d->KeyFieldsEdit->SetText(QStringLiteral("ID"));
         d->GeneratorCombo->SetText(QStringLiteral("GEN_PEOPLE"));

@@ -7,6 +7,7 @@
 #include "platform/db/Fields.h"
 #include "platform/db/MemDataSet.h"
 #include "platform/vcl/StdCtrls.h"
+#include "tests/platform/vcl/ShownDialog.h"
 
 #include <QTimer>
 
@@ -23,22 +24,21 @@ struct TAnswer {
 bool Answer(TAnswer A, bool &Refused, TColor *LabelColor = nullptr) {
     Refused = false;
     QTimer::singleShot(0, [=, &Refused] {
-        for (Integer i = 0; i < Screen->FormCount(); ++i)
-            if (auto *d = dynamic_cast<TAdd_New_Field_Form *>(Screen->Forms(i)); d && d->Modal()) {
-                d->ComboBox1->SetItemIndex(A.Kind);
-                d->ComboBox2->SetItemIndex(A.Type);
-                d->ComboBox2Change(d->ComboBox2);
-                d->ExEdit1->SetText(QString::fromLatin1(A.Size));
-                d->Edit1->SetText(QString::fromLatin1(A.Name));
-                if (LabelColor)
-                    *LabelColor = d->Label4->Font()->Color();
-                d->Button1->Click();
-                // The modal loop asks the form before it closes; a refusal leaves it up, so Cancel then.
-                if (!d->CloseQuery()) {
-                    Refused = true;
-                    d->Button2->Click();
-                }
+        if (auto *d = ShownDialog<TAdd_New_Field_Form>()) {
+            d->ComboBox1->SetItemIndex(A.Kind);
+            d->ComboBox2->SetItemIndex(A.Type);
+            d->ComboBox2Change(d->ComboBox2);
+            d->ExEdit1->SetText(QString::fromLatin1(A.Size));
+            d->Edit1->SetText(QString::fromLatin1(A.Name));
+            if (LabelColor)
+                *LabelColor = d->Label4->Font()->Color();
+            d->Button1->Click();
+            // The modal loop asks the form before it closes; a refusal leaves it up, so Cancel then.
+            if (!d->CloseQuery()) {
+                Refused = true;
+                d->Button2->Click();
             }
+        }
     });
     return true;
 }
@@ -86,15 +86,14 @@ TEST(NewFieldDialog, RulesForNameAndSizeAndTheFieldMade) {
     EXPECT_EQ(owner.ComponentCount(), components);
     // Cancel makes nothing.
     QTimer::singleShot(0, [] {
-        for (Integer i = 0; i < Screen->FormCount(); ++i)
-            if (auto *d = dynamic_cast<TAdd_New_Field_Form *>(Screen->Forms(i)); d && d->Modal()) {
-                EXPECT_EQ(d->Caption(), QStringLiteral("NewField"));
-                EXPECT_EQ(d->ClientWidth(), 282);
-                EXPECT_EQ(d->ClientHeight(), 141);
-                EXPECT_EQ(d->Label4->Font()->Color(), clMaroon);
-                EXPECT_EQ(d->ComboBox2->Items()->Count(), 7);
-                d->Button2->Click();
-            }
+        if (auto *d = ShownDialog<TAdd_New_Field_Form>()) {
+            EXPECT_EQ(d->Caption(), QStringLiteral("NewField"));
+            EXPECT_EQ(d->ClientWidth(), 282);
+            EXPECT_EQ(d->ClientHeight(), 141);
+            EXPECT_EQ(d->Label4->Font()->Color(), clMaroon);
+            EXPECT_EQ(d->ComboBox2->Items()->Count(), 7);
+            d->Button2->Click();
+        }
     });
     EXPECT_FALSE(ExecuteNewFieldDialog(data));
 }

@@ -11,6 +11,7 @@
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
+#include "tests/platform/vcl/ShownDialog.h"
 
 #include <QKeyEvent>
 #include <QWidget>
@@ -326,16 +327,7 @@ TEST(SqlBuilder, ConnectionGivenBackAndTransactionEndedAlsoOnFailure) {
 }
 
 // Runs Step on the builder once it is up modally.
-void WhenBuilderUp(std::function<void(TSQL_Edit__Form *)> Step) {
-    QTimer::singleShot(0, [Step] {
-        for (Integer i = 0; i < Screen->FormCount(); ++i)
-            if (auto *b = dynamic_cast<TSQL_Edit__Form *>(Screen->Forms(i)); b && b->Modal()) {
-                Step(b);
-                return;
-            }
-        ADD_FAILURE() << "no builder shown";
-    });
-}
+void WhenBuilderUp(std::function<void(TSQL_Edit__Form *)> Step) { WhenDialogUp(Step, "no builder shown"); }
 
 TEST(SqlBuilder, SqlRowsOfDatasetsAndQueriesOpenItOkWritesBackCancelKeeps) {
     TMardelleFixture f;
@@ -410,11 +402,10 @@ TEST(SqlBuilder, SqlRowsOfDatasetsAndQueriesOpenItOkWritesBackCancelKeeps) {
     memoEditor.BindEntry(0, memo, GetPropInfo(memo, QStringLiteral("Lines")));
     bool opened = false;
     QTimer::singleShot(0, [&opened] {
-        for (Integer i = 0; i < Screen->FormCount(); ++i)
-            if (auto *b = dynamic_cast<TSQL_Edit__Form *>(Screen->Forms(i)); b && b->Modal()) {
-                opened = true;
-                b->Button3->Click();
-            }
+        if (auto *b = ShownDialog<TSQL_Edit__Form>()) {
+            opened = true;
+            b->Button3->Click();
+        }
     });
     memoEditor.PerformEdit();
     Pump();

@@ -7,6 +7,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
+#include "tests/platform/vcl/ShownDialog.h"
 
 #include <QTemporaryDir>
 #include <QTimer>
@@ -15,13 +16,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-template <class D> D *ShownDialog() {
-    for (Integer i = 0; i < Screen->FormCount(); ++i)
-        if (auto *d = dynamic_cast<D *>(Screen->Forms(i)); d && d->Modal())
-            return d;
-    return nullptr;
-}
 
 // Runs Act on the modal dialog of class D once it is up. With Refused, a moment later (after the modal loop has
 // asked the dialog whether it may close) Refused learns whether it is still up, and it is cancelled then.
