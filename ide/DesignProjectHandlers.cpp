@@ -18,6 +18,8 @@
 #include "ide/ScriptEditor.h"
 #include "platform/db/DBCtrls.h"
 #include "platform/db/DataSet.h"
+#include "platform/fib/FIBDatabase.h"
+#include "platform/fib/FIBDesignDialogs.h"
 #include "platform/report/Report.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/ActnList.h"
@@ -527,10 +529,19 @@ void TDesProjectForm::EditComponent(TComponent *Component) {
         OpenFieldsEditor(data, Inspector);
         return;
     }
-    // The data-access connection and transaction editors come with their own windows; until they are built in, a
-    // double click on these components does nothing.
-    if (IsKindOf(Component, "TpFIBTransaction") || IsKindOf(Component, "TFIBDatabase"))
+    // The connection and transaction editors change only the component: its module is changed when OK changed it.
+    auto *transaction = dynamic_cast<TpFIBTransaction *>(Component);
+    auto *database = transaction ? nullptr : dynamic_cast<TFIBDatabase *>(Component);
+    if (transaction || database) {
+        const bool changed = transaction ? EditTransactionParams(transaction) : EditDatabaseConnection(database);
+        if (changed && FormsDesigner) {
+            if (auto *module = dynamic_cast<TCustomForm *>(Component->Owner()))
+                FormsDesigner->SetModified(module, true);
+            else
+                FormsDesigner->MarkModified();
+        }
         return;
+    }
     const bool menu = IsKindOf(Component, "TMainMenu") || IsKindOf(Component, "TPopupMenu");
     TabControl1->SetTabIndex(menu ? 0 : 1);
     TabControl1Change(TabControl1);

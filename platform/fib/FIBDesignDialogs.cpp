@@ -7,14 +7,19 @@
 #include "platform/fib/FIBQuery.h"
 #include "platform/vcl/CheckLst.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/DialogsCommon.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
+
+#include <QFileInfo>
 
 #include <memory>
 
 QV_UNIT(FIBDesignDialogs)
 QV_CLASS_IMPL(TFIBConditionsEditForm)
 QV_CLASS_IMPL(TFIBAutoUpdateOptionsForm)
+QV_CLASS_IMPL(TFIBDatabaseEditForm)
+QV_CLASS_IMPL(TFIBTransactionEditForm)
 
 namespace {
 void RegisterDialogControls() {
@@ -77,7 +82,56 @@ void PrepareAutoUpdateForm() {
     (void)done;
 }
 
-// Runs a dialog on a working copy of Target: loaded from it, written back only when closed with OK.
+void PrepareDatabaseForm() {
+    static const bool done = [] {
+        using F = TFIBDatabaseEditForm;
+        PublishField<&F::Label1>("Label1");
+        PublishField<&F::Label2>("Label2");
+        PublishField<&F::Label3>("Label3");
+        PublishField<&F::Label4>("Label4");
+        PublishField<&F::Label5>("Label5");
+        PublishField<&F::Label6>("Label6");
+        PublishField<&F::Label7>("Label7");
+        PublishField<&F::DBNameEdit>("DBNameEdit");
+        PublishField<&F::BrowseButton>("BrowseButton");
+        PublishField<&F::UserNameEdit>("UserNameEdit");
+        PublishField<&F::PasswordEdit>("PasswordEdit");
+        PublishField<&F::RoleEdit>("RoleEdit");
+        PublishField<&F::CharSetCombo>("CharSetCombo");
+        PublishField<&F::DialectCombo>("DialectCombo");
+        PublishField<&F::ParamsMemo>("ParamsMemo");
+        PublishField<&F::TestButton>("TestButton");
+        PublishField<&F::OKButton>("OKButton");
+        PublishField<&F::CancelButton>("CancelButton");
+        PublishMethod<&F::BrowseButtonClick>("BrowseButtonClick");
+        PublishMethod<&F::TestButtonClick>("TestButtonClick");
+        PublishMethod<&F::FormCloseQuery>("FormCloseQuery");
+        RegisterDialogControls();
+        TCustomForm::RegisterFormResource(F::ClassInfo(), F::FormText());
+        return true;
+    }();
+    (void)done;
+}
+
+void PrepareTransactionForm() {
+    static const bool done = [] {
+        using F = TFIBTransactionEditForm;
+        PublishField<&F::KindGroup>("KindGroup");
+        PublishField<&F::Label1>("Label1");
+        PublishField<&F::ParamsMemo>("ParamsMemo");
+        PublishField<&F::OKButton>("OKButton");
+        PublishField<&F::CancelButton>("CancelButton");
+        PublishMethod<&F::KindGroupClick>("KindGroupClick");
+        PublishMethod<&F::FormCloseQuery>("FormCloseQuery");
+        RegisterDialogControls();
+        TCustomForm::RegisterFormResource(F::ClassInfo(), F::FormText());
+        return true;
+    }();
+    (void)done;
+}
+
+// Runs a dialog on a working copy of Target: loaded from it, written back only when closed with OK. A dialog whose
+// SaveTo tells whether it changed anything answers that.
 template <class TDialog, class T> bool RunEditDialog(T *Target) {
     if (!Target)
         return false;
@@ -85,8 +139,12 @@ template <class TDialog, class T> bool RunEditDialog(T *Target) {
     form->LoadFrom(Target);
     if (form->ShowModal() != mrOk)
         return false;
-    form->SaveTo(Target);
-    return true;
+    if constexpr (std::is_same_v<decltype(form->SaveTo(Target)), bool>) {
+        return form->SaveTo(Target);
+    } else {
+        form->SaveTo(Target);
+        return true;
+    }
 }
 
 QString RightTrimmed(QString s) {
@@ -608,4 +666,601 @@ void TFIBAutoUpdateOptionsForm::SaveTo(TFIBCustomDataSet *DataSet) const {
 
 bool EditAutoUpdateOptions(TFIBCustomDataSet *DataSet) {
     return RunEditDialog<TFIBAutoUpdateOptionsForm>(DataSet);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The connection editor.
+
+namespace {
+// The named parameter a line sets ("user_name", "password", "sql_role_name", "lc_ctype"), empty for any other line.
+QString ConnectKeyOf(const QString &Line) {
+    const qsizetype eq = Line.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        return QString();
+    QString name = Line.left(eq).trimmed().toLower();
+    if (name.startsWith(QLatin1String("isc_dpb_")))
+        name = name.mid(8);
+    if (name == QLatin1String("user"))
+        name = QStringLiteral("user_name");
+    if (name == QLatin1String("user_name") || name == QLatin1String("password") ||
+        name == QLatin1String("sql_role_name") || name == QLatin1String("lc_ctype"))
+        return name;
+    return QString();
+}
+
+QString ValueOf(const QString &Line) { return Line.mid(Line.indexOf(QLatin1Char('=')) + 1).trimmed(); }
+
+QString *SettingOf(TFIBConnectSettings &S, const QString &Key) {
+    if (Key == QLatin1String("user_name"))
+        return &S.UserName;
+    if (Key == QLatin1String("password"))
+        return &S.Password;
+    if (Key == QLatin1String("sql_role_name"))
+        return &S.RoleName;
+    if (Key == QLatin1String("lc_ctype"))
+        return &S.CharSet;
+    return nullptr;
+}
+
+QStringList NonBlankLines(const QStringList &Lines) {
+    QStringList l;
+    for (const QString &line : Lines)
+        if (!line.trimmed().isEmpty())
+            l << line;
+    return l;
+}
+} // namespace
+
+TFIBConnectSettings FIBConnectSettingsOf(const QString &DBName, const QStringList &DBParams, Integer SQLDialect) {
+    TFIBConnectSettings s;
+    s.DBName = DBName;
+    s.SQLDialect = SQLDialect;
+    for (const QString &line : DBParams) {
+        if (line.trimmed().isEmpty())
+            continue;
+        if (QString *value = SettingOf(s, ConnectKeyOf(line)))
+            *value = ValueOf(line);
+        else
+            s.Other << line;
+    }
+    return s;
+}
+
+QStringList FIBMergeDBParams(const QStringList &Old, const TFIBConnectSettings &Settings) {
+    TFIBConnectSettings s = Settings;
+    QStringList out;
+    QStringList written;
+    bool othersPlaced = false;
+    const QStringList others = NonBlankLines(Settings.Other);
+    for (const QString &line : Old) {
+        const QString key = ConnectKeyOf(line);
+        if (key.isEmpty()) {
+            if (line.trimmed().isEmpty())
+                continue;
+            if (!othersPlaced)
+                out << others;
+            othersPlaced = true;
+            continue;
+        }
+        // A parameter given twice is written once, where it first stood.
+        if (written.contains(key))
+            continue;
+        written << key;
+        const QString value = SettingOf(s, key)->trimmed();
+        if (value.isEmpty())
+            continue;
+        out << (value == ValueOf(line) ? line : line.left(line.indexOf(QLatin1Char('='))).trimmed() + QLatin1Char('=') + value);
+    }
+    for (const char *key : {"user_name", "password", "sql_role_name", "lc_ctype"}) {
+        const QString k = QString::fromLatin1(key);
+        const QString value = SettingOf(s, k)->trimmed();
+        if (!written.contains(k) && !value.isEmpty())
+            out << k + QLatin1Char('=') + value;
+    }
+    if (!othersPlaced)
+        out << others;
+    // Duplicates are dropped above: an untouched list must still come back as it was.
+    const TFIBConnectSettings was = FIBConnectSettingsOf(Settings.DBName, Old, Settings.SQLDialect);
+    if (was.UserName == s.UserName.trimmed() && was.Password == s.Password.trimmed() &&
+        was.RoleName == s.RoleName.trimmed() && was.CharSet == s.CharSet.trimmed() &&
+        NonBlankLines(was.Other) == others)
+        return Old;
+    return out;
+}
+
+QString FIBTestConnection(const TFIBConnectSettings &Settings) {
+    auto db = std::make_unique<TFIBDatabase>(nullptr);
+    try {
+        db->SetDBName(Settings.DBName.trimmed());
+        db->SetSQLDialect(Settings.SQLDialect);
+        db->DBParams()->SetText(FIBMergeDBParams(QStringList(), Settings).join(QLatin1Char('\n')));
+        db->Open();
+        db->Close();
+    } catch (const Exception &e) {
+        // The client's messages never echo a parameter's value; the password is cut out all the same.
+        QString text = e.Message();
+        if (Settings.Password.size() >= 3)
+            text.replace(Settings.Password, QStringLiteral("***"));
+        return text.isEmpty() ? QStringLiteral("The connection failed") : text;
+    } catch (const std::exception &e) {
+        QString text = QString::fromLocal8Bit(e.what());
+        if (Settings.Password.size() >= 3)
+            text.replace(Settings.Password, QStringLiteral("***"));
+        return text.isEmpty() ? QStringLiteral("The connection failed") : text;
+    }
+    return QString();
+}
+
+QStringList FIBCharacterSets(TFIBDatabase *Database) {
+    QStringList names;
+    try {
+        names = FIBCatalogNames(Database, QStringLiteral("select rdb$character_set_name from rdb$character_sets "
+                                                         "order by 1"));
+    } catch (...) {
+        names.clear();
+    }
+    if (!names.isEmpty())
+        return names;
+    return {QStringLiteral("NONE"),     QStringLiteral("ASCII"),     QStringLiteral("CYRL"),
+            QStringLiteral("DOS437"),   QStringLiteral("DOS850"),    QStringLiteral("DOS866"),
+            QStringLiteral("ISO8859_1"), QStringLiteral("ISO8859_2"), QStringLiteral("ISO8859_5"),
+            QStringLiteral("KOI8R"),    QStringLiteral("KOI8U"),     QStringLiteral("OCTETS"),
+            QStringLiteral("UNICODE_FSS"), QStringLiteral("UTF8"),   QStringLiteral("WIN1250"),
+            QStringLiteral("WIN1251"),  QStringLiteral("WIN1252"),   QStringLiteral("WIN1253"),
+            QStringLiteral("WIN1254"),  QStringLiteral("WIN1257")};
+}
+
+const QString &TFIBDatabaseEditForm::FormText() {
+    static const QString text = QStringLiteral(R"(object FIBDatabaseEditForm: TFIBDatabaseEditForm
+  Left = 0
+  Top = 0
+  BorderStyle = bsDialog
+  Caption = 'Connection Editor'
+  ClientHeight = 336
+  ClientWidth = 440
+  Color = clBtnFace
+  Font.Charset = DEFAULT_CHARSET
+  Font.Color = clWindowText
+  Font.Height = -11
+  Font.Name = 'MS Sans Serif'
+  Font.Style = []
+  OldCreateOrder = False
+  Position = poScreenCenter
+  ActiveControl = DBNameEdit
+  OnCloseQuery = FormCloseQuery
+  PixelsPerInch = 96
+  TextHeight = 13
+  object Label1: TLabel
+    Left = 8
+    Top = 8
+    Width = 76
+    Height = 13
+    Caption = 'Database name'
+  end
+  object Label2: TLabel
+    Left = 8
+    Top = 56
+    Width = 51
+    Height = 13
+    Caption = 'User name'
+  end
+  object Label3: TLabel
+    Left = 224
+    Top = 56
+    Width = 46
+    Height = 13
+    Caption = 'Password'
+  end
+  object Label4: TLabel
+    Left = 8
+    Top = 104
+    Width = 22
+    Height = 13
+    Caption = 'Role'
+  end
+  object Label5: TLabel
+    Left = 224
+    Top = 104
+    Width = 66
+    Height = 13
+    Caption = 'Character set'
+  end
+  object Label6: TLabel
+    Left = 352
+    Top = 104
+    Width = 55
+    Height = 13
+    Caption = 'SQL dialect'
+  end
+  object Label7: TLabel
+    Left = 8
+    Top = 152
+    Width = 85
+    Height = 13
+    Caption = 'Other parameters'
+  end
+  object DBNameEdit: TEdit
+    Left = 8
+    Top = 24
+    Width = 392
+    Height = 21
+    TabOrder = 0
+  end
+  object BrowseButton: TButton
+    Left = 406
+    Top = 23
+    Width = 26
+    Height = 23
+    Caption = '...'
+    TabOrder = 1
+    OnClick = BrowseButtonClick
+  end
+  object UserNameEdit: TEdit
+    Left = 8
+    Top = 72
+    Width = 208
+    Height = 21
+    TabOrder = 2
+  end
+  object PasswordEdit: TEdit
+    Left = 224
+    Top = 72
+    Width = 208
+    Height = 21
+    PasswordChar = '*'
+    TabOrder = 3
+  end
+  object RoleEdit: TEdit
+    Left = 8
+    Top = 120
+    Width = 208
+    Height = 21
+    TabOrder = 4
+  end
+  object CharSetCombo: TComboBox
+    Left = 224
+    Top = 120
+    Width = 120
+    Height = 21
+    ItemHeight = 13
+    TabOrder = 5
+  end
+  object DialectCombo: TComboBox
+    Left = 352
+    Top = 120
+    Width = 80
+    Height = 21
+    Style = csDropDownList
+    ItemHeight = 13
+    Items.Strings = (
+      '1'
+      '2'
+      '3')
+    TabOrder = 6
+  end
+  object ParamsMemo: TMemo
+    Left = 8
+    Top = 168
+    Width = 424
+    Height = 124
+    ScrollBars = ssVertical
+    TabOrder = 7
+  end
+  object TestButton: TButton
+    Left = 8
+    Top = 302
+    Width = 75
+    Height = 25
+    Caption = 'Test'
+    TabOrder = 8
+    OnClick = TestButtonClick
+  end
+  object OKButton: TButton
+    Left = 276
+    Top = 302
+    Width = 75
+    Height = 25
+    Caption = 'OK'
+    Default = True
+    ModalResult = 1
+    TabOrder = 9
+  end
+  object CancelButton: TButton
+    Left = 357
+    Top = 302
+    Width = 75
+    Height = 25
+    Cancel = True
+    Caption = 'Cancel'
+    ModalResult = 2
+    TabOrder = 10
+  end
+end
+)");
+    return text;
+}
+
+TFIBDatabaseEditForm::TFIBDatabaseEditForm(TComponent *AOwner) : TForm(AOwner) { PrepareDatabaseForm(); }
+
+void TFIBDatabaseEditForm::LoadFrom(TFIBDatabase *Database) {
+    if (!Database)
+        return;
+    SetCaption(QStringLiteral("%1 - Connection Editor").arg(Database->Name()));
+    const TFIBConnectSettings s =
+        FIBConnectSettingsOf(Database->DBName(), Database->DBParams()->ToStringList(), Database->SQLDialect());
+    CharSetCombo->Items()->SetText(FIBCharacterSets(Database).join(QLatin1Char('\n')));
+    DBNameEdit->SetText(s.DBName);
+    UserNameEdit->SetText(s.UserName);
+    PasswordEdit->SetText(s.Password);
+    RoleEdit->SetText(s.RoleName);
+    CharSetCombo->SetText(s.CharSet);
+    DialectCombo->SetItemIndex(std::clamp(s.SQLDialect, 1, 3) - 1);
+    ParamsMemo->Lines()->SetText(s.Other.join(QLatin1Char('\n')));
+}
+
+TFIBConnectSettings TFIBDatabaseEditForm::Settings() const {
+    TFIBConnectSettings s;
+    s.DBName = DBNameEdit->Text().trimmed();
+    s.UserName = UserNameEdit->Text().trimmed();
+    s.Password = PasswordEdit->Text().trimmed();
+    s.RoleName = RoleEdit->Text().trimmed();
+    s.CharSet = CharSetCombo->Text().trimmed();
+    s.SQLDialect = DialectCombo->ItemIndex() >= 0 ? DialectCombo->ItemIndex() + 1 : 3;
+    const TFIBConnectSettings typed = FIBConnectSettingsOf(QString(), ParamsMemo->Lines()->ToStringList(), 3);
+    s.Other = typed.Other;
+    for (const QString &line : ParamsMemo->Lines()->ToStringList()) {
+        const QString key = ConnectKeyOf(line);
+        if (!key.isEmpty())
+            *SettingOf(s, key) = ValueOf(line);
+    }
+    return s;
+}
+
+QString TFIBDatabaseEditForm::Problem() const {
+    // Lines the client cannot read would make every later connection fail; its message names no value.
+    const TFIBConnectSettings s = Settings();
+    try {
+        fb::ParseDBParams(NonBlankLines(s.Other));
+    } catch (const Exception &e) {
+        return e.Message();
+    }
+    return QString();
+}
+
+void TFIBDatabaseEditForm::FormCloseQuery(TObject *, bool &CanClose) {
+    if (ModalResult() != mrOk)
+        return;
+    const QString problem = Problem();
+    if (problem.isEmpty())
+        return;
+    CanClose = false;
+    if (ParamsMemo->CanFocus())
+        ParamsMemo->SetFocus();
+    MessageDlg(problem, mtError, TMsgDlgButtons{mbOK}, 0);
+}
+
+void TFIBDatabaseEditForm::BrowseButtonClick(TObject *) {
+    auto dialog = std::make_unique<TOpenDialog>(this);
+    dialog->SetTitle(QStringLiteral("Database file"));
+    dialog->SetFilter(QStringLiteral("Database files (*.fdb;*.gdb)|*.fdb;*.gdb|All files (*)|*"));
+    const QString current = DBNameEdit->Text().trimmed();
+    // A name with a server part ("host:/path") is no local file to start from.
+    if (!current.isEmpty() && !current.contains(QLatin1Char(':'))) {
+        dialog->SetFileName(current);
+        dialog->SetInitialDir(QFileInfo(current).absolutePath());
+    }
+    if (dialog->Execute())
+        DBNameEdit->SetText(dialog->FileName());
+}
+
+void TFIBDatabaseEditForm::TestButtonClick(TObject *) {
+    const TFIBConnectSettings s = Settings();
+    Screen->SetCursor(crHourGlass);
+    const QString error = FIBTestConnection(s);
+    Screen->SetCursor(crDefault);
+    if (error.isEmpty())
+        MessageDlg(QStringLiteral("Connected to \"%1\" successfully.").arg(s.DBName), mtInformation,
+                   TMsgDlgButtons{mbOK}, 0);
+    else
+        MessageDlg(QStringLiteral("Could not connect to \"%1\":\n%2").arg(s.DBName, error), mtError,
+                   TMsgDlgButtons{mbOK}, 0);
+}
+
+bool TFIBDatabaseEditForm::SaveTo(TFIBDatabase *Database) const {
+    if (!Database)
+        return false;
+    const TFIBConnectSettings s = Settings();
+    const QStringList old = Database->DBParams()->ToStringList();
+    const QStringList lines = FIBMergeDBParams(old, s);
+    bool changed = false;
+    if (s.DBName != Database->DBName()) {
+        Database->SetDBName(s.DBName);
+        changed = true;
+    }
+    if (s.SQLDialect != Database->SQLDialect()) {
+        Database->SetSQLDialect(s.SQLDialect);
+        changed = true;
+    }
+    if (lines != old) {
+        Database->DBParams()->SetText(lines.join(QLatin1Char('\n')));
+        changed = true;
+    }
+    return changed;
+}
+
+bool EditDatabaseConnection(TFIBDatabase *Database) { return RunEditDialog<TFIBDatabaseEditForm>(Database); }
+
+// ---------------------------------------------------------------------------------------------------------------
+// The transaction editor.
+
+QStringList FIBTransactionKindParams(TFIBTransactionKind Kind) {
+    switch (Kind) {
+    case trkSnapshot: return {QStringLiteral("write"), QStringLiteral("concurrency"), QStringLiteral("nowait")};
+    case trkReadCommitted:
+        return {QStringLiteral("write"), QStringLiteral("read_committed"), QStringLiteral("rec_version"),
+                QStringLiteral("nowait")};
+    case trkReadOnlyTableStability: return {QStringLiteral("read"), QStringLiteral("consistency")};
+    case trkConsistency: return {QStringLiteral("write"), QStringLiteral("consistency")};
+    case trkCustom: break;
+    }
+    return {};
+}
+
+TFIBTransactionKind FIBTransactionKindOf(const QStringList &Lines) {
+    QStringList given;
+    for (const QString &raw : Lines) {
+        QString line = raw.trimmed().toLower();
+        if (line.startsWith(QLatin1String("isc_tpb_")))
+            line = line.mid(8);
+        if (!line.isEmpty())
+            given << line;
+    }
+    given.sort();
+    for (TFIBTransactionKind k : {trkSnapshot, trkReadCommitted, trkReadOnlyTableStability, trkConsistency}) {
+        QStringList want = FIBTransactionKindParams(k);
+        want.sort();
+        if (want == given)
+            return k;
+    }
+    return trkCustom;
+}
+
+const QString &TFIBTransactionEditForm::FormText() {
+    static const QString text = QStringLiteral(R"(object FIBTransactionEditForm: TFIBTransactionEditForm
+  Left = 0
+  Top = 0
+  BorderStyle = bsDialog
+  Caption = 'Transaction Editor'
+  ClientHeight = 248
+  ClientWidth = 420
+  Color = clBtnFace
+  Font.Charset = DEFAULT_CHARSET
+  Font.Color = clWindowText
+  Font.Height = -11
+  Font.Name = 'MS Sans Serif'
+  Font.Style = []
+  OldCreateOrder = False
+  Position = poScreenCenter
+  ActiveControl = KindGroup
+  OnCloseQuery = FormCloseQuery
+  PixelsPerInch = 96
+  TextHeight = 13
+  object Label1: TLabel
+    Left = 216
+    Top = 8
+    Width = 56
+    Height = 13
+    Caption = 'Parameters'
+  end
+  object KindGroup: TRadioGroup
+    Left = 8
+    Top = 8
+    Width = 200
+    Height = 196
+    Caption = 'Isolation'
+    Items.Strings = (
+      'Snapshot'
+      'Read Committed'
+      'Read-Only Table Stability'
+      'Consistency'
+      'Custom')
+    TabOrder = 0
+    OnClick = KindGroupClick
+  end
+  object ParamsMemo: TMemo
+    Left = 216
+    Top = 24
+    Width = 196
+    Height = 180
+    ScrollBars = ssVertical
+    TabOrder = 1
+  end
+  object OKButton: TButton
+    Left = 256
+    Top = 214
+    Width = 75
+    Height = 25
+    Caption = 'OK'
+    Default = True
+    ModalResult = 1
+    TabOrder = 2
+  end
+  object CancelButton: TButton
+    Left = 337
+    Top = 214
+    Width = 75
+    Height = 25
+    Cancel = True
+    Caption = 'Cancel'
+    ModalResult = 2
+    TabOrder = 3
+  end
+end
+)");
+    return text;
+}
+
+TFIBTransactionEditForm::TFIBTransactionEditForm(TComponent *AOwner) : TForm(AOwner) { PrepareTransactionForm(); }
+
+void TFIBTransactionEditForm::LoadFrom(TFIBTransaction *Transaction) {
+    if (!Transaction)
+        return;
+    SetCaption(QStringLiteral("%1 - Transaction Editor").arg(Transaction->Name()));
+    const QStringList lines = NonBlankLines(Transaction->TRParams()->ToStringList());
+    ParamsMemo->Lines()->SetText(lines.join(QLatin1Char('\n')));
+    KindGroup->SetItemIndex(Integer(FIBTransactionKindOf(lines)));
+    ParamsMemo->SetReadOnly(KindGroup->ItemIndex() != Integer(trkCustom));
+}
+
+void TFIBTransactionEditForm::KindGroupClick(TObject *) {
+    const Integer kind = KindGroup->ItemIndex();
+    if (kind < 0)
+        return;
+    // Custom starts from the lines shown, so a kind can be adjusted by hand.
+    if (kind != Integer(trkCustom))
+        ParamsMemo->Lines()->SetText(FIBTransactionKindParams(TFIBTransactionKind(kind)).join(QLatin1Char('\n')));
+    ParamsMemo->SetReadOnly(kind != Integer(trkCustom));
+}
+
+QStringList TFIBTransactionEditForm::Params() const {
+    QStringList lines;
+    for (const QString &line : ParamsMemo->Lines()->ToStringList())
+        if (!line.trimmed().isEmpty())
+            lines << line.trimmed();
+    return lines;
+}
+
+QString TFIBTransactionEditForm::Problem() const {
+    try {
+        fb::Transaction::BuildTpb(Params());
+    } catch (const Exception &e) {
+        return e.Message();
+    }
+    return QString();
+}
+
+void TFIBTransactionEditForm::FormCloseQuery(TObject *, bool &CanClose) {
+    if (ModalResult() != mrOk)
+        return;
+    const QString problem = Problem();
+    if (problem.isEmpty())
+        return;
+    CanClose = false;
+    if (ParamsMemo->CanFocus())
+        ParamsMemo->SetFocus();
+    MessageDlg(problem, mtError, TMsgDlgButtons{mbOK}, 0);
+}
+
+bool TFIBTransactionEditForm::SaveTo(TFIBTransaction *Transaction) const {
+    if (!Transaction)
+        return false;
+    const QStringList lines = Params();
+    if (lines == NonBlankLines(Transaction->TRParams()->ToStringList()))
+        return false;
+    Transaction->TRParams()->SetText(lines.join(QLatin1Char('\n')));
+    return true;
+}
+
+bool EditTransactionParams(TFIBTransaction *Transaction) {
+    return RunEditDialog<TFIBTransactionEditForm>(Transaction);
 }
