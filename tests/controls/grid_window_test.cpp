@@ -624,6 +624,48 @@ struct GridResizing : GridOnForm {
     }
 };
 
+// Inserting and deleting columns and rows, in view and before the first scrolling one: what the screen shows after
+// the pixels moved is what a full repaint shows (no drift of a pixel, no stale cell left).
+TEST_F(GridResizing, InsertedAndDeletedCellsLeaveTheScreenAsAFullRepaint) {
+    struct Case {
+        const char *Name;
+        Integer Index, Amount;
+        bool Rows;
+        Integer LeftCol, TopRow;
+    };
+    const std::vector<Case> cases = {
+        {"column inserted in view", 2, 1, false, 1, 2},  {"column deleted in view", 2, -1, false, 1, 2},
+        {"row inserted in view", 3, 1, true, 1, 2},      {"row deleted in view", 3, -1, true, 1, 2},
+        {"column inserted before the view", 1, 1, false, 3, 2},
+        {"row deleted before the view", 2, -1, true, 1, 5},
+    };
+    for (const Case &k : cases) {
+        Make(400, 200);
+        // Plain cells: a cell's contents move with it, so only the frames tell where the pixels went.
+        Grid->SetColCount(12);
+        Grid->SetRowCount(30);
+        Grid->SetLeftCol(k.LeftCol);
+        Grid->SetTopRow(k.TopRow);
+        QApplication::processEvents();
+        Grid->Handle()->repaint();
+        Grid->AdjustSize(k.Index, k.Amount, k.Rows);
+        Grid->Update();
+        const QImage after = Screen();
+        const QImage full = Grid->Handle()->grab().toImage().convertToFormat(after.format());
+        ASSERT_EQ(after.size(), full.size());
+        QRect diff;
+        for (int y = Grid->RowHeights(0) + 1; y < after.height(); ++y)
+            for (int x = 0; x < after.width(); ++x)
+                if (after.pixel(x, y) != full.pixel(x, y))
+                    diff |= QRect(x, y, 1, 1);
+        EXPECT_TRUE(diff.isNull()) << k.Name << ": pixels unlike a full repaint in (" << diff.x() << "," << diff.y()
+                                   << ") " << diff.width() << "x" << diff.height();
+        QApplication::processEvents();
+        delete Form;
+        Form = nullptr;
+    }
+}
+
 TEST_F(GridResizing, ADeletedLastColumnLeavesTheScreen) {
     Make(400, 200);
     QApplication::processEvents();
