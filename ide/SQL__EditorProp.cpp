@@ -98,6 +98,14 @@ void AddLine(TStrings *Lines, const QString &S) {
         Lines->Add(S);
 }
 
+// A list in brackets, the brackets and each name on a line of its own.
+void AddBracketedList(TStrings *Lines, const std::vector<TTreeNode *> &Nodes, const QString &Prefix) {
+    AddLine(Lines, QStringLiteral("  ("));
+    for (const QString &l : ListLines(Nodes, Prefix))
+        AddLine(Lines, l);
+    AddLine(Lines, QStringLiteral("  )"));
+}
+
 // The first column of the dataset's current row as a name: the catalogue pads its CHAR columns with blanks.
 QString RowName(TDataSet *Data) { return TrimRight(Data->Fields()[0]->AsString()); }
 } // namespace
@@ -496,15 +504,9 @@ void TSQL_Edit__Form::BuildInsert(TTreeNode *Node) {
     TStrings *lines = SQLMemo->Lines();
     const auto columns = ChildrenWith(Node, spColumn);
     AddLine(lines, QStringLiteral("INSERT INTO ") + SqlName(Node));
-    AddLine(lines, QStringLiteral("  ("));
-    for (const QString &l : ListLines(columns, QString()))
-        AddLine(lines, l);
-    AddLine(lines, QStringLiteral("  )"));
+    AddBracketedList(lines, columns, QString());
     AddLine(lines, QStringLiteral("VALUES"));
-    AddLine(lines, QStringLiteral("  ("));
-    for (const QString &l : ListLines(columns, QStringLiteral(":")))
-        AddLine(lines, l);
-    AddLine(lines, QStringLiteral("  )"));
+    AddBracketedList(lines, columns, QStringLiteral(":"));
 }
 
 void TSQL_Edit__Form::BuildUpdate(TTreeNode *Node) {
@@ -526,12 +528,8 @@ void TSQL_Edit__Form::BuildExecute(TTreeNode *Node) {
     TStrings *lines = SQLMemo->Lines();
     AddLine(lines, QStringLiteral("EXECUTE PROCEDURE ") + SqlName(Node));
     const auto inputs = ChildrenWith(Node, spInput);
-    if (inputs.empty())
-        return;
-    AddLine(lines, QStringLiteral("  ("));
-    for (const QString &l : ListLines(inputs, QStringLiteral(":")))
-        AddLine(lines, l);
-    AddLine(lines, QStringLiteral("  )"));
+    if (!inputs.empty())
+        AddBracketedList(lines, inputs, QStringLiteral(":"));
 }
 
 void TSQL_Edit__Form::Button1Click(TObject *) { GenerateSQL(); }
