@@ -249,18 +249,20 @@ private:
         page->SetPaperSize(pw, ph);
         page->SetOrientation(TfrPageOrientation(Choice("orientation", kOrientations, poPortrait)));
         const QStringList m = Str("margins").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        // Margins left out are the page's own; either way they must fit the paper read, or the page would save
+        // into a file that does not read back.
+        Integer mm[4] = {page->LeftMargin(), page->TopMargin(), page->RightMargin(), page->BottomMargin()};
         if (!m.isEmpty()) {
-            Integer mm[4];
             bool ok = m.size() == 4;
             for (int i = 0; ok && i < 4; ++i)
                 mm[i] = m[i].toInt(&ok);
             if (!ok)
                 Fail(QStringLiteral("неверные поля страницы"));
-            try {
-                page->SetMargins(mm[0], mm[1], mm[2], mm[3]);
-            } catch (const EfrError &e) {
-                Fail(e.Message());
-            }
+        }
+        try {
+            page->SetMargins(mm[0], mm[1], mm[2], mm[3]);
+        } catch (const EfrError &e) {
+            Fail(e.Message());
         }
         if (Str("type") == QLatin1String("dialog")) {
             page->SetPageType(ptDialog);

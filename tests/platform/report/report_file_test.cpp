@@ -144,6 +144,8 @@ TEST(ReportFile, DamagedOrForeignDataRaisesAndKeepsTheReport) {
         {"huge coordinate", "<QorvexReport version=\"1\"><Page><Band type=\"MasterData\"><Memo left=\"99999999999\"/>"
                             "</Band></Page></QorvexReport>"},
         {"margins beyond the paper", "<QorvexReport version=\"1\"><Page margins=\"200 0 20 0\"/></QorvexReport>"},
+        {"paper too small for the page's own margins",
+         "<QorvexReport version=\"1\"><Page paperWidth=\"15\"/></QorvexReport>"},
         {"bad picture data", "<QorvexReport version=\"1\"><Page><Band type=\"MasterData\"><Picture>@@@</Picture>"
                              "</Band></Page></QorvexReport>"},
         {"element inside a memo", "<QorvexReport version=\"1\"><Page><Band type=\"MasterData\"><Memo>a<b/></Memo>"
