@@ -1016,6 +1016,7 @@ TfsStmt *TfsCompiler::MakeAssign(TfsExpr *l, TfsExpr *r, const TfsToken &at) {
             if (a->L->VarKey() == l->VarKey()) {
                 auto *s = Stmt<TfsIncr>(at);
                 s->L = l;
+                s->VariableFirst = true;
                 s->R = a->R;
                 return s;
             }
@@ -1024,6 +1025,7 @@ TfsStmt *TfsCompiler::MakeAssign(TfsExpr *l, TfsExpr *r, const TfsToken &at) {
             if (a->L->VarKey() == l->VarKey()) {
                 auto *s = Stmt<TfsIncr>(at);
                 s->L = l;
+                s->VariableFirst = true;
                 s->R = a->R;
                 s->Minus = true;
                 return s;
@@ -1034,6 +1036,7 @@ TfsStmt *TfsCompiler::MakeAssign(TfsExpr *l, TfsExpr *r, const TfsToken &at) {
         if ((addK && addK->L->VarKey() == l->VarKey()) || (subK && subK->L->VarKey() == l->VarKey())) {
             auto *s = Stmt<TfsIncr>(at);
             s->L = l;
+            s->VariableFirst = true;
             auto *k = Node<TfsConstExpr>(at);
             k->V = TfsValue(addK ? addK->K : subK->K);
             k->Type = kindType(TfsKind::Int);

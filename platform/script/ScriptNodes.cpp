@@ -572,17 +572,29 @@ TfsValue fsCallMember(TfsRunContext &c, void *inst, const TfsClassMember *m, con
 }
 
 void *TfsMemberExpr::DirectInstance(TfsRunContext &c, TfsValue &index) {
-    TfsValue *r = Obj->Ref(c);
-    void *inst = r ? r->AsObject() : Obj->Eval(c).AsObject();
+    TfsValue held;
+    const TfsValue *r = Obj->Ref(c);
+    if (!r) {
+        held = Obj->Eval(c);
+        r = &held;
+    }
+    void *inst = r->AsObject();
     if (!inst)
         fsRaiseNil();
     if (Args[0]->Type.Kind == TfsKind::Int) {
         index.SetInt(Args[0]->EvalInt(c));
-        return inst;
+    } else {
+        index = Args[0]->Eval(c);
+        if (index.Type() == TfsVarType::Ref)
+            index = TfsValue(*index.RefTarget());
     }
-    index = Args[0]->Eval(c);
-    if (index.Type() == TfsVarType::Ref)
-        index = TfsValue(*index.RefTarget());
+    // Not freed since, by the script or its owner (the index may have run code too).
+    if (inst == FLiveInst && FLiveAt == fsFreedCount)
+        return inst;
+    if (!(r->ObjectClass() && r->ObjectClass()->IsExceptionClass) && fsObjectFreed(inst))
+        fsRaiseFreed();
+    FLiveInst = inst;
+    FLiveAt = fsFreedCount;
     return inst;
 }
 

@@ -15,6 +15,8 @@ TfsValue fsVariantNot(const TfsValue &a);
 [[noreturn]] void fsRaiseFreed();
 // Whether an object the script was handed has been freed since (its references then read as dead).
 bool fsObjectFreed(const void *Instance);
+// How many watched objects have been freed so far: an object found alive stays so while this is unchanged.
+extern unsigned long long fsFreedCount;
 // The instance a member access works on: neither nil nor freed. Exception objects are not of the class library
 // (the runtime allocates them), so only other objects are looked up.
 inline void fsCheckInstance(const TfsValue &Value, const void *Instance) {
@@ -751,6 +753,9 @@ struct TfsMemberExpr : TfsExpr {
         return M->Direct && M->MemberKind == TfsClassMember::IndexProperty && Args.size() == 1 && M->ResultState == 2;
     }
     void *DirectInstance(TfsRunContext &c, TfsValue &index);
+    // The last instance found alive, and fsFreedCount then.
+    const void *FLiveInst = nullptr;
+    unsigned long long FLiveAt = 0;
     bool CanAssign() const override {
         return M->MemberKind == TfsClassMember::Property || M->MemberKind == TfsClassMember::IndexProperty;
     }
@@ -823,17 +828,28 @@ struct TfsAppend : TfsStmt {
 struct TfsIncr : TfsStmt {
     TfsExpr *L = nullptr, *R = nullptr;
     bool Minus = false;
+    // L is a plain variable, whose storage does not move: read before the operand, as the plain assignment reads
+    // it. Otherwise (Inc of an element or a field) the storage is found after the operand, which may move it.
+    bool VariableFirst = false;
     void Exec(TfsRunContext &c) override {
-        // The variable is read before the operand, as the plain assignment reads it.
-        TfsValue *d = L->Ref(c);
+        if (!VariableFirst) {
+            const Int64 n = R->EvalInt(c);
+            Apply(c, L->Ref(c), [n] { return n; });
+            return;
+        }
+        Apply(c, L->Ref(c), [&] { return R->EvalInt(c); });
+    }
+
+private:
+    template <class Operand> void Apply(TfsRunContext &c, TfsValue *d, Operand operand) {
         if (!d) {
             const Int64 cur = L->EvalInt(c);
-            const Int64 n = R->EvalInt(c);
+            const Int64 n = operand();
             L->Assign(c, TfsValue(Minus ? TfsOpSub::Do(cur, n) : TfsOpAdd::Do(cur, n)));
             return;
         }
         const Int64 cur = d->Type() == TfsVarType::Int ? d->IntData() : d->AsInt64();
-        const Int64 n = R->EvalInt(c);
+        const Int64 n = operand();
         d->SetInt(Minus ? TfsOpSub::Do(cur, n) : TfsOpAdd::Do(cur, n));
     }
 };

@@ -21,7 +21,10 @@ std::unordered_set<const void *> &freedObjects() {
     return *freed;
 }
 
-void objectDestroyed(TObject *o) { freedObjects().insert(o); }
+void objectDestroyed(TObject *o) {
+    freedObjects().insert(o);
+    ++fsFreedCount;
+}
 
 void objectConstructed(TObject *o) {
     auto &freed = freedObjects();
@@ -269,6 +272,8 @@ void fsWatchObject(TObject *o) {
     (void)installed;
     o->WatchDestruction();
 }
+
+unsigned long long fsFreedCount = 0;
 
 bool fsObjectFreed(const void *Instance) {
     const auto &freed = freedObjects();

@@ -300,13 +300,14 @@ const LangCase kLangCases[] = {
      "for i := 0 to High(a) do a[i] := i; for i := 0 to High(a) do s := s + a[i]; Print(s); v := '12'; a[3] := v; "
      "Print(a[3]) end.",
      "-2|5|4|0|4|2|14|6|28|28|19|3|499500|12"},
-    // An element assigned from a function that resizes the array is looked up after the call.
+    // An element assigned or increased from a function that resizes the array is looked up after the call.
     {"ElementAssignedFromAResizingCall",
      "var a: array of Integer;\n"
      "function Grow: Integer; begin SetLength(a, 100000); Result := 8 end;\n"
      "function Shrink: Integer; begin SetLength(a, 1); Result := 9 end;\n"
-     "begin SetLength(a, 3); a[2] := Grow; Print(a[2]); Print(Length(a)); a[5] := Shrink end.",
-     "8|100000!ERangeError: Index 5 out of range 0..0"},
+     "begin SetLength(a, 3); a[2] := Grow; Print(a[2]); Print(Length(a)); SetLength(a, 3); a[1] := 5; "
+     "Inc(a[1], Grow); Print(a[1]); a[5] := Shrink end.",
+     "8|100000|13!ERangeError: Index 5 out of range 0..0"},
     // Strings built by + and Copy may be written into the target's own text; a text shared with another variable,
     // a list line or a part of the expression itself is left as it was.
     {"StringTargetsKeepSharedTexts",

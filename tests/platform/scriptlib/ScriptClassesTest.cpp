@@ -264,6 +264,13 @@ TEST(ScriptClasses, FreedObjectsReadAsDead) {
          "  C.Name := 'x'\nend.",
          "6:3"},
         {"var L: TStringList;\nbegin\n  L := TStringList.Create;\n  L.Free;\n  if L is TStrings then\nend.", "5:3"},
+        // Indexed reads through the list's own fast paths.
+        {"var L: TStringList; s: string;\nbegin\n  L := TStringList.Create;\n  L.Add('a');\n  L.Free;\n"
+         "  s := L[0]\nend.",
+         "6:3"},
+        {"var L: TStringList; n: Integer;\nbegin\n  L := TStringList.Create;\n  L.Add('a');\n  L.Free;\n"
+         "  n := Length(L[0])\nend.",
+         "6:3"},
     };
     for (const auto &c : cases) {
         ScriptRun run(QString::fromUtf8(c.Program));
