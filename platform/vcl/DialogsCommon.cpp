@@ -201,7 +201,14 @@ bool TOpenDialog::AcceptNames(QStringList &Names) {
     bool canClose = true;
     if (OnCanClose.Assigned())
         OnCanClose(this, canClose);
-    return canClose;
+    if (!canClose)
+        return false;
+    FFiles->Clear();
+    for (const QString &n : Names)
+        FFiles->Add(n);
+    if (!Names.isEmpty())
+        FFileName = Names.first();
+    return true;
 }
 
 bool TOpenDialog::Execute() {
@@ -217,13 +224,7 @@ bool TOpenDialog::Execute() {
             names << FFiles->Get(i);
         if (names.isEmpty() && !FFileName.isEmpty())
             names << FFileName;
-        if (names.isEmpty() || !AcceptNames(names))
-            return false;
-        FFiles->Clear();
-        for (const QString &n : names)
-            FFiles->Add(n);
-        FFileName = names.first();
-        return true;
+        return !names.isEmpty() && AcceptNames(names);
     }
     return RunWindow();
 }

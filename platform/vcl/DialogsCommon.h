@@ -85,7 +85,8 @@ public:
 protected:
     virtual bool IsSave() const { return false; }
     virtual QString DefaultTitle() const;
-    // The names chosen, checked against the options; False sends the user back to the dialog.
+    // The names chosen, checked against the options and, when they pass, kept as the dialog's choice (Files and
+    // FileName); False sends the user back to the dialog.
     bool AcceptNames(QStringList &Names);
     // The dialog's window, run modal once no hook answered.
     bool RunWindow();

@@ -77,10 +77,6 @@ bool TOpenDialog::RunWindow() {
             continue;
         if (!AcceptNames(names))
             continue;
-        FFiles->Clear();
-        for (const QString &n : names)
-            FFiles->Add(n);
-        FFileName = names.first();
         const int fi = filters.indexOf(dlg.selectedNameFilter());
         if (fi >= 0)
             FFilterIndex = fi + 1;
