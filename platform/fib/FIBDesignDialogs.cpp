@@ -993,7 +993,12 @@ void TFIBDatabaseEditForm::LoadFrom(TFIBDatabase *Database) {
     UserNameEdit->SetText(s.UserName);
     PasswordEdit->SetText(s.Password);
     RoleEdit->SetText(s.RoleName);
-    CharSetCombo->SetText(s.CharSet);
+    // The known set is picked in the list, so the open list shows it; any other is kept as typed.
+    const Integer known = CharSetCombo->Items()->IndexOf(s.CharSet);
+    if (known >= 0)
+        CharSetCombo->SetItemIndex(known);
+    else
+        CharSetCombo->SetText(s.CharSet);
     DialectCombo->SetItemIndex(std::clamp(s.SQLDialect, 1, 3) - 1);
     ParamsMemo->Lines()->SetText(s.Other.join(QLatin1Char('\n')));
 }
@@ -1061,6 +1066,8 @@ void TFIBDatabaseEditForm::TestButtonClick(TObject *) {
     if (error.isEmpty())
         MessageDlg(QStringLiteral("Connected to \"%1\" successfully.").arg(s.DBName), mtInformation,
                    TMsgDlgButtons{mbOK}, 0);
+    else if (s.DBName.isEmpty())
+        MessageDlg(error, mtError, TMsgDlgButtons{mbOK}, 0);
     else
         MessageDlg(QStringLiteral("Could not connect to \"%1\":\n%2").arg(s.DBName, error), mtError,
                    TMsgDlgButtons{mbOK}, 0);

@@ -610,6 +610,13 @@ void TCustomComboBox::Dispatch(TMessage &M) {
         }
         break;
     case WM_GETDLGCODE: M.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; return;
+    case CM_WANTSPECIALKEY:
+        // An open list takes Enter and Escape for itself: they close it, not the dialog it is on.
+        if ((M.WParam == VK_RETURN || M.WParam == VK_ESCAPE) && DroppedDown()) {
+            M.Result = 1;
+            return;
+        }
+        break;
     case CB_GETCURSEL: M.Result = ItemIndex(); return;
     case CB_SETCURSEL:
         SetItemIndex(Integer(M.WParam));

@@ -159,6 +159,8 @@ TEST_F(FIBConnectionDialogTest, ShowsTheSettingsOkWritesThemCancelAndRefusalsKee
         EXPECT_EQ(d->PasswordEdit->PasswordChar(), QChar(u'*'));
         EXPECT_FALSE(d->ParamsMemo->Lines()->Text().contains(QStringLiteral("Secr3tPw")));
         EXPECT_EQ(d->CharSetCombo->Text(), QStringLiteral("WIN1251"));
+        // Picked in the list, so the open list shows it.
+        EXPECT_EQ(d->CharSetCombo->ItemIndex(), d->CharSetCombo->Items()->IndexOf(QStringLiteral("WIN1251")));
         EXPECT_GE(d->CharSetCombo->Items()->IndexOf(QStringLiteral("UTF8")), 0);
         EXPECT_EQ(d->DialectCombo->Text(), QStringLiteral("3"));
         d->UserNameEdit->SetText(QStringLiteral("ANNA"));
@@ -249,6 +251,8 @@ TEST_F(FIBConnectionDialogTest, TestConnectsToTheFileOrSaysTheServersErrorNeverT
         ASSERT_EQ(boxes.Texts.size(), 1u) << c.File.toStdString();
         EXPECT_EQ(boxes.Types[0], c.Works ? mtInformation : mtError) << boxes.Texts[0].toStdString();
         EXPECT_TRUE(boxes.Texts[0].contains(c.Says)) << boxes.Texts[0].toStdString();
+        // A missing name is said as it is, not as a failed connection to "".
+        EXPECT_EQ(boxes.Texts[0].contains(QStringLiteral("\"\"")), false) << boxes.Texts[0].toStdString();
         EXPECT_FALSE(boxes.Texts[0].contains(QStringLiteral("Secr3tPw"))) << boxes.Texts[0].toStdString();
         EXPECT_EQ(FIBTestConnection(FIBConnectSettingsOf(c.File, c.Lines.isEmpty() ? QStringList() : QStringList{c.Lines}, 3))
                       .isEmpty(),
