@@ -6,6 +6,7 @@
 #include "platform/fib/FIBDesignDialogs.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
+#include "tests/platform/vcl/ShownDialog.h"
 
 #include <QTimer>
 
@@ -14,15 +15,11 @@
 
 namespace {
 
+// Act on the dialog once it is up, counted in Opened.
 template <class D> void OnDialog(int *Opened, std::function<void(D *)> Act) {
-    QTimer::singleShot(0, [=] {
-        for (Integer i = 0; i < Screen->FormCount(); ++i)
-            if (auto *d = dynamic_cast<D *>(Screen->Forms(i)); d && d->Modal()) {
-                ++*Opened;
-                Act(d);
-                return;
-            }
-        ADD_FAILURE() << "no dialog up";
+    WhenDialogUp<D>([=](D *d) {
+        ++*Opened;
+        Act(d);
     });
 }
 

@@ -6,6 +6,7 @@
 #include "platform/vcl/DialogsCommon.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
+#include "tests/platform/vcl/ShownDialog.h"
 
 #include <QTemporaryDir>
 #include <QTimer>
@@ -14,47 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-template <class D> D *ShownDialog() {
-    for (Integer i = 0; i < Screen->FormCount(); ++i)
-        if (auto *d = dynamic_cast<D *>(Screen->Forms(i)); d && d->Modal())
-            return d;
-    return nullptr;
-}
-
-// Runs Act on the modal dialog of class D once it is up; when Act leaves it up (an OK that was refused), Refused
-// learns so a moment later and the dialog is cancelled.
-template <class D> void WhenShown(std::function<void(D *)> Act, bool *Refused = nullptr) {
-    QTimer::singleShot(0, [=] {
-        D *d = ShownDialog<D>();
-        if (!d) {
-            ADD_FAILURE() << "no dialog up";
-            return;
-        }
-        Act(d);
-        if (Refused)
-            QTimer::singleShot(50, [Refused] {
-                D *up = ShownDialog<D>();
-                *Refused = up != nullptr;
-                if (up)
-                    up->CancelButton->Click();
-            });
-    });
-}
-
-struct TBoxes {
-    std::vector<QString> Texts;
-    std::vector<TMsgDlgType> Types;
-    TDialogAnswerHook Old;
-    TBoxes() {
-        Old = SetDialogAnswerHook([this](TDialogRequest &r) {
-            Texts.push_back(r.Text);
-            Types.push_back(r.DlgType);
-            return r.DefaultResult;
-        });
-    }
-    ~TBoxes() { SetDialogAnswerHook(Old); }
-};
 
 QStringList L(std::initializer_list<const char *> Lines) {
     QStringList l;

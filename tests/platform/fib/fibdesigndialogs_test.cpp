@@ -17,38 +17,6 @@
 
 namespace {
 
-// Runs Act on the modal dialog of class D once it is up. With Refused, a moment later (after the modal loop has
-// asked the dialog whether it may close) Refused learns whether it is still up, and it is cancelled then.
-template <class D> void WhenShown(std::function<void(D *)> Act, bool *Refused = nullptr) {
-    QTimer::singleShot(0, [=] {
-        D *d = ShownDialog<D>();
-        if (!d) {
-            ADD_FAILURE() << "no dialog up";
-            return;
-        }
-        Act(d);
-        if (Refused)
-            QTimer::singleShot(50, [Refused] {
-                D *up = ShownDialog<D>();
-                *Refused = up != nullptr;
-                if (up)
-                    up->CancelButton->Click();
-            });
-    });
-}
-
-struct TBoxes {
-    std::vector<QString> Texts;
-    TDialogAnswerHook Old;
-    TBoxes() {
-        Old = SetDialogAnswerHook([this](TDialogRequest &r) {
-            Texts.push_back(r.Text);
-            return r.DefaultResult;
-        });
-    }
-    ~TBoxes() { SetDialogAnswerHook(Old); }
-};
-
 QStringList Lines(TConditions *C) {
     QStringList l;
     for (Integer i = 0; i < C->Count(); ++i)
