@@ -1017,6 +1017,7 @@ TfsStmt *TfsCompiler::MakeAssign(TfsExpr *l, TfsExpr *r, const TfsToken &at) {
                 auto *s = Stmt<TfsIncr>(at);
                 s->L = l;
                 s->VariableFirst = true;
+                s->LOp = TfsOperand(l);
                 s->R = a->R;
                 return s;
             }
@@ -1026,6 +1027,7 @@ TfsStmt *TfsCompiler::MakeAssign(TfsExpr *l, TfsExpr *r, const TfsToken &at) {
                 auto *s = Stmt<TfsIncr>(at);
                 s->L = l;
                 s->VariableFirst = true;
+                s->LOp = TfsOperand(l);
                 s->R = a->R;
                 s->Minus = true;
                 return s;
@@ -1037,6 +1039,7 @@ TfsStmt *TfsCompiler::MakeAssign(TfsExpr *l, TfsExpr *r, const TfsToken &at) {
             auto *s = Stmt<TfsIncr>(at);
             s->L = l;
             s->VariableFirst = true;
+            s->LOp = TfsOperand(l);
             auto *k = Node<TfsConstExpr>(at);
             k->V = TfsValue(addK ? addK->K : subK->K);
             k->Type = kindType(TfsKind::Int);
@@ -2018,6 +2021,7 @@ TfsExpr *TfsCompiler::MakeMember(TfsExpr *obj, TfsClassVariable *cls, const TfsC
     (void)cls;
     auto *e = Node<TfsMemberExpr>(at);
     e->Obj = obj;
+    e->ObjOp = TfsOperand(obj);
     e->M = m;
     e->NewClass = newClass;
     switch (m->MemberKind) {
@@ -2434,6 +2438,7 @@ TfsExpr *TfsCompiler::ParsePostfix(TfsExpr *e) {
                 if (const TfsClassMember *m = e->Type.Class->DefaultProperty()) {
                     auto *me = Node<TfsMemberExpr>(at);
                     me->Obj = e;
+                    me->ObjOp = TfsOperand(e);
                     me->M = m;
                     me->Args = idx;
                     me->Type = fsTypeByName(FScript, m->TypeName);

@@ -573,7 +573,9 @@ TfsValue fsCallMember(TfsRunContext &c, void *inst, const TfsClassMember *m, con
 
 void *TfsMemberExpr::DirectInstance(TfsRunContext &c, TfsValue &index) {
     TfsValue held;
-    const TfsValue *r = Obj->Ref(c);
+    const TfsValue *r = ObjOp.Slot(c);
+    if (!r)
+        r = Obj->Ref(c);
     if (!r) {
         held = Obj->Eval(c);
         r = &held;

@@ -753,6 +753,7 @@ struct TfsMemberExpr : TfsExpr {
         return M->Direct && M->MemberKind == TfsClassMember::IndexProperty && Args.size() == 1 && M->ResultState == 2;
     }
     void *DirectInstance(TfsRunContext &c, TfsValue &index);
+    TfsOperand ObjOp{nullptr}; // Obj when it is a plain variable
     // The last instance found alive, and fsFreedCount then.
     const void *FLiveInst = nullptr;
     unsigned long long FLiveAt = 0;
@@ -831,13 +832,15 @@ struct TfsIncr : TfsStmt {
     // L is a plain variable, whose storage does not move: read before the operand, as the plain assignment reads
     // it. Otherwise (Inc of an element or a field) the storage is found after the operand, which may move it.
     bool VariableFirst = false;
+    TfsOperand LOp{nullptr};
     void Exec(TfsRunContext &c) override {
         if (!VariableFirst) {
             const Int64 n = R->EvalInt(c);
             Apply(c, L->Ref(c), [n] { return n; });
             return;
         }
-        Apply(c, L->Ref(c), [&] { return R->EvalInt(c); });
+        TfsValue *d = LOp.Slot(c);
+        Apply(c, d ? d : L->Ref(c), [&] { return R->EvalInt(c); });
     }
 
 private:
