@@ -540,6 +540,10 @@ void TDesProjectForm::EditComponent(TComponent *Component) {
             else
                 FormsDesigner->MarkModified();
         }
+        // The inspector's rows show what the dialog wrote.
+        if (changed && Inspector)
+            for (const char *row : {"DBName", "SQLDialect", "UserName", "Password", "RoleName", "CharSet"})
+                Inspector->RefreshProperty(QString::fromLatin1(row));
         return;
     }
     const bool menu = IsKindOf(Component, "TMainMenu") || IsKindOf(Component, "TPopupMenu");

@@ -80,6 +80,11 @@ TEST(FIBConnectEditors, ADoubleClickOpensEachEditorOkChangesTheModuleCancelDoesN
     EXPECT_EQ(f.Transaction->TRParams()->Count(), 0);
     EXPECT_FALSE(f.Modified()) << "Cancel, and OK without a change";
 
+    // The inspector shows the database, its name row being edited: the row's editor shows the new name after OK.
+    f.Project->Inspector->SetSelection(SelectionOf(f.Database));
+    const Integer nameRow = f.Project->Inspector->FindRow(nullptr, QStringLiteral("DBName"));
+    ASSERT_GE(nameRow, 0);
+    f.Project->Inspector->SetCurrentRow(nameRow);
     OnDialog<DF>(&databaseOpened, [](DF *d) {
         d->DBNameEdit->SetText(QStringLiteral("/data/shop.fdb"));
         d->CharSetCombo->SetText(QStringLiteral("UTF8"));
@@ -87,6 +92,8 @@ TEST(FIBConnectEditors, ADoubleClickOpensEachEditorOkChangesTheModuleCancelDoesN
     });
     f.DblClick(f.Database);
     EXPECT_TRUE(f.Modified());
+    ASSERT_TRUE(f.Project->Inspector->Edit());
+    EXPECT_EQ(f.Project->Inspector->Edit()->Text(), QStringLiteral("/data/shop.fdb"));
     f.Project->FormsDesigner->SetModified(f.Form, false);
     OnDialog<TF>(&transactionOpened, [](TF *d) {
         d->KindGroup->SetItemIndex(Integer(trkReadCommitted));
