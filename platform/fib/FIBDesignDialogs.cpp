@@ -147,6 +147,16 @@ template <class TDialog, class T> bool RunEditDialog(T *Target) {
     }
 }
 
+// An OK the inputs cannot be stored with keeps the dialog up: At gets the focus and a box says the Problem.
+void RefuseOk(const QString &Problem, TWinControl *At, bool &CanClose) {
+    if (Problem.isEmpty())
+        return;
+    CanClose = false;
+    if (At->CanFocus())
+        At->SetFocus();
+    MessageDlg(Problem, mtError, TMsgDlgButtons{mbOK}, 0);
+}
+
 QString RightTrimmed(QString s) {
     while (!s.isEmpty() && s.back() == QLatin1Char(' '))
         s.chop(1);
@@ -638,15 +648,8 @@ QString TFIBAutoUpdateOptionsForm::Problem() const {
 }
 
 void TFIBAutoUpdateOptionsForm::FormCloseQuery(TObject *, bool &CanClose) {
-    if (ModalResult() != mrOk)
-        return;
-    const QString problem = Problem();
-    if (problem.isEmpty())
-        return;
-    CanClose = false;
-    if (StepEdit->CanFocus())
-        StepEdit->SetFocus();
-    MessageDlg(problem, mtError, TMsgDlgButtons{mbOK}, 0);
+    if (ModalResult() == mrOk)
+        RefuseOk(Problem(), StepEdit, CanClose);
 }
 
 void TFIBAutoUpdateOptionsForm::SaveTo(TFIBCustomDataSet *DataSet) const {
@@ -769,6 +772,12 @@ QStringList FIBMergeDBParams(const QStringList &Old, const TFIBConnectSettings &
 }
 
 QString FIBTestConnection(const TFIBConnectSettings &Settings) {
+    // The client's messages never echo a parameter's value; the password is cut out all the same.
+    const auto said = [&Settings](QString text) {
+        if (Settings.Password.size() >= 3)
+            text.replace(Settings.Password, QStringLiteral("***"));
+        return text.isEmpty() ? QStringLiteral("The connection failed") : text;
+    };
     auto db = std::make_unique<TFIBDatabase>(nullptr);
     try {
         db->SetDBName(Settings.DBName.trimmed());
@@ -777,16 +786,9 @@ QString FIBTestConnection(const TFIBConnectSettings &Settings) {
         db->Open();
         db->Close();
     } catch (const Exception &e) {
-        // The client's messages never echo a parameter's value; the password is cut out all the same.
-        QString text = e.Message();
-        if (Settings.Password.size() >= 3)
-            text.replace(Settings.Password, QStringLiteral("***"));
-        return text.isEmpty() ? QStringLiteral("The connection failed") : text;
+        return said(e.Message());
     } catch (const std::exception &e) {
-        QString text = QString::fromLocal8Bit(e.what());
-        if (Settings.Password.size() >= 3)
-            text.replace(Settings.Password, QStringLiteral("***"));
-        return text.isEmpty() ? QStringLiteral("The connection failed") : text;
+        return said(QString::fromLocal8Bit(e.what()));
     }
     return QString();
 }
@@ -1033,15 +1035,8 @@ QString TFIBDatabaseEditForm::Problem() const {
 }
 
 void TFIBDatabaseEditForm::FormCloseQuery(TObject *, bool &CanClose) {
-    if (ModalResult() != mrOk)
-        return;
-    const QString problem = Problem();
-    if (problem.isEmpty())
-        return;
-    CanClose = false;
-    if (ParamsMemo->CanFocus())
-        ParamsMemo->SetFocus();
-    MessageDlg(problem, mtError, TMsgDlgButtons{mbOK}, 0);
+    if (ModalResult() == mrOk)
+        RefuseOk(Problem(), ParamsMemo, CanClose);
 }
 
 void TFIBDatabaseEditForm::BrowseButtonClick(TObject *) {
@@ -1247,15 +1242,8 @@ QString TFIBTransactionEditForm::Problem() const {
 }
 
 void TFIBTransactionEditForm::FormCloseQuery(TObject *, bool &CanClose) {
-    if (ModalResult() != mrOk)
-        return;
-    const QString problem = Problem();
-    if (problem.isEmpty())
-        return;
-    CanClose = false;
-    if (ParamsMemo->CanFocus())
-        ParamsMemo->SetFocus();
-    MessageDlg(problem, mtError, TMsgDlgButtons{mbOK}, 0);
+    if (ModalResult() == mrOk)
+        RefuseOk(Problem(), ParamsMemo, CanClose);
 }
 
 bool TFIBTransactionEditForm::SaveTo(TFIBTransaction *Transaction) const {
