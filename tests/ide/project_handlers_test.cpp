@@ -313,4 +313,55 @@ TEST(ProjectHandlers, ADoubleClickOnAReportOpensItsDesigner) {
     EXPECT_TRUE(f.Project->FormsDesigner->IsModified(f.Form));
 }
 
+// Every class of every palette page placed on one form, inspected on both pages, saved with the project and read
+// back: none is refused, none fails in the inspector, the form text of all of them reads again.
+TEST(ProjectHandlers, EveryPaletteClassIsPlacedInspectedSavedAndReadBack) {
+    THandlerFixture f;
+    ASSERT_TRUE(f.Form);
+    f.Form->SetBounds(0, 0, 1200, 1000);
+    QStringList placed;
+    Integer n = 0;
+    for (Integer page = 0; !f.Main->PaletteButtons(page).empty(); ++page) {
+        const std::vector<TComponentButton *> buttons = f.Main->PaletteButtons(page);
+        for (size_t i = 1; i < buttons.size(); ++i, ++n) {
+            const QString cls = buttons[i]->ComponentClass->ClassName();
+            SCOPED_TRACE(cls.toStdString());
+            buttons[i]->Click();
+            const Integer before = f.Form->ComponentCount();
+            // A spot of its own: each control placed is made small enough to leave the next spot free.
+            const Integer x = 8 + (n % 12) * 96, y = 8 + (n / 12) * 60;
+            TMardelleFixture::Click(f.Form, x, y);
+            ASSERT_GT(f.Form->ComponentCount(), before) << "not placed";
+            TComponent *c = f.Form->Components(before);
+            if (auto *control = dynamic_cast<TControl *>(c); control && control->Parent() == f.Form)
+                control->SetBounds(x, y, 90, 50);
+            placed << c->Name();
+            f.Project->Inspector->SetSelection(SelectionOf(c));
+            for (Integer tab : {1, 0}) {
+                f.Project->TabControl1->SetTabIndex(tab);
+                f.Project->TabControl1Change(f.Project->TabControl1);
+                Pump();
+            }
+        }
+    }
+    ASSERT_GT(n, 50);
+    const QString path = f.Path(QStringLiteral("All.xmd"));
+    f.Files.push_back(path);
+    f.Project->SaveProject();
+    EXPECT_EQ(f.Main->FProjectFile, path);
+    EXPECT_FALSE(f.Project->FModified);
+    for (TComponent *m : f.Project->FormsDesigner->Modules())
+        if (auto *form = dynamic_cast<TCustomForm *>(m))
+            EXPECT_FALSE(f.Project->FormsDesigner->IsModified(form)) << form->Name().toStdString();
+    f.Project->CloseProject();
+    f.Project->OpenProjectFile(path);
+    TDesForm *back = f.DesignedForm(QStringLiteral("MainForm"));
+    ASSERT_TRUE(back);
+    QStringList read;
+    for (Integer i = 0; i < back->ComponentCount(); ++i)
+        read << back->Components(i)->Name();
+    for (const QString &name : placed)
+        EXPECT_TRUE(read.contains(name)) << name.toStdString();
+}
+
 } // namespace
