@@ -100,6 +100,8 @@ QV_PUBLISHED(TInspector) {
 TCustomInspector::TCustomInspector(TComponent *AOwner)
     : TInspectorGrid(AOwner), FRowMemory(std::make_unique<TStringList>()) {
     FKindFilter = TTypeKinds(PropertyPageKinds);
+    // The designer it is linked to may share its owner and keeps no notice pair with it.
+    HearSiblings(false, true);
 }
 
 TCustomInspector::~TCustomInspector() {

@@ -216,6 +216,62 @@ void TComponent::SetComponentIndex(Integer Value) {
         return;
     list.erase(list.begin() + cur);
     list.insert(list.begin() + Value, this);
+    FOwner->RenumberOwned();
+}
+
+void TComponent::RenumberOwned() {
+    uint64_t key = 0;
+    for (TComponent *c : FComponents)
+        c->FOrderKey = ++key;
+    FNextOrderKey = key;
+    if (FListeners) {
+        auto byKey = [](const TComponent *a, const TComponent *b) { return a->FOrderKey < b->FOrderKey; };
+        std::sort(FListeners->Inserts.begin(), FListeners->Inserts.end(), byKey);
+        std::sort(FListeners->Removals.begin(), FListeners->Removals.end(), byKey);
+    }
+}
+
+bool TComponent::WantsSiblingNotices(uint8_t Kind) const {
+    return (FHears & Kind) || (FListeners && !FListeners->Of(Kind).empty());
+}
+
+void TComponent::AddSiblingListener(TComponent *AComponent, uint8_t Kind) {
+    if (!FListeners)
+        FListeners = std::make_unique<TSiblingListeners>();
+    auto &list = FListeners->Of(Kind);
+    const bool first = list.empty();
+    auto at = std::lower_bound(list.begin(), list.end(), AComponent,
+                               [](const TComponent *a, const TComponent *b) { return a->FOrderKey < b->FOrderKey; });
+    if (at != list.end() && *at == AComponent)
+        return;
+    list.insert(at, AComponent);
+    // Our owner hears of our siblings only; what it tells us we pass on, so we must hear it too.
+    if (first && FOwner && !(FHears & Kind))
+        FOwner->AddSiblingListener(this, Kind);
+}
+
+void TComponent::DropSiblingListener(TComponent *AComponent) {
+    if (!FListeners)
+        return;
+    for (uint8_t kind : {uint8_t(kHearInserts), uint8_t(kHearRemovals)}) {
+        auto &list = FListeners->Of(kind);
+        auto at = std::lower_bound(list.begin(), list.end(), AComponent, [](const TComponent *a, const TComponent *b) {
+            return a->FOrderKey < b->FOrderKey;
+        });
+        if (at != list.end() && *at == AComponent)
+            list.erase(at);
+    }
+}
+
+void TComponent::HearSiblings(bool Inserts, bool Removals) {
+    for (auto [wanted, kind] : {std::pair{Inserts, uint8_t(kHearInserts)}, std::pair{Removals, uint8_t(kHearRemovals)}}) {
+        if (!wanted || (FHears & kind))
+            continue;
+        const bool listened = WantsSiblingNotices(kind);
+        FHears |= kind;
+        if (FOwner && !listened)
+            FOwner->AddSiblingListener(this, kind);
+    }
 }
 
 void TComponent::SetName(const QString &NewName) {
@@ -297,11 +353,16 @@ TComponent *TComponent::FindComponent(const QString &AName) const {
 void TComponent::Insert(TComponent *AComponent) {
     FComponents.push_back(AComponent);
     AComponent->FOwner = this;
+    AComponent->FOrderKey = ++FNextOrderKey;
     IndexName(AComponent);
+    for (uint8_t kind : {uint8_t(kHearInserts), uint8_t(kHearRemovals)})
+        if (AComponent->WantsSiblingNotices(kind))
+            AddSiblingListener(AComponent, kind);
 }
 
 void TComponent::Remove(TComponent *AComponent) {
     UnindexName(AComponent);
+    DropSiblingListener(AComponent);
     EraseOne(FComponents, AComponent);
     AComponent->FOwner = nullptr;
 }
@@ -374,15 +435,17 @@ void TComponent::Destroying() {
 void TComponent::Notification(TComponent *AComponent, TOperation Operation) {
     if (Operation == opRemove && AComponent)
         RemoveFreeNotification(AComponent);
-    if (FQuietRemoval && Operation == opRemove)
+    if ((FQuietRemoval && Operation == opRemove) || !FListeners)
         return;
-    // Every owned component hears of it too; the list may shrink while they are told.
-    Integer i = ComponentCount() - 1;
+    // The owned components that asked hear of it too, newest first; the list may shrink while they are told.
+    const uint8_t kind = Operation == opInsert ? kHearInserts : kHearRemovals;
+    Integer i = Integer(FListeners->Of(kind).size()) - 1;
     while (i >= 0) {
-        FComponents[size_t(i)]->Notification(AComponent, Operation);
+        FListeners->Of(kind)[size_t(i)]->Notification(AComponent, Operation);
         --i;
-        if (i >= ComponentCount())
-            i = ComponentCount() - 1;
+        const Integer count = Integer(FListeners->Of(kind).size());
+        if (i >= count)
+            i = count - 1;
     }
 }
 
@@ -398,6 +461,7 @@ void TComponent::FreeNotification(TComponent *AComponent) {
     } else {
         // A sibling listens through the owner; no list records it, so the mark must not fall with the list.
         FSiblingListens = true;
+        AComponent->HearSiblings(false, true);
     }
     FComponentState.Include(csFreeNotification);
 }

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -128,9 +129,16 @@ public:
 
     // AComponent will hear Notification(this, opRemove) when this component goes (and, mutually, this one when
     // AComponent goes). Typical use: Target->FreeNotification(this) before keeping a pointer to Target.
-    // Nothing is recorded between components of one owner: the owner passes every removal on to all of them.
+    // Nothing is recorded between components of one owner: AComponent asks the owner to pass on every removal
+    // (HearSiblings) and hears of this one among them.
     void FreeNotification(TComponent *AComponent);
     void RemoveFreeNotification(TComponent *AComponent);
+
+    // Asks the owner to pass on what it is told of its other components: their arrival (opInsert) and their going
+    // (opRemove). The owner always hears both itself; of its components only those that asked do, newest first,
+    // and a component that asked on behalf of its own components passes the notices down to them. A wish once
+    // made stays (Inserts or Removals false leave an earlier wish as it is).
+    void HearSiblings(bool Inserts, bool Removals);
 
     // Streaming hooks.
     virtual void GetChildren(const TGetChildProc &Proc, TComponent *Root);
@@ -190,6 +198,23 @@ private:
     void Remove(TComponent *AComponent);
     void RemoveNotification(TComponent *AComponent);
     void SendFreeNotifications();
+
+    // Owned components that hear of their siblings, in the order of the owned list (by FOrderKey).
+    enum : uint8_t { kHearInserts = 1, kHearRemovals = 2 };
+    struct TSiblingListeners {
+        std::vector<TComponent *> Inserts;
+        std::vector<TComponent *> Removals;
+        std::vector<TComponent *> &Of(uint8_t Kind) { return Kind == kHearInserts ? Inserts : Removals; }
+    };
+    bool WantsSiblingNotices(uint8_t Kind) const;
+    void AddSiblingListener(TComponent *AComponent, uint8_t Kind);
+    void DropSiblingListener(TComponent *AComponent);
+    void RenumberOwned();
+    std::unique_ptr<TSiblingListeners> FListeners;
+    // Position among the owner's components, rising with each insert (the listener lists stay sorted by it).
+    uint64_t FOrderKey = 0;
+    uint64_t FNextOrderKey = 0;
+    uint8_t FHears = 0;
 
     TComponent *FOwner = nullptr;
     QString FName;

@@ -1045,7 +1045,7 @@ void TControl::SetZOrder(bool TopMost) {
     list.erase(it);
     // Graphic controls stay below the windowed ones.
     const bool windowed = dynamic_cast<TWinControl *>(this) != nullptr;
-    auto firstWin = std::find_if(list.begin(), list.end(), [](TControl *c) { return dynamic_cast<TWinControl *>(c); });
+    auto firstWin = list.begin() + std::ptrdiff_t(FParent->FGraphicCount - (windowed ? 0 : 1));
     if (windowed)
         list.insert(TopMost ? list.end() : firstWin, this);
     else

@@ -447,8 +447,12 @@ public:
 
 protected:
     friend class TWinControl;
+    friend class TScrollingWinControl;
     friend class QtBridge::TWindowState;
     friend class TDragManager;
+    // How far right and down this control reached (scroll positions added) when its parent last counted it into its
+    // scroll range; -1 when it was not counted.
+    Integer FRangeRight = -1, FRangeBottom = -1;
     virtual void SetText_(const QString &v); // WM_SETTEXT default for controls without a window
     virtual void VisibleChanging() {}
     virtual void RequestAlign();
@@ -693,6 +697,7 @@ protected:
     std::unique_ptr<QtBridge::TWindowState> FState;
     TCreateParams FParams;
     std::vector<TControl *> FControls;    // graphic controls first, then windowed ones, bottom to top
+    size_t FGraphicCount = 0;             // how many of FControls are graphic controls
     std::vector<TWinControl *> FTabList;  // tab order
     bool FTabStop = false;
     bool FCtl3D = true, FParentCtl3D = true;

@@ -60,6 +60,8 @@ TControlBar::TControlBar(TComponent *AOwner)
     FColor = clBtnFace;
     FParentColor = true;
     FPicture->OnChange = [this](TObject *) { Invalidate(); };
+    // The band being dragged is one of the form's controls: hear when it goes.
+    HearSiblings(false, true);
 }
 TControlBar::~TControlBar() {
     FPicture->OnChange = nullptr;

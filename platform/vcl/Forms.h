@@ -108,12 +108,24 @@ public:
     void AlignControls(TControl *AControl, TRect &Rect) override;
     // Moves the children by the change of a scroll position.
     void ScrollBy(Integer DeltaX, Integer DeltaY);
+    // The ranges over all children.
     void UpdateScrollBars();
+    // The ranges after one child moved, changed size or came: over all children only when that child was at the
+    // edge and drew back from it.
+    void UpdateScrollBarsFor(TControl *AControl);
+    // A child left: the next change counts all children again.
+    void ForgetScrollExtent() { FRangeKnown = false; }
 
 protected:
     bool FAutoScroll = false;
     std::unique_ptr<TControlScrollBar> FHorzScrollBar, FVertScrollBar;
     bool FUpdatingScrollBars = false;
+
+private:
+    void ApplyScrollRanges(bool Always);
+    // The children's extent as last counted (scroll positions added); FRangeKnown false until a count over all.
+    bool FRangeKnown = false;
+    Integer FExtentRight = 0, FExtentBottom = 0;
 };
 
 class TScrollBox : public TScrollingWinControl {

@@ -151,21 +151,55 @@ void TScrollingWinControl::UpdateScrollBars() {
     // gives the range over all of them.
     if (ControlCount() > 0 && Controls(ControlCount() - 1)->ComponentState().Contains(csLoading))
         return;
-    FUpdatingScrollBars = true;
     Integer right = 0, bottom = 0;
-    for (Integer i = 0; i < ControlCount(); ++i) {
-        TControl *c = Controls(i);
+    for (TControl *c : FControls) {
+        c->FRangeRight = c->FRangeBottom = -1;
         if (!c->IsVisibleAtRuntimeOrDesign() || c->Align() != alNone)
             continue;
-        right = std::max(right, c->Left() + c->Width() + FHorzScrollBar->Position());
-        bottom = std::max(bottom, c->Top() + c->Height() + FVertScrollBar->Position());
+        c->FRangeRight = c->Left() + c->Width() + FHorzScrollBar->Position();
+        c->FRangeBottom = c->Top() + c->Height() + FVertScrollBar->Position();
+        right = std::max(right, c->FRangeRight);
+        bottom = std::max(bottom, c->FRangeBottom);
     }
-    if (FHorzScrollBar->FAutoRange) {
-        FHorzScrollBar->SetRange(right + FHorzScrollBar->Margin());
+    FExtentRight = right;
+    FExtentBottom = bottom;
+    FRangeKnown = true;
+    ApplyScrollRanges(true);
+}
+
+void TScrollingWinControl::UpdateScrollBarsFor(TControl *AControl) {
+    if (FUpdatingScrollBars || !FAutoScroll || ComponentState().Contains(csLoading))
+        return;
+    if (!FRangeKnown || !AControl || AControl->Parent() != this) {
+        UpdateScrollBars();
+        return;
+    }
+    Integer right = -1, bottom = -1;
+    if (AControl->IsVisibleAtRuntimeOrDesign() && AControl->Align() == alNone) {
+        right = AControl->Left() + AControl->Width() + FHorzScrollBar->Position();
+        bottom = AControl->Top() + AControl->Height() + FVertScrollBar->Position();
+    }
+    // A child that held the edge and drew back may leave another one at the edge: count them all.
+    if ((AControl->FRangeRight >= FExtentRight && right < FExtentRight) ||
+        (AControl->FRangeBottom >= FExtentBottom && bottom < FExtentBottom)) {
+        UpdateScrollBars();
+        return;
+    }
+    AControl->FRangeRight = right;
+    AControl->FRangeBottom = bottom;
+    FExtentRight = std::max(FExtentRight, right);
+    FExtentBottom = std::max(FExtentBottom, bottom);
+    ApplyScrollRanges(false);
+}
+
+void TScrollingWinControl::ApplyScrollRanges(bool Always) {
+    FUpdatingScrollBars = true;
+    if (FHorzScrollBar->FAutoRange && (Always || FHorzScrollBar->Range() != FExtentRight + FHorzScrollBar->Margin())) {
+        FHorzScrollBar->SetRange(FExtentRight + FHorzScrollBar->Margin());
         FHorzScrollBar->FAutoRange = true;
     }
-    if (FVertScrollBar->FAutoRange) {
-        FVertScrollBar->SetRange(bottom + FVertScrollBar->Margin());
+    if (FVertScrollBar->FAutoRange && (Always || FVertScrollBar->Range() != FExtentBottom + FVertScrollBar->Margin())) {
+        FVertScrollBar->SetRange(FExtentBottom + FVertScrollBar->Margin());
         FVertScrollBar->FAutoRange = true;
     }
     FUpdatingScrollBars = false;

@@ -69,14 +69,14 @@ TControl *TWinControl::Controls(Integer Index) const {
 
 void TWinControl::InsertControl(TControl *AControl) {
     AControl->FParent = this;
+    AControl->FRangeRight = AControl->FRangeBottom = -1;
     auto *w = dynamic_cast<TWinControl *>(AControl);
     if (w) {
         FControls.push_back(AControl);
         FTabList.push_back(w);
     } else {
-        auto firstWin =
-            std::find_if(FControls.begin(), FControls.end(), [](TControl *c) { return dynamic_cast<TWinControl *>(c); });
-        FControls.insert(firstWin, AControl);
+        FControls.insert(FControls.begin() + std::ptrdiff_t(FGraphicCount), AControl);
+        ++FGraphicCount;
     }
     if (!AControl->ComponentState().Contains(csReading)) {
         AControl->Perform(CM_PARENTCOLORCHANGED, 0, 0);
@@ -105,18 +105,27 @@ void TWinControl::RemoveControl(TControl *AControl) {
     if (auto *w = dynamic_cast<TWinControl *>(AControl)) {
         if (TCustomForm *f = GetParentForm(this))
             f->ControlRemoving(w);
-        FTabList.erase(std::remove(FTabList.begin(), FTabList.end(), w), FTabList.end());
+        // From the back, as the children: a tab list holds a control once.
+        if (auto t = std::find(FTabList.rbegin(), FTabList.rend(), w); t != FTabList.rend())
+            FTabList.erase(std::next(t).base());
         w->DestroyHandle();
         w->FShowing = false;
     } else {
         AControl->Invalidate();
     }
     auto rit = std::find(FControls.rbegin(), FControls.rend(), AControl);
-    if (rit != FControls.rend())
+    if (rit != FControls.rend()) {
+        if (size_t(FControls.rend() - rit) <= FGraphicCount)
+            --FGraphicCount;
         FControls.erase(std::next(rit).base());
+    }
     AControl->FParent = nullptr;
-    if (!ComponentState().Contains(csDestroying))
+    if (!ComponentState().Contains(csDestroying)) {
+        if (AControl->FRangeRight >= 0)
+            if (auto *s = dynamic_cast<TScrollingWinControl *>(this))
+                s->ForgetScrollExtent();
         Realign();
+    }
 }
 
 bool TWinControl::ContainsControl(const TControl *Control) const {
@@ -179,7 +188,7 @@ void TWinControl::EnableAlign() {
 void TWinControl::AlignControl(TControl *AControl) {
     if (AControl && AControl->Align() == alNone && AControl->Parent() == this) {
         if (auto *s = dynamic_cast<TScrollingWinControl *>(this))
-            s->UpdateScrollBars();
+            s->UpdateScrollBarsFor(AControl);
         return;
     }
     Realign();

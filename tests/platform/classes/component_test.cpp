@@ -61,17 +61,65 @@ TEST(Component, OwnerFreesOwnedInReverseOrderAndLeavesOwner) {
     EXPECT_EQ(TLogComponent::Log(), expected);
 }
 
-TEST(Component, InsertAndRemoveAreBroadcastToOwnedComponents) {
+TEST(Component, InsertAndRemoveReachTheOwnerAndTheComponentsThatAsked) {
     auto *owner = Make(nullptr, "Owner");
-    Make(owner, "A");
+    auto *a = Make(owner, "A");
+    Make(owner, "Deaf");
+    a->HearSiblings(true, true);
+    auto *late = Make(owner, "Late");
+    late->HearSiblings(false, true); // removals only
     TLogComponent::Log().clear();
     auto *b = Make(owner, "B");
-    // The insert notice comes after construction, through the owner, to every owned component (last first).
-    EXPECT_EQ(TLogComponent::Log(), QStringList({": insert ", "A: insert ", "Owner: insert "}));
+    // The insert notice comes after construction (the newcomer is not named yet), through the owner, to the
+    // components that asked for inserts.
+    EXPECT_EQ(TLogComponent::Log(), QStringList({"A: insert ", "Owner: insert "}));
     TLogComponent::Log().clear();
     b->Free();
-    EXPECT_EQ(TLogComponent::Log(), QStringList({"free B", "A: remove B", "Owner: remove B"}));
+    // Newest first among the listeners.
+    EXPECT_EQ(TLogComponent::Log(), QStringList({"free B", "Late: remove B", "A: remove B", "Owner: remove B"}));
+
+    // Moving a listener in the owner's list moves it among the listeners.
+    late->SetComponentIndex(0);
+    TLogComponent::Log().clear();
+    Make(owner, "C")->Free();
+    EXPECT_EQ(TLogComponent::Log(), QStringList({"A: insert ", "Owner: insert ", "free C", "A: remove C",
+                                                 "Late: remove C", "Owner: remove C"}));
+
+    // A listener that leaves for another owner hears this one no more.
+    auto *other = Make(nullptr, "Other");
+    other->InsertComponent(a);
+    TLogComponent::Log().clear();
+    Make(owner, "D")->Free();
+    EXPECT_EQ(TLogComponent::Log(), QStringList({"Owner: insert ", "free D", "Late: remove D", "Owner: remove D"}));
+    // ...and hears its new siblings.
+    TLogComponent::Log().clear();
+    Make(other, "E");
+    EXPECT_EQ(TLogComponent::Log(), QStringList({"A: insert ", "Other: insert "}));
+    other->Free();
     owner->Free();
+}
+
+TEST(Component, ANestedListenerHearsOfItsOwnersSiblings) {
+    auto *form = Make(nullptr, "Form");
+    auto *frame = Make(form, "Frame");
+    auto *inner = Make(frame, "Inner");
+    Make(frame, "InnerDeaf");
+    inner->HearSiblings(false, true);
+    auto *x = Make(form, "X");
+    TLogComponent::Log().clear();
+    x->Free();
+    // The frame asked on behalf of Inner and passes it on.
+    EXPECT_EQ(TLogComponent::Log(),
+              QStringList({"free X", "Inner: remove X", "Frame: remove X", "Form: remove X"}));
+    // A free-notification pair between siblings makes the holder hear removals through the owner.
+    auto *target = Make(form, "Target");
+    auto *holder = Make(form, "Holder");
+    target->FreeNotification(holder);
+    TLogComponent::Log().clear();
+    target->Free();
+    EXPECT_TRUE(TLogComponent::Log().contains(QStringLiteral("Holder: remove Target")));
+    TLogComponent::Log().clear();
+    form->Free();
 }
 
 TEST(Component, FreeNotificationReachesListenersOfOtherOwners) {
@@ -414,12 +462,12 @@ TEST(Component, WhoHearsAnInsertAndARemoval) {
     b->FreeNotification(a); // A keeps a pointer to B
     TLogComponent::Log().clear();
     Make(owner, "D");
-    // An insert: the owner and every component it holds, last first (the newcomer before it is named).
-    EXPECT_EQ(TLogComponent::Log(), QStringList({": insert ", "C: insert ", "B: insert ", "A: insert ", "Owner: insert "}));
+    // An insert: the owner; none of its components asked for inserts.
+    EXPECT_EQ(TLogComponent::Log(), QStringList({"Owner: insert "}));
     TLogComponent::Log().clear();
     owner->FindComponent(QStringLiteral("D"))->Free();
-    // A removal while the owner lives: everyone.
-    EXPECT_EQ(TLogComponent::Log(), QStringList({"free D", "C: remove D", "B: remove D", "A: remove D", "Owner: remove D"}));
+    // A removal while the owner lives: the owner and A, which listens to a sibling (and so hears every removal).
+    EXPECT_EQ(TLogComponent::Log(), QStringList({"free D", "A: remove D", "Owner: remove D"}));
     TLogComponent::Log().clear();
     owner->Free();
     // While the owner goes: a component nobody listens to is told to the owner only; one that A listens to is
