@@ -190,6 +190,13 @@ void TComponent::SendFreeNotifications() {
     }
 }
 
+void TComponent::Compact() const {
+    FComponents.erase(std::remove(FComponents.begin(), FComponents.end(), nullptr), FComponents.end());
+    FHoles = 0;
+    for (size_t i = 0; i < FComponents.size(); ++i)
+        FComponents[i]->FOwnerSlot = i;
+}
+
 TComponent *TComponent::Components(Integer Index) const {
     if (Index < 0 || Index >= ComponentCount())
         TList::Error(QStringLiteral("List index out of bounds (%d)"), Index);
@@ -199,6 +206,8 @@ TComponent *TComponent::Components(Integer Index) const {
 Integer TComponent::ComponentIndex() const {
     if (!FOwner)
         return -1;
+    if (FOwner->FHoles)
+        FOwner->Compact();
     auto &list = FOwner->FComponents;
     auto it = std::find(list.begin(), list.end(), this);
     return it == list.end() ? -1 : Integer(it - list.begin());
@@ -207,7 +216,7 @@ Integer TComponent::ComponentIndex() const {
 void TComponent::SetComponentIndex(Integer Value) {
     if (!FOwner)
         return;
-    const Integer cur = ComponentIndex();
+    const Integer cur = ComponentIndex(); // closes up the owner's list too
     if (cur < 0)
         return;
     auto &list = FOwner->FComponents;
@@ -220,6 +229,8 @@ void TComponent::SetComponentIndex(Integer Value) {
 }
 
 void TComponent::RenumberOwned() {
+    if (FHoles)
+        Compact();
     uint64_t key = 0;
     for (TComponent *c : FComponents)
         c->FOrderKey = ++key;
@@ -331,7 +342,7 @@ TComponent *TComponent::FindComponent(const QString &AName) const {
         auto index = std::make_unique<TNameIndex>();
         bool unique = true;
         for (TComponent *c : FComponents)
-            if (!c->FName.isEmpty() && !index->Names.emplace(NameKey(c->FName), c).second) {
+            if (c && !c->FName.isEmpty() && !index->Names.emplace(NameKey(c->FName), c).second) {
                 unique = false;
                 break;
             }
@@ -345,12 +356,13 @@ TComponent *TComponent::FindComponent(const QString &AName) const {
         return it == FNameIndex->Names.end() ? nullptr : it->second;
     }
     for (TComponent *c : FComponents)
-        if (SameAsciiText(c->FName, AName))
+        if (c && SameAsciiText(c->FName, AName))
             return c;
     return nullptr;
 }
 
 void TComponent::Insert(TComponent *AComponent) {
+    AComponent->FOwnerSlot = FComponents.size();
     FComponents.push_back(AComponent);
     AComponent->FOwner = this;
     AComponent->FOrderKey = ++FNextOrderKey;
@@ -363,7 +375,20 @@ void TComponent::Insert(TComponent *AComponent) {
 void TComponent::Remove(TComponent *AComponent) {
     UnindexName(AComponent);
     DropSiblingListener(AComponent);
-    EraseOne(FComponents, AComponent);
+    const size_t slot = AComponent->FOwnerSlot;
+    if (FComponentState.Contains(csDestroying) && slot < FComponents.size() && FComponents[slot] == AComponent) {
+        // The owner goes: its components leave in whatever order their parents free them.
+        FComponents[slot] = nullptr;
+        ++FHoles;
+        while (!FComponents.empty() && !FComponents.back()) {
+            FComponents.pop_back();
+            --FHoles;
+        }
+    } else {
+        if (FHoles)
+            Compact();
+        EraseOne(FComponents, AComponent);
+    }
     AComponent->FOwner = nullptr;
 }
 
@@ -428,8 +453,11 @@ void TComponent::Destroying() {
     if (FComponentState.Contains(csDestroying))
         return;
     FComponentState.Include(csDestroying);
-    for (TComponent *c : FComponents)
-        c->Destroying();
+    for (size_t i = 0; i < FComponents.size(); ++i)
+        if (TComponent *c = FComponents[i]) {
+            c->FOwnerSlot = i;
+            c->Destroying();
+        }
 }
 
 void TComponent::Notification(TComponent *AComponent, TOperation Operation) {
@@ -502,7 +530,8 @@ void TComponent::SetDesigning(bool Value, bool SetChildren) {
         FComponentState.Exclude(csDesigning);
     if (SetChildren)
         for (TComponent *c : FComponents)
-            c->SetDesigning(Value, true);
+            if (c)
+                c->SetDesigning(Value, true);
 }
 
 void TComponent::SetDesignInstance(bool Value) {
@@ -525,7 +554,8 @@ void TComponent::SetAncestor(bool Value) {
     else
         FComponentState.Exclude(csAncestor);
     for (TComponent *c : FComponents)
-        c->SetAncestor(Value);
+        if (c)
+            c->SetAncestor(Value);
 }
 
 void TComponent::SetSubComponent(bool Value) {

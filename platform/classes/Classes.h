@@ -103,7 +103,11 @@ public:
     void AfterConstruction() override;
 
     TComponent *Owner() const { return FOwner; }
-    Integer ComponentCount() const { return Integer(FComponents.size()); }
+    Integer ComponentCount() const {
+        if (FHoles)
+            Compact();
+        return Integer(FComponents.size());
+    }
     TComponent *Components(Integer Index) const;
     // Index in the owner's list; -1 without an owner.
     Integer ComponentIndex() const;
@@ -219,7 +223,13 @@ private:
     TComponent *FOwner = nullptr;
     QString FName;
     Integer FTag = 0;
-    std::vector<TComponent *> FComponents;
+    // While this component is being destroyed, components leaving it leave a hole (nullptr) where they stood, so
+    // that the order they go in costs nothing; the list closes up before anyone reads it by index.
+    mutable std::vector<TComponent *> FComponents;
+    mutable size_t FHoles = 0;
+    // Where this component stands in its owner's list; kept while the owner is being destroyed.
+    mutable size_t FOwnerSlot = 0;
+    void Compact() const;
     std::vector<TComponent *> FFreeNotifies;
     Integer FDesignInfo = 0;
     TComponentState FComponentState;
