@@ -506,3 +506,30 @@ TEST(Component, FindComponentByNameInALargeOwner) {
     other->Free();
     owner->Free();
 }
+
+TEST(Component, AnOwnerBeingDestroyedStillListsItsComponentsInOrder) {
+    // Its components may go in any order while it is being destroyed; whoever reads the list meanwhile sees only
+    // those still there, in their order.
+    auto *owner = Construct<TComponent>(nullptr);
+    std::vector<TComponent *> made;
+    for (int i = 0; i < 6; ++i) {
+        made.push_back(Construct<TComponent>(owner));
+        made.back()->SetName(QStringLiteral("C%1").arg(i));
+    }
+    owner->Destroying();
+    made[1]->Free();
+    made[3]->Free();
+    ASSERT_EQ(owner->ComponentCount(), 4);
+    EXPECT_EQ(owner->Components(0), made[0]);
+    EXPECT_EQ(owner->Components(1), made[2]);
+    EXPECT_EQ(owner->Components(3), made[5]);
+    EXPECT_EQ(made[4]->ComponentIndex(), 2);
+    EXPECT_EQ(owner->FindComponent(QStringLiteral("C3")), nullptr);
+    EXPECT_EQ(owner->FindComponent(QStringLiteral("C4")), made[4]);
+    made[5]->Free(); // the last one, then one in front
+    made[0]->Free();
+    ASSERT_EQ(owner->ComponentCount(), 2);
+    EXPECT_EQ(owner->Components(0), made[2]);
+    EXPECT_EQ(owner->Components(1), made[4]);
+    owner->Free();
+}
