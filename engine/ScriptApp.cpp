@@ -93,6 +93,8 @@ TScriptApp::~TScriptApp() {
     FScript.reset();
     TScriptRect::FreeAll();
     FModules.clear();
+    FModulesByName.clear();
+    FModulesByObject.clear();
     UnregisterPaletteClasses();
     if (FDesignerLink)
         FDesignerLink->CloseLink();
@@ -152,6 +154,9 @@ void TScriptApp::ReadProject(const QString &Path) {
         node->ObjectName = std::move(m.ObjectName);
         node->Script = std::move(m.Script);
         node->FormText = std::move(m.FormText);
+        FModulesByName.emplace(node->Name.toCaseFolded(), node.get());
+        if (!node->ObjectName.isEmpty())
+            FModulesByObject.emplace(node->ObjectName.toCaseFolded(), node.get());
         FModules.push_back(std::move(node));
     }
     if (FSplashForm)
@@ -255,17 +260,19 @@ void TScriptApp::ReadComponentText(const QString &Text, TComponent *Root) {
 }
 
 TNodeObject *TScriptApp::FindModule(const QString &ObjectName) const {
-    for (const auto &m : FModules)
-        if (m->ObjectName.compare(ObjectName, Qt::CaseInsensitive) == 0)
-            return m.get();
-    return nullptr;
+    if (ObjectName.isEmpty()) {
+        for (const auto &m : FModules)
+            if (m->ObjectName.isEmpty())
+                return m.get();
+        return nullptr;
+    }
+    const auto it = FModulesByObject.find(ObjectName.toCaseFolded());
+    return it == FModulesByObject.end() ? nullptr : it->second;
 }
 
 TNodeObject *TScriptApp::FindModuleByName(const QString &Name) const {
-    for (const auto &m : FModules)
-        if (m->Name.compare(Name, Qt::CaseInsensitive) == 0)
-            return m.get();
-    return nullptr;
+    const auto it = FModulesByName.find(Name.toCaseFolded());
+    return it == FModulesByName.end() ? nullptr : it->second;
 }
 
 TNodeObject *TScriptApp::ModuleOfRoot(const QString &RootName, QString &KeyName) const {

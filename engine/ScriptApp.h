@@ -17,6 +17,7 @@
 
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TDdeServerConv;
@@ -201,6 +202,9 @@ private:
     QString FStartDir;
     QString FConfigPath;
     std::vector<std::unique_ptr<TNodeObject>> FModules;
+    // The modules by name and by root object name, case folded (the first of a name wins, as a search in order
+    // would find it): each unit a script uses and each form it creates is looked up here.
+    std::unordered_map<QString, TNodeObject *> FModulesByName, FModulesByObject;
     QString FMainScript;
     bool FHasMain = false;
     TDdeServerConv *FCommandServer = nullptr;

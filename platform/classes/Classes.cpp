@@ -723,9 +723,31 @@ QString UniqueRootName(const QString &Name, const TComponent *Except) {
 // ---------------------------------------------------------------------------------------------------------------
 // Integer-identifier maps.
 
+namespace {
+// A map's name (plain ASCII) against an identifier, letters compared as names compare; nothing is allocated, the
+// reader asks this for every colour, cursor and charset it reads.
+bool SameMapName(const char *Name, const QString &Ident) {
+    const QChar *d = Ident.constData();
+    const qsizetype n = Ident.size();
+    qsizetype i = 0;
+    for (; Name[i]; ++i) {
+        if (i >= n)
+            return false;
+        char16_t a = char16_t(static_cast<unsigned char>(Name[i])), b = d[i].unicode();
+        if (a >= 'a' && a <= 'z')
+            a = char16_t(a - 32);
+        if (b >= 'a' && b <= 'z')
+            b = char16_t(b - 32);
+        if (a != b)
+            return false;
+    }
+    return i == n;
+}
+} // namespace
+
 bool IdentToInt(const QString &Ident, Integer &Int, const TIdentMapEntry *Map, int MapCount) {
     for (int i = 0; i < MapCount; ++i)
-        if (SameAsciiText(QString::fromLatin1(Map[i].Name), Ident)) {
+        if (SameMapName(Map[i].Name, Ident)) {
             Int = Map[i].Value;
             return true;
         }

@@ -122,6 +122,13 @@ TEST(IdentMaps, FoundByTypeInfo) {
     EXPECT_EQ(s, QStringLiteral("mrCancel"));
     EXPECT_TRUE(FindIdentToInt(TypeInfo_TModalResult())(QStringLiteral("MROK"), v));
     EXPECT_EQ(v, 1);
+    // Only the whole name matches: not a longer or shorter one, nor a letter beyond ASCII that folds alike.
+    v = -1;
+    for (const char16_t *wrong : {u"mrOkay", u"mrO", u"", u"mrÖk", u"mrNon"})
+        EXPECT_FALSE(IdentToInt(QString::fromUtf16(wrong), v, kModal)) << QString::fromUtf16(wrong).toStdString();
+    EXPECT_EQ(v, -1);
+    EXPECT_TRUE(IdentToInt(QStringLiteral("MRnone"), v, kModal));
+    EXPECT_EQ(v, 0);
 }
 
 TEST(ShortCuts, TextAndValueBothWays) {
