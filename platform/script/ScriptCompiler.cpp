@@ -1048,7 +1048,7 @@ TfsStmt *TfsCompiler::MakeAssign(TfsExpr *l, TfsExpr *r, const TfsToken &at) {
             return s;
         }
     }
-    if (auto *e = dynamic_cast<TfsArrayIndex *>(l); e && l->Type.Kind == TfsKind::Int && e->Base->VarKey()) {
+    if (auto *e = dynamic_cast<TfsArrayIndex *>(l); e && e->Base->VarKey()) {
         auto *s = Stmt<TfsElementAssign>(at);
         s->L = e;
         s->R = r;

@@ -652,21 +652,50 @@ struct TfsArrayIndex : TfsExpr {
     }
 };
 
-// a[i] := e on an integer element of an array held in a variable. The element is found again after e is
-// evaluated: e may resize the array or put another one in the variable.
+// a[i] := e on an element of an array held in a variable. The element is found again after e is evaluated: e may
+// resize the array or put another one in the variable.
 struct TfsElementAssign : TfsStmt {
     TfsArrayIndex *L = nullptr;
     TfsExpr *R = nullptr;
     void Exec(TfsRunContext &c) override {
         const Int64 i = L->Index->EvalInt(c);
         TfsArrayIndex::Slot(TfsArrayIndex::DataOf(*L->Base->Ref(c)), i); // out of range: raised before e runs
-        const Int64 v = R->EvalInt(c);
-        TfsArrayData *d = TfsArrayIndex::DataOf(*L->Base->Ref(c));
-        if (d->Packed)
-            d->Ints[TfsArrayIndex::Slot(d, i)] = v;
-        else
-            TfsArrayIndex::Element(d, i)->SetInt(v);
+        switch (L->Type.Kind) {
+        case TfsKind::Int: {
+            const Int64 v = R->EvalInt(c);
+            TfsArrayData *d = Data(c);
+            if (d->Packed)
+                d->Ints[TfsArrayIndex::Slot(d, i)] = v;
+            else
+                TfsArrayIndex::Element(d, i)->SetInt(v);
+            return;
+        }
+        case TfsKind::Float: {
+            const double v = R->EvalFloat(c);
+            TfsArrayIndex::Element(Data(c), i)->SetFloat(v);
+            return;
+        }
+        case TfsKind::Bool: {
+            const bool v = R->EvalBool(c);
+            TfsArrayIndex::Element(Data(c), i)->SetBool(v);
+            return;
+        }
+        case TfsKind::String: {
+            QString v = L->Type.IsChar && R->Type.Kind == TfsKind::Int
+                            ? QString(fsCodeChar(static_cast<int>(R->EvalInt(c))))
+                            : R->EvalStr(c);
+            TfsArrayIndex::Element(Data(c), i)->SetString(std::move(v));
+            return;
+        }
+        default: {
+            TfsValue v = R->Eval(c);
+            TfsArrayIndex::Store(Data(c), i, L->Type, std::move(v));
+        }
+        }
     }
+
+private:
+    TfsArrayData *Data(TfsRunContext &c) { return TfsArrayIndex::DataOf(*L->Base->Ref(c)); }
 };
 
 struct TfsStrIndex : TfsExpr {

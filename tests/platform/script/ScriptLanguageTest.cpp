@@ -302,12 +302,17 @@ const LangCase kLangCases[] = {
      "-2|5|4|0|4|2|14|6|28|28|19|3|499500|12"},
     // An element assigned or increased from a function that resizes the array is looked up after the call.
     {"ElementAssignedFromAResizingCall",
-     "var a: array of Integer;\n"
+     "type TPair = record X, Y: Integer end;\n"
+     "var a: array of Integer; t: array of string; f: array of Double; r: array of TPair;\n"
      "function Grow: Integer; begin SetLength(a, 100000); Result := 8 end;\n"
+     "function Text: string; begin SetLength(t, 100000); Result := 'grown' end;\n"
+     "function Half: Double; begin SetLength(f, 100000); Result := 0.5 end;\n"
+     "function Pair: TPair; begin SetLength(r, 100000); Result.X := 1; Result.Y := 2 end;\n"
      "function Shrink: Integer; begin SetLength(a, 1); Result := 9 end;\n"
      "begin SetLength(a, 3); a[2] := Grow; Print(a[2]); Print(Length(a)); SetLength(a, 3); a[1] := 5; "
-     "Inc(a[1], Grow); Print(a[1]); a[5] := Shrink end.",
-     "8|100000|13!ERangeError: Index 5 out of range 0..0"},
+     "Inc(a[1], Grow); Print(a[1]); SetLength(t, 2); t[1] := Text; Print(t[1]); SetLength(f, 2); f[1] := Half; "
+     "Print(f[1]); SetLength(r, 2); r[1] := Pair; Print(r[1].X + r[1].Y); a[5] := Shrink end.",
+     "8|100000|13|grown|0,5|3!ERangeError: Index 5 out of range 0..0"},
     // Strings built by + and Copy may be written into the target's own text; a text shared with another variable,
     // a list line or a part of the expression itself is left as it was.
     {"StringTargetsKeepSharedTexts",
