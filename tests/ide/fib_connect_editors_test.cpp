@@ -46,6 +46,13 @@ struct TConnectFixture : TMardelleFixture {
         Mouse(proxy, WM_LBUTTONDBLCLK, 3, 3, MK_LBUTTON);
         Mouse(proxy, WM_LBUTTONUP, 3, 3);
     }
+    // Enter on the component once it is the designer's current control (a click on its proxy).
+    void Enter(TComponent *C) {
+        TNonVisual *proxy = FindProxyOf(Form, C);
+        ASSERT_TRUE(proxy);
+        Click(proxy, 3, 3);
+        proxy->Perform(WM_KEYDOWN, VK_RETURN, 0);
+    }
     bool Modified() { return Project->FormsDesigner->IsModified(Form); }
     QString FormText() {
         QString text;
@@ -104,6 +111,20 @@ TEST(FIBConnectEditors, ADoubleClickOpensEachEditorOkChangesTheModuleCancelDoesN
     EXPECT_EQ(databaseOpened, 3);
     EXPECT_EQ(transactionOpened, 2);
     EXPECT_TRUE(f.Modified());
+
+    // Enter opens them too.
+    OnDialog<TF>(&transactionOpened, [](TF *d) {
+        EXPECT_EQ(d->KindGroup->ItemIndex(), Integer(trkReadCommitted));
+        d->CancelButton->Click();
+    });
+    f.Enter(f.Transaction);
+    OnDialog<DF>(&databaseOpened, [](DF *d) {
+        EXPECT_EQ(d->DBNameEdit->Text(), QStringLiteral("/data/shop.fdb"));
+        d->CancelButton->Click();
+    });
+    f.Enter(f.Database);
+    EXPECT_EQ(databaseOpened, 4);
+    EXPECT_EQ(transactionOpened, 3);
 
     QString text = f.FormText();
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

@@ -223,6 +223,24 @@ TEST_F(FIBConnectionDialogTest, TestConnectsToTheFileOrSaysTheServersErrorNeverT
     EXPECT_FALSE(db->Connected());
 }
 
+TEST_F(FIBConnectionDialogTest, TheCharacterSetsAreTheServersWhenConnectedElseTheFixedList) {
+    const QStringList fixed = FIBCharacterSets(db);
+    EXPECT_TRUE(fixed.contains(QStringLiteral("WIN1251")));
+    EXPECT_TRUE(fixed.contains(QStringLiteral("UTF8")));
+    EXPECT_FALSE(fixed.contains(QStringLiteral("SJIS_0208")));
+    EXPECT_FALSE(db->Connected()) << "offering the list connects nothing";
+    const QString good = MakeDatabase(QStringLiteral("sets.fdb"));
+    made << good;
+    db->SetDBName(good);
+    db->DBParams()->SetText(QStringLiteral("user_name=SYSDBA"));
+    db->Open();
+    const QStringList server = FIBCharacterSets(db);
+    // Names the fixed list lacks come from the server, right-trimmed.
+    EXPECT_TRUE(server.contains(QStringLiteral("SJIS_0208"))) << server.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(server.contains(QStringLiteral("WIN1251")));
+    db->Close();
+}
+
 TEST_F(FIBConnectionDialogTest, BrowseFillsTheNameFromTheFileDialog) {
     QString offered;
     TCommonDialogAnswerHook old = SetCommonDialogAnswerHook([&](TCommonDialog *c) {
