@@ -542,7 +542,8 @@ void TDesProjectForm::EditComponent(TComponent *Component) {
         }
         // The inspector's rows show what the dialog wrote.
         if (changed && Inspector)
-            for (const char *row : {"DBName", "SQLDialect", "UserName", "Password", "RoleName", "CharSet"})
+            for (const char *row :
+                 {"Connected", "DBName", "SQLDialect", "UserName", "Password", "RoleName", "CharSet"})
                 Inspector->RefreshProperty(QString::fromLatin1(row));
         return;
     }

@@ -752,7 +752,8 @@ QStringList FIBMergeDBParams(const QStringList &Old, const TFIBConnectSettings &
         const QString value = SettingOf(s, key)->trimmed();
         if (value.isEmpty())
             continue;
-        out << (value == ValueOf(line) ? line : line.left(line.indexOf(QLatin1Char('='))).trimmed() + QLatin1Char('=') + value);
+        const QString name = line.left(line.indexOf(QLatin1Char('='))).trimmed();
+        out << (value == ValueOf(line) ? line : name + QLatin1Char('=') + value);
     }
     for (const char *key : {"user_name", "password", "sql_role_name", "lc_ctype"}) {
         const QString k = QString::fromLatin1(key);

@@ -1,7 +1,7 @@
 #pragma once
 // The pack's design dialogs: the named conditions of a dataset, its auto-update options, a database's connection
-// and a transaction's parameters, edited on a working copy and written back only when closed with OK. Windows are made only when a dialog runs, so the non-visual
-// pack needs no display.
+// and a transaction's parameters, edited on a working copy and written back only when closed with OK. Windows are
+// made only when a dialog runs, so the non-visual pack needs no display.
 #include "platform/vcl/Forms.h"
 
 #include <vector>

@@ -51,10 +51,11 @@ TEST(FIBConnectSettings, LinesSplitIntoTheNamedParametersAndMergeBackInPlace) {
              e.Password.clear();
              e.RoleName = QStringLiteral("CLERK");
          },
-         L({"isc_dpb_user_name=SYSDBA", "lc_ctype=WIN1251", "num_buffers=90", "sql_dialect=3",
-            "sql_role_name=CLERK"})},
+         L({"isc_dpb_user_name=SYSDBA", "lc_ctype=WIN1251", "num_buffers=90", "sql_dialect=3", "sql_role_name=CLERK"})},
         {"the other lines take the place of the old ones",
-         [](TFIBConnectSettings &e) { e.Other = L({"", "sql_dialect=1"}); },
+         [](TFIBConnectSettings &e) {
+             e.Other = L({"", "sql_dialect=1"});
+         },
          L({"isc_dpb_user_name=SYSDBA", "lc_ctype=WIN1251", "sql_dialect=1", "PASSWORD=masterkey"})},
     };
     for (const Case &c : cases) {
@@ -80,8 +81,10 @@ protected:
         db->DBParams()->SetText(QStringLiteral("user_name=SYSDBA\npassword=Secr3tPw\nlc_ctype=WIN1251"));
     }
     QString State() const {
-        return QStringLiteral("%1|%2|%3").arg(db->DBName()).arg(db->SQLDialect()).arg(
-            db->DBParams()->ToStringList().join(QLatin1Char(',')));
+        return QStringLiteral("%1|%2|%3")
+            .arg(db->DBName())
+            .arg(db->SQLDialect())
+            .arg(db->DBParams()->ToStringList().join(QLatin1Char(',')));
     }
     // A database file made here; the returned name connects as SYSDBA.
     QString MakeDatabase(const QString &File) {
@@ -162,7 +165,8 @@ TEST_F(FIBConnectionDialogTest, ShowsTheSettingsOkWritesThemCancelAndRefusalsKee
         d->OKButton->Click();
     });
     EXPECT_TRUE(EditDatabaseConnection(db));
-    EXPECT_EQ(State(), QStringLiteral("/data/new.fdb|1|user_name=ANNA,lc_ctype=UTF8,sql_role_name=CLERK,sql_dialect=1"));
+    EXPECT_EQ(State(),
+              QStringLiteral("/data/new.fdb|1|user_name=ANNA,lc_ctype=UTF8,sql_role_name=CLERK,sql_dialect=1"));
     EXPECT_EQ(db->ConnectParams()->CharSet(), QStringLiteral("UTF8"));
 }
 
@@ -214,9 +218,10 @@ TEST_F(FIBConnectionDialogTest, TestConnectsToTheFileOrSaysTheServersErrorNeverT
         // A missing name is said as it is, not as a failed connection to "".
         EXPECT_EQ(boxes.Texts[0].contains(QStringLiteral("\"\"")), false) << boxes.Texts[0].toStdString();
         EXPECT_FALSE(boxes.Texts[0].contains(QStringLiteral("Secr3tPw"))) << boxes.Texts[0].toStdString();
-        EXPECT_EQ(FIBTestConnection(FIBConnectSettingsOf(c.File, c.Lines.isEmpty() ? QStringList() : QStringList{c.Lines}, 3))
-                      .isEmpty(),
-                  c.Works);
+        EXPECT_EQ(
+            FIBTestConnection(FIBConnectSettingsOf(c.File, c.Lines.isEmpty() ? QStringList() : QStringList{c.Lines}, 3))
+                .isEmpty(),
+            c.Works);
     }
     // The tried connection was a scratch one: the component is untouched and not connected.
     EXPECT_EQ(State(), before);

@@ -20,10 +20,10 @@ TEST(ComboDialogKeys, AnOpenListKeepsEnterAndEscapeFromTheDialogsButtons) {
         int Key;
         int OkClicks, CancelClicks;
     };
-    for (const Case &c : {Case{"Escape, list open", true, Qt::Key_Escape, 0, 0},
-                          Case{"Enter, list open", true, Qt::Key_Return, 0, 0},
-                          Case{"Escape, list closed", false, Qt::Key_Escape, 0, 1},
-                          Case{"Enter, list closed", false, Qt::Key_Return, 1, 0}}) {
+    for (const Case &c :
+         {Case{"Escape, list open", true, Qt::Key_Escape, 0, 0}, Case{"Enter, list open", true, Qt::Key_Return, 0, 0},
+          Case{"Escape, list closed", false, Qt::Key_Escape, 0, 1},
+          Case{"Enter, list closed", false, Qt::Key_Return, 1, 0}}) {
         auto form = std::make_unique<TForm>(nullptr, 0);
         form->SetBounds(10, 10, 300, 200);
         auto *combo = new TComboBox(form.get());
