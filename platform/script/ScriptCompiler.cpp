@@ -2222,7 +2222,28 @@ TfsExpr *TfsCompiler::ParseDesignator() {
     if ((up == QLatin1String("LOW") || up == QLatin1String("HIGH")) && IsSym("(") && Peek().Kind == TfsTok::Ident &&
         Peek(2).Kind == TfsTok::Sym && Peek(2).Text == QLatin1String(")")) {
         bool known = false;
-        const TfsTypeRef t = TypeOfName(Peek().Text, &known);
+        TfsTypeRef t = TypeOfName(Peek().Text, &known);
+        // The built-in integer types have the bounds of their sizes.
+        static const std::pair<const char *, std::pair<Int64, Int64>> kIntegerRanges[] = {
+            {"BYTE", {0, 255}},
+            {"SHORTINT", {-128, 127}},
+            {"SMALLINT", {-32768, 32767}},
+            {"WORD", {0, 65535}},
+            {"INTEGER", {INT32_MIN, INT32_MAX}},
+            {"LONGINT", {INT32_MIN, INT32_MAX}},
+            {"CARDINAL", {0, UINT32_MAX}},
+            {"LONGWORD", {0, UINT32_MAX}},
+            {"INT64", {INT64_MIN, INT64_MAX}},
+        };
+        if (known && !t.HasRange) {
+            const QString name = Peek().Text.toUpper();
+            for (const auto &[n, range] : kIntegerRanges)
+                if (name == QLatin1String(n)) {
+                    t.HasRange = true;
+                    t.RangeLow = range.first;
+                    t.RangeHigh = range.second;
+                }
+        }
         if (known && t.HasRange) {
             Next();
             Next();

@@ -100,6 +100,10 @@ const LangCase kLangCases[] = {
      "begin for i := 1 to 5 do a[i] := i * i; Print(a[5]); Print(Low(a)); Print(High(a)); "
      "for i := 0 to 2 do for j := 0 to 2 do m[i, j] := i * 10 + j; Print(m[2, 1]); Print(m[1][2]) end.",
      "25|1|5|21|12"},
+    {"BoundsOfTheIntegerTypes",
+     "begin Print(High(Byte)); Print(Low(ShortInt)); Print(High(SmallInt)); Print(High(Word)); Print(Low(Integer)); "
+     "Print(High(Cardinal)); Print(High(Int64)); Print(Low(Int64)) end.",
+     "255|-128|32767|65535|-2147483648|4294967295|9223372036854775807|-9223372036854775808"},
     {"DynamicArrays",
      "var a: array of Integer; s: array of string; i: Integer; begin SetLength(a, 3); for i := 0 to High(a) do a[i] "
      ":= i + 10; Print(Length(a)); Print(a[2]); SetLength(s, 2); s[1] := 'z'; Print(s[1] + s[0] + '.') end.",
