@@ -91,8 +91,7 @@ Figures Run(int modules) {
     });
     f.Read = bench::Measure([&] {
         const double t0 = Now();
-        const QString fileText = ProjectFile::LoadText(path);
-        const ProjectFile::TEngineProject project = ProjectFile::ReadEngineProjectText(fileText, {});
+        const ProjectFile::TEngineProject project = ProjectFile::ReadEngineProjectFile(path, {});
         const double ms = Now() - t0;
         if (int(project.Modules.size()) < modules)
             std::printf("  read %d modules of %d\n", int(project.Modules.size()), modules);

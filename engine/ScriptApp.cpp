@@ -137,8 +137,7 @@ void TScriptApp::Start(const QStringList &Args) {
 }
 
 void TScriptApp::ReadProject(const QString &Path) {
-    const QString text = ProjectFile::LoadText(Path);
-    ProjectFile::TEngineProject project = ProjectFile::ReadEngineProjectText(text, [this](const QString &OptionsText) {
+    ProjectFile::TEngineProject project = ProjectFile::ReadEngineProjectFile(Path, [this](const QString &OptionsText) {
         TProjOptions options(this);
         ReadComponentText(OptionsText, &options);
         if (!options.Title().isEmpty())

@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstring>
 
 namespace ProjectFile {
 
@@ -285,6 +286,147 @@ TEngineProject ReadEngineProject(const QStringList &Lines, const std::function<v
 
 TEngineProject ReadEngineProjectText(const QString &Text, const std::function<void(const QString &)> &ReadOptions) {
     return ReadEngine(SplitLineViews(Text), Text, ReadOptions);
+}
+
+namespace {
+
+// A project file's lines as byte ranges, split as SplitLineViews splits the decoded text (CP1251 keeps CR and LF).
+class TByteLines {
+public:
+    TByteLines(const char *Data, qsizetype Size) : FData(Data), FSize(Size) {}
+    // The next line [Begin, End); Crlf when a CR LF pair ends it.
+    bool Next(qsizetype &Begin, qsizetype &End, bool &Crlf) {
+        if (FPos >= FSize)
+            return false;
+        Begin = FPos;
+        qsizetype i = FPos;
+        while (i < FSize && FData[i] != '\r' && FData[i] != '\n')
+            ++i;
+        End = i;
+        Crlf = i + 1 < FSize && FData[i] == '\r' && FData[i + 1] == '\n';
+        FPos = i >= FSize ? FSize : i + (Crlf ? 2 : 1);
+        return true;
+    }
+
+private:
+    const char *FData;
+    qsizetype FSize;
+    qsizetype FPos = 0;
+};
+
+} // namespace
+
+TEngineProject ReadEngineProjectFile(const QString &Path, const std::function<void(const QString &)> &ReadOptions) {
+    QFile file(Path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(Path, file.errorString()));
+    QByteArray bytes;
+    const char *data = nullptr;
+    qsizetype size = file.size();
+    if (size > 0)
+        data = reinterpret_cast<const char *>(file.map(0, size));
+    if (!data) {
+        bytes = file.readAll();
+        data = bytes.constData();
+        size = bytes.size();
+    }
+    // The text ends at the first NUL, as LoadText reads it.
+    if (const void *nul = size > 0 ? std::memchr(data, 0, size_t(size)) : nullptr)
+        size = static_cast<const char *>(nul) - data;
+    auto decode = [data](qsizetype Begin, qsizetype End) {
+        return Cp1251Decode(QByteArray::fromRawData(data + Begin, End - Begin));
+    };
+    auto is = [data](qsizetype Begin, qsizetype End, const QString &Marker) {
+        if (End - Begin != Marker.size())
+            return false;
+        for (qsizetype i = 0; i < Marker.size(); ++i)
+            if (char16_t(static_cast<unsigned char>(data[Begin + i])) != Marker[i].unicode())
+                return false;
+        return true;
+    };
+
+    TByteLines lines(data, size);
+    qsizetype b = 0, e = 0;
+    bool crlf = false;
+    if (!lines.Next(b, e, crlf))
+        throw Exception(QStringLiteral("Файл конфигурации пуст"));
+    if (!is(b, e, ProjectFileVersion) && !is(b, e, OldProjectFileVersion))
+        throw Exception(QStringLiteral("Невозможно загрузить конфигурацию, неизвестная версия"));
+    QString options;
+    bool more = false;
+    while ((more = lines.Next(b, e, crlf))) {
+        if (is(b, e, OptionsEndMarker))
+            break;
+        options += decode(b, e);
+        options += CRLF;
+    }
+    if (ReadOptions)
+        ReadOptions(options);
+    TEngineProject project;
+    if (!more)
+        return project;
+
+    // A part is taken in one piece while its lines follow each other with CR LF between them; otherwise line by
+    // line, each with CR LF (as the text reader collects it).
+    qsizetype partBegin = -1, partEnd = -1;
+    bool partCrlf = false;
+    QString buffer;
+    auto takePart = [&]() {
+        QString part;
+        if (partBegin >= 0) {
+            part = decode(partBegin, partEnd + (partCrlf ? 2 : 0));
+            if (!partCrlf)
+                part += CRLF;
+            partBegin = partEnd = -1;
+        } else {
+            part = std::move(buffer);
+        }
+        buffer = QString();
+        return part;
+    };
+    int counter = 0;
+    QString name, formText;
+    while (lines.Next(b, e, crlf)) {
+        if (is(b, e, CategoryEndMarker))
+            continue;
+        if (is(b, e, ModuleMarker)) {
+            ++counter;
+            QString part = takePart();
+            if (counter == 2) {
+                formText = std::move(part);
+            } else if (counter == 3) {
+                counter = 0;
+                if (name.compare(QLatin1String("Main"), Qt::CaseInsensitive) == 0) {
+                    project.HasMain = true;
+                    project.MainScript = std::move(part);
+                } else {
+                    QString objectName = formText.isEmpty() ? QString() : ExtractFormObjectName(FirstLine(formText));
+                    project.Modules.push_back(TEngineModule{name, std::move(objectName), std::move(formText), std::move(part)});
+                }
+                formText = QString();
+            }
+            continue;
+        }
+        if (counter == 0) {
+            name = decode(b, e);
+            continue;
+        }
+        if (partBegin < 0 && buffer.isEmpty()) {
+            partBegin = b;
+        } else if (!(partBegin >= 0 && partCrlf && b == partEnd + 2)) {
+            if (partBegin >= 0) {
+                buffer = decode(partBegin, partEnd);
+                buffer += CRLF;
+                partBegin = partEnd = -1;
+            }
+            buffer += decode(b, e);
+            buffer += CRLF;
+            continue;
+        }
+        partEnd = e;
+        partCrlf = crlf;
+    }
+    return project;
 }
 
 } // namespace ProjectFile

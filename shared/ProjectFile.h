@@ -138,5 +138,8 @@ QString ExtractFormObjectName(const QString &Line);
 TEngineProject ReadEngineProject(const QStringList &Lines, const std::function<void(const QString &)> &ReadOptions);
 // The same over a file's whole text (as LoadText gives it): texts are taken from it in one piece where they can be.
 TEngineProject ReadEngineProjectText(const QString &Text, const std::function<void(const QString &)> &ReadOptions);
+// The same straight from the file's bytes (what LoadText would decode, read the same way): each text is decoded
+// once, from the file into its own string, with no whole-file text or line list in between. EFOpenError as LoadText.
+TEngineProject ReadEngineProjectFile(const QString &Path, const std::function<void(const QString &)> &ReadOptions);
 
 } // namespace ProjectFile

@@ -6,6 +6,7 @@
 #include "platform/vcl/Graphics.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -341,19 +342,58 @@ TEST(EngineReader, WholeTextReadingMatchesLineReading) {
                        "x\n@_$-$_@\ny\n@_$-$_@"),
         QStringLiteral("3\r\n@@===@@\r\nA\r\n@_$-$_@\r\nl1\r\nl2\r\n@_$-$_@\r\ns\r\n@_$-$_@\r\nB\r\n@_$-$_@\r\n@_$-$_@"),
     };
-    for (const QString &text : texts) {
-        const TEngineProject a = ReadEngineProject(SplitLines(Cp1251Encode(text)), {});
-        const TEngineProject b = ReadEngineProjectText(text, {});
-        EXPECT_EQ(a.HasMain, b.HasMain);
-        EXPECT_EQ(a.MainScript, b.MainScript);
-        ASSERT_EQ(a.Modules.size(), b.Modules.size()) << text.toStdString();
-        for (size_t i = 0; i < a.Modules.size(); ++i) {
-            EXPECT_EQ(a.Modules[i].Name, b.Modules[i].Name);
-            EXPECT_EQ(a.Modules[i].ObjectName, b.Modules[i].ObjectName);
-            EXPECT_EQ(a.Modules[i].FormText, b.Modules[i].FormText) << text.toStdString();
-            EXPECT_EQ(a.Modules[i].Script, b.Modules[i].Script) << text.toStdString();
+    // Read straight from a file too: Cyrillic names and texts, and a NUL that ends the text.
+    const QString withNul = QStringLiteral("4\r\n@@===@@\r\nФорма\r\n@_$-$_@\r\nobject Ф: TForm\r\nend\r\n@_$-$_@"
+                                           "\r\nтекст\n@_$-$_@\r\nB\r\n@_$-$_@\r\n@_$-$_@\r\n@_$-$_@\r\n") +
+                            QChar(0) + QStringLiteral("C\r\n@_$-$_@\r\n@_$-$_@\r\nx\r\n@_$-$_@\r\n");
+    QTemporaryDir dir;
+    int n = 0;
+    for (const QString &text : {texts[0], texts[1], texts[2], withNul}) {
+        const QString path = dir.filePath(QStringLiteral("p%1.xmd").arg(++n));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(Cp1251Encode(text));
+        out.close();
+        QString optionsA, optionsC;
+        const TEngineProject a =
+            ReadEngineProject(SplitLines(Cp1251Encode(text)), [&](const QString &o) { optionsA = o; });
+        const TEngineProject b = ReadEngineProjectText(LoadText(path), {});
+        const TEngineProject c = ReadEngineProjectFile(path, [&](const QString &o) { optionsC = o; });
+        EXPECT_EQ(optionsA, optionsC);
+        for (const TEngineProject *other : {&b, &c}) {
+            EXPECT_EQ(a.HasMain, other->HasMain);
+            EXPECT_EQ(a.MainScript, other->MainScript);
+            ASSERT_EQ(a.Modules.size(), other->Modules.size()) << text.toStdString();
+            for (size_t i = 0; i < a.Modules.size(); ++i) {
+                EXPECT_EQ(a.Modules[i].Name, other->Modules[i].Name);
+                EXPECT_EQ(a.Modules[i].ObjectName, other->Modules[i].ObjectName);
+                EXPECT_EQ(a.Modules[i].FormText, other->Modules[i].FormText) << text.toStdString();
+                EXPECT_EQ(a.Modules[i].Script, other->Modules[i].Script) << text.toStdString();
+            }
         }
     }
+    const TEngineProject cyrillic = ReadEngineProjectFile(dir.filePath(QStringLiteral("p4.xmd")), {});
+    ASSERT_EQ(cyrillic.Modules.size(), 2u);
+    EXPECT_EQ(cyrillic.Modules[0].Name, QStringLiteral("Форма"));
+    EXPECT_EQ(cyrillic.Modules[0].ObjectName, QStringLiteral("Ф"));
+    EXPECT_EQ(cyrillic.Modules[0].Script, QStringLiteral("текст\r\n"));
+    // Empty, wrong version, missing: the engine's messages.
+    for (const auto &[bytes, message] : {std::pair{QByteArray(), "Файл конфигурации пуст"},
+                                         std::pair{QByteArray("5\r\n@@===@@\r\n"),
+                                                   "Невозможно загрузить конфигурацию, неизвестная версия"}}) {
+        const QString path = dir.filePath(QStringLiteral("bad.xmd"));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes);
+        out.close();
+        try {
+            ReadEngineProjectFile(path, {});
+            ADD_FAILURE() << message;
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8(message));
+        }
+    }
+    EXPECT_THROW(ReadEngineProjectFile(dir.filePath(QStringLiteral("none.xmd")), {}), EFOpenError);
     const TEngineProject first = ReadEngineProjectText(texts[0], {});
     EXPECT_EQ(first.MainScript, QStringLiteral("begin\r\nend.\r\n"));
     EXPECT_EQ(first.Modules[0].FormText, QStringLiteral("object F1: TForm\r\nend\r\n"));
