@@ -156,8 +156,10 @@ void TTestControl::SetParent(TTestControl *v) {
     if (v == FParent)
         return;
     if (FParent) {
+        // From the back, as a control leaves its parent: children go newest first.
         auto &c = FParent->FChildren;
-        c.erase(std::remove(c.begin(), c.end(), this), c.end());
+        if (auto it = std::find(c.rbegin(), c.rend(), this); it != c.rend())
+            c.erase(std::next(it).base());
     }
     FParent = v;
     if (FParent)
