@@ -169,7 +169,21 @@ private:
         return false;
     }
 
-    QString Str(const char *Name) { return r.attributes().value(Name).toString(); }
+    QString Str(const char *Name) { return Written(r.attributes().value(Name).toString()); }
+    // A text holding what an XML file cannot (control characters, a lone half of a surrogate pair) came from
+    // damaged data: it would not save into a file that reads back.
+    QString Written(const QString &T) {
+        for (qsizetype i = 0; i < T.size(); ++i) {
+            const char16_t c = T[i].unicode();
+            const bool pair = QChar::isHighSurrogate(c) && i + 1 < T.size() && T[i + 1].isLowSurrogate();
+            if ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0xFFFE || c == 0xFFFF ||
+                (QChar::isSurrogate(c) && !pair))
+                Fail(QStringLiteral("недопустимый символ в тексте"));
+            if (pair)
+                ++i;
+        }
+        return T;
+    }
     Integer Int(const char *Name, Integer Default, Integer Min = -kMaxCoordinate, Integer Max = kMaxCoordinate) {
         const auto v = r.attributes().value(Name);
         if (v.isNull())
@@ -399,7 +413,7 @@ private:
     QString Text() {
         const QString t = r.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
         CheckReader();
-        return t;
+        return Written(t);
     }
 
     QXmlStreamReader r;
@@ -474,6 +488,9 @@ void TfrReport::WriteTemplate(TStream *Stream) {
     }
     w.writeEndElement();
     w.writeEndDocument();
+    // A text the file cannot hold (a control character set by a program) would leave a file that does not read.
+    if (w.hasError())
+        throw EfrError(QStringLiteral("Не удалось записать отчет: текст содержит недопустимый символ"));
     Stream->WriteBuffer(bytes.constData(), bytes.size());
 }
 

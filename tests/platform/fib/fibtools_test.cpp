@@ -4,6 +4,7 @@
 #include "platform/fib/SIBEventAlerter.h"
 #include "platform/fib/pFIBErrorHandler.h"
 #include "platform/fib/pFIBScripter.h"
+#include "platform/vcl/Forms.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -102,10 +103,9 @@ TEST_F(FIBToolsTest, ErrorHandlerSeesAndMayHideErrors) {
 }
 
 TEST_F(FIBToolsTest, EventAlerterHearsAnotherConnection) {
-    int argc = 1;
-    char name[] = "test_fib";
-    char *argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
+    // The program's one application object: another made here would take over from it and, freed, leave its
+    // parts behind.
+    EnsureQtApplication();
     TSIBfibEventAlerter alerter(&owner);
     alerter.SetDatabase(db);
     alerter.Events()->Add(QStringLiteral("NEW_ORDER"));
@@ -160,10 +160,9 @@ TEST_F(FIBToolsTest, MonitorTracesWithoutSecrets) {
 }
 
 TEST_F(FIBToolsTest, IdleTransactionEndsByItsTimeoutAction) {
-    int argc = 1;
-    char name[] = "test_fib";
-    char *argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
+    // The program's one application object: another made here would take over from it and, freed, leave its
+    // parts behind.
+    EnsureQtApplication();
     db->Execute(QStringLiteral("CREATE TABLE W (A INTEGER)"));
     tr->SetTimeout(200);
     tr->SetTimeoutAction(TACommit);

@@ -268,6 +268,23 @@ TEST_F(ReportFiles, AFailedSaveKeepsThePreviousFile) {
     EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.xfr")});
 }
 
+// A text no file can hold, set by a program, is refused when saving, and the previous file stays.
+TEST_F(ReportFiles, ATextTheFileCannotHoldIsRefusedAndThePreviousFileStays) {
+    const QString path = Path("held.xfr");
+    TfrReport a(nullptr);
+    Fill(a);
+    a.SaveToFile(path);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    a.SetTitle(QStringLiteral("до") + QChar(0) + QStringLiteral("после"));
+    EXPECT_THROW(Saved(a), EfrError);
+    EXPECT_THROW(a.SaveToFile(path), EfrError);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+}
+
 // A template kept in the form text goes out and comes back through the component's streaming.
 TEST(ReportFormText, InnerTemplateRoundTripsAndForeignBytesComeBackUnchanged) {
     RegisterReportClasses();
