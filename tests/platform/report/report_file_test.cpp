@@ -190,6 +190,11 @@ protected:
     }
     void TearDown() override { SetDialogAnswerHook(Previous); }
     QString Path(const char *Name) const { return Dir.filePath(QString::fromUtf8(Name)); }
+    // The bytes of the file at Path; none when it cannot be read.
+    static QByteArray FileBytes(const QString &Path) {
+        QFile f(Path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
     QTemporaryDir Dir;
     std::vector<TDialogRequest> Boxes;
     TDialogAnswerHook Previous;
@@ -242,10 +247,8 @@ TEST_F(ReportFiles, AFailedSaveKeepsThePreviousFile) {
     TfrReport a(nullptr);
     Fill(a);
     a.SaveToFile(path);
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray before = f.readAll();
-    f.close();
+    const QByteArray before = FileBytes(path);
+    ASSERT_FALSE(before.isEmpty());
     // The new template cannot be written whole: a file size limit (which binds root too) cuts the write short.
     a.SetTitle(QString(200000, QLatin1Char('x')));
     rlimit previous{};
@@ -263,8 +266,7 @@ TEST_F(ReportFiles, AFailedSaveKeepsThePreviousFile) {
     setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, oldSignal);
     EXPECT_TRUE(raised);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), before);
+    EXPECT_EQ(FileBytes(path), before);
     EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.xfr")});
 }
 
@@ -274,15 +276,12 @@ TEST_F(ReportFiles, ATextTheFileCannotHoldIsRefusedAndThePreviousFileStays) {
     TfrReport a(nullptr);
     Fill(a);
     a.SaveToFile(path);
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray before = f.readAll();
-    f.close();
+    const QByteArray before = FileBytes(path);
+    ASSERT_FALSE(before.isEmpty());
     a.SetTitle(QStringLiteral("до") + QChar(0) + QStringLiteral("после"));
     EXPECT_THROW(Saved(a), EfrError);
     EXPECT_THROW(a.SaveToFile(path), EfrError);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), before);
+    EXPECT_EQ(FileBytes(path), before);
 }
 
 // A template kept in the form text goes out and comes back through the component's streaming.
