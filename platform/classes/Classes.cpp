@@ -21,14 +21,6 @@ template <class T> void EraseOne(std::vector<T *> &v, T *item) {
         v.erase(std::next(it).base());
 }
 
-// The key of a component name in an owner's index: the letters a-z folded, as names compare.
-QString NameKey(const QString &Name) {
-    QString k = Name;
-    for (QChar &c : k)
-        if (c.unicode() >= 'a' && c.unicode() <= 'z')
-            c = QChar(char16_t(c.unicode() - 32));
-    return k;
-}
 
 // Owners with fewer components search them; larger ones keep an index.
 constexpr size_t kNameIndexFrom = 32;
@@ -305,18 +297,33 @@ void TComponent::ChangeName(const QString &NewName) {
         FOwner->IndexName(this);
 }
 
+size_t TComponent::TNameHash::operator()(const QString &Name) const noexcept {
+    size_t h = 14695981039346656037ull;
+    for (QChar c : Name) {
+        char16_t u = c.unicode();
+        if (u >= 'a' && u <= 'z')
+            u = char16_t(u - 32);
+        h = (h ^ u) * 1099511628211ull;
+    }
+    return h;
+}
+
+bool TComponent::TNameEqual::operator()(const QString &A, const QString &B) const noexcept {
+    return A.size() == B.size() && ComparePropNames(A, B) == 0;
+}
+
 void TComponent::IndexName(TComponent *AComponent) {
     if (!FNameIndex || AComponent->FName.isEmpty())
         return;
     // A name held twice (only possible past the checks) makes the index unable to say which comes first.
-    if (!FNameIndex->Names.emplace(NameKey(AComponent->FName), AComponent).second)
+    if (!FNameIndex->Names.emplace(AComponent->FName, AComponent).second)
         FNameIndex.reset();
 }
 
 void TComponent::UnindexName(TComponent *AComponent) {
     if (!FNameIndex || AComponent->FName.isEmpty())
         return;
-    auto it = FNameIndex->Names.find(NameKey(AComponent->FName));
+    auto it = FNameIndex->Names.find(AComponent->FName);
     if (it != FNameIndex->Names.end() && it->second == AComponent)
         FNameIndex->Names.erase(it);
 }
@@ -342,7 +349,7 @@ TComponent *TComponent::FindComponent(const QString &AName) const {
         auto index = std::make_unique<TNameIndex>();
         bool unique = true;
         for (TComponent *c : FComponents)
-            if (c && !c->FName.isEmpty() && !index->Names.emplace(NameKey(c->FName), c).second) {
+            if (c && !c->FName.isEmpty() && !index->Names.emplace(c->FName, c).second) {
                 unique = false;
                 break;
             }
@@ -352,7 +359,7 @@ TComponent *TComponent::FindComponent(const QString &AName) const {
             FNameIndexFailed = true; // names held twice: searched in order from now on
     }
     if (FNameIndex) {
-        auto it = FNameIndex->Names.find(NameKey(AName));
+        auto it = FNameIndex->Names.find(AName);
         return it == FNameIndex->Names.end() ? nullptr : it->second;
     }
     for (TComponent *c : FComponents)

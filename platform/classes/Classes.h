@@ -241,8 +241,16 @@ private:
     bool FQuietRemoval = false;
     // Owned components by name (see FindComponent); built for large owners, kept with every insert, removal and
     // rename.
+    // Keyed by the names themselves, hashed and compared with the letters a-z folded (as names compare), so a
+    // lookup or an insert makes no string.
+    struct TNameHash {
+        size_t operator()(const QString &Name) const noexcept;
+    };
+    struct TNameEqual {
+        bool operator()(const QString &A, const QString &B) const noexcept;
+    };
     struct TNameIndex {
-        std::unordered_map<QString, TComponent *> Names;
+        std::unordered_map<QString, TComponent *, TNameHash, TNameEqual> Names;
     };
     mutable std::unique_ptr<TNameIndex> FNameIndex;
     mutable bool FNameIndexFailed = false;
