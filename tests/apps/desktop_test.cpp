@@ -161,8 +161,9 @@ protected:
         App.start();
         ASSERT_TRUE(App.waitForStarted(5000));
     }
-    // The visible top-level window with this title, waited for.
-    QString Window(const QString &Title, int TimeoutMs = 15000) {
+    // The visible top-level window with this title, waited for. The waits are long: a loaded machine starts the
+    // programs slowly, and a wait that succeeds costs only the time it takes.
+    QString Window(const QString &Title, int TimeoutMs = 30000) {
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < TimeoutMs) {
@@ -177,7 +178,7 @@ protected:
         }
         return QString();
     }
-    bool Gone(const QString &Title, int TimeoutMs = 5000) {
+    bool Gone(const QString &Title, int TimeoutMs = 15000) {
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < TimeoutMs) {
@@ -238,7 +239,7 @@ protected:
         return QString::fromLocal8Bit(f.readAll()).split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts);
     }
     // Waits for a line in the scripts' log.
-    bool Logged(const QString &Line, int TimeoutMs = 5000) {
+    bool Logged(const QString &Line, int TimeoutMs = 15000) {
         QElapsedTimer clock;
         clock.start();
         do {
@@ -249,7 +250,7 @@ protected:
         return false;
     }
     // The program's end: its exit code (-1 still running, -2 crashed).
-    int Finished(int TimeoutMs = 10000) {
+    int Finished(int TimeoutMs = 20000) {
         if (!App.waitForFinished(TimeoutMs))
             return -1;
         return App.exitStatus() == QProcess::CrashExit ? -2 : App.exitCode();
